@@ -1,0 +1,25 @@
+# The core library is every source under src/ except the Linux platform layer and
+# the program entries; new modules are picked up without editing this file.
+file(GLOB_RECURSE parlune_core_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.cpp")
+list(FILTER parlune_core_sources EXCLUDE REGEX "/src/(platform/linux|bin)/")
+add_library(parlune_core STATIC ${parlune_core_sources})
+target_include_directories(parlune_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(parlune_core
+  PUBLIC nlohmann_json::nlohmann_json spdlog::spdlog tl::expected Boost::headers Threads::Threads
+  PRIVATE parlune_warnings)
+target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
+
+# The real Linux implementations of the platform interfaces.
+file(GLOB_RECURSE parlune_linux_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp")
+if(parlune_linux_sources)
+  add_library(parlune_platform_linux STATIC ${parlune_linux_sources})
+  target_link_libraries(parlune_platform_linux PUBLIC parlune_core PRIVATE parlune_warnings)
+else()
+  add_library(parlune_platform_linux INTERFACE)
+  target_link_libraries(parlune_platform_linux INTERFACE parlune_core)
+endif()
+
+# The programs: the desktop program and the console tools, one folder each.
+if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")
+  add_subdirectory("${CMAKE_SOURCE_DIR}/src/bin")
+endif()

@@ -1,0 +1,13 @@
+# Project-wide warning and sanitizer flags; third-party targets are added as SYSTEM.
+add_library(parlune_warnings INTERFACE)
+target_compile_options(parlune_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(PARLUNE_WERROR)
+  target_compile_options(parlune_warnings INTERFACE -Werror)
+endif()
+if(PARLUNE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(PARLUNE_TESTING)
+  add_compile_definitions(PARLUNE_TESTING=1)
+endif()
