@@ -52,7 +52,10 @@ thread_local bool tl_on_blocking_pool = false;
 // idle workers end after a while; otherwise it keeps at most max_threads.
 class WorkerPool {
  public:
-  WorkerPool(std::size_t max_threads, bool blocking) : max_threads_(max_threads), blocking_(blocking) {}
+  WorkerPool(std::size_t max_threads, bool blocking) : max_threads_(max_threads), blocking_(blocking) {
+    // Workers log; make sure the logger outlives the pool at exit.
+    spdlog::default_logger();
+  }
 
   ~WorkerPool() {
     std::vector<std::thread> workers;
