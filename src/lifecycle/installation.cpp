@@ -6,6 +6,10 @@
 #include <iterator>
 #include <system_error>
 
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "rt/task_pool.h"
+
 namespace parlune::lifecycle {
 namespace {
 
@@ -92,6 +96,34 @@ std::string read_installation_marker(const std::optional<std::filesystem::path>&
   }
   const auto since_1970 = std::chrono::file_clock::to_sys(written).time_since_epoch();
   return installation_marker_of(std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count());
+}
+
+std::string read_installation_locale(const std::optional<std::filesystem::path>& folder) {
+  try {
+    return rt::run_blocking([&] { return read_installer_locale_file(folder); });
+  } catch (...) {
+    return "en-US";
+  }
+}
+
+void register_installation_commands(lib::CommandRegistry& commands) {
+  commands.add(
+      "installation_locale",
+      [](lib::AppHandle& app) -> Result<std::string, lib::AppError> {
+        return read_installation_locale(app.executable_folder());
+      },
+      lib::app_handle);
+  commands.add(
+      "installation_marker",
+      [](lib::AppHandle& app) -> Result<std::string, lib::AppError> {
+        const auto folder = app.executable_folder();
+        try {
+          return rt::run_blocking([&] { return read_installation_marker(folder); });
+        } catch (...) {
+          return std::string();
+        }
+      },
+      lib::app_handle);
 }
 
 }  // namespace parlune::lifecycle

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/command_registry.h"
+
 namespace parlune::lifecycle {
 
 inline constexpr std::string_view kInstallerLocaleFile = "installer-locale.txt";
@@ -26,5 +28,12 @@ std::string read_installation_marker(const std::optional<std::filesystem::path>&
 
 // The marker of a last-write time given as nanoseconds since 1970.
 std::string installation_marker_of(std::int64_t unix_nanos);
+
+// The installation locale read on the pool for blocking work; "en-US" when that
+// work fails. Never fails.
+std::string read_installation_locale(const std::optional<std::filesystem::path>& folder);
+
+// `installation_locale` and `installation_marker`: no arguments, never an error.
+void register_installation_commands(lib::CommandRegistry& commands);
 
 }  // namespace parlune::lifecycle

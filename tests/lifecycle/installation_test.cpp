@@ -5,6 +5,8 @@
 #include <chrono>
 #include <fstream>
 
+#include "support/test_app.h"
+
 namespace parlune::lifecycle {
 namespace {
 
@@ -72,6 +74,27 @@ TEST_F(InstallerFolder, MarkerIsTheLastWriteTimeInWholeHundredNanoseconds) {
 
   stamp(sys_days{1969y / 12 / 31});
   EXPECT_EQ(read_installation_marker(folder_), "");
+}
+
+TEST_F(InstallerFolder, CommandsReadTheFileBesideTheExecutableAndIgnoreTheirArguments) {
+  auto app = std::make_shared<testing::TestApp>();
+  app->set_executable_folder(folder_);
+  lib::CommandRegistry commands;
+  register_installation_commands(commands);
+  const nlohmann::json arguments = {{"anything", 1}};
+  using lib::CommandAnswer;
+
+  EXPECT_EQ(testing::call_command(commands, *app, "installation_locale", arguments),
+            (CommandAnswer{CommandAnswer::Kind::Json, R"("en-US")"}));
+  EXPECT_EQ(testing::call_command(commands, *app, "installation_marker", arguments),
+            (CommandAnswer{CommandAnswer::Kind::Json, R"("")"}));
+
+  write("id-ID\n");
+  stamp(sys_days{2025y / 1 / 1});
+  EXPECT_EQ(testing::call_command(commands, *app, "installation_locale", arguments),
+            (CommandAnswer{CommandAnswer::Kind::Json, R"("id-ID")"}));
+  EXPECT_EQ(testing::call_command(commands, *app, "installation_marker", arguments),
+            (CommandAnswer{CommandAnswer::Kind::Json, R"("1735689600000000000")"}));
 }
 
 TEST(InstallationMarker, DigitsOfTheCountAtItsBounds) {

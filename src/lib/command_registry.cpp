@@ -1,0 +1,63 @@
+#include "lib/command_registry.h"
+
+#include <spdlog/spdlog.h>
+
+#include "json/writer.h"
+
+namespace parlune::lib {
+namespace {
+
+std::string key_list(const std::vector<ArgumentKey>& keys) {
+  std::string text;
+  for (const auto& key : keys) {
+    if (!text.empty()) text += ' ';
+    text += key.key;
+    if (key.kind == KeyKind::Optional) text += '?';
+    if (key.kind == KeyKind::Channel) text += ":channel";
+  }
+  return "[" + text + "]";
+}
+
+}  // namespace
+
+CommandAnswer null_answer() { return CommandAnswer{CommandAnswer::Kind::Json, "null"}; }
+
+CommandAnswer failure_answer(const AppError& error) {
+  return CommandAnswer{CommandAnswer::Kind::Failure, json::write(app_error_json(error))};
+}
+
+CommandAnswer binary_answer(BinaryResult&& result) {
+  return CommandAnswer{CommandAnswer::Kind::Binary, std::string(result.bytes.begin(), result.bytes.end())};
+}
+
+const CommandSpec* CommandRegistry::admit(std::string_view name, const std::vector<ArgumentKey>& keys) {
+  const CommandSpec* spec = find_command(name);
+  std::string problem;
+  if (spec == nullptr) {
+    problem = "command `" + std::string(name) + "` is not in the command table";
+  } else if (handlers_[command_index(*spec)]) {
+    problem = "command `" + std::string(name) + "` is registered twice";
+  } else if (keys != argument_keys(*spec)) {
+    problem = "command `" + std::string(name) + "` declares the keys " + key_list(keys) + " but its row has " +
+              key_list(argument_keys(*spec));
+  } else {
+    return spec;
+  }
+  spdlog::error("Command registration refused: {}", problem);
+  problems_.push_back(std::move(problem));
+  return nullptr;
+}
+
+std::shared_ptr<const BoundCommand> CommandRegistry::handler(const CommandSpec& spec) const {
+  return handlers_[command_index(spec)];
+}
+
+std::vector<std::string_view> CommandRegistry::registered_names() const {
+  std::vector<std::string_view> names;
+  for (const auto& spec : command_table()) {
+    if (handlers_[command_index(spec)]) names.push_back(spec.name);
+  }
+  return names;
+}
+
+}  // namespace parlune::lib
