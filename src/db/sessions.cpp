@@ -34,16 +34,16 @@ SessionRecord read_session(Row& row) { return read_session_record(row, 0); }
 MessageRecord read_message(Row& row) {
   MessageRecord message;
   message.id = row.int64(0);
-  message.session_id = row.text(1);
-  message.turn_seq = row.uint32(2);
+  message.sessionId = row.text(1);
+  message.turnSeq = row.uint32(2);
   message.role = row.text(3);
   message.content = row.text(4);
   message.provider = row.optional_text(5);
   message.model = row.optional_text(6);
-  message.stt_ms = row.optional_uint32(7);
-  message.ttft_ms = row.optional_uint32(8);
-  message.total_ms = row.optional_uint32(9);
-  message.created_at = row.int64(10);
+  message.sttMs = row.optional_uint32(7);
+  message.ttftMs = row.optional_uint32(8);
+  message.totalMs = row.optional_uint32(9);
+  message.createdAt = row.int64(10);
   return message;
 }
 
@@ -52,11 +52,11 @@ MessageRecord read_message(Row& row) {
 SessionRecord read_session_record(Row& row, int first_column) {
   SessionRecord session;
   session.id = row.text(first_column);
-  session.profile_id = row.text(first_column + 1);
+  session.profileId = row.text(first_column + 1);
   session.title = row.text(first_column + 2);
-  session.save_transcript = row.boolean(first_column + 3);
-  session.started_at = row.int64(first_column + 4);
-  session.ended_at = row.optional_int64(first_column + 5);
+  session.saveTranscript = row.boolean(first_column + 3);
+  session.startedAt = row.int64(first_column + 4);
+  session.endedAt = row.optional_int64(first_column + 5);
   session.interrupted = row.boolean(first_column + 6);
   return session;
 }

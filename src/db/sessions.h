@@ -10,36 +10,42 @@
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "lib/result.h"
+#include "records/record.h"
 
 namespace parlune::db {
 
+// One session as the pages receive it (encoded only).
 struct SessionRecord {
   std::string id;
-  std::string profile_id;
+  std::string profileId;
   std::string title;
-  bool save_transcript = true;
+  bool saveTranscript = true;
   bool interrupted = false;  // the session had no end when the program last started
-  std::int64_t started_at = 0;
-  std::optional<std::int64_t> ended_at;  // absent while the session runs
+  std::int64_t startedAt = 0;
+  std::optional<std::int64_t> endedAt;  // absent while the session runs
 
   bool operator==(const SessionRecord&) const = default;
 };
+PARLUNE_RECORD(SessionRecord, id, profileId, title, saveTranscript, interrupted, startedAt, endedAt)
 
+// One stored transcript line or answer as the pages receive it (encoded only).
 struct MessageRecord {
   std::int64_t id = 0;
-  std::string session_id;
-  std::uint32_t turn_seq = 0;
+  std::string sessionId;
+  std::uint32_t turnSeq = 0;
   std::string role;  // "interviewer", "candidate", "assistant" or "vision"
   std::string content;
   std::optional<std::string> provider;
   std::optional<std::string> model;
-  std::optional<std::uint32_t> stt_ms;
-  std::optional<std::uint32_t> ttft_ms;
-  std::optional<std::uint32_t> total_ms;
-  std::int64_t created_at = 0;
+  std::optional<std::uint32_t> sttMs;
+  std::optional<std::uint32_t> ttftMs;
+  std::optional<std::uint32_t> totalMs;
+  std::int64_t createdAt = 0;
 
   bool operator==(const MessageRecord&) const = default;
 };
+PARLUNE_RECORD(MessageRecord, id, sessionId, turnSeq, role, content, provider, model, sttMs, ttftMs, totalMs,
+               createdAt)
 
 struct NewMessage {
   std::string session_id{};

@@ -98,8 +98,8 @@ TEST(RepoFrame, ColumnValuesOutsideTheirTypeFailTheWholeList) {
           "UPDATE sessions SET save_transcript = 2");
   auto messages = list_messages(db.repo(), "s");
   ASSERT_TRUE(messages);
-  EXPECT_EQ(messages->at(0).stt_ms, 4294967295u);
-  EXPECT_TRUE((*get_session(db.repo(), "s"))->save_transcript);
+  EXPECT_EQ(messages->at(0).sttMs, 4294967295u);
+  EXPECT_TRUE((*get_session(db.repo(), "s"))->saveTranscript);
 }
 
 TEST(RepoFrame, TwoThreadsWritingThroughTheHandleLoseNothing) {

@@ -201,7 +201,7 @@ TEST(Schema, RepairClosesAndMarksTheSessionsACrashLeftOpen) {
                                Case{"silent", 30000, true}, Case{"ended", 45000, false}}) {
     auto session = get_session(db.repo(), expected.id);
     ASSERT_TRUE(session && *session) << expected.id;
-    EXPECT_EQ((*session)->ended_at, expected.ended_at) << expected.id;
+    EXPECT_EQ((*session)->endedAt, expected.ended_at) << expected.id;
     EXPECT_EQ((*session)->interrupted, expected.interrupted) << expected.id;
   }
 }

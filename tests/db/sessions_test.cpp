@@ -37,7 +37,7 @@ TEST_F(SessionsTest, CreateGetEndAndList) {
   ASSERT_TRUE(end_session(db.repo(), "a", 1500));
   ASSERT_TRUE(end_session(db.repo(), "a", 1700));  // a later end replaces the first
   ASSERT_TRUE(end_session(db.repo(), "missing", 1));
-  EXPECT_EQ((*get_session(db.repo(), "a"))->ended_at, 1700);
+  EXPECT_EQ((*get_session(db.repo(), "a"))->endedAt, 1700);
 
   auto ids = [](const std::vector<SessionRecord>& sessions) {
     std::vector<std::string> out;
@@ -76,7 +76,7 @@ TEST_F(SessionsTest, MessagesComeInTurnThenInsertionOrderWithGrowingIds) {
   EXPECT_EQ(listed[0].content, "one");
   EXPECT_EQ(listed[1].content, "two-a");
   EXPECT_EQ(listed[1].provider, std::nullopt);
-  EXPECT_EQ(listed[1].stt_ms, std::nullopt);
+  EXPECT_EQ(listed[1].sttMs, std::nullopt);
   EXPECT_EQ(listed[2], (MessageRecord{3, "s", 2, "assistant", "two-b", "openAi", "gpt", 10, 20, 30, 5000}));
 
   // Ids are never reused, also after the messages were deleted.
