@@ -23,7 +23,9 @@ std::string key_list(const std::vector<ArgumentKey>& keys) {
 CommandAnswer null_answer() { return CommandAnswer{CommandAnswer::Kind::Json, "null"}; }
 
 CommandAnswer failure_answer(const AppError& error) {
-  return CommandAnswer{CommandAnswer::Kind::Failure, json::write(app_error_json(error))};
+  json::Writer writer;
+  write_app_error(writer, error);
+  return CommandAnswer{CommandAnswer::Kind::Failure, writer.take()};
 }
 
 CommandAnswer binary_answer(BinaryResult&& result) {
