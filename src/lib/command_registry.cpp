@@ -32,32 +32,32 @@ CommandAnswer binary_answer(BinaryResult&& result) {
   return CommandAnswer{CommandAnswer::Kind::Binary, std::string(result.bytes.begin(), result.bytes.end())};
 }
 
-const CommandSpec* CommandRegistry::admit(std::string_view name, const std::vector<ArgumentKey>& keys) {
-  const CommandSpec* spec = find_command(name);
+const CommandRow* CommandRegistry::admit(std::string_view name, const std::vector<ArgumentKey>& keys) {
+  const CommandRow* row = find_command(name);
   std::string problem;
-  if (spec == nullptr) {
+  if (row == nullptr) {
     problem = "command `" + std::string(name) + "` is not in the command table";
-  } else if (handlers_[command_index(*spec)]) {
+  } else if (handlers_[command_index(*row)]) {
     problem = "command `" + std::string(name) + "` is registered twice";
-  } else if (keys != argument_keys(*spec)) {
+  } else if (keys != argument_keys(*row)) {
     problem = "command `" + std::string(name) + "` declares the keys " + key_list(keys) + " but its row has " +
-              key_list(argument_keys(*spec));
+              key_list(argument_keys(*row));
   } else {
-    return spec;
+    return row;
   }
   spdlog::error("Command registration refused: {}", problem);
   problems_.push_back(std::move(problem));
   return nullptr;
 }
 
-std::shared_ptr<const BoundCommand> CommandRegistry::handler(const CommandSpec& spec) const {
-  return handlers_[command_index(spec)];
+std::shared_ptr<const BoundCommand> CommandRegistry::handler(const CommandRow& row) const {
+  return handlers_[command_index(row)];
 }
 
 std::vector<std::string_view> CommandRegistry::registered_names() const {
   std::vector<std::string_view> names;
-  for (const auto& spec : command_table()) {
-    if (handlers_[command_index(spec)]) names.push_back(spec.name);
+  for (const auto& row : command_table()) {
+    if (handlers_[command_index(row)]) names.push_back(row.name);
   }
   return names;
 }
