@@ -1,5 +1,6 @@
 #include "net/curl_transfer.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -159,7 +160,7 @@ std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::Cance
     }
     auto wait = kLongestWait;
     if (auto wake = next_wake(transfer)) {
-      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*wake - now));
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*wake - now), std::chrono::milliseconds(0), wait);
     }
     if (CURLMcode code = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
         code != CURLM_OK) {
