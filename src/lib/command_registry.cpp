@@ -23,39 +23,41 @@ std::string key_list(const std::vector<ArgumentKey>& keys) {
 CommandAnswer null_answer() { return CommandAnswer{CommandAnswer::Kind::Json, "null"}; }
 
 CommandAnswer failure_answer(const AppError& error) {
-  return CommandAnswer{CommandAnswer::Kind::Failure, json::write(app_error_json(error))};
+  json::Writer writer;
+  write_app_error(writer, error);
+  return CommandAnswer{CommandAnswer::Kind::Failure, writer.take()};
 }
 
 CommandAnswer binary_answer(BinaryResult&& result) {
   return CommandAnswer{CommandAnswer::Kind::Binary, std::string(result.bytes.begin(), result.bytes.end())};
 }
 
-const CommandSpec* CommandRegistry::admit(std::string_view name, const std::vector<ArgumentKey>& keys) {
-  const CommandSpec* spec = find_command(name);
+const CommandRow* CommandRegistry::admit(std::string_view name, const std::vector<ArgumentKey>& keys) {
+  const CommandRow* row = find_command(name);
   std::string problem;
-  if (spec == nullptr) {
+  if (row == nullptr) {
     problem = "command `" + std::string(name) + "` is not in the command table";
-  } else if (handlers_[command_index(*spec)]) {
+  } else if (handlers_[command_index(*row)]) {
     problem = "command `" + std::string(name) + "` is registered twice";
-  } else if (keys != argument_keys(*spec)) {
+  } else if (keys != argument_keys(*row)) {
     problem = "command `" + std::string(name) + "` declares the keys " + key_list(keys) + " but its row has " +
-              key_list(argument_keys(*spec));
+              key_list(argument_keys(*row));
   } else {
-    return spec;
+    return row;
   }
   spdlog::error("Command registration refused: {}", problem);
   problems_.push_back(std::move(problem));
   return nullptr;
 }
 
-std::shared_ptr<const BoundCommand> CommandRegistry::handler(const CommandSpec& spec) const {
-  return handlers_[command_index(spec)];
+std::shared_ptr<const BoundCommand> CommandRegistry::handler(const CommandRow& row) const {
+  return handlers_[command_index(row)];
 }
 
 std::vector<std::string_view> CommandRegistry::registered_names() const {
   std::vector<std::string_view> names;
-  for (const auto& spec : command_table()) {
-    if (handlers_[command_index(spec)]) names.push_back(spec.name);
+  for (const auto& row : command_table()) {
+    if (handlers_[command_index(row)]) names.push_back(row.name);
   }
   return names;
 }

@@ -88,9 +88,9 @@ class CommandRegistry {
   bool add(std::string_view name, F handler, Params... params) {
     std::vector<ArgumentKey> keys;
     (append_key(keys, detail::declared_key(params)), ...);
-    const CommandSpec* spec = admit(name, keys);
-    if (spec == nullptr) return false;
-    handlers_[command_index(*spec)] = std::make_shared<const BoundCommand>(
+    const CommandRow* row = admit(name, keys);
+    if (row == nullptr) return false;
+    handlers_[command_index(*row)] = std::make_shared<const BoundCommand>(
         [handler = std::move(handler), params...](const CommandContext& context) {
           std::tuple<> none;
           return detail::take_then_run(handler, context, none, params...);
@@ -99,7 +99,7 @@ class CommandRegistry {
   }
 
   // The handler of a command, or null while none is registered.
-  std::shared_ptr<const BoundCommand> handler(const CommandSpec& spec) const;
+  std::shared_ptr<const BoundCommand> handler(const CommandRow& row) const;
 
   std::vector<std::string_view> registered_names() const;
   const std::vector<std::string>& problems() const { return problems_; }
@@ -108,7 +108,7 @@ class CommandRegistry {
   static void append_key(std::vector<ArgumentKey>& keys, std::optional<ArgumentKey> key) {
     if (key) keys.push_back(*key);
   }
-  const CommandSpec* admit(std::string_view name, const std::vector<ArgumentKey>& keys);
+  const CommandRow* admit(std::string_view name, const std::vector<ArgumentKey>& keys);
 
   std::array<std::shared_ptr<const BoundCommand>, 144> handlers_;
   std::vector<std::string> problems_;

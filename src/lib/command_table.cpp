@@ -9,7 +9,7 @@ namespace {
 constexpr CommandSort kTask = CommandSort::Task;
 constexpr CommandSort kAtOnce = CommandSort::AtOnce;
 
-constexpr std::array kCommands = std::to_array<CommandSpec>({
+constexpr std::array kCommands = std::to_array<CommandRow>({
     // Application shell
     {"installation_marker", "", kTask},
     {"installation_locale", "", kTask},
@@ -187,8 +187,8 @@ struct LengthIndex {
 constexpr LengthIndex build_length_index() {
   LengthIndex index;
   std::array<std::size_t, kLongest + 2> count{};
-  for (const auto& spec : kCommands) {
-    ++count[spec.name.size() + 1];
+  for (const auto& row : kCommands) {
+    ++count[row.name.size() + 1];
   }
   for (std::size_t length = 1; length < count.size(); ++length) {
     count[length] += count[length - 1];
@@ -201,8 +201,8 @@ constexpr LengthIndex build_length_index() {
 }
 
 constexpr bool lengths_within_bounds() {
-  for (const auto& spec : kCommands) {
-    if (spec.name.size() < kShortest || spec.name.size() > kLongest) return false;
+  for (const auto& row : kCommands) {
+    if (row.name.size() < kShortest || row.name.size() > kLongest) return false;
   }
   return true;
 }
@@ -214,26 +214,26 @@ constexpr LengthIndex kByLength = build_length_index();
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandRow> command_table() { return kCommands; }
 
-const CommandSpec* find_command(std::string_view name) {
+const CommandRow* find_command(std::string_view name) {
   if (name.size() < kShortest || name.size() > kLongest) {
     return nullptr;
   }
   for (std::size_t i = kByLength.group_start[name.size()]; i < kByLength.group_start[name.size() + 1]; ++i) {
-    const auto& spec = kCommands[kByLength.rows[i]];
-    if (spec.name == name) {
-      return &spec;
+    const auto& row = kCommands[kByLength.rows[i]];
+    if (row.name == name) {
+      return &row;
     }
   }
   return nullptr;
 }
 
-std::size_t command_index(const CommandSpec& spec) { return static_cast<std::size_t>(&spec - kCommands.data()); }
+std::size_t command_index(const CommandRow& row) { return static_cast<std::size_t>(&row - kCommands.data()); }
 
-std::vector<ArgumentKey> argument_keys(const CommandSpec& spec) {
+std::vector<ArgumentKey> argument_keys(const CommandRow& row) {
   std::vector<ArgumentKey> keys;
-  std::string_view rest = spec.keys;
+  std::string_view rest = row.keys;
   while (!rest.empty()) {
     const auto end = rest.find(' ');
     std::string_view word = rest.substr(0, end);

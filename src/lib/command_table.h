@@ -20,7 +20,7 @@ struct ArgumentKey {
   bool operator==(const ArgumentKey&) const = default;
 };
 
-struct CommandSpec {
+struct CommandRow {
   std::string_view name;
   // Space-separated keys in declaration order: `key` required, `key?` optional
   // (absent or null), `key:channel` a streaming channel.
@@ -29,15 +29,15 @@ struct CommandSpec {
 };
 
 // All 144 commands, in the order of their subsystems.
-std::span<const CommandSpec> command_table();
+std::span<const CommandRow> command_table();
 
 // Exact match of the whole name (no case folding, trimming or prefixes), without
 // allocating; null for a name that is not an application command.
-const CommandSpec* find_command(std::string_view name);
+const CommandRow* find_command(std::string_view name);
 
 // Position of a row in command_table().
-std::size_t command_index(const CommandSpec& spec);
+std::size_t command_index(const CommandRow& row);
 
-std::vector<ArgumentKey> argument_keys(const CommandSpec& spec);
+std::vector<ArgumentKey> argument_keys(const CommandRow& row);
 
 }  // namespace parlune::lib

@@ -27,12 +27,12 @@ void run_and_answer(const BoundCommand& handler, AppHandle& app, CommandCall& ca
 }  // namespace
 
 bool invoke_dispatcher(const CommandRegistry& commands, AppHandle& app, CommandCall&& call) {
-  const CommandSpec* spec = find_command(call.name);
-  if (spec == nullptr) return false;
-  auto handler = commands.handler(*spec);
+  const CommandRow* row = find_command(call.name);
+  if (row == nullptr) return false;
+  auto handler = commands.handler(*row);
   if (!handler) return false;
 
-  if (spec->sort == CommandSort::AtOnce) {
+  if (row->sort == CommandSort::AtOnce) {
     run_and_answer(*handler, app, call);
     return true;
   }

@@ -1,5 +1,6 @@
 #include "net/curl_transfer.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -102,6 +103,8 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploa
   return 0;
 }
 
+HttpError cancelled_error() { return HttpError{HttpErrorKind::Cancelled, "request cancelled"}; }
+
 HttpError transport_error(std::string_view reason) {
   return HttpError{HttpErrorKind::Transport, "transfer failed: " + std::string(reason)};
 }
@@ -149,7 +152,7 @@ std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::Cance
       return transport_error(curl_multi_strerror(code));
     }
     if (running == 0) return std::nullopt;
-    if (token.is_cancelled()) return HttpError{HttpErrorKind::Cancelled, "request cancelled"};
+    if (token.is_cancelled()) return cancelled_error();
     auto now = Clock::now();
     if (limits.deadline && now >= *limits.deadline) {
       return HttpError{HttpErrorKind::TotalTimeout, "request timed out"};
@@ -159,7 +162,7 @@ std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::Cance
     }
     auto wait = kLongestWait;
     if (auto wake = next_wake(transfer)) {
-      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*wake - now));
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*wake - now), std::chrono::milliseconds(0), wait);
     }
     if (CURLMcode code = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
         code != CURLM_OK) {
@@ -184,7 +187,7 @@ HttpError too_large_error(std::size_t max_body_bytes) {
 
 Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const TransferLimits& limits,
                                              const StreamHandler& handler, const rt::CancellationToken& token) {
-  if (token.is_cancelled()) return unexpected(HttpError{HttpErrorKind::Cancelled, "request cancelled"});
+  if (token.is_cancelled()) return unexpected(cancelled_error());
   CURL* easy = lease.easy();
   CURLM* multi = lease.multi();
   Transfer transfer(easy, limits, handler);

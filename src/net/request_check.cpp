@@ -59,10 +59,15 @@ Result<void, HttpError> check_request(const Request& request) {
     if (!is_field_value(value)) return unexpected(invalid("invalid value in header " + name));
   }
   if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
-    for (const auto& part : form->parts) {
+    // The transport escapes quotes and line breaks in names, but a NUL would cut them short.
+    auto has_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+    for (std::size_t index = 0; index < form->parts.size(); ++index) {
+      const auto& part = form->parts[index];
       const auto* file = std::get_if<FormFile>(&part);
+      bool bad_name = file ? has_nul(file->name) || has_nul(file->file_name) : has_nul(std::get<FormField>(part).name);
+      if (bad_name) return unexpected(invalid("invalid name in form part " + std::to_string(index)));
       if (file && !is_field_value(file->content_type)) {
-        return unexpected(invalid("invalid content type in form part " + std::to_string(&part - form->parts.data())));
+        return unexpected(invalid("invalid content type in form part " + std::to_string(index)));
       }
     }
   }

@@ -13,9 +13,9 @@ TEST(CommandTable, HoldsThe144NamesOnceWithSixAnsweredAtOnce) {
   ASSERT_EQ(table.size(), 144u);
   std::set<std::string_view> names;
   std::set<std::string_view> at_once;
-  for (const auto& spec : table) {
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-    if (spec.sort == CommandSort::AtOnce) at_once.insert(spec.name);
+  for (const auto& row : table) {
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    if (row.sort == CommandSort::AtOnce) at_once.insert(row.name);
   }
   EXPECT_EQ(at_once, (std::set<std::string_view>{"practice_finish", "practice_cancel", "teleprompter_voice_stop",
                                                  "job_analysis_cancel", "resolve_close_request",
@@ -23,9 +23,9 @@ TEST(CommandTable, HoldsThe144NamesOnceWithSixAnsweredAtOnce) {
 }
 
 TEST(CommandTable, EveryRowIsFoundByItsOwnName) {
-  for (const auto& spec : command_table()) {
-    EXPECT_EQ(find_command(spec.name), &spec) << spec.name;
-    EXPECT_EQ(&command_table()[command_index(spec)], &spec);
+  for (const auto& row : command_table()) {
+    EXPECT_EQ(find_command(row.name), &row) << row.name;
+    EXPECT_EQ(&command_table()[command_index(row)], &row);
   }
 }
 
