@@ -1,0 +1,60 @@
+// The two pools work runs on: the task pool for asynchronous jobs (it grows on
+// demand, since jobs may wait on the network for long) and the bounded pool for
+// blocking work such as database statements and credential-store calls.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
+
+namespace parlune::rt {
+
+// Handle of a spawned job: it can be waited for; dropping it detaches the job.
+class TaskHandle {
+ public:
+  struct State;
+  TaskHandle() = default;
+  explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  bool is_finished() const;
+  void wait() const;
+  // True when the job finished before the deadline.
+  bool wait_until(std::chrono::steady_clock::time_point deadline) const;
+  template <class Rep, class Period>
+  bool wait_for(std::chrono::duration<Rep, Period> timeout) const {
+    return wait_until(std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout));
+  }
+  bool valid() const { return state_ != nullptr; }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// Runs fn on the task pool. An exception escaping fn is logged and ends only that job.
+TaskHandle spawn(std::function<void()> fn);
+
+// Runs fn on the blocking pool without waiting for it.
+TaskHandle spawn_blocking(std::function<void()> fn);
+
+namespace detail {
+void submit_blocking(std::function<void()> fn);
+bool on_blocking_pool();
+}  // namespace detail
+
+// Runs fn on the blocking pool and waits for its result; an exception thrown by
+// fn is rethrown here. Called from the blocking pool itself, fn runs inline so
+// nested calls cannot exhaust the pool.
+template <class F>
+auto run_blocking(F&& fn) -> std::invoke_result_t<F> {
+  using R = std::invoke_result_t<F>;
+  if (detail::on_blocking_pool()) return fn();
+  auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(fn));
+  auto result = task->get_future();
+  detail::submit_blocking([task] { (*task)(); });
+  return result.get();
+}
+
+}  // namespace parlune::rt
