@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/device_list.h"
+
 namespace parlune::audio {
 namespace {
 
@@ -15,7 +17,6 @@ using platform::SampleFormat;
 using std::chrono::milliseconds;
 
 constexpr std::size_t kMinRingCapacity = 4096;
-constexpr std::string_view kBackendErrorPrefix = "A backend-specific error has occurred: ";
 
 std::string_view kind_direction(CaptureKind kind) { return kind == CaptureKind::Mic ? "input" : "output"; }
 
@@ -38,11 +39,8 @@ void mix_to_ring(std::span<const T> samples, std::uint16_t channels, SampleRingW
 
 Result<std::unique_ptr<AudioDevice>, CaptureError> find_named_device(AudioHost& host, CaptureKind kind,
                                                                      const std::string& wanted) {
-  auto devices = kind == CaptureKind::Mic ? host.input_devices() : host.output_devices();
-  if (!devices) {
-    return unexpected(
-        CaptureError{CaptureErrorKind::DeviceSelection, std::string(kBackendErrorPrefix) + devices.error().message});
-  }
+  auto devices = enumerate_devices(host, kind);
+  if (!devices) return unexpected(devices.error());
   for (auto& device : *devices) {
     auto name = device->name();
     if (name && *name == wanted) return std::move(device);

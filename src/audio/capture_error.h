@@ -17,6 +17,9 @@ enum class CaptureErrorKind {
   StreamFailed,     // why
 };
 
+// How a failed device enumeration's text begins.
+inline const std::string kBackendErrorPrefix = "A backend-specific error has occurred: ";
+
 struct CaptureError {
   CaptureErrorKind kind;
   std::string detail;  // what the text puts in place of its braces
