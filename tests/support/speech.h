@@ -9,22 +9,6 @@
 
 namespace parlune::test {
 
-// Runs a program directly (no shell); true when it exits with status 0.
-bool run_program(const std::vector<std::string>& argv);
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Writes the spoken text as a 16-bit WAV file at `rate` with `channels`.
 bool speak_to_wav(const std::string& text, const std::filesystem::path& wav, std::uint32_t rate,
                   std::uint16_t channels);
