@@ -40,6 +40,13 @@ class PulseAudioTest : public ::testing::Test {
     }
   }
 
+  // Tests may move the server's defaults; the next test starts from the usual ones.
+  void TearDown() override {
+    if (env("PARLUNE_TEST_SINK").empty()) return;
+    test::run_program({"pactl", "set-default-sink", env("PARLUNE_TEST_SINK")});
+    test::run_program({"pactl", "set-default-source", env("PARLUNE_TEST_MIC")});
+  }
+
   CaptureStream open(CaptureKind kind, std::optional<std::string> name = std::nullopt) {
     auto stream = open_capture_stream(host, kind, name);
     EXPECT_TRUE(stream.has_value()) << capture_error_text(stream.error());
