@@ -10,8 +10,8 @@ target_link_libraries(parlune_core
 target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
 # The local database and the Unicode rules of its texts.
 target_link_libraries(parlune_core PUBLIC SQLite::SQLite3 PkgConfig::ICU)
-# The AI clients: the model configuration (TOML).
-target_link_libraries(parlune_core PRIVATE PkgConfig::TOMLPP)
+# The AI clients: the model configuration (TOML) and the local Whisper engine.
+target_link_libraries(parlune_core PRIVATE PkgConfig::TOMLPP whisper)
 
 # The voice-activity model travels inside the program image.
 set_source_files_properties("${CMAKE_SOURCE_DIR}/src/audio/silero_model.cpp" PROPERTIES
