@@ -40,6 +40,7 @@ struct Refusal {
   const char* text;
   const char* named;
 };
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.named; }
 
 class ModelConfigRefusal : public ::testing::TestWithParam<Refusal> {};
 

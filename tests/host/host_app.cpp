@@ -5,6 +5,7 @@
 #include "lifecycle/close_guard.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/installation.h"
+#include "local_stt/model_downloads.h"
 
 namespace parlune::host {
 
@@ -29,6 +30,7 @@ std::optional<std::filesystem::path> HostApp::executable_folder() const {
 void register_host_states(lib::StateRegistry& states) {
   states.add(std::make_shared<lifecycle::CloseGuard>());
   states.add(std::make_shared<lifecycle::CvFileGrant>());
+  states.add(std::make_shared<local_stt::LocalModelDownloads>());
 }
 
 }  // namespace parlune::host

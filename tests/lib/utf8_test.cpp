@@ -11,6 +11,7 @@ struct Case {
   std::string bytes;
   bool valid;
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << ::testing::PrintToString(c.bytes); }
 
 class Utf8Validity : public ::testing::TestWithParam<Case> {};
 

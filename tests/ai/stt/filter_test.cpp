@@ -15,6 +15,7 @@ struct Case {
   std::optional<float> no_speech_prob;
   std::string expected;
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << c.text; }
 
 class FilterTranscript : public ::testing::TestWithParam<Case> {};
 

@@ -11,6 +11,7 @@ struct Case {
   std::optional<std::string> header;
   std::optional<std::uint64_t> seconds;
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << c.header.value_or("(absent)"); }
 
 class RetryAfter : public ::testing::TestWithParam<Case> {};
 

@@ -73,6 +73,7 @@ struct Refusal {
   std::vector<std::string> chunks;
   std::string message;
 };
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
 
 class AnswerStreamRefusal : public ::testing::TestWithParam<Refusal> {};
 

@@ -187,6 +187,7 @@ struct StatusCase {
   ProviderError error;
   std::size_t requests;
 };
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
 
 class ChatClientStatus : public ChatClient, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -11,6 +11,7 @@ struct DeltaCase {
   const char* event;
   std::optional<std::string> delta;
 };
+void PrintTo(const DeltaCase& c, std::ostream* out) { *out << c.event; }
 
 class StreamDelta : public ::testing::TestWithParam<DeltaCase> {};
 
@@ -30,6 +31,7 @@ struct UsageCase {
   const char* event;
   std::optional<ChatUsage> usage;
 };
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.event; }
 
 class StreamUsage : public ::testing::TestWithParam<UsageCase> {};
 

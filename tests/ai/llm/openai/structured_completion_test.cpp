@@ -81,6 +81,7 @@ struct Failure {
   FakeAnswer answer;
   ProviderError error;
 };
+void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
 
 class StructuredCompletionFailure : public StructuredCompletion, public ::testing::WithParamInterface<Failure> {};
 

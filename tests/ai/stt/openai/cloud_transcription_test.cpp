@@ -87,6 +87,7 @@ struct FormCase {
   std::optional<std::string> language;
   std::vector<std::string> parts;
 };
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
 
 class CloudTranscriptionForm : public CloudTranscription, public ::testing::WithParamInterface<FormCase> {};
 
@@ -135,6 +136,7 @@ struct Failure {
   FakeAnswer answer;
   ProviderError error;
 };
+void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
 
 class CloudTranscriptionFailure : public CloudTranscription, public ::testing::WithParamInterface<Failure> {};
 

@@ -72,6 +72,7 @@ struct Broken {
   const char* name;
   std::vector<std::string> chunks;
 };
+void PrintTo(const Broken& b, std::ostream* out) { *out << b.name; }
 
 class TranscriptStreamBroken : public ::testing::TestWithParam<Broken> {};
 
