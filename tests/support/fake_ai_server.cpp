@@ -82,6 +82,11 @@ void FakeAiServer::answer(std::string_view path, FakeAnswer answer) {
   answers_[std::string(path)].push_back(std::move(answer));
 }
 
+void FakeAiServer::answer_always(std::string_view path, FakeAnswer answer) {
+  std::lock_guard lock(mutex_);
+  standing_[std::string(path)] = std::move(answer);
+}
+
 std::shared_ptr<ChunkFeed> FakeAiServer::wait_for_held_stream() {
   std::unique_lock lock(mutex_);
   held_changed_.wait(lock, [&] { return !held_.empty(); });
@@ -106,6 +111,8 @@ void FakeAiServer::serve(const PeerRequest& request, httplib::Response& response
     if (queue != answers_.end() && !queue->second.empty()) {
       answer = std::move(queue->second.front());
       queue->second.pop_front();
+    } else if (auto standing = standing_.find(request.path); standing != standing_.end()) {
+      answer = standing->second;
     }
   }
   if (!answer) {

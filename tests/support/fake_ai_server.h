@@ -71,8 +71,9 @@ class FakeAiServer {
   HttpPeer& peer() { return peer_; }
 
   // Queues the next answer for that path; each is used once, in order. A
-  // request with nothing queued gets 500.
+  // request with nothing queued gets the standing answer, or else 500.
   void answer(std::string_view path, FakeAnswer answer);
+  void answer_always(std::string_view path, FakeAnswer answer);
 
   // The stream of the next answer that ended with Hold, once its pieces are out.
   std::shared_ptr<ChunkFeed> wait_for_held_stream();
@@ -86,6 +87,7 @@ class FakeAiServer {
   mutable std::mutex mutex_;
   std::condition_variable held_changed_;
   std::map<std::string, std::deque<FakeAnswer>, std::less<>> answers_;
+  std::map<std::string, FakeAnswer, std::less<>> standing_;
   std::deque<std::shared_ptr<ChunkFeed>> held_;
 };
 

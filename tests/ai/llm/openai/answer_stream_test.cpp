@@ -53,6 +53,13 @@ TEST(AnswerStream, SkipsOtherLinesAndJoinsSplitLines) {
   EXPECT_EQ(out.progress, Progress::Complete);
 }
 
+TEST(AnswerStream, UnicodeWhiteSpaceAroundLinesAndPayloads) {
+  auto out = read({"\u3000data:\u00a0{\"output_text\":\"x\"}\u2003\n", "\tdata: [DONE]\u0085\n"});
+  EXPECT_FALSE(out.error);
+  EXPECT_EQ(out.texts, std::vector<std::string>{"x"});
+  EXPECT_EQ(out.progress, Progress::Complete);
+}
+
 TEST(AnswerStream, LineEndingAtTheChunkEndIsComplete) {
   auto out = read({test::responses_delta("a").substr(0, 40), test::responses_delta("a").substr(40) + "\n"});
   EXPECT_EQ(out.texts, std::vector<std::string>{"a"});

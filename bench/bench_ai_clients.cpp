@@ -1,0 +1,220 @@
+// The AI clients' own costs against a loopback service that answers at once:
+// - from stream_chat to the first text delivered, beside a bare libcurl request
+//   for the same answer's first byte (the ratio is printed; goal under 1.2x or
+//   under 1 ms more);
+// - answer-stream (SSE) parsing throughput;
+// - from a WAV segment handed to transcribe to the request's first byte on the wire.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ai/llm/openai/answer_stream.h"
+#include "ai/llm/openai/chat_provider.h"
+#include "ai/stt/openai/cloud_transcription.h"
+#include "audio/wav.h"
+#include "support/fake_ai_server.h"
+
+namespace parlune::ai {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> short_answer() {
+  return {test::responses_delta("A mutex "), test::responses_delta("guards shared state."), test::responses_completed(40, 6)};
+}
+
+ChatRequest question() {
+  ChatRequest request;
+  request.instructions = "Answer briefly.";
+  request.messages = {{"user", "What is a mutex?"}};
+  request.max_output_tokens = 200;
+  return request;
+}
+
+struct Latencies {
+  double client_us = 0;
+  double bare_us = 0;
+} latencies;
+
+void BM_StreamChatFirstDelta(benchmark::State& state) {
+  test::FakeAiServer server;
+  server.answer_always(test::kResponses, test::sse_answer(short_answer()));
+  llm::OpenAiChatProvider provider(key_access(server.openai_origin(), "sk-bench"), "gpt-6-luna", std::nullopt);
+  double total_us = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    auto stream = provider.stream_chat(question(), {});
+    auto first = stream.next();
+    const auto arrived = Clock::now();
+    if (!first || !*first) state.SkipWithError("no first delta");
+    total_us += std::chrono::duration<double, std::micro>(arrived - started).count();
+    while (stream.next()) {
+    }
+  }
+  latencies.client_us = total_us / static_cast<double>(state.iterations());
+  state.counters["first_delta_us"] = latencies.client_us;
+}
+
+std::size_t stop_at_first_byte(char*, std::size_t, std::size_t, void* arrived) {
+  *static_cast<Clock::time_point*>(arrived) = Clock::now();
+  return 0;  // stops the transfer at the first body byte
+}
+
+void BM_BareCurlFirstByte(benchmark::State& state) {
+  test::FakeAiServer server;
+  server.answer_always(test::kResponses, test::sse_answer(short_answer()));
+  const std::string url = server.openai_origin() + std::string(test::kResponses);
+  const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
+  CURL* easy = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Authorization: Bearer sk-bench");
+  double total_us = 0;
+  for (auto _ : state) {
+    Clock::time_point arrived;
+    const auto started = Clock::now();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &stop_at_first_byte);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &arrived);
+    curl_easy_perform(easy);  // ends with a write error: the transfer was stopped on purpose
+    total_us += std::chrono::duration<double, std::micro>(arrived - started).count();
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(easy);
+  latencies.bare_us = total_us / static_cast<double>(state.iterations());
+  state.counters["first_byte_us"] = latencies.bare_us;
+}
+
+void BM_AnswerStreamParsing(benchmark::State& state) {
+  std::string body;
+  while (body.size() < (8U << 20)) body += test::chat_delta("Mutual exclusion keeps two threads apart. ");
+  body += test::sse_done();
+  constexpr std::size_t kChunk = 16 * 1024;
+  for (auto _ : state) {
+    llm::AnswerStreamReader reader;
+    std::size_t pieces = 0;
+    for (std::size_t at = 0; at < body.size(); at += kChunk) {
+      auto progress = reader.feed(std::string_view(body).substr(at, kChunk), [&](llm::AnswerEvent&&) {
+        ++pieces;
+        return true;
+      });
+      if (!progress) state.SkipWithError("parse failed");
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
+// A bare HTTP/1.1 listener that notes when the first byte of each request
+// arrives and answers every request with one small transcription.
+class FirstByteServer {
+ public:
+  FirstByteServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 16);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    origin_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    acceptor_ = std::thread([this] {
+      for (int connection; (connection = accept(listener_, nullptr, nullptr)) >= 0;) {
+        std::lock_guard lock(mutex_);
+        connections_.push_back(connection);
+        workers_.emplace_back([this, connection] { serve(connection); });
+      }
+    });
+  }
+  ~FirstByteServer() {
+    shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    close(listener_);
+    std::lock_guard lock(mutex_);
+    for (int connection : connections_) shutdown(connection, SHUT_RDWR);
+    for (auto& worker : workers_) worker.join();
+    for (int connection : connections_) close(connection);
+  }
+  const std::string& origin() const { return origin_; }
+  Clock::time_point first_byte() const { return Clock::time_point(Clock::duration(first_byte_.load())); }
+
+ private:
+  void serve(int connection) {
+    std::string pending;
+    std::vector<char> buffer(65536);
+    while (true) {
+      const auto header_end = pending.find("\r\n\r\n");
+      if (header_end != std::string::npos) {
+        const auto at = pending.find("Content-Length: ");
+        const std::size_t length = at == std::string::npos ? 0 : std::stoul(pending.substr(at + 16));
+        if (pending.size() >= header_end + 4 + length) {
+          pending.erase(0, header_end + 4 + length);
+          const std::string body = R"({"text":"Saya membangun ulang layanan penagihan."})";
+          const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                     std::to_string(body.size()) + "\r\n\r\n" + body;
+          if (write(connection, answer.data(), answer.size()) < 0) return;
+          continue;
+        }
+      }
+      const ssize_t got = read(connection, buffer.data(), buffer.size());
+      if (got <= 0) return;
+      if (pending.empty()) first_byte_.store(Clock::now().time_since_epoch().count());
+      pending.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+  }
+
+  int listener_ = -1;
+  std::string origin_;
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<int> connections_;
+  std::vector<std::thread> workers_;
+  std::atomic<Clock::rep> first_byte_{0};
+};
+
+void BM_TranscribeToFirstByte(benchmark::State& state) {
+  FirstByteServer server;
+  stt::CloudTranscriptionProvider provider(key_access(server.origin(), "sk-bench"), "whisper-1",
+                                           secrets::ProviderId::OpenAi);
+  TranscriptionRequest request;
+  request.wav = std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav(std::vector<float>(4 * 16000, 0.2F)));
+  request.duration_ms = 4000;
+  for (auto _ : state) {
+    const auto handed = Clock::now();
+    auto result = provider.transcribe(request, {});
+    if (!result) state.SkipWithError("transcription failed");
+    state.SetIterationTime(std::chrono::duration<double>(server.first_byte() - handed).count());
+  }
+}
+
+BENCHMARK(BM_StreamChatFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_AnswerStreamParsing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranscribeToFirstByte)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+}  // namespace
+}  // namespace parlune::ai
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  using parlune::ai::latencies;
+  if (latencies.client_us > 0 && latencies.bare_us > 0) {
+    std::printf("first delta: client %.0f us, bare libcurl %.0f us, ratio %.2f, extra %.0f us\n", latencies.client_us,
+                latencies.bare_us, latencies.client_us / latencies.bare_us, latencies.client_us - latencies.bare_us);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
