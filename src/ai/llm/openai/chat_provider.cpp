@@ -27,10 +27,10 @@ struct StreamSettings {
   bool report_progress;
 };
 
-net::ClientOptions answer_client_options() {
+net::ClientOptions answer_client_options(std::chrono::milliseconds silence_limit) {
   net::ClientOptions options;
   // A limit on silence, not on the whole answer: long answers may stream for minutes.
-  options.timeouts.inactivity = kExchangeSilenceLimit;
+  options.timeouts.inactivity = silence_limit;
   options.idle_connection_lifetime = std::chrono::seconds(90);
   options.tcp_keepalive = std::chrono::seconds(20);
   return options;
@@ -138,10 +138,16 @@ class AnswerTask {
 OpenAiChatProvider::OpenAiChatProvider(ProviderAccess access, std::string default_model,
                                        std::optional<std::string> fallback_model, bool text_only)
     : access_(std::move(access)),
-      http_client_(std::make_shared<const net::HttpClient>(answer_client_options())),
+      http_client_(std::make_shared<const net::HttpClient>(answer_client_options(kExchangeSilenceLimit))),
       default_model_(std::move(default_model)),
       fallback_model_(std::move(fallback_model)),
       text_only_(text_only) {}
+
+#ifdef PARLUNE_TESTING
+void OpenAiChatProvider::set_silence_limit_for_testing(std::chrono::milliseconds limit) {
+  http_client_ = std::make_shared<const net::HttpClient>(answer_client_options(limit));
+}
+#endif
 
 ChatStream OpenAiChatProvider::stream_chat(ChatRequest request, rt::CancellationToken token) const {
   auto [sender, receiver] = rt::channel<ChatStreamItem>(kStreamCapacity);

@@ -38,6 +38,7 @@ class OpenAiChatProvider final : public ChatProvider {
 
 #ifdef PARLUNE_TESTING
   void set_first_token_deadline_for_testing(std::chrono::milliseconds deadline) { first_token_deadline_ = deadline; }
+  void set_silence_limit_for_testing(std::chrono::milliseconds limit);
 #endif
 
  private:

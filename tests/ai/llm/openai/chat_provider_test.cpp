@@ -255,6 +255,29 @@ TEST_F(ChatClient, TextEndsTheFirstTokenPhase) {
   EXPECT_THAT(rest.texts(), ElementsAre(" late"));
 }
 
+TEST_F(ChatClient, ALongAnswerGoesOnWhileBytesFlowAndSilenceEndsIt) {
+  auto provider = openai();
+  provider.set_silence_limit_for_testing(std::chrono::milliseconds(300));
+  // Longer in all than the limit, but never silent for that long.
+  server.answer(test::kResponses, test::sse_answer({test::responses_delta("1")}, FakeAnswer::End::Hold));
+  auto stream = provider.stream_chat(question(), {});
+  auto feed = server.wait_for_held_stream();
+  for (int piece = 2; piece <= 6; ++piece) {
+    rt::CancellationToken().wait_for(std::chrono::milliseconds(100));  // the service's pace
+    feed->push(test::responses_delta(std::to_string(piece)));
+  }
+  feed->push(test::sse_done());
+  feed->finish();
+  auto long_answer = drain(std::move(stream));
+  EXPECT_FALSE(long_answer.error);
+  EXPECT_THAT(long_answer.texts(), ElementsAre("1", "2", "3", "4", "5", "6"));
+
+  server.answer(test::kResponses, test::sse_answer({test::responses_delta("then silence")}, FakeAnswer::End::Hold));
+  auto silent = drain(provider.stream_chat(question(), {}));
+  ASSERT_TRUE(silent.error);
+  EXPECT_EQ(silent.error->kind, ProviderError::Kind::Network);
+}
+
 TEST_F(ChatClient, CancelMidStream) {
   server.answer(test::kResponses, test::sse_answer({test::responses_delta("partial")}, FakeAnswer::End::Hold));
   rt::CancellationToken token;
