@@ -35,8 +35,6 @@ class AnswerStreamReader {
   // from it stops the reading.
   Result<Progress, ProviderError> feed(std::string_view chunk, const std::function<bool(AnswerEvent&&)>& on_event);
 
-  bool got_text() const { return got_text_; }
-
  private:
   Result<Progress, ProviderError> line(std::string_view line, const std::function<bool(AnswerEvent&&)>& on_event);
 

@@ -31,7 +31,6 @@ class OpenAiChatProvider final : public ChatProvider {
 
   // Also send a chunk at the start of every attempt, and the usage reports.
   void set_report_progress(bool report) { report_progress_ = report; }
-  bool report_progress() const { return report_progress_; }
 
   const ProviderAccess& access() const { return access_; }
   const net::HttpClient& http_client() const { return *http_client_; }
