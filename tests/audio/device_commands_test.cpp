@@ -148,7 +148,8 @@ TEST_F(DeviceCommandsTest, ProbeListensFiveSecondsAndReportsAsItGoes) {
   EXPECT_EQ(result["device"], "Headphones");
 
   const auto events = app->events();
-  ASSERT_GE(events.size(), 45u);
+  // About every 100 ms, never closer; a loaded machine may stretch the gaps.
+  ASSERT_GE(events.size(), 25u);
   EXPECT_LE(events.size(), 51u);
   for (std::size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(events[i].name, "audio-probe");

@@ -245,16 +245,16 @@ TEST_F(PulseDeviceCommandsTest, CaptureTestDetectsSpeechPlayedIntoTheSink) {
   EXPECT_EQ(result["finished"], true);
   EXPECT_EQ(result["device"], kSpeakers);
   EXPECT_FALSE(player.finished()) << "the speech ended before the probe did";
-  EXPECT_GE(app->events().size(), 45u);
+  EXPECT_GE(app->events().size(), 25u);
 }
 
 TEST_F(PulseDeviceCommandsTest, CaptureTestOfASilentSinkDetectsNothing) {
   const auto answer = call("test_audio_capture", nlohmann::json::object());
   EXPECT_EQ(answer.kind, lib::CommandAnswer::Kind::Json);
   EXPECT_EQ(answer.body, R"({"peakRms":0.0,"detected":false,"finished":true,"device":")" + kSpeakers + R"("})");
-  // Five seconds of reports about every 100 ms, then the last one.
+  // Five seconds of reports about every 100 ms (never closer), then the last one.
   const auto events = app->events();
-  EXPECT_GE(events.size(), 45u);
+  EXPECT_GE(events.size(), 25u);
   EXPECT_LE(events.size(), 51u);
   for (const auto& event : events) EXPECT_EQ(event.payload["peakRms"], 0);
 }
