@@ -6,12 +6,13 @@ import { manualChunks } from "./build/chunks";
 import { staticFiles } from "./build/static-files";
 
 const root = path.dirname(fileURLToPath(import.meta.url));
+const publicDir = path.join(root, "node_modules", ".parlune-public");
 
 export default defineConfig({
   root,
   base: "/",
-  publicDir: false,
-  plugins: [react(), staticFiles(root)],
+  publicDir,
+  plugins: [react(), staticFiles(root, publicDir)],
   build: {
     outDir: path.join(root, "dist"),
     emptyOutDir: true,
