@@ -28,8 +28,8 @@ describe("save tracker races", () => {
     expect(tracker.saveTracker.getState().pending).toBe(2);
 
     vi.setSystemTime(1000);
-    const settleSecond = second === "ok" ? answers[1].resolve("two") : answers[1].reject({ code: "X", messageId: "error.x" });
-    void settleSecond;
+    if (second === "ok") answers[1].resolve("two");
+    else answers[1].reject({ code: "X", messageId: "error.x" });
     await two;
     vi.setSystemTime(2000);
     if (first === "ok") answers[0].resolve("one");
