@@ -65,6 +65,6 @@ export const logoutAccount = () =>
   }));
 
 // The window that changed the account already took the command's result.
-listenForPage<string>("account-changed", (changedBy) => {
+listenForPage("account-changed", (changedBy) => {
   if (changedBy !== windowLabel()) loadAccount().catch(() => {});
 });

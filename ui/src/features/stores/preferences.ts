@@ -50,7 +50,7 @@ export async function configureKey(provider: ProviderId): Promise<void> {
   }
 }
 
-listenForPage<AppPreferences>("app-preferences", (payload) => {
+listenForPage("app-preferences", (payload) => {
   changes += 1;
   preferences.setState({ preferences: payload });
 });

@@ -2,7 +2,7 @@ import { expect, it } from "vitest";
 import { freshPage } from "../../test/fresh-page";
 import { scriptedBridge } from "../../test/scripted-bridge";
 
-it.each([
+it.each<{ name: string; stored: Record<string, string>; installer: string; marker: string; locale: string; seen: string | null }>([
   { name: "first use adopts the installer", stored: {}, installer: "id-ID", marker: "111", locale: "id-ID", seen: "111" },
   { name: "an invalid stored tag adopts the installer", stored: { mirtoai_locale: "fr-FR" }, installer: "id-ID", marker: "", locale: "id-ID", seen: null },
   { name: "a new installation overrides the choice once", stored: { mirtoai_locale: "en-US", parlune_installer_seen: "111" }, installer: "id-ID", marker: "222", locale: "id-ID", seen: "222" },

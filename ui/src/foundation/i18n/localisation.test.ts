@@ -22,7 +22,7 @@ describe("message table", () => {
 });
 
 describe("t", () => {
-  it.each([
+  it.each<{ id: string; values?: Record<string, number>; tag: string; text: string }>([
     { id: "profile.tokensCount", values: { count: 120, max: 6000 }, tag: "en-US", text: "120 / 6000 tokens" },
     { id: "onboarding.stepTitle", values: { step: 2 }, tag: "en-US", text: "Setup Wizard — Step 2 of 5" },
     { id: "status.generating", values: undefined, tag: "id-ID", text: "Menghasilkan Jawaban" },

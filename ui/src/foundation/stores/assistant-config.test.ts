@@ -87,7 +87,7 @@ describe("save", () => {
 describe("load", () => {
   const stored = (over: Partial<AssistantConfig>) => ({ ...store.assistantConfig.getState().config, ...over });
 
-  it.each([
+  it.each<{ name: string; storage: Record<string, string>; over: Partial<AssistantConfig>; saves: boolean; source: string }>([
     { name: "aligns languages to the interface", storage: { mirtoai_locale: "id-ID" }, over: {}, saves: true, source: "Indonesian" },
     { name: "keeps customised languages", storage: { mirtoai_locale: "id-ID", parlune_language_custom: "true" }, over: {}, saves: false, source: "English" },
     { name: "keeps a plan's languages", storage: { mirtoai_locale: "id-ID" }, over: { interviewPlanId: "p" }, saves: false, source: "English" },

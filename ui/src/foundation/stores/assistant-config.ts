@@ -89,4 +89,4 @@ export function resetAssistantConfig(): void {
   assistantConfig.setState({ config: defaultAssistantConfig(currentLocale()), loaded: false });
 }
 
-listenForPage<AssistantConfig>("assistant-config", takeAssistantConfigEvent);
+listenForPage("assistant-config", takeAssistantConfigEvent);

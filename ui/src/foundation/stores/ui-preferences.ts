@@ -1,6 +1,7 @@
 // Page-side preferences of the overlay and settings views; sizes, the private
 // cursor and the teleprompter view settings persist in local storage.
 import { insideDesktop } from "../bridge/desktop";
+import { listenForPage } from "../client/events";
 import { createStore } from "../store/store";
 import { onStorageChange, readJson, readRaw, writeJson } from "../storage";
 import { clampFinite } from "./clamp";
@@ -168,3 +169,5 @@ onStorageChange((key) => {
     uiPreferences.setState({ teleprompterConfig: { ...next, text: current.text, isAutoScroll: current.isAutoScroll } });
   }
 });
+
+listenForPage("overlay-dock-changed", ({ docked, leftEdge }) => setOverlayDock(docked, leftEdge));
