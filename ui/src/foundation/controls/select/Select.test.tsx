@@ -126,7 +126,10 @@ describe("keyboard", () => {
     );
     expect(trigger().textContent).toBe("B");
     fireEvent.click(trigger());
-    expect([...document.querySelectorAll(".select-option")].map((o) => o.textContent)).toEqual(["B"]);
+    expect(screen.getByRole("option", { name: "A" }).getAttribute("aria-disabled")).toBe("true");
     expect(screen.getByRole("option", { name: "B" }).getAttribute("aria-selected")).toBe("true");
+    fireEvent.click(screen.getByRole("option", { name: "A" }));
+    expect(trigger().textContent).toBe("B");
+    expect(panel()).not.toBeNull();
   });
 });

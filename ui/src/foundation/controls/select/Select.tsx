@@ -7,7 +7,7 @@ import {
 } from "react";
 import { createPortal } from "react-dom";
 import { pick, useLocale } from "../../i18n/use-locale";
-import { matchesFilter, readOptions } from "./options";
+import { matchesFilter, readOptions, type SelectOption } from "./options";
 import { placeSelectPanel, type PanelPlacement } from "./placement";
 
 const searchThreshold = 8;
@@ -46,7 +46,9 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
   const listId = useId();
   const optionId = (index: number) => `${listId}-option-${index}`;
 
-  const visible = enabled.filter((o) => matchesFilter(o, filter, locale));
+  // Disabled options show but the cursor moves over the enabled ones only.
+  const shown = options.filter((o) => matchesFilter(o, filter, locale));
+  const visible = shown.filter((o) => !o.disabled);
   const withSearch = options.length > searchThreshold;
 
   function openAt(index: number): void {
@@ -64,8 +66,7 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
     if (returnFocus) triggerRef.current?.focus();
   }
 
-  function choose(index: number): void {
-    const option = visible[index];
+  function choose(option: SelectOption | undefined): void {
     if (!option || option.disabled) return;
     const select = nativeRef.current;
     if (select) {
@@ -148,11 +149,11 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
         setCursor(Math.max(0, count - 1));
         break;
       case "Enter":
-        choose(cursor);
+        choose(visible[cursor]);
         break;
       case " ":
         if (inSearch) return;
-        choose(cursor);
+        choose(visible[cursor]);
         break;
       default:
         return;
@@ -186,28 +187,31 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
               />
             </div>
           )}
-          {visible.length === 0 ? (
+          {shown.length === 0 ? (
             <div className="select-empty">{pick(locale, "Tidak ada pilihan", "No matching options")}</div>
           ) : (
             <div className="select-options" role="listbox" id={listId} aria-activedescendant={optionId(cursor)}>
-              {visible.map((option, index) => (
-                <button
-                  key={option.value}
-                  id={optionId(index)}
-                  type="button"
-                  role="option"
-                  tabIndex={-1}
-                  className="select-option"
-                  aria-selected={option.value === current}
-                  aria-disabled={option.disabled}
-                  data-cursor={index === cursor ? "true" : undefined}
-                  onPointerMove={() => setCursor(index)}
-                  onClick={() => choose(index)}
-                >
-                  <span className="select-option-text">{option.text}</span>
-                  {option.value === current && <Check size={15} aria-hidden="true" />}
-                </button>
-              ))}
+              {shown.map((option) => {
+                const index = visible.indexOf(option);
+                return (
+                  <button
+                    key={option.value}
+                    id={index >= 0 ? optionId(index) : undefined}
+                    type="button"
+                    role="option"
+                    tabIndex={-1}
+                    className="select-option"
+                    aria-selected={option.value === current}
+                    aria-disabled={option.disabled}
+                    data-cursor={index >= 0 && index === cursor ? "true" : undefined}
+                    onPointerMove={() => index >= 0 && setCursor(index)}
+                    onClick={() => choose(option)}
+                  >
+                    <span className="select-option-text">{option.text}</span>
+                    {option.value === current && <Check size={15} aria-hidden="true" />}
+                  </button>
+                );
+              })}
             </div>
           )}
         </div>,
