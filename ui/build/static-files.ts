@@ -25,6 +25,7 @@ export function staticFiles(uiRoot: string, publicDir: string): Plugin {
   const svgPath = path.join(uiRoot, "brand", "parlune.svg");
   return {
     name: "parlune-static-files",
+    apply: "build",
     configResolved() {
       const files: Record<string, Buffer> = {
         "fonts/InterVariable.woff2": packageFile("@fontsource-variable/inter", "files/inter-latin-wght-normal.woff2"),
