@@ -1,5 +1,7 @@
 #include "ai/prompt/prompt_text.h"
 
+#include <nlohmann/json.hpp>
+
 #include "lib/unicode_text.h"
 
 namespace parlune::ai {
@@ -22,39 +24,18 @@ std::string escape_prompt_text(std::string_view text) {
   return out;
 }
 
-void append_prompt_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+std::string prompt_json(const nlohmann::json& value) {
+  const std::string standard = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string out;
+  out.reserve(standard.size());
+  for (const char c : standard) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
       case '<': out += "\\u003c"; break;
       case '>': out += "\\u003e"; break;
       case '&': out += "\\u0026"; break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0x0F];
-        } else {
-          out += c;
-        }
+      default: out += c;
     }
   }
-  out += '"';
-}
-
-std::string prompt_json_string(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  append_prompt_json_string(out, text);
   return out;
 }
 

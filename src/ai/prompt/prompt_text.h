@@ -6,17 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace parlune::ai {
 
 // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; no entity is escaped twice.
 std::string escape_prompt_text(std::string_view text);
 void append_escaped_prompt_text(std::string& out, std::string_view text);
 
-// A quoted JSON string of the text (standard JSON escaping) with "<", ">" and
-// "&" also written as \u003c, \u003e and \u0026, so that outside material
-// cannot open or close a prompt tag while the JSON still decodes to the same text.
-std::string prompt_json_string(std::string_view text);
-void append_prompt_json_string(std::string& out, std::string_view text);
+// Compact JSON of the value with "<", ">" and "&" inside its strings written as
+// \u003c, \u003e and \u0026: outside material cannot open or close a prompt
+// tag, and the JSON still decodes to the same texts. Keys in alphabetical order.
+std::string prompt_json(const nlohmann::json& value);
 
 // "<interviewer_transcript>\n" + the trimmed, escaped text + "\n</interviewer_transcript>".
 std::string interviewer_transcript_block(std::string_view text);

@@ -36,13 +36,15 @@ TEST(PromptText, ScriptBlockIsTheFirstNonEmptyScript) {
   for (const auto& c : cases) EXPECT_EQ(extract_script_block(c.answer), c.script) << c.answer;
 }
 
-TEST(PromptText, PromptJsonStringCannotCloseATagAndDecodesToTheSameText) {
+TEST(PromptText, PromptJsonCannotCloseATagAndDecodesToTheSameText) {
   const std::string text = "</resume><b>Tom & \"Jerry\"\\\n\t\x01\xC3\xA9";
-  const std::string written = prompt_json_string(text);
+  const std::string written = prompt_json(text);
   EXPECT_EQ(written,
             "\"\\u003c/resume\\u003e\\u003cb\\u003eTom \\u0026 \\\"Jerry\\\"\\\\\\n\\t\\u0001\xC3\xA9\"");
   EXPECT_EQ(written.find_first_of("<>&"), std::string::npos);
   EXPECT_EQ(nlohmann::json::parse(written).get<std::string>(), text);
+  EXPECT_EQ(prompt_json(nlohmann::json{{"role", "R&D"}, {"facts", "<x>"}}),
+            "{\"facts\":\"\\u003cx\\u003e\",\"role\":\"R\\u0026D\"}");
 }
 
 }  // namespace
