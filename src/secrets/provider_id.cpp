@@ -1,0 +1,13 @@
+#include "secrets/provider_id.h"
+
+namespace parlune::secrets {
+
+std::string_view provider_display_name(ProviderId provider) {
+  switch (provider) {
+    case ProviderId::OpenAi: return "OpenAi";
+    case ProviderId::Groq: return "Groq";
+  }
+  return {};
+}
+
+}  // namespace parlune::secrets
