@@ -1,29 +1,14 @@
 // The live session's state as the overlay shows it; the orchestrator keeps it
-// and publishes every change.
+// and publishes every change. Written by its variant name.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+
+#include "records/record.h"
 
 namespace parlune::session {
 
-enum class SessionState : std::uint8_t {
-  Stopped = 0,
-  Arming = 1,
-  Listening = 2,
-  Capturing = 3,
-  Transcribing = 4,
-  Generating = 5,
-  Showing = 6,
-};
-
-// "stopped", "arming", "listening", "capturing", "transcribing", "generating", "showing".
-std::string_view session_state_name(SessionState state);
-
-// Written in JSON as its name.
-template <class Json>
-void to_json(Json& out, SessionState state) {
-  out = session_state_name(state);
-}
+enum class SessionState : std::uint8_t { stopped, arming, listening, capturing, transcribing, generating, showing };
+PARLUNE_ENUM(SessionState, stopped, arming, listening, capturing, transcribing, generating, showing)
 
 }  // namespace parlune::session

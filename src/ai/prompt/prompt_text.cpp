@@ -1,7 +1,6 @@
 #include "ai/prompt/prompt_text.h"
 
-#include <nlohmann/json.hpp>
-
+#include "json/writer.h"
 #include "lib/unicode_text.h"
 
 namespace parlune::ai {
@@ -25,7 +24,7 @@ std::string escape_prompt_text(std::string_view text) {
 }
 
 std::string prompt_json(const nlohmann::json& value) {
-  const std::string standard = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string standard = json::write(value);
   std::string out;
   out.reserve(standard.size());
   for (const char c : standard) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json/writer.h"
 #include "lib/unicode_text.h"
 
 namespace parlune::session {
@@ -66,11 +67,10 @@ std::string memory_excerpts_json(const MeetingMemory& memory) {
   nlohmann::json recent = nlohmann::json::array();
   for (const MemoryTurn& turn : memory.recent_turns) recent.push_back(memory_turn_json(turn));
   // nlohmann::json keeps object keys sorted, which is the order this text needs.
-  const nlohmann::json out{
+  return json::write(nlohmann::json{
       {"earlier_excerpts_not_a_complete_record", memory.earlier_excerpts},
       {"recent_captured_speech", std::move(recent)},
-  };
-  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  });
 }
 
 }  // namespace parlune::session
