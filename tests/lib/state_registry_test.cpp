@@ -1,0 +1,36 @@
+#include "lib/state_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace parlune::lib {
+namespace {
+
+struct Counter {
+  int value = 0;
+};
+struct NeverRegistered {};
+
+TEST(StateRegistry, LooksObjectsUpByTypeInBothForms) {
+  StateRegistry registry;
+  auto counter = std::make_shared<Counter>();
+  ASSERT_TRUE(registry.add(counter));
+
+  EXPECT_EQ(registry.get<Counter>().value(), counter);
+  EXPECT_EQ(registry.find<Counter>(), counter);
+
+  EXPECT_EQ(registry.find<NeverRegistered>(), nullptr);
+  const auto missing = registry.get<NeverRegistered>();
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().find("NeverRegistered"), std::string::npos) << missing.error();
+}
+
+TEST(StateRegistry, KeepsTheFirstObjectOfAType) {
+  StateRegistry registry;
+  auto first = std::make_shared<Counter>();
+  ASSERT_TRUE(registry.add(first));
+  EXPECT_FALSE(registry.add(std::make_shared<Counter>()));
+  EXPECT_EQ(registry.find<Counter>(), first);
+}
+
+}  // namespace
+}  // namespace parlune::lib
