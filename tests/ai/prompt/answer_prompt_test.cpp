@@ -1,7 +1,9 @@
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -155,6 +157,40 @@ TEST(AnswerSystemPrompt, OutsideMaterialIsEscapedButTheHeaderProfileStaysDecodab
   const std::string json = header.substr(header.find("User reference DATA: ") + 21);
   EXPECT_EQ(json.find_first_of("<>&"), std::string::npos);
   EXPECT_EQ(nlohmann::json::parse(json)["notes"], sales.notes);
+}
+
+// The overlay parses these six tags out of a streamed answer; meeting items are
+// read by the core itself. Every tag a prompt asks the model for must be one of them.
+TEST(AnswerSystemPrompt, AsksOnlyForTagsTheOverlayParses) {
+  const std::set<std::string> overlay = {"type", "points", "script", "note", "answer_translation",
+                                         "question_translation"};
+  struct Case {
+    AssistantMode mode;
+    std::vector<std::string> tags;
+  };
+  const std::vector<std::string> answer = {"type", "script", "points", "answer_translation", "question_translation"};
+  const Case cases[] = {
+      {AssistantMode::interview, answer},  {AssistantMode::teleprompter, answer},
+      {AssistantMode::technical, answer},  {AssistantMode::sales, answer},
+      {AssistantMode::client, answer},     {AssistantMode::presentation, answer},
+      {AssistantMode::support, answer},    {AssistantMode::casual, answer},
+      {AssistantMode::meeting, {"type", "script", "meeting_items", "answer_translation", "question_translation"}},
+      {AssistantMode::translate, {"type", "script"}},
+  };
+  for (const auto& c : cases) {
+    AnswerPromptContext context = context_for(c.mode);
+    context.config.translations = true;
+    const std::string prompt = build_answer_system_prompt(context);
+    for (const std::string& tag : c.tags) {
+      EXPECT_TRUE(contains(prompt, "<" + tag + ">") && contains(prompt, "</" + tag + ">"))
+          << records::to_json_text(c.mode) << " " << tag;
+      EXPECT_TRUE(overlay.contains(tag) || tag == "meeting_items") << tag;
+    }
+  }
+  const std::string screen = append_prose_punctuation_rule("Go", "English");
+  for (const char* tag : {"type", "points", "script"}) {
+    EXPECT_TRUE(contains(screen, std::string("<") + tag + ">") && overlay.contains(tag));
+  }
 }
 
 TEST(QuestionPrompt, OnlyConversationModesCarryMemoryAndHistory) {
