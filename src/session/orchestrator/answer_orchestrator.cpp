@@ -157,7 +157,8 @@ void AnswerOrchestrator::handle_final_transcript(const std::string& text, Captur
     }
     summary_pending_ = true;
     bytes_since_summary_ += text.size();
-    send_generation_request(GenerationCommand::RecordTranscript{text, provider_label_, line_count_, stt_ms_, channel});
+    send_generation_request(
+        GenerationCommand::RecordTranscript{text, provider_label_, line_count_, stt_ms_, channel});
     if (!in_flight_) set_state(SessionState::listening);
     if (bytes_since_summary_ >= kMeetingSummaryBytes && !paused_ && !manual_) request_meeting_summary();
     return;
@@ -165,7 +166,8 @@ void AnswerOrchestrator::handle_final_transcript(const std::string& text, Captur
 
   if (channel == CaptureKind::Mic) {
     // The user's own speech is remembered but never starts a turn or an answer.
-    send_generation_request(GenerationCommand::RecordTranscript{text, provider_label_, pending_.turn, stt_ms_, channel});
+    send_generation_request(
+        GenerationCommand::RecordTranscript{text, provider_label_, pending_.turn, stt_ms_, channel});
     return;
   }
 
