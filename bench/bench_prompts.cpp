@@ -70,7 +70,7 @@ BENCHMARK_CAPTURE(BM_LargestAnswerPrompts, interview, assistant::AssistantMode::
 BENCHMARK_CAPTURE(BM_LargestAnswerPrompts, sales, assistant::AssistantMode::sales)->Unit(benchmark::kMicrosecond);
 
 // One answered question: its voice activity, the transcript, twenty streamed
-// pieces and the completion, with the generation task draining as it goes.
+// deltas and the completion, with the generation task draining as it goes.
 void BM_OrchestratorPerCommand(benchmark::State& state) {
   using Cmd = session::SessionCommand;
   auto [generation, generation_inbox] = session::generation_command_channel();
@@ -85,7 +85,7 @@ void BM_OrchestratorPerCommand(benchmark::State& state) {
                                                        std::chrono::steady_clock::now(), 300,
                                                        audio::CaptureKind::Loopback});
     const std::string id = *orchestrator.in_flight_request();
-    for (int piece = 0; piece < 20; ++piece) orchestrator.orchestrator_run(Cmd::AnswerDelta{id, "token "});
+    for (int delta = 0; delta < 20; ++delta) orchestrator.orchestrator_run(Cmd::AnswerDelta{id, "token "});
     orchestrator.orchestrator_run(Cmd::AnswerCompleted{id});
     commands += 23;
     while (generation_inbox.try_recv()) {
