@@ -6,7 +6,7 @@ add_library(parlune_core STATIC ${parlune_core_sources})
 target_include_directories(parlune_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(parlune_core
   PUBLIC nlohmann_json::nlohmann_json spdlog::spdlog tl::expected Boost::headers Threads::Threads
-  PRIVATE parlune_warnings CURL::libcurl PkgConfig::SOXR onnxruntime)
+  PRIVATE parlune_warnings CURL::libcurl OpenSSL::Crypto PkgConfig::SOXR onnxruntime)
 target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
 
 # The voice-activity model travels inside the program image.
@@ -28,3 +28,6 @@ endif()
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")
   add_subdirectory("${CMAKE_SOURCE_DIR}/src/bin")
 endif()
+
+# Version-4 UUIDs for request and record ids.
+target_link_libraries(parlune_core PRIVATE PkgConfig::UUID)
