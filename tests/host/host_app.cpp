@@ -5,6 +5,7 @@
 #include "lifecycle/close_guard.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/installation.h"
+#include "platform/memory/audio_devices.h"
 
 namespace parlune::host {
 
@@ -29,6 +30,10 @@ std::optional<std::filesystem::path> HostApp::executable_folder() const {
 void register_host_states(lib::StateRegistry& states) {
   states.add(std::make_shared<lifecycle::CloseGuard>());
   states.add(std::make_shared<lifecycle::CvFileGrant>());
+  // Scripted audio devices, filled through /test/audio/.
+  auto audio = std::make_shared<platform::memory::MemoryAudioHost>();
+  states.add<platform::AudioHost>(audio);
+  states.add(audio);
 }
 
 }  // namespace parlune::host
