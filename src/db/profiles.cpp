@@ -36,7 +36,7 @@ Result<void, DbError> save_profile(const DbRepo& db, profile::Profile profile) {
     return c
         .execute(kUpsertProfile, p.id, p.name, p.jobTitle, p.resumeContent, p.resumeDigest, p.jobDescription, p.notes,
                  p.customInstructions, p.notesLanguage, p.answerLanguage, p.codingLanguage, p.createdAt, p.updatedAt)
-        .map([](int) {});
+        .map(ignore_count);
   });
 }
 
@@ -50,7 +50,7 @@ Result<std::vector<profile::Profile>, DbError> list_profiles(const DbRepo& db) {
 
 Result<void, DbError> delete_profile(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteProfile, id).map([](int) {});
+    return c.execute(kDeleteProfile, id).map(ignore_count);
   });
 }
 
