@@ -25,3 +25,6 @@ endif()
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")
   add_subdirectory("${CMAKE_SOURCE_DIR}/src/bin")
 endif()
+
+# Version-4 UUIDs for request and record ids.
+target_link_libraries(parlune_core PRIVATE PkgConfig::UUID)
