@@ -61,4 +61,17 @@ nlohmann::ordered_json app_error_json(const AppError& error) {
 
 void to_json(nlohmann::ordered_json& out, const AppError& error) { out = app_error_json(error); }
 
+void write_app_error(json::Writer& writer, const AppError& error) {
+  writer.begin_object();
+  writer.key("code");
+  writer.string(error.kind);
+  writer.key("messageId");
+  writer.string(error.message_id);
+  if (error.details) {
+    writer.key("details");
+    writer.string(*error.details);
+  }
+  writer.end_object();
+}
+
 }  // namespace parlune::lib

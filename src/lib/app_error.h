@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/writer.h"
+
 namespace parlune::lib {
 
 struct AppError {
@@ -54,5 +56,7 @@ std::string app_error_text(const AppError& error);
 // sit inside an ordered payload (the order is part of the wire form).
 nlohmann::ordered_json app_error_json(const AppError& error);
 void to_json(nlohmann::ordered_json& out, const AppError& error);
+// The same form written into a JSON text that is being written.
+void write_app_error(json::Writer& writer, const AppError& error);
 
 }  // namespace parlune::lib

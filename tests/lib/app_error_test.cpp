@@ -29,6 +29,9 @@ TEST(AppError, JsonAndDisplayForms) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app_error_json(c.error).dump(), c.json);
+    json::Writer writer;
+    write_app_error(writer, c.error);
+    EXPECT_EQ(writer.text(), c.json);
     EXPECT_EQ(app_error_text(c.error), c.display);
   }
 }

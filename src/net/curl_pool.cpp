@@ -1,0 +1,91 @@
+#include "net/curl_pool.h"
+
+#include <new>
+
+namespace parlune::net {
+
+namespace {
+
+// Idle slots kept beyond this are closed: a burst of parallel requests does not
+// hold its connections for the rest of the run.
+constexpr std::size_t kMaxIdleSlots = 8;
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::bad_alloc();
+  });
+}
+
+}  // namespace
+
+CurlPool::CurlPool() {
+  init_curl_once();
+  share_ = curl_share_init();
+  if (!share_) throw std::bad_alloc();
+  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlPool::lock);
+  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlPool::unlock);
+  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+  // Connections are not shared: libcurl does not support that across threads.
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+CurlPool::~CurlPool() {
+  for (Slot slot : idle_) destroy(slot);
+  curl_share_cleanup(share_);
+}
+
+CurlPool::Lease CurlPool::lease() {
+  Slot slot;
+  {
+    std::lock_guard guard(mutex_);
+    if (!idle_.empty()) {
+      slot = idle_.back();
+      idle_.pop_back();
+    }
+  }
+  if (!slot.easy) {
+    slot.easy = curl_easy_init();
+    slot.multi = curl_multi_init();
+    if (!slot.easy || !slot.multi) {
+      destroy(slot);
+      throw std::bad_alloc();
+    }
+  }
+  curl_easy_setopt(slot.easy, CURLOPT_SHARE, share_);
+  return Lease(*this, slot);
+}
+
+CurlPool::Lease::~Lease() {
+  curl_easy_reset(slot_.easy);
+  curl_mime_free(form_);
+  curl_slist_free_all(headers_);
+  pool_.give_back(slot_);
+}
+
+void CurlPool::give_back(Slot slot) {
+  {
+    std::lock_guard guard(mutex_);
+    if (idle_.size() < kMaxIdleSlots) {
+      idle_.push_back(slot);
+      return;
+    }
+  }
+  destroy(slot);
+}
+
+void CurlPool::destroy(Slot slot) {
+  if (slot.easy) curl_easy_cleanup(slot.easy);
+  if (slot.multi) curl_multi_cleanup(slot.multi);
+}
+
+void CurlPool::lock(CURL*, curl_lock_data data, curl_lock_access, void* pool) {
+  static_cast<CurlPool*>(pool)->share_locks_[data].lock();
+}
+
+void CurlPool::unlock(CURL*, curl_lock_data data, void* pool) {
+  static_cast<CurlPool*>(pool)->share_locks_[data].unlock();
+}
+
+}  // namespace parlune::net

@@ -1,0 +1,63 @@
+// Keeps idle libcurl transfer handles of one client for reuse, each with its own
+// connection cache, and shares name lookups and TLS sessions between them.
+// Internal to the HTTP client.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+namespace parlune::net {
+
+class CurlPool {
+ public:
+  // One transfer's handles: an easy handle driven by its own multi handle, so the
+  // caller's thread can wait on it and be woken at once on cancellation.
+  struct Slot {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+  };
+
+  // A slot handed out with default options and the share attached. It owns what
+  // the request binds to the easy handle; on destruction it resets the handle,
+  // frees those and gives the slot back.
+  class Lease {
+   public:
+    Lease(CurlPool& pool, Slot slot) : pool_(pool), slot_(slot) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease();
+    CURL* easy() const { return slot_.easy; }
+    CURLM* multi() const { return slot_.multi; }
+    void keep(curl_slist* headers) { headers_ = headers; }
+    void keep(curl_mime* form) { form_ = form; }
+
+   private:
+    CurlPool& pool_;
+    Slot slot_;
+    curl_slist* headers_ = nullptr;
+    curl_mime* form_ = nullptr;
+  };
+
+  CurlPool();
+  ~CurlPool();
+  CurlPool(const CurlPool&) = delete;
+  CurlPool& operator=(const CurlPool&) = delete;
+
+  Lease lease();
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* pool);
+  static void unlock(CURL*, curl_lock_data data, void* pool);
+  void give_back(Slot slot);
+  static void destroy(Slot slot);
+
+  CURLSH* share_ = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks_;
+  std::mutex mutex_;
+  std::vector<Slot> idle_;
+};
+
+}  // namespace parlune::net

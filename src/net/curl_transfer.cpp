@@ -1,0 +1,223 @@
+#include "net/curl_transfer.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace parlune::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Socket events, curl's own timers and cancellation end a wait; nothing else
+// needs a periodic look.
+constexpr std::chrono::milliseconds kLongestWait{3'600'000};
+
+struct Transfer {
+  Transfer(CURL* easy, const TransferLimits& limits, const StreamHandler& handler)
+      : easy(easy), limits(limits), handler(handler) {}
+
+  CURL* easy;
+  const TransferLimits& limits;
+  const StreamHandler& handler;
+  ResponseHead head;
+  bool head_delivered = false;
+  std::size_t received = 0;
+  curl_off_t uploaded = 0;
+  Clock::time_point last_activity = Clock::now();
+  std::optional<HttpError> failure;  // a callback ended the transfer for this reason
+  bool stopped = false;              // the handler asked to stop
+  std::exception_ptr exception;      // thrown by the handler, rethrown once curl is out of the way
+
+  bool deliver_head() {
+    head_delivered = true;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    head.status = static_cast<int>(status);
+    return !handler.on_head || handler.on_head(head);
+  }
+};
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::size_t length = size * count;
+  transfer.last_activity = Clock::now();
+  std::string_view line(data, length);
+  // Each response of the exchange (interim, redirect hop, final) starts afresh.
+  if (line.starts_with("HTTP/")) {
+    transfer.head.headers.clear();
+    return length;
+  }
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return length;  // the blank line ending the block
+  try {
+    transfer.head.headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+  } catch (...) {
+    transfer.exception = std::current_exception();
+    return 0;
+  }
+  return length;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::size_t length = size * count;
+  transfer.last_activity = Clock::now();
+  try {
+    if (!transfer.head_delivered && !transfer.deliver_head()) {
+      transfer.stopped = true;
+      return 0;
+    }
+    const auto& cap = transfer.limits.max_body_bytes;
+    if (cap && length > *cap - transfer.received) {
+      transfer.failure = too_large_error(*cap);
+      return 0;
+    }
+    transfer.received += length;
+    if (!transfer.handler.on_body(std::string_view(data, length))) {
+      transfer.stopped = true;
+      return 0;
+    }
+  } catch (...) {
+    transfer.exception = std::current_exception();
+    return 0;
+  }
+  return length;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (uploaded != transfer.uploaded) {
+    transfer.uploaded = uploaded;
+    transfer.last_activity = Clock::now();
+  }
+  return 0;
+}
+
+HttpError cancelled_error() { return HttpError{HttpErrorKind::Cancelled, "request cancelled"}; }
+
+HttpError transport_error(std::string_view reason) {
+  return HttpError{HttpErrorKind::Transport, "transfer failed: " + std::string(reason)};
+}
+
+HttpError curl_error(CURLcode code, const TransferLimits& limits) {
+  std::string reason = curl_easy_strerror(code);
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return HttpError{HttpErrorKind::Connect, "could not connect: " + reason};
+    // Total and inactivity limits are ours, so a time-out from curl is its connect limit.
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpError{HttpErrorKind::ConnectTimeout, "timed out while connecting"};
+    // The request URL was checked before sending, so only a redirect can get here.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return HttpError{HttpErrorKind::Redirect, "refused a redirect that is not https"};
+    case CURLE_TOO_MANY_REDIRECTS:
+      return HttpError{HttpErrorKind::Redirect, "too many redirects"};
+    case CURLE_FILESIZE_EXCEEDED:
+      return too_large_error(limits.max_body_bytes.value_or(0));
+    default:
+      return transport_error(reason);
+  }
+}
+
+std::optional<Clock::time_point> next_wake(const Transfer& transfer) {
+  std::optional<Clock::time_point> wake = transfer.limits.deadline;
+  if (transfer.limits.inactivity) {
+    auto idle_end = transfer.last_activity + *transfer.limits.inactivity;
+    if (!wake || idle_end < *wake) wake = idle_end;
+  }
+  return wake;
+}
+
+// Drives the transfer until curl is done or a limit, the token or an error stops
+// it; returns why it was stopped, or nothing when curl finished.
+std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::CancellationToken& token) {
+  const auto& limits = transfer.limits;
+  while (true) {
+    int running = 0;
+    if (CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
+      return transport_error(curl_multi_strerror(code));
+    }
+    if (running == 0) return std::nullopt;
+    if (token.is_cancelled()) return cancelled_error();
+    auto now = Clock::now();
+    if (limits.deadline && now >= *limits.deadline) {
+      return HttpError{HttpErrorKind::TotalTimeout, "request timed out"};
+    }
+    if (limits.inactivity && now >= transfer.last_activity + *limits.inactivity) {
+      return HttpError{HttpErrorKind::InactivityTimeout, "no data sent or received within the time limit"};
+    }
+    auto wait = kLongestWait;
+    if (auto wake = next_wake(transfer)) {
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*wake - now), std::chrono::milliseconds(0), wait);
+    }
+    if (CURLMcode code = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        code != CURLM_OK) {
+      return transport_error(curl_multi_strerror(code));
+    }
+  }
+}
+
+CURLcode finished_code(CURLM* multi, CURL* easy) {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) return message->data.result;
+  }
+  return CURLE_OK;
+}
+
+}  // namespace
+
+HttpError too_large_error(std::size_t max_body_bytes) {
+  return HttpError{HttpErrorKind::TooLarge, "response body exceeds " + std::to_string(max_body_bytes) + " bytes"};
+}
+
+Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const TransferLimits& limits,
+                                             const StreamHandler& handler, const rt::CancellationToken& token) {
+  if (token.is_cancelled()) return unexpected(cancelled_error());
+  CURL* easy = lease.easy();
+  CURLM* multi = lease.multi();
+  Transfer transfer(easy, limits, handler);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+  if (CURLMcode code = curl_multi_add_handle(multi, easy); code != CURLM_OK) {
+    return unexpected(transport_error(curl_multi_strerror(code)));
+  }
+  std::optional<HttpError> stop;
+  CURLcode code = CURLE_OK;
+  {
+    auto wake = token.on_cancel([multi] { curl_multi_wakeup(multi); });
+    stop = drive(multi, transfer, token);
+    if (!stop) code = finished_code(multi, easy);
+  }
+  curl_multi_remove_handle(multi, easy);
+
+  if (transfer.exception) std::rethrow_exception(transfer.exception);
+  if (stop) return unexpected(std::move(*stop));
+  if (transfer.failure) return unexpected(std::move(*transfer.failure));
+  if (transfer.stopped) return std::move(transfer.head);
+  if (code != CURLE_OK) return unexpected(curl_error(code, limits));
+  if (!transfer.head_delivered) transfer.deliver_head();
+  return std::move(transfer.head);
+}
+
+}  // namespace parlune::net

@@ -1,0 +1,29 @@
+// Runs one prepared libcurl transfer on the calling thread: hands the response to
+// a StreamHandler and enforces the deadline, the inactivity limit, the body cap
+// and cancellation. Internal to the HTTP client.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+#include "lib/result.h"
+#include "net/curl_pool.h"
+#include "net/http_error.h"
+#include "net/http_response.h"
+#include "rt/cancellation_token.h"
+
+namespace parlune::net {
+
+struct TransferLimits {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  std::optional<std::chrono::milliseconds> inactivity;
+  std::optional<std::size_t> max_body_bytes;
+};
+
+Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const TransferLimits& limits,
+                                             const StreamHandler& handler, const rt::CancellationToken& token);
+
+HttpError too_large_error(std::size_t max_body_bytes);
+
+}  // namespace parlune::net

@@ -1,0 +1,142 @@
+#include "net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <new>
+
+#include "net/curl_pool.h"
+#include "net/curl_transfer.h"
+#include "net/request_check.h"
+
+namespace parlune::net {
+
+namespace {
+
+template <class T>
+std::optional<T> either(const std::optional<T>& first, const std::optional<T>& second) {
+  return first ? first : second;
+}
+
+curl_slist* header_list(const Headers& headers) {
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list(nullptr, &curl_slist_free_all);
+  auto append = [&](const std::string& line) {
+    curl_slist* longer = curl_slist_append(list.get(), line.c_str());
+    if (!longer) throw std::bad_alloc();
+    list.release();
+    list.reset(longer);
+  };
+  for (const auto& [name, value] : headers) {
+    // "Name;" is curl's way to send a field with an empty value.
+    append(value.empty() ? name + ";" : name + ": " + value);
+  }
+  // No "Expect: 100-continue" round trip before larger bodies.
+  append("Expect:");
+  return list.release();
+}
+
+curl_mime* form_body(CURL* easy, const MultipartForm& form) {
+  std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(easy), &curl_mime_free);
+  if (!mime) throw std::bad_alloc();
+  for (const auto& part : form.parts) {
+    curl_mimepart* out = curl_mime_addpart(mime.get());
+    if (!out) throw std::bad_alloc();
+    if (const auto* field = std::get_if<FormField>(&part)) {
+      curl_mime_name(out, field->name.c_str());
+      curl_mime_data(out, field->value.data(), field->value.size());
+    } else {
+      const auto& file = std::get<FormFile>(part);
+      curl_mime_name(out, file.name.c_str());
+      curl_mime_filename(out, file.file_name.c_str());
+      if (!file.content_type.empty()) curl_mime_type(out, file.content_type.c_str());
+      curl_mime_data(out, file.data.data(), file.data.size());
+    }
+  }
+  return mime.release();
+}
+
+void set_body(CurlPool::Lease& lease, const Request& request) {
+  CURL* easy = lease.easy();
+  if (const auto* bytes = std::get_if<std::string>(&request.body)) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes->size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes->data());
+  } else if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
+    curl_mime* mime = form_body(easy, *form);
+    lease.keep(mime);
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+  } else if (request.method == Method::Post) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+  }
+  bool has_body = !std::holds_alternative<std::monostate>(request.body);
+  if (request.method == Method::Get && has_body) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+}
+
+}  // namespace
+
+HttpClient::HttpClient(ClientOptions options)
+    : options_(std::move(options)), pool_(std::make_unique<CurlPool>()) {}
+
+HttpClient::~HttpClient() = default;
+
+Result<Response, HttpError> HttpClient::send(const Request& request, const rt::CancellationToken& token) const {
+  Response response;
+  StreamHandler collect{nullptr, [&](std::string_view piece) {
+                          response.body.append(piece);
+                          return true;
+                        }};
+  auto head = stream(request, collect, token);
+  if (!head) return unexpected(std::move(head.error()));
+  static_cast<ResponseHead&>(response) = std::move(*head);
+  return response;
+}
+
+Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const StreamHandler& handler,
+                                                   const rt::CancellationToken& token) const {
+  if (auto checked = check_request(request); !checked) return unexpected(std::move(checked.error()));
+  auto started = std::chrono::steady_clock::now();
+
+  auto lease = pool_->lease();
+  CURL* easy = lease.easy();
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (options_.max_redirects > 0) {
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.max_redirects));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  }
+  if (auto connect = either(request.timeouts.connect, options_.timeouts.connect)) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect->count()));
+  }
+  if (options_.tcp_keepalive) {
+    auto seconds = static_cast<long>(options_.tcp_keepalive->count());
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, seconds);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, seconds);
+  }
+  if (options_.idle_connection_lifetime) {
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(options_.idle_connection_lifetime->count()));
+  }
+#ifdef PARLUNE_TESTING
+  if (!options_.trusted_ca_pem.empty()) {
+    curl_blob pem{const_cast<char*>(options_.trusted_ca_pem.data()), options_.trusted_ca_pem.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &pem);
+  }
+#endif
+  curl_slist* headers = header_list(request.headers);
+  lease.keep(headers);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  set_body(lease, request);
+  if (request.max_body_bytes) {
+    // Refuses at once a response that announces a longer body.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_body_bytes));
+  }
+
+  TransferLimits limits;
+  if (auto total = either(request.timeouts.total, options_.timeouts.total)) limits.deadline = started + *total;
+  limits.inactivity = either(request.timeouts.inactivity, options_.timeouts.inactivity);
+  limits.max_body_bytes = request.max_body_bytes;
+  return run_transfer(lease, limits, handler, token);
+}
+
+}  // namespace parlune::net

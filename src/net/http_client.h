@@ -1,0 +1,54 @@
+// The HTTP(S) client every outside service goes through. One object per set of
+// options, shared by reference and safe to use from many threads at once;
+// connections are pooled and reused.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/result.h"
+#include "net/http_error.h"
+#include "net/http_request.h"
+#include "net/http_response.h"
+#include "rt/cancellation_token.h"
+
+namespace parlune::net {
+
+class CurlPool;
+
+struct ClientOptions {
+  Timeouts timeouts{};
+  // 0: a redirect comes back to the caller as it is. Above 0: redirects to https
+  // addresses are followed, at most this many in a row; any other is refused.
+  int max_redirects = 0;
+  std::optional<std::chrono::seconds> tcp_keepalive{};
+  // A pooled connection idle for longer than this is closed instead of reused.
+  std::optional<std::chrono::seconds> idle_connection_lifetime{};
+#ifdef PARLUNE_TESTING
+  // PEM certificates trusted instead of the system's, for loopback TLS peers.
+  std::string trusted_ca_pem{};
+#endif
+};
+
+class HttpClient {
+ public:
+  explicit HttpClient(ClientOptions options = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends the request and reads the whole response body.
+  Result<Response, HttpError> send(const Request& request, const rt::CancellationToken& token = {}) const;
+
+  // Sends the request and hands the response to the handler as it arrives.
+  Result<ResponseHead, HttpError> stream(const Request& request, const StreamHandler& handler,
+                                         const rt::CancellationToken& token = {}) const;
+
+ private:
+  ClientOptions options_;
+  std::unique_ptr<CurlPool> pool_;
+};
+
+}  // namespace parlune::net

@@ -1,0 +1,25 @@
+#include "net/http_headers.h"
+
+#include <algorithm>
+
+namespace parlune::net {
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+}  // namespace
+
+std::optional<std::string_view> Headers::get(std::string_view name) const {
+  for (const auto& [field_name, value] : fields_) {
+    if (same_name(field_name, name)) return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace parlune::net

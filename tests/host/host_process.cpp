@@ -1,0 +1,104 @@
+#include "host_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+extern char** environ;
+
+namespace parlune::host {
+namespace {
+
+std::filesystem::path fresh_folder() {
+  static int counter = 0;
+  auto folder = std::filesystem::temp_directory_path() /
+                ("parlune-host-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+  std::filesystem::remove_all(folder);
+  return folder;
+}
+
+}  // namespace
+
+HostProcess::HostProcess() : data_(fresh_folder()) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  const std::string data = data_.string();
+  char* argv[] = {const_cast<char*>(PARLUNE_TEST_HOST_BINARY), const_cast<char*>("--data"),
+                  const_cast<char*>(data.c_str()), nullptr};
+  const int spawned = posix_spawn(&pid_, PARLUNE_TEST_HOST_BINARY, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    pid_ = -1;
+    close(pipe_fds[0]);
+    return;
+  }
+
+  // The first line that announces the address; the reader goes on draining the
+  // pipe afterwards so the host never blocks on a full pipe.
+  std::string line;
+  char byte = 0;
+  const std::regex listening(R"(listening http://127\.0\.0\.1:(\d+) token ([0-9a-f]{64}))");
+  while (read(pipe_fds[0], &byte, 1) == 1) {
+    if (byte != '\n') {
+      line += byte;
+      continue;
+    }
+    std::smatch match;
+    if (std::regex_match(line, match, listening)) {
+      port_ = std::stoi(match[1]);
+      token_ = match[2];
+      break;
+    }
+    output_ += line + '\n';
+    line.clear();
+  }
+  reader_ = std::thread([this, fd = pipe_fds[0]] { read_output(fd); });
+}
+
+HostProcess::~HostProcess() {
+  stop();
+  std::filesystem::remove_all(data_);
+}
+
+void HostProcess::read_output(int fd) {
+  char buffer[4096];
+  ssize_t count = 0;
+  while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+    std::lock_guard lock(output_mutex_);
+    output_.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(fd);
+}
+
+httplib::Client HostProcess::client() const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_default_headers({{"Authorization", "Bearer " + token_}});
+  return client;
+}
+
+int HostProcess::stop() {
+  if (exit_code_) return *exit_code_;
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  if (reader_.joinable()) reader_.join();
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return *exit_code_;
+}
+
+std::string HostProcess::output() {
+  std::lock_guard lock(output_mutex_);
+  return output_;
+}
+
+}  // namespace parlune::host

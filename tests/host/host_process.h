@@ -1,0 +1,51 @@
+// Starts the real parlune_test_host for an end-to-end test, reads its listening
+// line, and stops it with SIGTERM.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+namespace parlune::host {
+
+class HostProcess {
+ public:
+  // Starts the host with a fresh data folder; check started() before use.
+  HostProcess();
+  ~HostProcess();
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  bool started() const { return port_ != 0; }
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+  const std::filesystem::path& data_folder() const { return data_; }
+
+  // A client that sends the token with every request.
+  httplib::Client client() const;
+
+  // SIGTERM, then the exit code (-1 when it did not exit normally).
+  int stop();
+  // Everything the host wrote on its standard output so far.
+  std::string output();
+
+ private:
+  void read_output(int fd);
+
+  std::filesystem::path data_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string token_;
+  std::mutex output_mutex_;
+  std::string output_;
+  std::thread reader_;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace parlune::host

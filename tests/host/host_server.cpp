@@ -1,0 +1,198 @@
+#include "host_server.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <utility>
+
+#include "lib/command_call.h"
+#include "lib/dispatcher.h"
+#include "rt/oneshot.h"
+
+namespace parlune::host {
+namespace {
+
+constexpr const char* kJson = "application/json";
+constexpr const char* kText = "text/plain; charset=utf-8";
+
+bool same_secret(const std::string& given, const std::string& expected) {
+  return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+bool known_window(const std::string& label) {
+  return label == "overlay" || label == "settings" || label == "practice";
+}
+
+// A streaming channel argument {"__channel": "<id>"}: its messages go to the event
+// stream as "channel:<id>" with {index, message}, then {index, end: true}.
+class EventChannelSink final : public lib::PageChannelSink {
+ public:
+  EventChannelSink(std::shared_ptr<HostApp> app, std::string id)
+      : app_(std::move(app)), event_("channel:" + std::move(id)) {}
+
+  bool deliver(std::uint64_t index, const nlohmann::ordered_json& message) override {
+    nlohmann::ordered_json payload;
+    payload["index"] = index;
+    payload["message"] = message;
+    return app_->emit(event_, payload).has_value();
+  }
+  void end(std::uint64_t index) override {
+    nlohmann::ordered_json payload;
+    payload["index"] = index;
+    payload["end"] = true;
+    app_->emit(event_, payload);
+  }
+
+ private:
+  std::shared_ptr<HostApp> app_;
+  std::string event_;
+};
+
+class EventChannels final : public lib::ChannelOpener {
+ public:
+  explicit EventChannels(std::shared_ptr<HostApp> app) : app_(std::move(app)) {}
+
+  Result<lib::PageChannel, std::string> open(const nlohmann::json& reference) override {
+    const auto id = reference.find("__channel");
+    if (!reference.is_object() || reference.size() != 1 || id == reference.end() || !id->is_string() ||
+        id->get_ref<const std::string&>().empty()) {
+      return unexpected(std::string("expected a channel reference"));
+    }
+    return lib::PageChannel(std::make_shared<EventChannelSink>(app_, id->get<std::string>()));
+  }
+
+ private:
+  std::shared_ptr<HostApp> app_;
+};
+
+}  // namespace
+
+HostServer::HostServer(std::shared_ptr<HostApp> app, std::shared_ptr<const lib::CommandRegistry> commands,
+                       std::string token)
+    : app_(std::move(app)), commands_(std::move(commands)), expected_authorization_("Bearer " + std::move(token)) {
+  route();
+}
+
+Result<int, std::string> HostServer::bind(int port) {
+  if (port == 0) {
+    const int bound = server_.bind_to_any_port("127.0.0.1");
+    if (bound < 0) return unexpected(std::string("cannot bind a free port on 127.0.0.1"));
+    return bound;
+  }
+  if (!server_.bind_to_port("127.0.0.1", port)) {
+    return unexpected("cannot bind 127.0.0.1:" + std::to_string(port));
+  }
+  return port;
+}
+
+bool HostServer::serve() { return server_.listen_after_bind(); }
+
+void HostServer::stop() {
+  app_->events().close();
+  server_.stop();
+}
+
+void HostServer::route() {
+  server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    if (same_secret(request.get_header_value("Authorization"), expected_authorization_)) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    response.status = 401;
+    response.set_content("unauthorized", kText);
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  server_.Post(R"(/invoke/([^/]+))", [this](const auto& request, auto& response) { invoke(request, response); });
+  server_.Get("/events", [this](const auto&, auto& response) { stream_events(response); });
+  server_.Post("/test/emit", [this](const auto& request, auto& response) { emit_test_event(request, response); });
+}
+
+void HostServer::invoke(const httplib::Request& request, httplib::Response& response) {
+  const std::string name = request.matches[1];
+  const std::string window = request.has_header("X-Parlune-Window") ? request.get_header_value("X-Parlune-Window")
+                                                                     : std::string("settings");
+  if (!known_window(window)) {
+    response.status = 400;
+    response.set_content("unknown window label", kText);
+    return;
+  }
+  // Arguments arrive as a parsed value; a repeated key keeps its last value.
+  auto arguments = request.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(request.body, nullptr, false);
+  if (arguments.is_discarded()) {
+    response.status = 400;
+    response.set_content("request body is not valid JSON", kText);
+    return;
+  }
+
+  auto [responder, reply] = rt::oneshot<lib::CommandAnswer>();
+  lib::CommandCall call{name, std::move(arguments), lib::CallingWindow{window}, std::move(responder),
+                        std::make_shared<EventChannels>(app_)};
+  if (!lib::invoke_dispatcher(*commands_, *app_, std::move(call))) {
+    response.status = 404;
+    response.set_content("command " + name + " not found", kText);
+    return;
+  }
+  auto answer = reply.recv();
+  if (!answer) {
+    response.status = 500;
+    response.set_content("command " + name + " ended without an answer", kText);
+    return;
+  }
+  switch (answer->kind) {
+    case lib::CommandAnswer::Kind::Json: response.set_content(std::move(answer->body), kJson); break;
+    case lib::CommandAnswer::Kind::Binary:
+      response.set_content(std::move(answer->body), "application/octet-stream");
+      break;
+    case lib::CommandAnswer::Kind::Failure:
+      response.status = 422;
+      response.set_content(std::move(answer->body), kJson);
+      break;
+    case lib::CommandAnswer::Kind::Rejection:
+      response.status = 400;
+      response.set_content(std::move(answer->body), kText);
+      break;
+  }
+}
+
+void HostServer::stream_events(httplib::Response& response) {
+  auto frames = std::make_shared<rt::Receiver<std::string>>(app_->events().subscribe());
+  response.set_header("Cache-Control", "no-cache");
+  response.set_chunked_content_provider("text/event-stream", [frames](std::size_t, httplib::DataSink& sink) {
+    auto frame = frames->recv();
+    if (!frame) {
+      sink.done();
+      return true;
+    }
+    return sink.write(frame->data(), frame->size());
+  });
+}
+
+// Control section: makes the core emit an event, for clients that test their stream.
+void HostServer::emit_test_event(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto event = body.is_object() ? body.find("event") : body.end();
+  if (body.is_discarded() || !body.is_object() || event == body.end() || !event->is_string()) {
+    response.status = 400;
+    response.set_content("expected {\"event\": name, \"payload\": value}", kText);
+    return;
+  }
+  const auto payload = body.find("payload");
+  app_->emit(event->get<std::string>(), payload == body.end() ? nlohmann::ordered_json() : nlohmann::ordered_json(*payload));
+  response.status = 204;
+}
+
+Result<std::string, std::string> random_token() {
+  std::array<unsigned char, 32> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    return unexpected(std::string("the random generator failed"));
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kHex[byte >> 4];
+    token += kHex[byte & 0x0F];
+  }
+  return token;
+}
+
+}  // namespace parlune::host

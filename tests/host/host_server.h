@@ -1,0 +1,42 @@
+// The test host's HTTP face on 127.0.0.1: POST /invoke/<command>, GET /events,
+// and the control section /test/, every request behind the Bearer token.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+#include "host_app.h"
+#include "lib/command_registry.h"
+#include "lib/result.h"
+
+namespace parlune::host {
+
+class HostServer {
+ public:
+  HostServer(std::shared_ptr<HostApp> app, std::shared_ptr<const lib::CommandRegistry> commands, std::string token);
+
+  // Binds 127.0.0.1:port, or a free port for 0; the bound port.
+  Result<int, std::string> bind(int port);
+  // Serves until stop(); false when serving failed.
+  bool serve();
+  // Ends the event streams, then stops serving; waits for requests in flight.
+  void stop();
+
+ private:
+  void route();
+  void invoke(const httplib::Request& request, httplib::Response& response);
+  void stream_events(httplib::Response& response);
+  void emit_test_event(const httplib::Request& request, httplib::Response& response);
+
+  std::shared_ptr<HostApp> app_;
+  std::shared_ptr<const lib::CommandRegistry> commands_;
+  std::string expected_authorization_;
+  httplib::Server server_;
+};
+
+// A random access token: 32 bytes from the system's generator, in hex.
+Result<std::string, std::string> random_token();
+
+}  // namespace parlune::host

@@ -1,0 +1,103 @@
+// parlune_test_host --data DIR [--port N]: serves the real core on 127.0.0.1 for
+// end-to-end tests and outside checks, until SIGTERM or SIGINT.
+#include <signal.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include <spdlog/spdlog.h>
+
+#include "host_app.h"
+#include "host_server.h"
+#include "lib/logging.h"
+#include "lifecycle/commands.h"
+
+namespace {
+
+struct Options {
+  std::filesystem::path data;
+  int port = 0;
+};
+
+std::optional<int> parse_port(std::string_view text) {
+  int port = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) return std::nullopt;
+  return port;
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string_view value = argv[++i];
+    if (flag == "--data" && !value.empty()) {
+      options.data = value;
+    } else if (flag == "--port" && parse_port(value)) {
+      options.port = *parse_port(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.data.empty()) return std::nullopt;
+  return options;
+}
+
+int fail(std::string_view message) {
+  std::cerr << "parlune_test_host: " << message << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace parlune;
+  const auto options = parse_options(argc, argv);
+  if (!options) return fail("usage: parlune_test_host --data DIR [--port N]");
+
+  // Every thread started from here on inherits the blocked signals; main waits for them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  lib::install_logger();
+  std::error_code error;
+  std::filesystem::create_directories(options->data, error);
+  if (error) return fail("cannot create the data folder: " + error.message());
+
+  auto app = std::make_shared<host::HostApp>(options->data);
+  host::register_host_states(app->states());
+  auto commands = std::make_shared<lib::CommandRegistry>();
+  lifecycle::register_application_commands(*commands);
+  if (!commands->problems().empty()) return fail("command registration failed");
+
+  const auto token = host::random_token();
+  if (!token) return fail(token.error());
+  host::HostServer server(app, commands, *token);
+  const auto port = server.bind(options->port);
+  if (!port) return fail(port.error());
+
+  std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
+
+  bool served = true;
+  std::thread listener([&] {
+    served = server.serve();
+    kill(getpid(), SIGTERM);  // wakes main when serving ended on its own
+  });
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  spdlog::info("Test host stopping");
+  server.stop();
+  listener.join();
+  return served ? 0 : 1;
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "net/http_client.h"
+#include "support/http_peer.h"
+
+namespace parlune::net {
+namespace {
+
+using test::HttpPeer;
+using test::PeerRequest;
+using test::sse_event;
+
+TEST(HttpClientStream, BodyArrivesPieceByPiece) {
+  HttpPeer peer;
+  peer.get("/events", [&](const PeerRequest&, httplib::Response& response) {
+    peer.stream(response, "text/event-stream")->push(sse_event("one"));
+  });
+  HttpClient client;
+  std::shared_ptr<test::ChunkFeed> feed;
+  std::optional<ResponseHead> seen_head;
+  std::string body;
+  // Each piece is sent only once the one before it has reached the client.
+  StreamHandler handler{
+      [&](const ResponseHead& head) {
+        seen_head = head;
+        return true;
+      },
+      [&](std::string_view piece) {
+        if (!feed) feed = peer.wait_for_feed();
+        body.append(piece);
+        if (body == sse_event("one")) feed->push(sse_event("two", "delta"));
+        if (body == sse_event("one") + sse_event("two", "delta")) feed->finish();
+        return true;
+      }};
+
+  auto head = client.stream(Request{.url = peer.url("/events")}, handler);
+
+  ASSERT_TRUE(head) << head.error().message;
+  EXPECT_EQ(head->status, 200);
+  ASSERT_TRUE(seen_head);
+  EXPECT_EQ(seen_head->headers.get("content-type"), "text/event-stream");
+  EXPECT_EQ(body, "data: one\n\nevent: delta\ndata: two\n\n");
+}
+
+TEST(HttpClientStream, HandlerCanEndTheTransfer) {
+  HttpPeer peer;
+  peer.get("/endless", [&](const PeerRequest&, httplib::Response& response) {
+    peer.stream(response, "text/plain")->push("first");
+  });
+  HttpClient client;
+  std::string body;
+
+  auto stopped_in_body = client.stream(Request{.url = peer.url("/endless")},
+                                       {nullptr, [&](std::string_view piece) {
+                                          body.append(piece);
+                                          return false;
+                                        }});
+  ASSERT_TRUE(stopped_in_body) << stopped_in_body.error().message;
+  EXPECT_EQ(stopped_in_body->status, 200);
+  EXPECT_EQ(body, "first");
+
+  bool body_seen = false;
+  auto stopped_at_head = client.stream(Request{.url = peer.url("/endless")},
+                                       {[](const ResponseHead& head) { return head.status != 200; },
+                                        [&](std::string_view) { return body_seen = true; }});
+  ASSERT_TRUE(stopped_at_head) << stopped_at_head.error().message;
+  EXPECT_FALSE(body_seen);
+}
+
+TEST(HttpClientStream, BodyCapStopsReadingAtOneBytePastTheLimit) {
+  constexpr std::size_t kCap = 1000;
+  HttpPeer peer;
+  peer.get("/exact", [](const PeerRequest&, httplib::Response& response) {
+    response.set_content(std::string(kCap, 'a'), "text/plain");
+  });
+  peer.get("/announced", [](const PeerRequest&, httplib::Response& response) {
+    response.set_content(std::string(kCap + 1, 'a'), "text/plain");
+  });
+  peer.get("/chunked-exact", [&](const PeerRequest&, httplib::Response& response) {
+    auto feed = peer.stream(response, "text/plain");
+    feed->push(std::string(600, 'a'));
+    feed->push(std::string(kCap - 600, 'a'));
+    feed->finish();
+  });
+  // A peer that sends a thousand times too much, as fast as it can.
+  peer.get("/flood", [](const PeerRequest&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+      static const std::string block(600, 'a');
+      if (offset >= 1000 * kCap) {
+        sink.done();
+        return true;
+      }
+      return sink.write(block.data(), block.size());
+    });
+  });
+  HttpClient client;
+
+  struct Case {
+    const char* path;
+    bool fits;
+  };
+  for (auto [path, fits] : {Case{"/exact", true}, Case{"/announced", false}, Case{"/chunked-exact", true},
+                            Case{"/flood", false}}) {
+    SCOPED_TRACE(path);
+    std::size_t delivered = 0;
+    auto head = client.stream(Request{.url = peer.url(path), .max_body_bytes = kCap},
+                              {nullptr, [&](std::string_view piece) {
+                                 delivered += piece.size();
+                                 return true;
+                               }});
+    EXPECT_LE(delivered, kCap);
+    if (fits) {
+      ASSERT_TRUE(head) << head.error().message;
+      EXPECT_EQ(delivered, kCap);
+    } else {
+      ASSERT_FALSE(head);
+      EXPECT_EQ(head.error().kind, HttpErrorKind::TooLarge);
+    }
+  }
+
+  auto whole = client.send(Request{.url = peer.url("/flood"), .max_body_bytes = kCap});
+  ASSERT_FALSE(whole);
+  EXPECT_EQ(whole.error().kind, HttpErrorKind::TooLarge);
+  EXPECT_EQ(whole.error().message, "response body exceeds 1000 bytes");
+}
+
+}  // namespace
+}  // namespace parlune::net

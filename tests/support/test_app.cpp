@@ -1,0 +1,43 @@
+#include "support/test_app.h"
+
+#include "lib/dispatcher.h"
+#include "rt/oneshot.h"
+
+namespace parlune::testing {
+
+Result<void, std::string> TestApp::emit(std::string_view event, const nlohmann::ordered_json& payload) {
+  std::lock_guard lock(mutex_);
+  events_.push_back({"", std::string(event), payload});
+  return {};
+}
+
+Result<void, std::string> TestApp::emit_to(std::string_view window_label, std::string_view event,
+                                           const nlohmann::ordered_json& payload) {
+  std::lock_guard lock(mutex_);
+  events_.push_back({std::string(window_label), std::string(event), payload});
+  return {};
+}
+
+Result<std::filesystem::path, std::string> TestApp::app_data_folder() const {
+  if (!app_data_folder_) return unexpected(std::string("no application-data folder"));
+  return *app_data_folder_;
+}
+
+std::vector<TestApp::Event> TestApp::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::optional<lib::CommandAnswer> call_command(const lib::CommandRegistry& commands, lib::AppHandle& app,
+                                               std::string name, nlohmann::json arguments, std::string window,
+                                               std::shared_ptr<lib::ChannelOpener> channels) {
+  auto [responder, reply] = rt::oneshot<lib::CommandAnswer>();
+  lib::CommandCall call{std::move(name), std::move(arguments), lib::CallingWindow{std::move(window)},
+                        std::move(responder), std::move(channels)};
+  if (!lib::invoke_dispatcher(commands, app, std::move(call))) return std::nullopt;
+  auto answer = reply.recv();
+  if (!answer) return lib::CommandAnswer{lib::CommandAnswer::Kind::Failure, "no answer"};
+  return std::move(*answer);
+}
+
+}  // namespace parlune::testing

@@ -1,0 +1,52 @@
+// An application handle for tests: a state registry, folders the test chooses,
+// and a record of every event emitted; plus a helper that runs one command call.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app_handle.h"
+#include "lib/command_call.h"
+#include "lib/command_registry.h"
+
+namespace parlune::testing {
+
+class TestApp final : public lib::AppHandle {
+ public:
+  struct Event {
+    std::string window;  // empty when sent to every window
+    std::string name;
+    nlohmann::ordered_json payload;
+  };
+
+  Result<void, std::string> emit(std::string_view event, const nlohmann::ordered_json& payload) override;
+  Result<void, std::string> emit_to(std::string_view window_label, std::string_view event,
+                                    const nlohmann::ordered_json& payload) override;
+  lib::StateRegistry& states() override { return states_; }
+  Result<std::filesystem::path, std::string> app_data_folder() const override;
+  std::optional<std::filesystem::path> executable_folder() const override { return executable_folder_; }
+
+  void set_app_data_folder(std::filesystem::path folder) { app_data_folder_ = std::move(folder); }
+  void set_executable_folder(std::optional<std::filesystem::path> folder) { executable_folder_ = std::move(folder); }
+  std::vector<Event> events() const;
+
+ private:
+  lib::StateRegistry states_;
+  std::optional<std::filesystem::path> app_data_folder_;
+  std::optional<std::filesystem::path> executable_folder_;
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+};
+
+// Dispatches one call and waits for its answer; nothing when the dispatcher did
+// not take the call.
+std::optional<lib::CommandAnswer> call_command(const lib::CommandRegistry& commands, lib::AppHandle& app,
+                                               std::string name, nlohmann::json arguments = nlohmann::json::object(),
+                                               std::string window = "settings",
+                                               std::shared_ptr<lib::ChannelOpener> channels = nullptr);
+
+}  // namespace parlune::testing
