@@ -19,7 +19,6 @@
 namespace parlune::db {
 
 inline constexpr const char* kSessionNotFound = "Sesi tidak ditemukan.";
-inline constexpr std::uint32_t kHistoryPageSize = 100;
 
 // The search request of the history page; every key may be absent.
 struct HistoryQuery {
