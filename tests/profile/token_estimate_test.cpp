@@ -7,9 +7,9 @@
 namespace parlune::profile {
 namespace {
 
-std::string repeat(const std::string& piece, int times) {
+std::string repeat(const std::string& chunk, int times) {
   std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
+  for (int i = 0; i < times; ++i) out += chunk;
   return out;
 }
 

@@ -9,9 +9,9 @@ namespace {
 
 using audio::CaptureKind;
 
-std::string repeat(const std::string& piece, std::size_t times) {
+std::string repeat(const std::string& chunk, std::size_t times) {
   std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
+  for (std::size_t i = 0; i < times; ++i) out += chunk;
   return out;
 }
 
