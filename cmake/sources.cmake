@@ -8,6 +8,8 @@ target_link_libraries(parlune_core
   PUBLIC nlohmann_json::nlohmann_json spdlog::spdlog tl::expected Boost::headers Threads::Threads
   PRIVATE parlune_warnings CURL::libcurl OpenSSL::Crypto PkgConfig::SOXR onnxruntime)
 target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
+# The local database and the Unicode rules of its texts.
+target_link_libraries(parlune_core PUBLIC SQLite::SQLite3 PkgConfig::ICU)
 
 # The voice-activity model travels inside the program image.
 set_source_files_properties("${CMAKE_SOURCE_DIR}/src/audio/silero_model.cpp" PROPERTIES

@@ -1,5 +1,8 @@
 #include "lib/unicode_text.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 namespace parlune::lib {
 
 namespace {
@@ -104,6 +107,39 @@ std::size_t count_words(std::string_view text, std::size_t limit) {
 bool starts_with_unicode_space(std::string_view text) {
   std::size_t pos = 0;
   return !text.empty() && is_unicode_space(next_char(text, pos));
+}
+
+bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
+
+std::string collapse_unicode_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending_space = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    if (is_unicode_space(next_char(text, pos))) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out.push_back(' ');
+    pending_space = false;
+    out.append(text.substr(at, pos - at));
+  }
+  return out;
+}
+
+std::string to_lower_full(std::string_view text) {
+  auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  unicode.toLower(icu::Locale::getRoot());
+  std::string out;
+  unicode.toUTF8String(out);
+  return out;
+}
+
+std::size_t count_utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) units += next_char(text, pos) > 0xFFFF ? 2 : 1;
+  return units;
 }
 
 }  // namespace parlune::lib

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace parlune::lib {
@@ -25,5 +26,17 @@ std::string_view first_chars(std::string_view text, std::size_t limit);
 std::size_t count_words(std::string_view text, std::size_t limit = static_cast<std::size_t>(-1));
 
 bool starts_with_unicode_space(std::string_view text);
+
+// True when the text holds no character other than white space.
+bool is_blank(std::string_view text);
+
+// Every run of white space replaced by one space, none at either end.
+std::string collapse_unicode_space(std::string_view text);
+
+// The full Unicode lower-case mapping (one character may become several).
+std::string to_lower_full(std::string_view text);
+
+// UTF-16 code units: a character above U+FFFF counts two.
+std::size_t count_utf16_units(std::string_view text);
 
 }  // namespace parlune::lib

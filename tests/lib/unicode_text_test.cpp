@@ -43,5 +43,23 @@ TEST(UnicodeText, WordsAreRunsBetweenUnicodeSpaces) {
   EXPECT_FALSE(starts_with_unicode_space(""));
 }
 
+TEST(UnicodeText, CollapsesRunsOfWhiteSpace) {
+  EXPECT_EQ(collapse_unicode_space("\xC2\xA0 Kirim\n   Deck\xE2\x80\x83\xE2\x80\x83\xC3\xA9\t"), "Kirim Deck \xC3\xA9");
+  EXPECT_EQ(collapse_unicode_space(" \n "), "");
+  EXPECT_TRUE(is_blank("\xE3\x80\x80\n"));
+  EXPECT_FALSE(is_blank("\xE2\x80\x8B"));
+}
+
+TEST(UnicodeText, LowerCaseIsTheFullMapping) {
+  EXPECT_EQ(to_lower_full("KIRIM Deck"), "kirim deck");
+  EXPECT_EQ(to_lower_full("\xC4\xB0"), "i\xCC\x87");  // capital I with dot above becomes two characters
+  EXPECT_EQ(to_lower_full("\xC3\x89" "COLE"), "\xC3\xA9" "cole");
+}
+
+TEST(UnicodeText, Utf16UnitsCountSupplementaryCharactersTwice) {
+  EXPECT_EQ(count_utf16_units("a\xC3\xA9\xF0\x9F\x98\x80"), 4u);
+  EXPECT_EQ(count_utf16_units(""), 0u);
+}
+
 }  // namespace
 }  // namespace parlune::lib
