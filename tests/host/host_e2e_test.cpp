@@ -17,6 +17,7 @@ TEST(TestHostBinary, ServesCommandsAndEventsBehindItsTokenAndStopsInOrder) {
   HostProcess host;
   ASSERT_TRUE(host.started()) << host.output();
   EXPECT_TRUE(std::filesystem::is_directory(host.data_folder()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(host.data_folder() / "mirtoai.db"));
   auto client = host.client();
 
   httplib::Client stranger("127.0.0.1", host.port());
