@@ -33,6 +33,9 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")
   add_subdirectory("${CMAKE_SOURCE_DIR}/src/bin")
 endif()
 
+# Version-4 UUIDs for request and record ids.
+target_link_libraries(parlune_core PRIVATE PkgConfig::UUID)
+
 # Text files compiled into the program: every src/**/*.toml becomes
 # generated/<same path>.inc, its bytes as a comma-separated list for a char array.
 file(GLOB_RECURSE parlune_embedded_texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.toml")

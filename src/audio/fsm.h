@@ -34,6 +34,9 @@ struct Preroll {
   std::size_t count = 0;
 };
 
+// The session's audio thread reads `state` (idle, in speech or trailing) and
+// `segment_ms` (the milliseconds the open segment holds) for its meter, and sets
+// `max_segment_ms` before each frame.
 struct SpeechFsm {
   Preroll preroll;
   std::vector<float> buffer;  // the segment under way

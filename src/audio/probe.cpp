@@ -30,8 +30,8 @@ Result<AudioProbeResult, CaptureError> run_audio_probe(const std::shared_ptr<pla
   auto last_event = start;
   for (auto now = start; now - start < timing.duration; now = CaptureClock::now()) {
     const float rms = read_capture_chunk(stream, kProbeReadSamples, now).rms;
-    if (!std::isnan(rms)) result.peak_rms = std::max(result.peak_rms, rms);
-    result.detected = result.peak_rms >= kProbeDetectedRms;
+    if (!std::isnan(rms)) result.peakRms = std::max(result.peakRms, rms);
+    result.detected = result.peakRms >= kProbeDetectedRms;
     if (now - last_event >= timing.event_interval) {
       report(result);
       last_event = now;

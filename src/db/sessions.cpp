@@ -66,7 +66,7 @@ Result<void, DbError> create_session(const DbRepo& db, std::string id, std::stri
                                      std::optional<std::int64_t> ended_at) {
   return db.run([=, id = std::move(id), profile_id = std::move(profile_id),
                  title = std::move(title)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kInsertSession, id, profile_id, title, save_transcript, started_at, ended_at).map([](int) {});
+    return c.execute(kInsertSession, id, profile_id, title, save_transcript, started_at, ended_at).map(ignore_count);
   });
 }
 
@@ -76,7 +76,7 @@ Result<std::optional<SessionRecord>, DbError> get_session(const DbRepo& db, std:
 
 Result<void, DbError> end_session(const DbRepo& db, std::string id, std::int64_t ended_at) {
   return db.run([id = std::move(id), ended_at](Connection& c) -> Result<void, DbError> {
-    return c.execute(kEndSession, id, ended_at).map([](int) {});
+    return c.execute(kEndSession, id, ended_at).map(ignore_count);
   });
 }
 
@@ -89,7 +89,7 @@ Result<std::vector<SessionRecord>, DbError> list_sessions(const DbRepo& db, std:
 
 Result<void, DbError> delete_session(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteSession, id).map([](int) {});
+    return c.execute(kDeleteSession, id).map(ignore_count);
   });
 }
 

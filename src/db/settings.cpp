@@ -16,7 +16,7 @@ Result<std::optional<std::string>, DbError> get_setting(const DbRepo& db, std::s
 
 Result<void, DbError> set_setting(const DbRepo& db, std::string key, std::string value) {
   return db.run([key = std::move(key), value = std::move(value)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kUpsertSetting, key, value).map([](int) {});
+    return c.execute(kUpsertSetting, key, value).map(ignore_count);
   });
 }
 

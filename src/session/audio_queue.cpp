@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "audio/wav.h"
+#include "lib/error_conversions.h"
 
 namespace parlune::session {
 namespace {
@@ -56,15 +57,15 @@ Result<void, RefusedSegment> try_enqueue_segment(const AudioQueueSender& queue, 
   return unexpected(RefusedSegment{reason, std::move(segment)});
 }
 
-Result<void, QueueStopped> enqueue_segment(const AudioQueueSender& queue, AudioSegment segment,
-                                           const rt::CancellationToken& cancel) {
+Result<void, lib::AppError> enqueue_segment(const AudioQueueSender& queue, AudioSegment segment,
+                                            const rt::CancellationToken& cancel) {
   for (;;) {
     if (cancel.is_cancelled()) return {};
     auto sent = try_enqueue_segment(queue, std::move(segment));
     if (sent) return {};
     if (sent.error().reason == EnqueueRefusal::Closed) {
       if (cancel.is_cancelled()) return {};
-      return unexpected(QueueStopped{});
+      return unexpected(lib::pipeline_error("Antrean transkripsi berhenti."));
     }
     segment = std::move(sent.error().segment);
     cancel.wait_for(10ms);

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "audio/audio_segment.h"
+#include "lib/app_error.h"
 #include "lib/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
@@ -19,7 +19,6 @@ namespace parlune::session {
 using audio::AudioSegment;
 
 inline constexpr std::uint32_t kMaxQueuedMs = 120000;
-inline constexpr std::string_view kQueueStoppedText = "Antrean transkripsi berhenti.";
 
 struct AudioQueueSender {
   rt::Sender<AudioSegment> sender;
@@ -50,13 +49,11 @@ struct RefusedSegment {
 // Never blocks.
 Result<void, RefusedSegment> try_enqueue_segment(const AudioQueueSender& queue, AudioSegment segment);
 
-struct QueueStopped {};
-
 // Retries every 10 ms until the segment is admitted; a cancelled session
-// drops it quietly. Fails only when the receiver is gone ("Antrean
-// transkripsi berhenti.").
-Result<void, QueueStopped> enqueue_segment(const AudioQueueSender& queue, AudioSegment segment,
-                                           const rt::CancellationToken& cancel);
+// drops it quietly. Fails only when the receiver is gone: Pipeline,
+// "Antrean transkripsi berhenti.".
+Result<void, lib::AppError> enqueue_segment(const AudioQueueSender& queue, AudioSegment segment,
+                                            const rt::CancellationToken& cancel);
 
 enum class QueueRecvError { Closed, Cancelled };
 

@@ -61,7 +61,7 @@ TEST_F(ProbeTest, HearsWhatTheDevicePlaysAndReportsWhileRunning) {
   EXPECT_TRUE(result->detected);
   EXPECT_TRUE(result->finished);
   EXPECT_EQ(result->device, "Headphones");
-  EXPECT_NEAR(result->peak_rms, 0.1f / std::numbers::sqrt2_v<float>, 0.01f);
+  EXPECT_NEAR(result->peakRms, 0.1f / std::numbers::sqrt2_v<float>, 0.01f);
 
   ASSERT_GE(reports.size(), 3u);
   for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
@@ -69,10 +69,10 @@ TEST_F(ProbeTest, HearsWhatTheDevicePlaysAndReportsWhileRunning) {
     if (i > 0) {
       EXPECT_GE(reports[i].at - reports[i - 1].at, 90ms);  // 100 ms on the probe's clock
     }
-    EXPECT_LE(reports[i].result.peak_rms, reports[i + 1].result.peak_rms);  // a peak never falls
+    EXPECT_LE(reports[i].result.peakRms, reports[i + 1].result.peakRms);  // a peak never falls
   }
   EXPECT_TRUE(reports.back().result.finished);
-  EXPECT_EQ(reports.back().result.peak_rms, result->peak_rms);
+  EXPECT_EQ(reports.back().result.peakRms, result->peakRms);
   EXPECT_EQ(host->open_streams(Direction::Output, "Headphones"), 0u);  // closed at the end
 }
 
@@ -80,7 +80,7 @@ TEST_F(ProbeTest, SilentDeviceReportsNothingDetected) {
   add_output("Speakers");
   auto result = probe();
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->peak_rms, 0.0f);
+  EXPECT_EQ(result->peakRms, 0.0f);
   EXPECT_FALSE(result->detected);
   EXPECT_TRUE(result->finished);
   EXPECT_EQ(result->device, "Speakers");
@@ -90,7 +90,7 @@ TEST_F(ProbeTest, QuietSoundBelowTheThresholdIsNotDetected) {
   add_output("Speakers", tone(0.004f, 48000));  // RMS 0.0028
   auto result = probe();
   ASSERT_TRUE(result.has_value());
-  EXPECT_GT(result->peak_rms, 0.0f);
+  EXPECT_GT(result->peakRms, 0.0f);
   EXPECT_FALSE(result->detected);
 }
 

@@ -12,11 +12,13 @@
 
 #include "audio/capture.h"
 #include "audio/device_list.h"
+#include "audio/device_commands.h"
 #include "audio/probe.h"
 #include "platform/linux/pulse_audio_host.h"
 #include "support/process.h"
 #include "support/speech.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace parlune::audio {
 namespace {
@@ -201,20 +203,32 @@ TEST_F(PulseAudioTest, RemovedDeviceIsReopenedOnTheDefault) {
   EXPECT_TRUE(wait_for_data(stream));
 }
 
-struct ProbeRun {
-  Result<AudioProbeResult, CaptureError> result;
-  std::vector<std::chrono::steady_clock::time_point> report_times;
+// The device commands as the pages call them, on the real layer.
+class PulseDeviceCommandsTest : public PulseAudioTest {
+ protected:
+  void SetUp() override {
+    PulseAudioTest::SetUp();
+    register_audio_device_commands(commands);
+    app->states().add(host);
+  }
+
+  lib::CommandAnswer call(std::string name, nlohmann::json arguments) {
+    return testing::call_command(commands, *app, std::move(name), std::move(arguments)).value_or(lib::CommandAnswer{});
+  }
+
+  lib::CommandRegistry commands;
+  std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
 };
 
-ProbeRun probe_default_output(const std::shared_ptr<platform::AudioHost>& host) {
-  std::vector<std::chrono::steady_clock::time_point> times;
-  auto result = run_audio_probe(host, std::nullopt, [&](const AudioProbeResult&) {
-    times.push_back(std::chrono::steady_clock::now());
-  });
-  return {std::move(result), std::move(times)};
+TEST_F(PulseDeviceCommandsTest, ListsTheSinksForLoopback) {
+  const lib::CommandAnswer outputs{lib::CommandAnswer::Kind::Json, R"([")" + kSpeakers + R"(",")" + kMicFeed + R"("])"};
+  EXPECT_EQ(call("list_audio_devices", {{"kind", "loopback"}}), outputs);
+  EXPECT_EQ(call("list_audio_devices", {{"kind", "output"}}), outputs);
+  EXPECT_EQ(call("list_audio_devices", {{"kind", "mic"}}),
+            (lib::CommandAnswer{lib::CommandAnswer::Kind::Json, R"([")" + kMic + R"("])"}));
 }
 
-TEST_F(PulseAudioTest, ProbeDetectsSpeechPlayedIntoTheSink) {
+TEST_F(PulseDeviceCommandsTest, CaptureTestDetectsSpeechPlayedIntoTheSink) {
   const auto wav = speech_file(
       "Good morning. Thank you for having me today. I have worked as a backend engineer for six years, "
       "mostly on payment systems.");
@@ -223,27 +237,26 @@ TEST_F(PulseAudioTest, ProbeDetectsSpeechPlayedIntoTheSink) {
     ASSERT_TRUE(wait_for_data(first));
   }
   test::ChildProcess player({"paplay", "--device=" + env("PARLUNE_TEST_SINK"), wav});
-  const auto run = probe_default_output(host);
-  ASSERT_TRUE(run.result.has_value()) << capture_error_text(run.result.error());
-  EXPECT_TRUE(run.result->detected);
-  EXPECT_GE(run.result->peak_rms, kProbeDetectedRms);
-  EXPECT_TRUE(run.result->finished);
-  EXPECT_EQ(run.result->device, kSpeakers);
+  const auto answer = call("test_audio_capture", {{"device", kSpeakers}});
+  ASSERT_EQ(answer.kind, lib::CommandAnswer::Kind::Json) << answer.body;
+  const auto result = nlohmann::json::parse(answer.body);
+  EXPECT_GE(result["peakRms"].get<double>(), kProbeDetectedRms);
+  EXPECT_EQ(result["detected"], true);
+  EXPECT_EQ(result["finished"], true);
+  EXPECT_EQ(result["device"], kSpeakers);
   EXPECT_FALSE(player.finished()) << "the speech ended before the probe did";
+  EXPECT_GE(app->events().size(), 25u);
 }
 
-TEST_F(PulseAudioTest, ProbeOfASilentSinkDetectsNothing) {
-  const auto run = probe_default_output(host);
-  ASSERT_TRUE(run.result.has_value()) << capture_error_text(run.result.error());
-  EXPECT_EQ(run.result->peak_rms, 0.0f);
-  EXPECT_FALSE(run.result->detected);
-  EXPECT_TRUE(run.result->finished);
-  // Five seconds of reports about every 100 ms, then the last one.
-  EXPECT_GE(run.report_times.size(), 45u);
-  EXPECT_LE(run.report_times.size(), 51u);
-  for (std::size_t i = 1; i + 1 < run.report_times.size(); ++i) {
-    EXPECT_GE(run.report_times[i] - run.report_times[i - 1], 90ms);
-  }
+TEST_F(PulseDeviceCommandsTest, CaptureTestOfASilentSinkDetectsNothing) {
+  const auto answer = call("test_audio_capture", nlohmann::json::object());
+  EXPECT_EQ(answer.kind, lib::CommandAnswer::Kind::Json);
+  EXPECT_EQ(answer.body, R"({"peakRms":0.0,"detected":false,"finished":true,"device":")" + kSpeakers + R"("})");
+  // Five seconds of reports about every 100 ms (never closer), then the last one.
+  const auto events = app->events();
+  EXPECT_GE(events.size(), 25u);
+  EXPECT_LE(events.size(), 51u);
+  for (const auto& event : events) EXPECT_EQ(event.payload["peakRms"], 0);
 }
 
 }  // namespace

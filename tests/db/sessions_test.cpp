@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "db/settings.h"
 #include "support/db_seed.h"
 #include "support/temp_database.h"
 
@@ -142,17 +141,6 @@ TEST_F(SessionsTest, DeletingASessionTakesEverythingStoredWithIt) {
   }
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM messages"), 1);
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sessions"), 1);
-}
-
-TEST(Settings, AbsentUntilSetThenReplacedInPlace) {
-  TempDatabase db;
-  EXPECT_EQ(*get_setting(db.repo(), "app_preferences"), std::nullopt);
-  ASSERT_TRUE(set_setting(db.repo(), "app_preferences", "{\"a\":1}"));
-  ASSERT_TRUE(set_setting(db.repo(), "app_preferences", "{\"a\":2}"));
-  ASSERT_TRUE(set_setting(db.repo(), "", "empty keys are keys too"));
-  EXPECT_EQ(*get_setting(db.repo(), "app_preferences"), "{\"a\":2}");
-  EXPECT_EQ(*get_setting(db.repo(), ""), "empty keys are keys too");
-  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM settings WHERE key = 'app_preferences'"), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/installation.h"
 #include "local_stt/model_downloads.h"
+#include "platform/memory/audio_devices.h"
 
 namespace parlune::host {
 
@@ -31,6 +32,10 @@ void register_host_states(lib::StateRegistry& states) {
   states.add(std::make_shared<lifecycle::CloseGuard>());
   states.add(std::make_shared<lifecycle::CvFileGrant>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
+  // Scripted audio devices, filled through /test/audio/.
+  auto audio = std::make_shared<platform::memory::MemoryAudioHost>();
+  states.add<platform::AudioHost>(audio);
+  states.add(audio);
 }
 
 }  // namespace parlune::host

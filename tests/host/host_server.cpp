@@ -9,6 +9,7 @@
 #include "lib/command_call.h"
 #include "lib/dispatcher.h"
 #include "rt/oneshot.h"
+#include "wav_file.h"
 
 namespace parlune::host {
 namespace {
@@ -105,6 +106,8 @@ void HostServer::route() {
   server_.Post(R"(/invoke/([^/]+))", [this](const auto& request, auto& response) { invoke(request, response); });
   server_.Get("/events", [this](const auto&, auto& response) { stream_events(response); });
   server_.Post("/test/emit", [this](const auto& request, auto& response) { emit_test_event(request, response); });
+  server_.Post(R"(/test/audio/(loopback|mic))",
+               [this](const auto& request, auto& response) { add_audio_device(request, response); });
 }
 
 void HostServer::invoke(const httplib::Request& request, httplib::Response& response) {
@@ -178,6 +181,26 @@ void HostServer::emit_test_event(const httplib::Request& request, httplib::Respo
   }
   const auto payload = body.find("payload");
   app_->emit(event->get<std::string>(), payload == body.end() ? nlohmann::ordered_json() : nlohmann::ordered_json(*payload));
+  response.status = 204;
+}
+
+// Adds a scripted device that plays the posted WAV in real time once a stream
+// opens on it; the first device of a kind is its default.
+void HostServer::add_audio_device(const httplib::Request& request, httplib::Response& response) {
+  auto audio = read_wav(request.body);
+  const std::string name = request.get_param_value("name");
+  if (!audio || name.empty()) {
+    response.status = 400;
+    response.set_content(audio ? "missing device name" : audio.error(), kText);
+    return;
+  }
+  platform::memory::DeviceSpec device;
+  device.name = name;
+  device.direction =
+      request.matches[1] == "loopback" ? platform::memory::Direction::Output : platform::memory::Direction::Input;
+  device.config = audio->config;
+  device.playback.push_back(platform::memory::PlaySamples{std::move(audio->samples)});
+  app_->states().find<platform::memory::MemoryAudioHost>()->add_device(std::move(device));
   response.status = 204;
 }
 

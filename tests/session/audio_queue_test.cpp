@@ -51,7 +51,9 @@ TEST(AudioQueue, ClosedQueueStopsTheEnqueueUnlessTheSessionIsCancelled) {
   EXPECT_EQ(q.sender.queued_ms->load(), 0u);
 
   rt::CancellationToken running;
-  EXPECT_FALSE(enqueue_segment(q.sender, segment_of(100), running).has_value());
+  auto stopped = enqueue_segment(q.sender, segment_of(100), running);
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(lib::app_error_text(stopped.error()), "Pipeline: error.pipeline (Antrean transkripsi berhenti.)");
   rt::CancellationToken cancelled;
   cancelled.cancel();
   EXPECT_TRUE(enqueue_segment(q.sender, segment_of(100), cancelled).has_value());

@@ -21,6 +21,9 @@ namespace parlune::db {
 class StatementCache;
 class Row;
 
+// For `.map(ignore_count)` on an execute whose number of changed rows does not matter.
+inline void ignore_count(int) {}
+
 namespace detail {
 template <class R>
 struct unwrap_result {
