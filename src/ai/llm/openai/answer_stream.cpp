@@ -11,17 +11,6 @@ namespace {
 
 ProviderError no_text() { return ProviderError::bad_response("The provider returned no text"); }
 
-// Unicode trimming; lines whose ends are ASCII, nearly all of them, skip the
-// Unicode tables.
-std::string_view trim_line(std::string_view text) {
-  const auto ascii_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!text.empty() && ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && ascii_space(text.back())) text.remove_suffix(1);
-  const auto non_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  if (!text.empty() && (non_ascii(text.front()) || non_ascii(text.back()))) return lib::trim_white_space(text);
-  return text;
-}
-
 bool is_failure_type(const std::string& type) {
   return type == "error" || type == "response.failed" || type == "response.incomplete";
 }
@@ -47,9 +36,9 @@ Result<AnswerStreamReader::Progress, ProviderError> AnswerStreamReader::feed(
 Result<AnswerStreamReader::Progress, ProviderError> AnswerStreamReader::line(
     std::string_view raw, const std::function<bool(AnswerEvent&&)>& on_event) {
   if (!lib::is_valid_utf8(raw)) return unexpected(ProviderError::bad_response("Invalid UTF-8 in SSE event"));
-  const std::string_view text = trim_line(raw);
+  const std::string_view text = lib::trim_unicode_space(raw);
   if (text.empty() || text.starts_with(':') || !text.starts_with("data:")) return Progress::More;
-  const std::string_view payload = trim_line(text.substr(5));
+  const std::string_view payload = lib::trim_unicode_space(text.substr(5));
   if (payload == "[DONE]") {
     if (!got_text_) return unexpected(no_text());
     return Progress::Complete;

@@ -31,7 +31,7 @@ net::MultipartForm transcription_form(const TranscriptionRequest& request, const
   form.text("model", model);
   if (streaming) form.text("stream", "true");
   if (request.language) {
-    const std::string_view language = lib::trim_white_space(*request.language);
+    const std::string_view language = lib::trim_unicode_space(*request.language);
     if (!language.empty()) form.text(model.starts_with("gpt-transcribe") ? "languages[]" : "language", std::string(language));
   }
   if (auto prompt = transcription_prompt(request.context, request.glossary_terms)) form.text("prompt", std::move(*prompt));
