@@ -268,8 +268,15 @@ bool decode(const nlohmann::json& value, T& out, Failure& failure) {
   } else if constexpr (Integer<T>) {
     return decode_integer(value, out, failure);
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (!value.is_number()) return fail_type(failure, value, std::is_same_v<T, float> ? "f32" : "f64");
-    out = static_cast<T>(value.get<double>());
+    constexpr std::string_view kName = std::is_same_v<T, float> ? "f32" : "f64";
+    if (!value.is_number()) return fail_type(failure, value, kName);
+    const double number = value.get<double>();
+    // A number beyond the type's range would be stored as infinity, which is
+    // written as null and could not be read back.
+    if (std::fabs(number) > static_cast<double>(std::numeric_limits<T>::max())) {
+      return fail_value(failure, value, kName);
+    }
+    out = static_cast<T>(number);
     return true;
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!value.is_string()) return fail_type(failure, value, "a string");

@@ -221,6 +221,9 @@ TEST(RecordCodec, DecodesValuesAndDefaults) {
   const Floats floats = from_json_text<Floats>(R"({"f32":-1,"f64":1e300,"maybe":0.25})").value();
   EXPECT_EQ(floats, (Floats{-1.0f, 1e300, 0.25f}));
   EXPECT_EQ(from_json_text<Floats>("[18446744073709551615,0,null]").value().f32, 18446744073709551615.0f);
+  EXPECT_EQ(from_json_text<Floats>("[3.4028234e38,-1e308,-3.4028234e38]").value().f32, 3.4028234e38f);
+  EXPECT_EQ(value_error<Floats>("[1e39,0,null]"), "invalid value: floating point `1e+39`, expected f32");
+  EXPECT_EQ(value_error<Floats>("[0,0,-1e39]"), "invalid value: floating point `-1e+39`, expected f32");
 }
 
 TEST(RecordCodec, ChecksEveryIntegerWidth) {
