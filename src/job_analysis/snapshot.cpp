@@ -1,0 +1,70 @@
+#include "job_analysis/snapshot.h"
+
+#include "lib/unicode_text.h"
+#include "records/codec.h"
+
+namespace parlune::job_analysis {
+
+namespace {
+
+constexpr std::uint32_t kRuleVersion = 1;
+
+std::string without_carriage_returns_before_line_feeds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char prefix) {
+  const std::string normalised = without_carriage_returns_before_line_feeds(text);
+  std::vector<AnalysisParagraph> paragraphs;
+  std::string_view rest = normalised;
+  while (true) {
+    const auto cut = rest.find("\n\n");
+    std::string piece = lib::collapse_unicode_space(rest.substr(0, cut));
+    if (!piece.empty()) {
+      paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(piece)});
+    }
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 2);
+  }
+  return paragraphs;
+}
+
+Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language) {
+  if (language != "id-ID" && language != "en-US") return tl::unexpected(std::string("language"));
+  if (lib::is_blank(source.vacancy)) return tl::unexpected(std::string("vacancy"));
+  if (lib::is_blank(source.resume_text) && lib::is_blank(source.notes)) return tl::unexpected(std::string("profile"));
+  if (lib::is_blank(source.position)) return tl::unexpected(std::string("position"));
+
+  const std::string profile_text = source.resume_text + "\n\n" + source.notes;
+  if (lib::count_chars(profile_text) + lib::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
+    return tl::unexpected(std::string("length"));
+  }
+
+  AnalysisSnapshot snapshot;
+  snapshot.ruleVersion = kRuleVersion;
+  snapshot.planId = source.plan_id;
+  snapshot.profileId = source.profile_id;
+  snapshot.profileName = lib::collapse_unicode_space(source.profile_name);
+  snapshot.position = lib::collapse_unicode_space(source.position);
+  snapshot.stage = lib::collapse_unicode_space(source.stage);
+  snapshot.language = std::string(language);
+  snapshot.profile = split_paragraphs(profile_text, 'p');
+  snapshot.vacancy = split_paragraphs(source.vacancy, 'v');
+  if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
+    return tl::unexpected(std::string("length"));
+  }
+  if (lib::count_utf16_units(records::to_json_text(snapshot)) > kMaxSnapshotUtf16Units) {
+    return tl::unexpected(std::string("length"));
+  }
+  return snapshot;
+}
+
+}  // namespace parlune::job_analysis
