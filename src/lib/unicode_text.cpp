@@ -5,6 +5,10 @@
 
 namespace parlune::lib {
 
+namespace {
+constexpr char32_t kReplacement = 0xFFFD;
+}  // namespace
+
 bool is_unicode_space(char32_t c) {
   switch (c) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
@@ -33,28 +37,36 @@ char32_t next_char(std::string_view text, std::size_t& pos) {
   }
   if (length == 0 || pos + length > text.size()) {
     ++pos;
-    return lead;
+    return kReplacement;
   }
   for (std::size_t i = 1; i < length; ++i) {
     const unsigned char next = byte(pos + i);
     if ((next & 0xC0) != 0x80) {
       ++pos;
-      return lead;
+      return kReplacement;
     }
     value = (value << 6) | (next & 0x3F);
   }
   if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
     ++pos;
-    return lead;
+    return kReplacement;
   }
   pos += length;
   return value;
 }
 
 std::string_view trim_unicode_space_end(std::string_view text) {
-  std::size_t end = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (!is_unicode_space(next_char(text, pos))) end = pos;
+  std::size_t end = text.size();
+  while (end > 0) {
+    // Step back to the first byte of the last character; a malformed tail byte
+    // stands for itself.
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t pos = start;
+    const char32_t last = next_char(text.substr(0, end), pos);
+    if (pos != end) start = end - 1;
+    if (pos != end || !is_unicode_space(last)) break;
+    end = start;
   }
   return text.substr(0, end);
 }

@@ -11,7 +11,7 @@ namespace parlune::lib {
 bool is_unicode_space(char32_t c);
 
 // Decodes the character at `pos` and advances `pos` past it. A byte that does
-// not start a well-formed sequence counts as one character of its own.
+// not start a well-formed sequence counts as one character of its own, U+FFFD.
 char32_t next_char(std::string_view text, std::size_t& pos);
 
 std::string_view trim_unicode_space(std::string_view text);

@@ -29,6 +29,9 @@ TEST(UnicodeText, MalformedBytesCountAsOneCharacterEach) {
   EXPECT_EQ(count_chars("\xE6\x97"), 2u);
   EXPECT_EQ(count_chars("\xC0\xAF"), 2u);
   EXPECT_EQ(count_chars("\xED\xA0\x80"), 3u);
+  // Lone bytes of the values of NEL and NO-BREAK SPACE are not white space.
+  EXPECT_EQ(trim_unicode_space("\x85" "a" "\xA0"), "\x85" "a" "\xA0");
+  EXPECT_EQ(trim_unicode_space_end("a\xC3\xA9\x80 "), "a\xC3\xA9\x80");
 }
 
 TEST(UnicodeText, WordsAreRunsBetweenUnicodeSpaces) {

@@ -6,13 +6,15 @@
 namespace parlune::ai {
 
 void append_escaped_prompt_text(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
+  const auto special = [](char c) { return c == '&' || c == '<' || c == '>'; };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t run = pos;
+    while (run < text.size() && !special(text[run])) ++run;
+    out.append(text, pos, run - pos);
+    if (run == text.size()) return;
+    out += text[run] == '&' ? "&amp;" : text[run] == '<' ? "&lt;" : "&gt;";
+    pos = run + 1;
   }
 }
 
@@ -24,16 +26,19 @@ std::string escape_prompt_text(std::string_view text) {
 }
 
 std::string prompt_json(const nlohmann::json& value) {
+  // In compact JSON these characters occur only inside strings.
   const std::string standard = json::write(value);
+  const auto special = [](char c) { return c == '&' || c == '<' || c == '>'; };
   std::string out;
-  out.reserve(standard.size());
-  for (const char c : standard) {
-    switch (c) {
-      case '<': out += "\\u003c"; break;
-      case '>': out += "\\u003e"; break;
-      case '&': out += "\\u0026"; break;
-      default: out += c;
-    }
+  out.reserve(standard.size() + 64);
+  std::size_t pos = 0;
+  while (pos < standard.size()) {
+    std::size_t run = pos;
+    while (run < standard.size() && !special(standard[run])) ++run;
+    out.append(standard, pos, run - pos);
+    if (run == standard.size()) break;
+    out += standard[run] == '&' ? "\\u0026" : standard[run] == '<' ? "\\u003c" : "\\u003e";
+    pos = run + 1;
   }
   return out;
 }
