@@ -29,12 +29,18 @@ std::optional<Url> parse_url(std::string_view text) {
   if (curl_url_set(handle.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
+  // Host names compare without case; the normalised form writes them in lower case.
+  auto host = part_of(handle.get(), CURLUPART_HOST).value_or("");
+  for (char& c : host) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (!host.empty() && curl_url_set(handle.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK) return std::nullopt;
   auto scheme = part_of(handle.get(), CURLUPART_SCHEME);
   auto normalised = part_of(handle.get(), CURLUPART_URL);
   if (!scheme || !normalised) return std::nullopt;
   return Url{
       .scheme = std::move(*scheme),
-      .host = part_of(handle.get(), CURLUPART_HOST).value_or(""),
+      .host = std::move(host),
       .user = part_of(handle.get(), CURLUPART_USER),
       .password = part_of(handle.get(), CURLUPART_PASSWORD),
       .text = std::move(*normalised),
