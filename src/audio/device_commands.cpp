@@ -1,0 +1,101 @@
+#include "audio/device_commands.h"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "audio/capture_error.h"
+#include "audio/device_list.h"
+#include "lib/error_conversions.h"
+#include "records/codec.h"
+#include "rt/task_pool.h"
+
+namespace parlune::audio {
+namespace {
+
+constexpr std::string_view kAudioDeviceId = "error.audio_device";
+
+std::optional<CaptureKind> kind_named(const std::string& kind) {
+  if (kind == "output" || kind == "loopback") return CaptureKind::Loopback;
+  if (kind == "input" || kind == "mic") return CaptureKind::Mic;
+  return std::nullopt;
+}
+
+const CaptureError kNoHost{CaptureErrorKind::NoHost, {}};
+
+nlohmann::ordered_json probe_payload(const AudioProbeResult& result) {
+  return nlohmann::ordered_json::parse(records::to_json_text(result));
+}
+
+}  // namespace
+
+Result<std::vector<std::string>, lib::AppError> list_audio_devices(const std::string& kind, lib::AppHandle& app) {
+  const auto direction = kind_named(kind);
+  if (!direction) return unexpected(lib::app_error_plain("Validation", kAudioDeviceId));
+  auto host = app.states().find<platform::AudioHost>();
+
+  Result<std::vector<std::string>, CaptureError> names = unexpected(kNoHost);
+  try {
+    names = rt::run_blocking([&]() -> Result<std::vector<std::string>, CaptureError> {
+      if (!host) return unexpected(kNoHost);
+      return list_device_names(*host, *direction);
+    });
+  } catch (const std::exception&) {
+    return unexpected(lib::internal_error());
+  }
+  if (!names) {
+    return unexpected(lib::app_error_with_details("AudioDeviceError", kAudioDeviceId, capture_error_text(names.error())));
+  }
+  return std::move(*names);
+}
+
+Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<std::string>& device,
+                                                           lib::AppHandle& app) {
+  auto slot = ProbeSlot::try_acquire();
+  if (!slot) {
+    return unexpected(lib::app_error_with_details("AudioProbeBusy", kAudioDeviceId,
+                                                  "Tes tangkapan masih berlangsung. Tunggu lima detik."));
+  }
+  auto host = app.states().find<platform::AudioHost>();
+
+  Result<AudioProbeResult, CaptureError> result = unexpected(kNoHost);
+  try {
+    result = rt::run_blocking([&, held = std::move(slot)]() mutable -> Result<AudioProbeResult, CaptureError> {
+      // The slot is the worker's: free again exactly when the worker ends.
+      const auto release_on_return = std::move(held);
+      if (!host) return unexpected(kNoHost);
+      return run_audio_probe(host, device, [&](const AudioProbeResult& report) {
+        (void)app.emit("audio-probe", probe_payload(report));  // a lost event is not the probe's failure
+      });
+    });
+  } catch (const std::exception&) {
+    return unexpected(lib::app_error_plain("AudioProbe", kAudioDeviceId));
+  }
+  if (!result) {
+    return unexpected(lib::app_error_with_details("AudioProbe", kAudioDeviceId, capture_error_text(result.error())));
+  }
+  return std::move(*result);
+}
+
+Result<void, lib::AppError> set_audio_device(const std::string&, const std::string&) {
+  return unexpected(lib::app_error("Unsupported", kAudioDeviceId, "Save audio sources through Audio settings."));
+}
+
+Result<void, lib::AppError> autodetect_loopback() {
+  return unexpected(lib::app_error("Unsupported", kAudioDeviceId,
+                                   "Use device selection and the live session meter to verify capture."));
+}
+
+Result<void, lib::AppError> calibrate_echo_gate() {
+  return unexpected(lib::app_error("Unsupported", kAudioDeviceId, "Echo calibration has not been implemented."));
+}
+
+void register_audio_device_commands(lib::CommandRegistry& commands) {
+  commands.add("list_audio_devices", list_audio_devices, lib::arg<std::string>("kind"), lib::app_handle);
+  commands.add("set_audio_device", set_audio_device, lib::arg<std::string>("kind"),
+               lib::arg<std::string>("deviceName"));
+  commands.add("test_audio_capture", test_audio_capture, lib::optional_arg<std::string>("device"), lib::app_handle);
+  commands.add("autodetect_loopback", autodetect_loopback);
+  commands.add("calibrate_echo_gate", calibrate_echo_gate);
+}
+
+}  // namespace parlune::audio
