@@ -27,9 +27,9 @@ std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char pref
   std::string_view rest = normalised;
   while (true) {
     const auto cut = rest.find("\n\n");
-    std::string piece = lib::collapse_unicode_space(rest.substr(0, cut));
-    if (!piece.empty()) {
-      paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(piece)});
+    std::string paragraph = lib::collapse_unicode_space(rest.substr(0, cut));
+    if (!paragraph.empty()) {
+      paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(paragraph)});
     }
     if (cut == std::string_view::npos) break;
     rest.remove_prefix(cut + 2);

@@ -34,7 +34,7 @@ inline constexpr std::size_t kMaxSnapshotUtf16Units = 15'500;
 // "vacancy", "profile", "position" or "length".
 Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language);
 
-// The pieces between blank lines ("\n\n", after CR LF became LF), white space
+// The texts between blank lines ("\n\n", after CR LF became LF), white space
 // collapsed, empty ones dropped, numbered from 0 after `prefix`.
 std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char prefix);
 

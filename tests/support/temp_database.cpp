@@ -32,6 +32,7 @@ TempDatabase::TempDatabase() : path_(folder_.path() / "mirtoai.db"), repo_(open_
 db::Connection TempDatabase::side_connection() const {
   auto connection = db::Connection::open(path_, db::Connection::Access::ReadWrite);
   if (!connection) throw std::runtime_error("side connection failed: " + connection.error().text);
+  if (!connection->execute_batch("PRAGMA foreign_keys = ON;")) throw std::runtime_error("foreign keys stay off");
   return std::move(*connection);
 }
 

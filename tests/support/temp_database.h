@@ -30,8 +30,8 @@ class TempDatabase {
   const std::filesystem::path& path() const { return path_; }
   const db::DbRepo& repo() const { return repo_; }
 
-  // A second read-write connection to the file, foreign keys off, for seeding
-  // and inspecting rows outside the repositories. Fails the test on error.
+  // A second read-write connection to the file with foreign keys on, as the
+  // program has them, for seeding and inspecting rows outside the repositories.
   db::Connection side_connection() const;
   // Runs `sql` on a side connection; fails the test on error.
   void exec(std::string_view sql) const;

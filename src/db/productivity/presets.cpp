@@ -1,0 +1,63 @@
+#include "db/productivity/presets.h"
+
+#include "db/sqlite/transaction.h"
+#include "db/stored_json.h"
+
+namespace parlune::db {
+
+namespace {
+
+constexpr std::string_view kListPresets = "SELECT payload FROM session_presets ORDER BY rowid DESC";
+constexpr std::string_view kPresetOwner = "SELECT profile_id FROM session_presets WHERE id=?1";
+constexpr std::string_view kCountPresets = "SELECT COUNT(*) FROM session_presets";
+constexpr std::string_view kUpsertPreset =
+    "INSERT INTO session_presets(id,profile_id,payload) VALUES(?1,?2,?3) "
+    "ON CONFLICT(id) DO UPDATE SET payload=excluded.payload";
+constexpr std::string_view kDeletePreset = "DELETE FROM session_presets WHERE id=?1";
+constexpr std::string_view kUpsertSetting =
+    "INSERT INTO settings(key,value) VALUES(?1,?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value";
+
+}  // namespace
+
+Result<std::vector<presets::SessionPreset>, DbError> list_presets(const DbRepo& db) {
+  return db.run([](Connection& c) {
+    return c.query_all(kListPresets,
+                       [](Row& row) { return from_stored_json<presets::SessionPreset>(row.text(0)); });
+  });
+}
+
+Result<void, DbError> save_preset(const DbRepo& db, std::string id, std::optional<std::string> profile_id,
+                                  std::string payload) {
+  return db.run([id = std::move(id), profile_id = std::move(profile_id),
+                 payload = std::move(payload)](Connection& c) -> Result<void, DbError> {
+    auto owner = c.query_first(kPresetOwner, [](Row& row) { return row.optional_text(0); }, id);
+    if (!owner) return tl::unexpected(std::move(owner.error()));
+    const bool is_new = !owner->has_value();
+    if (!is_new && **owner != profile_id) return tl::unexpected(DbError::not_found(kPresetOfAnotherProfile));
+    auto count = c.query_integer(kCountPresets);
+    if (!count) return tl::unexpected(std::move(count.error()));
+    if (is_new && *count >= kMaxPresets) return tl::unexpected(DbError::not_found(kPresetLimitReached));
+    return c.execute(kUpsertPreset, id, profile_id, payload).map(ignore_count);
+  });
+}
+
+Result<void, DbError> delete_preset(const DbRepo& db, std::string id) {
+  return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
+    return c.execute(kDeletePreset, id).map(ignore_count);
+  });
+}
+
+Result<void, DbError> apply_preset_settings(const DbRepo& db, std::string assistant_json,
+                                            std::string preferences_json) {
+  return db.run([assistant_json = std::move(assistant_json),
+                 preferences_json = std::move(preferences_json)](Connection& c) {
+    return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
+      if (auto set = t.execute(kUpsertSetting, "assistant_config", assistant_json); !set) {
+        return tl::unexpected(std::move(set.error()));
+      }
+      return t.execute(kUpsertSetting, "app_preferences", preferences_json).map(ignore_count);
+    });
+  });
+}
+
+}  // namespace parlune::db
