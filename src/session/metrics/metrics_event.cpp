@@ -1,13 +1,13 @@
 #include "session/metrics/metrics_event.h"
 
-#include "records/codec.h"
+#include "records/ordered_value.h"
 
 namespace parlune::session {
 
 nlohmann::ordered_json session_metrics_event(const SessionMetrics& metrics) {
   return nlohmann::ordered_json{
       {"type", "sessionMetrics"},
-      {"payload", {{"metrics", nlohmann::ordered_json::parse(records::to_json_text(metrics))}}},
+      {"payload", {{"metrics", records::to_ordered_value(metrics)}}},
   };
 }
 
