@@ -10,6 +10,8 @@ target_link_libraries(parlune_core
 target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
 # The local database and the Unicode rules of its texts.
 target_link_libraries(parlune_core PUBLIC SQLite::SQLite3 PkgConfig::ICU)
+# The AI clients: the model configuration (TOML) and the local Whisper engine.
+target_link_libraries(parlune_core PRIVATE PkgConfig::TOMLPP whisper)
 
 # The voice-activity model travels inside the program image.
 set_source_files_properties("${CMAKE_SOURCE_DIR}/src/audio/silero_model.cpp" PROPERTIES
@@ -37,3 +39,15 @@ endif()
 
 # Version-4 UUIDs for request and record ids.
 target_link_libraries(parlune_core PRIVATE PkgConfig::UUID)
+
+# Text files compiled into the program: every src/**/*.toml becomes
+# generated/<same path>.inc, its bytes as a comma-separated list for a char array.
+file(GLOB_RECURSE parlune_embedded_texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.toml")
+foreach(text_file ${parlune_embedded_texts})
+  file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}/src" "${text_file}")
+  file(READ "${text_file}" bytes HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/${relative}.inc" CONTENT "${bytes}\n")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${text_file}")
+endforeach()
+target_include_directories(parlune_core PRIVATE "${CMAKE_BINARY_DIR}/generated")

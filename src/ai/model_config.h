@@ -1,0 +1,39 @@
+// The model identifiers the program asks its AI services for: a primary and a
+// fallback per layer, fixed at build time in model_config.toml.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/app_error.h"
+#include "lib/result.h"
+
+namespace parlune::ai {
+
+struct ModelLayer {
+  std::string primary;   // tried first
+  std::string fallback;  // used when the primary one is refused or unavailable
+
+  bool operator==(const ModelLayer&) const = default;
+};
+
+struct ModelConfig {
+  ModelLayer stt;     // speech-to-text
+  ModelLayer llm;     // answers and other text requests
+  ModelLayer vision;  // screenshot requests
+
+  bool operator==(const ModelConfig&) const = default;
+};
+
+// The configuration text compiled into the program.
+std::string_view shipped_model_config();
+
+// Reads a configuration text; unknown keys are ignored. The error is the
+// reader's message (a TOML syntax error, or a missing or mistyped field).
+Result<ModelConfig, std::string> parse_model_config(std::string_view text);
+
+// For features whose answer model must come from the configuration: a failure
+// becomes Validation / "error.internal" / "Model jawaban tidak valid.".
+Result<ModelConfig, lib::AppError> invalid_answer_model_error(Result<ModelConfig, std::string> config);
+
+}  // namespace parlune::ai

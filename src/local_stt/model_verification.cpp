@@ -1,0 +1,43 @@
+#include "local_stt/model_verification.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "lib/sha256.h"
+
+namespace parlune::local_stt {
+
+namespace {
+
+constexpr std::size_t kReadBytes = 65'536;
+
+ai::ProviderError bad(std::string message) { return ai::ProviderError::bad_response(std::move(message)); }
+
+}  // namespace
+
+Result<void, ai::ProviderError> verify_model_file(const std::filesystem::path& path, LocalWhisperModel model) {
+  const ModelFile expected = model_catalog()->file(model);
+  std::ifstream file(path, std::ios::binary);
+  std::error_code error;
+  if (!file.is_open() || std::filesystem::is_directory(path, error)) {
+    return unexpected(bad("Model lokal belum diunduh. Buka Audio \u2192 Transkripsi \u2192 Unduh model."));
+  }
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return unexpected(bad(error.message()));
+  if (size != expected.size_bytes) return unexpected(bad("Model lokal tidak lengkap. Unduh ulang."));
+
+  lib::Sha256 digest;
+  std::vector<char> buffer(kReadBytes);
+  while (file) {
+    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(file.gcount())));
+  }
+  if (!file.eof()) return unexpected(bad(std::strerror(errno)));
+  if (digest.hex_digest() != expected.sha256) return unexpected(bad("Checksum model Whisper tidak cocok. Unduh ulang."));
+  return {};
+}
+
+}  // namespace parlune::local_stt
