@@ -31,7 +31,7 @@ net::MultipartForm transcription_form(const TranscriptionRequest& request, const
   form.text("model", model);
   if (streaming) form.text("stream", "true");
   if (request.language) {
-    const std::string_view language = lib::trim_white_space(*request.language);
+    const std::string_view language = lib::trim_unicode_space(*request.language);
     if (!language.empty()) form.text(model.starts_with("gpt-transcribe") ? "languages[]" : "language", std::string(language));
   }
   if (auto prompt = transcription_prompt(request.context, request.glossary_terms)) form.text("prompt", std::move(*prompt));
@@ -60,11 +60,11 @@ CloudTranscriptionProvider::CloudTranscriptionProvider(ProviderAccess access, st
     : access_(std::move(access)), model_(std::move(model)), provider_(provider), http_client_(std::move(http_client)) {}
 
 TranscriptionEngine CloudTranscriptionProvider::engine() const {
-  return provider_ == secrets::ProviderId::Groq ? TranscriptionEngine::groq : TranscriptionEngine::openAi;
+  return provider_ == secrets::ProviderId::groq ? TranscriptionEngine::groq : TranscriptionEngine::openAi;
 }
 
 bool CloudTranscriptionProvider::supports_streaming() const {
-  return provider_ == secrets::ProviderId::OpenAi &&
+  return provider_ == secrets::ProviderId::openAi &&
          std::find(kStreamingModels.begin(), kStreamingModels.end(), model_) != kStreamingModels.end();
 }
 

@@ -24,7 +24,7 @@ std::optional<std::string> transcription_prompt(const std::optional<std::string>
                                                 const std::vector<std::string>& glossary_terms) {
   std::vector<std::string> parts;
   if (context) {
-    const std::string_view trimmed = lib::trim_white_space(*context);
+    const std::string_view trimmed = lib::trim_unicode_space(*context);
     if (!trimmed.empty()) parts.emplace_back(trimmed);
   }
   if (!glossary_terms.empty()) parts.push_back("\nGlossary: " + join(glossary_terms, ", "));
