@@ -3,11 +3,14 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "lib/command_call.h"
 #include "lib/dispatcher.h"
+#include "platform/memory/scripted_prompt.h"
 #include "rt/oneshot.h"
 
 namespace parlune::host {
@@ -105,6 +108,7 @@ void HostServer::route() {
   server_.Post(R"(/invoke/([^/]+))", [this](const auto& request, auto& response) { invoke(request, response); });
   server_.Get("/events", [this](const auto&, auto& response) { stream_events(response); });
   server_.Post("/test/emit", [this](const auto& request, auto& response) { emit_test_event(request, response); });
+  server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
 }
 
 void HostServer::invoke(const httplib::Request& request, httplib::Response& response) {
@@ -178,6 +182,19 @@ void HostServer::emit_test_event(const httplib::Request& request, httplib::Respo
   }
   const auto payload = body.find("payload");
   app_->emit(event->get<std::string>(), payload == body.end() ? nlohmann::ordered_json() : nlohmann::ordered_json(*payload));
+  response.status = 204;
+}
+
+void HostServer::queue_prompt_answers(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const bool texts = body.is_array() && std::all_of(body.begin(), body.end(), [](const auto& each) { return each.is_string(); });
+  auto prompt = app_->states().find<platform::ScriptedPrompt>();
+  if (!texts || !prompt) {
+    response.status = 400;
+    response.set_content("expected a JSON array of texts", kText);
+    return;
+  }
+  prompt->queue_answers(body.get<std::vector<std::string>>());
   response.status = 204;
 }
 

@@ -29,6 +29,7 @@ class HostServer {
   void invoke(const httplib::Request& request, httplib::Response& response);
   void stream_events(httplib::Response& response);
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
+  void queue_prompt_answers(const httplib::Request& request, httplib::Response& response);
 
   std::shared_ptr<HostApp> app_;
   std::shared_ptr<const lib::CommandRegistry> commands_;

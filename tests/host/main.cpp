@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   if (error) return fail("cannot create the data folder: " + error.message());
 
   auto app = std::make_shared<host::HostApp>(options->data);
-  host::register_host_states(app->states());
+  if (auto registered = host::register_host_states(app); !registered) return fail(registered.error());
   auto commands = std::make_shared<lib::CommandRegistry>();
   lifecycle::register_application_commands(*commands);
   if (!commands->problems().empty()) return fail("command registration failed");
