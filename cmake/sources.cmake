@@ -27,6 +27,10 @@ else()
   add_library(parlune_platform_linux INTERFACE)
   target_link_libraries(parlune_platform_linux INTERFACE parlune_core)
 endif()
+# The credential store: the Secret Service through libsecret.
+if(parlune_linux_sources)
+  target_link_libraries(parlune_platform_linux PRIVATE PkgConfig::LIBSECRET)
+endif()
 
 # The programs: the desktop program and the console tools, one folder each.
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")

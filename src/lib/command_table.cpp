@@ -19,7 +19,7 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
     // Settings and credentials
     {"preferences_get", "", kTask},
     {"preferences_save", "preferences", kTask},
-    {"set_ai_engines", "transcriptionEngine answerProvider localWhisperModel", kTask},
+    {"set_ai_engines", "transcriptionEngine? answerProvider? localWhisperModel?", kTask},
     {"assistant_get", "", kTask},
     {"assistant_save", "config", kTask},
     {"preset_list", "", kTask},

@@ -1,15 +1,25 @@
 #include "lifecycle/commands.h"
 
+#include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
+#include "guide/guide_commands.h"
 #include "lifecycle/close_guard_commands.h"
 #include "lifecycle/installation.h"
 #include "local_stt/commands.h"
+#include "preferences/preferences_commands.h"
+#include "presets/preset_commands.h"
+#include "secrets/secret_commands.h"
 
 namespace parlune::lifecycle {
 
 void register_application_commands(lib::CommandRegistry& commands) {
   register_installation_commands(commands);
   register_close_guard_commands(commands);
+  preferences::register_preferences_commands(commands);
+  assistant::register_assistant_commands(commands);
+  presets::register_preset_commands(commands);
+  secrets::register_secret_commands(commands);
+  guide::register_guide_commands(commands);
   audio::register_audio_device_commands(commands);
   local_stt::register_local_model_commands(commands);
 }

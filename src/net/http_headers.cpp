@@ -15,6 +15,10 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool is_header_value(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) { return (c >= 0x21 && c <= 0x7e) || c == ' ' || c == '\t'; });
+}
+
 std::optional<std::string_view> Headers::get(std::string_view name) const {
   for (const auto& [field_name, value] : fields_) {
     if (same_name(field_name, name)) return value;

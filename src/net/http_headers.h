@@ -11,6 +11,9 @@
 
 namespace parlune::net {
 
+// Visible ASCII, with spaces and tabs between; no CR, LF, NUL or other controls.
+bool is_header_value(std::string_view value);
+
 class Headers {
  public:
   using Field = std::pair<std::string, std::string>;

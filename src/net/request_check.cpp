@@ -1,9 +1,8 @@
 #include "net/request_check.h"
 
-#include <curl/curl.h>
-
-#include <memory>
 #include <string_view>
+
+#include "net/url.h"
 
 namespace parlune::net {
 
@@ -20,32 +19,14 @@ bool is_token(std::string_view name) {
   return true;
 }
 
-// Visible ASCII, with spaces and tabs between; no CR, LF, NUL or other controls.
-bool is_field_value(std::string_view value) {
-  for (char c : value) {
-    bool ok = (c >= 0x21 && c <= 0x7e) || c == ' ' || c == '\t';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 HttpError invalid(std::string message) { return HttpError{HttpErrorKind::InvalidRequest, std::move(message)}; }
 
 Result<void, HttpError> check_url(const std::string& url) {
-  if (url.find('\0') != std::string::npos) return unexpected(invalid("invalid URL"));
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-  if (!parsed) throw std::bad_alloc();
-  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return unexpected(invalid("invalid URL"));
+  const auto parsed = parse_url(url);
+  if (!parsed) return unexpected(invalid("invalid URL"));
+  if (parsed->scheme != "http" && parsed->scheme != "https") {
+    return unexpected(invalid("URL scheme is not http or https"));
   }
-  char* scheme = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
-    return unexpected(invalid("invalid URL"));
-  }
-  std::string_view scheme_text(scheme);
-  bool web = scheme_text == "http" || scheme_text == "https";
-  curl_free(scheme);
-  if (!web) return unexpected(invalid("URL scheme is not http or https"));
   return {};
 }
 
@@ -56,7 +37,7 @@ Result<void, HttpError> check_request(const Request& request) {
   for (const auto& [name, value] : request.headers) {
     // The name is echoed only once it is known to be a plain token; a value never is.
     if (!is_token(name)) return unexpected(invalid("invalid header name"));
-    if (!is_field_value(value)) return unexpected(invalid("invalid value in header " + name));
+    if (!is_header_value(value)) return unexpected(invalid("invalid value in header " + name));
   }
   if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
     // The transport escapes quotes and line breaks in names, but a NUL would cut them short.
@@ -66,7 +47,7 @@ Result<void, HttpError> check_request(const Request& request) {
       const auto* file = std::get_if<FormFile>(&part);
       bool bad_name = file ? has_nul(file->name) || has_nul(file->file_name) : has_nul(std::get<FormField>(part).name);
       if (bad_name) return unexpected(invalid("invalid name in form part " + std::to_string(index)));
-      if (file && !is_field_value(file->content_type)) {
+      if (file && !is_header_value(file->content_type)) {
         return unexpected(invalid("invalid content type in form part " + std::to_string(index)));
       }
     }

@@ -7,14 +7,15 @@
 #include <string>
 
 #include "records/record.h"
+#include "secrets/provider_id.h"
 
 namespace parlune::preferences {
 
 enum class TranscriptionEngine { openAi, localWhisper, groq };
 PARLUNE_ENUM(TranscriptionEngine, openAi, localWhisper, groq)
 
-enum class ProviderId { openAi, groq };
-PARLUNE_ENUM(ProviderId, openAi, groq)
+// The service that writes the answers is one of the two key holders.
+using secrets::ProviderId;
 
 enum class LocalWhisperModel { tiny, base, small };
 PARLUNE_ENUM(LocalWhisperModel, tiny, base, small)

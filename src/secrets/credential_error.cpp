@@ -10,12 +10,12 @@ CredentialError CredentialError::no_api_key(ProviderId provider) {
   return CredentialError{Kind::NoApiKey, provider, {}};
 }
 CredentialError CredentialError::keyring(std::string text) {
-  return CredentialError{Kind::Keyring, ProviderId::OpenAi, std::move(text)};
+  return CredentialError{Kind::Keyring, ProviderId::openAi, std::move(text)};
 }
 CredentialError CredentialError::unauthorized() { return CredentialError{Kind::Unauthorized}; }
 CredentialError CredentialError::rate_limited() { return CredentialError{Kind::RateLimited}; }
 CredentialError CredentialError::network(std::string text) {
-  return CredentialError{Kind::Network, ProviderId::OpenAi, std::move(text)};
+  return CredentialError{Kind::Network, ProviderId::openAi, std::move(text)};
 }
 CredentialError CredentialError::invalid_header() { return CredentialError{Kind::InvalidHeader}; }
 CredentialError CredentialError::empty_key() { return CredentialError{Kind::EmptyKey}; }

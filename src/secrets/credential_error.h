@@ -11,7 +11,7 @@ struct CredentialError {
   enum class Kind { NoApiKey, Keyring, Unauthorized, RateLimited, Network, InvalidHeader, EmptyKey };
 
   Kind kind;
-  ProviderId provider = ProviderId::OpenAi;  // for NoApiKey
+  ProviderId provider = ProviderId::openAi;  // for NoApiKey
   std::string text{};                        // for Keyring and Network
 
   static CredentialError no_api_key(ProviderId provider);

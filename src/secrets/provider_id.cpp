@@ -4,8 +4,8 @@ namespace parlune::secrets {
 
 std::string_view provider_display_name(ProviderId provider) {
   switch (provider) {
-    case ProviderId::OpenAi: return "OpenAi";
-    case ProviderId::Groq: return "Groq";
+    case ProviderId::openAi: return "OpenAi";
+    case ProviderId::groq: return "Groq";
   }
   return {};
 }

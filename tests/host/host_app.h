@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "event_hub.h"
 #include "lib/app_handle.h"
@@ -28,7 +30,9 @@ class HostApp final : public lib::AppHandle {
   EventHub events_;
 };
 
-// Registers the shared state objects built so far, as the desktop set-up does.
-void register_host_states(lib::StateRegistry& states);
+// Registers the shared state objects built so far, as the desktop set-up does,
+// with the in-memory platform: an empty credential store, a scripted prompt and
+// a launcher that only records. Opens DATA/mirtoai.db; its failure is the text.
+Result<void, std::string> register_host_states(const std::shared_ptr<HostApp>& app);
 
 }  // namespace parlune::host

@@ -3,11 +3,14 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "lib/command_call.h"
 #include "lib/dispatcher.h"
+#include "platform/memory/scripted_prompt.h"
 #include "rt/oneshot.h"
 #include "wav_file.h"
 
@@ -108,6 +111,7 @@ void HostServer::route() {
   server_.Post("/test/emit", [this](const auto& request, auto& response) { emit_test_event(request, response); });
   server_.Post(R"(/test/audio/(loopback|mic))",
                [this](const auto& request, auto& response) { add_audio_device(request, response); });
+  server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
 }
 
 void HostServer::invoke(const httplib::Request& request, httplib::Response& response) {
@@ -201,6 +205,19 @@ void HostServer::add_audio_device(const httplib::Request& request, httplib::Resp
   device.config = audio->config;
   device.playback.push_back(platform::memory::PlaySamples{std::move(audio->samples)});
   app_->states().find<platform::memory::MemoryAudioHost>()->add_device(std::move(device));
+  response.status = 204;
+}
+
+void HostServer::queue_prompt_answers(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const bool texts = body.is_array() && std::all_of(body.begin(), body.end(), [](const auto& each) { return each.is_string(); });
+  auto prompt = app_->states().find<platform::ScriptedPrompt>();
+  if (!texts || !prompt) {
+    response.status = 400;
+    response.set_content("expected a JSON array of texts", kText);
+    return;
+  }
+  prompt->queue_answers(body.get<std::vector<std::string>>());
   response.status = 204;
 }
 

@@ -30,6 +30,7 @@ class HostServer {
   void stream_events(httplib::Response& response);
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);
+  void queue_prompt_answers(const httplib::Request& request, httplib::Response& response);
 
   std::shared_ptr<HostApp> app_;
   std::shared_ptr<const lib::CommandRegistry> commands_;

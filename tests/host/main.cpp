@@ -14,8 +14,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "db/database_location.h"
-#include "db/repo.h"
 #include "host_app.h"
 #include "host_server.h"
 #include "lib/logging.h"
@@ -77,16 +75,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(options->data, error);
   if (error) return fail("cannot create the data folder: " + error.message());
 
-  // The database opens as the desktop set-up opens it: schema, then the repair
-  // of sessions a crash left open.
-  const auto database_path = db::prepare_database_path(options->data);
-  if (!database_path) return fail(database_path.error());
-  auto database = db::open_database(*database_path);
-  if (!database) return fail("cannot open the database: " + db::display(database.error()));
-
   auto app = std::make_shared<host::HostApp>(options->data);
-  app->states().add(std::make_shared<db::DbRepo>(std::move(*database)));
-  host::register_host_states(app->states());
+  if (auto registered = host::register_host_states(app); !registered) return fail(registered.error());
   auto commands = std::make_shared<lib::CommandRegistry>();
   lifecycle::register_application_commands(*commands);
   if (!commands->problems().empty()) return fail("command registration failed");

@@ -38,9 +38,9 @@ TEST(ErrorConversions, StorageErrors) {
 
 TEST(ErrorConversions, SecretErrors) {
   expect_rows({
-      {map_secret_error(CredentialError::no_api_key(ProviderId::OpenAi)),
+      {map_secret_error(CredentialError::no_api_key(ProviderId::openAi)),
        R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"OpenAi"})"},
-      {map_secret_error(CredentialError::no_api_key(ProviderId::Groq)),
+      {map_secret_error(CredentialError::no_api_key(ProviderId::groq)),
        R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Groq"})"},
       {map_secret_error(CredentialError::keyring("Credential worker failed")),
        R"({"code":"Keyring","messageId":"error.keyring","details":"Credential worker failed"})"},

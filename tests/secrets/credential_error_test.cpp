@@ -6,8 +6,8 @@ namespace parlune::secrets {
 namespace {
 
 TEST(CredentialError, DisplayTexts) {
-  EXPECT_EQ(display(CredentialError::no_api_key(ProviderId::Groq)), "key not found for provider Groq");
-  EXPECT_EQ(display(CredentialError::no_api_key(ProviderId::OpenAi)), "key not found for provider OpenAi");
+  EXPECT_EQ(display(CredentialError::no_api_key(ProviderId::groq)), "key not found for provider Groq");
+  EXPECT_EQ(display(CredentialError::no_api_key(ProviderId::openAi)), "key not found for provider OpenAi");
   EXPECT_EQ(display(CredentialError::keyring("locked")), "keyring error: locked");
   EXPECT_EQ(display(CredentialError::unauthorized()), "unauthorized: API key was rejected by provider");
   EXPECT_EQ(display(CredentialError::rate_limited()), "rate limited: provider returned 429");

@@ -1,20 +1,28 @@
 #include "support/test_app.h"
 
+#include <algorithm>
+
 #include "lib/dispatcher.h"
 #include "rt/oneshot.h"
 
 namespace parlune::testing {
 
 Result<void, std::string> TestApp::emit(std::string_view event, const nlohmann::ordered_json& payload) {
-  std::lock_guard lock(mutex_);
-  events_.push_back({"", std::string(event), payload});
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back({"", std::string(event), payload});
+  }
+  emitted_.notify_all();
   return {};
 }
 
 Result<void, std::string> TestApp::emit_to(std::string_view window_label, std::string_view event,
                                            const nlohmann::ordered_json& payload) {
-  std::lock_guard lock(mutex_);
-  events_.push_back({std::string(window_label), std::string(event), payload});
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back({std::string(window_label), std::string(event), payload});
+  }
+  emitted_.notify_all();
   return {};
 }
 
@@ -26,6 +34,14 @@ Result<std::filesystem::path, std::string> TestApp::app_data_folder() const {
 std::vector<TestApp::Event> TestApp::events() const {
   std::lock_guard lock(mutex_);
   return events_;
+}
+
+bool TestApp::wait_for_events(std::string_view name, std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return emitted_.wait_for(lock, limit, [&] {
+    return static_cast<std::size_t>(std::count_if(events_.begin(), events_.end(),
+                                                  [&](const Event& event) { return event.name == name; })) >= count;
+  });
 }
 
 std::optional<lib::CommandAnswer> call_command(const lib::CommandRegistry& commands, lib::AppHandle& app,

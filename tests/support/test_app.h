@@ -2,6 +2,8 @@
 // and a record of every event emitted; plus a helper that runs one command call.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -33,12 +35,16 @@ class TestApp final : public lib::AppHandle {
   void set_app_data_folder(std::filesystem::path folder) { app_data_folder_ = std::move(folder); }
   void set_executable_folder(std::optional<std::filesystem::path> folder) { executable_folder_ = std::move(folder); }
   std::vector<Event> events() const;
+  // Waits until `count` events of that name have been emitted; false when the limit passed first.
+  bool wait_for_events(std::string_view name, std::size_t count,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
  private:
   lib::StateRegistry states_;
   std::optional<std::filesystem::path> app_data_folder_;
   std::optional<std::filesystem::path> executable_folder_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable emitted_;
   std::vector<Event> events_;
 };
 

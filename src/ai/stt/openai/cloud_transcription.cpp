@@ -60,11 +60,11 @@ CloudTranscriptionProvider::CloudTranscriptionProvider(ProviderAccess access, st
     : access_(std::move(access)), model_(std::move(model)), provider_(provider), http_client_(std::move(http_client)) {}
 
 TranscriptionEngine CloudTranscriptionProvider::engine() const {
-  return provider_ == secrets::ProviderId::Groq ? TranscriptionEngine::groq : TranscriptionEngine::openAi;
+  return provider_ == secrets::ProviderId::groq ? TranscriptionEngine::groq : TranscriptionEngine::openAi;
 }
 
 bool CloudTranscriptionProvider::supports_streaming() const {
-  return provider_ == secrets::ProviderId::OpenAi &&
+  return provider_ == secrets::ProviderId::openAi &&
          std::find(kStreamingModels.begin(), kStreamingModels.end(), model_) != kStreamingModels.end();
 }
 

@@ -155,7 +155,7 @@ TEST_F(ChatClient, TextOnlyProviderRefusesImagesAfterTheKeyAndBeforeAnyRequest) 
   OpenAiChatProvider keyless(ProviderAccess{server.groq_origin(),
                                             [] {
                                               return Result<std::string, secrets::CredentialError>(unexpected(
-                                                  secrets::CredentialError::no_api_key(secrets::ProviderId::Groq)));
+                                                  secrets::CredentialError::no_api_key(secrets::ProviderId::groq)));
                                             }},
                              "m", std::nullopt, true);
   EXPECT_EQ(drain(keyless.stream_chat(request, {})).error, ProviderError::unauthorized());

@@ -151,7 +151,7 @@ TEST_F(StructuredCompletion, CredentialFailures) {
                        }},
         "m", {}, true);
   };
-  EXPECT_EQ(structured_completion_task<Questions>(failing(secrets::CredentialError::no_api_key(secrets::ProviderId::Groq)),
+  EXPECT_EQ(structured_completion_task<Questions>(failing(secrets::CredentialError::no_api_key(secrets::ProviderId::groq)),
                                                   practice_request(), kSchema, {})
                 .error(),
             ProviderError::unauthorized());

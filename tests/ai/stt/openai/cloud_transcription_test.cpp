@@ -40,8 +40,8 @@ struct Partials {
 
 class CloudTranscription : public ::testing::Test {
  protected:
-  CloudTranscriptionProvider provider(std::string model, ProviderId id = ProviderId::OpenAi) {
-    const std::string origin = id == ProviderId::Groq ? server.groq_origin() : server.openai_origin();
+  CloudTranscriptionProvider provider(std::string model, ProviderId id = ProviderId::openAi) {
+    const std::string origin = id == ProviderId::groq ? server.groq_origin() : server.openai_origin();
     return CloudTranscriptionProvider(key_access(origin, "sk-test"), std::move(model), id);
   }
 
@@ -93,7 +93,7 @@ class CloudTranscriptionForm : public CloudTranscription, public ::testing::With
 
 TEST_P(CloudTranscriptionForm, NamesItsParts) {
   const FormCase& c = GetParam();
-  const auto path = c.provider == ProviderId::Groq ? test::kGroqTranscriptions : test::kOpenAiTranscriptions;
+  const auto path = c.provider == ProviderId::groq ? test::kGroqTranscriptions : test::kOpenAiTranscriptions;
   server.answer(path, test::json_answer({{"text", "Selamat pagi semuanya"}}));
   auto request = speech_request();
   request.language = c.language;
@@ -111,19 +111,19 @@ TEST_P(CloudTranscriptionForm, NamesItsParts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CloudTranscriptionForm,
     ::testing::Values(
-        FormCase{"GroqNeverStreams", ProviderId::Groq, "whisper-large-v3-turbo", true, "id", {"file", "model", "language"}},
-        FormCase{"ExactStreamingModel", ProviderId::OpenAi, "gpt-4o-transcribe", true, {}, {"file", "model", "stream"}},
-        FormCase{"LongerIdDoesNotStream", ProviderId::OpenAi, "gpt-4o-transcribe-2", true, {}, {"file", "model"}},
-        FormCase{"NoSinkNoStream", ProviderId::OpenAi, "gpt-transcribe", false, {}, {"file", "model"}},
-        FormCase{"LanguagesForEveryGptTranscribeId", ProviderId::OpenAi, "gpt-transcribe-x", true, "en",
+        FormCase{"GroqNeverStreams", ProviderId::groq, "whisper-large-v3-turbo", true, "id", {"file", "model", "language"}},
+        FormCase{"ExactStreamingModel", ProviderId::openAi, "gpt-4o-transcribe", true, {}, {"file", "model", "stream"}},
+        FormCase{"LongerIdDoesNotStream", ProviderId::openAi, "gpt-4o-transcribe-2", true, {}, {"file", "model"}},
+        FormCase{"NoSinkNoStream", ProviderId::openAi, "gpt-transcribe", false, {}, {"file", "model"}},
+        FormCase{"LanguagesForEveryGptTranscribeId", ProviderId::openAi, "gpt-transcribe-x", true, "en",
                  {"file", "model", "languages[]"}},
-        FormCase{"BlankLanguageIsLeftOut", ProviderId::OpenAi, "whisper-1", false, "  ", {"file", "model"}}),
+        FormCase{"BlankLanguageIsLeftOut", ProviderId::openAi, "whisper-1", false, "  ", {"file", "model"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CloudTranscription, GroqGoesUnderItsPrefixAndTrailingSlashesAreDropped) {
   server.answer(test::kGroqTranscriptions, test::json_answer({{"text", "Apa kabar hari ini"}}));
   CloudTranscriptionProvider groq(key_access(server.groq_origin() + "//", "gsk"), "whisper-large-v3-turbo",
-                                  ProviderId::Groq);
+                                  ProviderId::groq);
   auto result = groq.transcribe(speech_request(), {});
   ASSERT_TRUE(result) << display(result.error());
   EXPECT_EQ(result->engine, TranscriptionEngine::groq);
@@ -220,15 +220,15 @@ TEST_F(CloudTranscription, StreamFailures) {
 TEST_F(CloudTranscription, CredentialFailuresSendNothing) {
   auto no_key = ProviderAccess{server.openai_origin(), [] {
                                  return Result<std::string, secrets::CredentialError>(
-                                     unexpected(secrets::CredentialError::no_api_key(ProviderId::OpenAi)));
+                                     unexpected(secrets::CredentialError::no_api_key(ProviderId::openAi)));
                                }};
   auto keyring = ProviderAccess{server.openai_origin(), [] {
                                   return Result<std::string, secrets::CredentialError>(
                                       unexpected(secrets::CredentialError::keyring("store locked")));
                                 }};
-  EXPECT_EQ(CloudTranscriptionProvider(no_key, "whisper-1", ProviderId::OpenAi).transcribe(speech_request(), {}).error(),
+  EXPECT_EQ(CloudTranscriptionProvider(no_key, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
             ProviderError::unauthorized());
-  EXPECT_EQ(CloudTranscriptionProvider(keyring, "whisper-1", ProviderId::OpenAi).transcribe(speech_request(), {}).error(),
+  EXPECT_EQ(CloudTranscriptionProvider(keyring, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
             ProviderError::network("keyring error: store locked"));
   EXPECT_TRUE(server.peer().requests().empty());
 }
@@ -253,7 +253,7 @@ TEST_F(CloudTranscription, ExchangeLimitGivesTimeout) {
   server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
   auto client = std::make_shared<const net::HttpClient>(
       net::ClientOptions{.timeouts = {.total = std::chrono::milliseconds(200)}});
-  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "whisper-1", ProviderId::OpenAi, client);
+  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "whisper-1", ProviderId::openAi, client);
   EXPECT_EQ(cloud.transcribe(speech_request(), {}).error(), ProviderError::timeout());
 }
 

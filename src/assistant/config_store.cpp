@@ -1,0 +1,28 @@
+#include "assistant/config_store.h"
+
+#include "db/settings.h"
+#include "lib/error_conversions.h"
+#include "lifecycle/installation.h"
+#include "records/codec.h"
+
+namespace parlune::assistant {
+
+AssistantConfig default_assistant_config() { return AssistantConfig{}; }
+
+Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& db, const lib::AppHandle& app) {
+  auto stored = lib::map_storage_result(db::get_setting(db, std::string(kAssistantConfigKey)));
+  if (!stored) return unexpected(std::move(stored.error()));
+  if (*stored) {
+    auto config = records::from_json_text<AssistantConfig>(**stored);
+    if (!config) return unexpected(lib::app_error_plain("PreferencesInvalid", "error.preferences_invalid"));
+    return std::move(*config);
+  }
+  AssistantConfig config = default_assistant_config();
+  if (lifecycle::read_installation_locale(app.executable_folder()) == "id-ID") {
+    config.sourceLanguage = "Indonesian";
+    config.answerLanguage = "Indonesian";
+  }
+  return config;
+}
+
+}  // namespace parlune::assistant

@@ -1,0 +1,26 @@
+// The installation's current assistant configuration, one compact JSON text
+// under the settings key assistant_config. Until the first save every load gives
+// the default, shaped by the installer's locale; loading never writes.
+#pragma once
+
+#include <string_view>
+
+#include "assistant/assistant_config.h"
+#include "db/repo.h"
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "lib/result.h"
+
+namespace parlune::assistant {
+
+inline constexpr std::string_view kAssistantConfigKey = "assistant_config";
+
+// The same for every installation; absent keys of a stored value take these values.
+AssistantConfig default_assistant_config();
+
+// The stored configuration as read; PreferencesInvalid when it no longer reads.
+// With nothing stored, the default, in Indonesian throughout when the installer
+// recorded "id-ID" (the locale is found beside the app's executable).
+Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& db, const lib::AppHandle& app);
+
+}  // namespace parlune::assistant

@@ -1,0 +1,30 @@
+// The checks an assistant configuration passes before it is stored: names from
+// the tables, glossary terms within their limits, the answer limit and setup
+// version in range, and a profile, references and plan that exist and belong
+// together. Nothing is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "assistant/assistant_config.h"
+#include "db/repo.h"
+#include "lib/app_error.h"
+#include "lib/result.h"
+
+namespace parlune::assistant {
+
+inline constexpr std::size_t kMaxTranscriptionTerms = 24;
+inline constexpr std::size_t kMaxTranscriptionTermBytes = 64;
+inline constexpr std::size_t kMaxTranscriptionTermsBytes = 512;
+inline constexpr std::uint32_t kMaxGenerationLimit = 500;
+
+// At most 24 terms of at most 64 bytes, 512 bytes in all; none blank, none
+// holding "<", ">" or a control character.
+bool valid_transcription_terms(const std::vector<std::string>& terms);
+
+// The first failed check's error: Validation / "error.preferences_invalid" for
+// the names and ranges, then the profile, the references and the plan.
+Result<void, lib::AppError> validate_assistant_config(const AssistantConfig& config, const db::DbRepo& db);
+
+}  // namespace parlune::assistant

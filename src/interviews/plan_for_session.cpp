@@ -1,0 +1,28 @@
+#include "interviews/plan_for_session.h"
+
+#include "db/interviews.h"
+#include "lib/error_conversions.h"
+
+namespace parlune::interviews {
+namespace {
+
+lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.validation", details); }
+
+}  // namespace
+
+Result<InterviewPlan, lib::AppError> load_plan_for_session(const db::DbRepo& db, const std::string& plan_id,
+                                                           const std::optional<std::string>& profile_id) {
+  auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
+  if (!plan) return unexpected(std::move(plan.error()));
+  if (!*plan) return unexpected(refusal("Rencana tidak tersedia. Pilih kembali rencana interview."));
+  if (!profile_id || *profile_id != (*plan)->profileId) {
+    return unexpected(refusal("Rencana ini milik profil lain. Pilih profil yang sesuai."));
+  }
+  if ((*plan)->status == InterviewStatus::completed || (*plan)->status == InterviewStatus::cancelled) {
+    return unexpected(
+        refusal("Rencana sudah selesai atau dibatalkan. Ubah status atau buat rencana baru sebelum dipakai."));
+  }
+  return std::move(**plan);
+}
+
+}  // namespace parlune::interviews

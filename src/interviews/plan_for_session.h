@@ -1,0 +1,18 @@
+// The interview plan a session (or a saved configuration) may use: a stored
+// plan of the given profile that is neither completed nor cancelled.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "db/repo.h"
+#include "interviews/interview_plan.h"
+#include "lib/app_error.h"
+#include "lib/result.h"
+
+namespace parlune::interviews {
+
+Result<InterviewPlan, lib::AppError> load_plan_for_session(const db::DbRepo& db, const std::string& plan_id,
+                                                           const std::optional<std::string>& profile_id);
+
+}  // namespace parlune::interviews

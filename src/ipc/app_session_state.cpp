@@ -1,0 +1,28 @@
+#include "ipc/app_session_state.h"
+
+#include <utility>
+
+namespace parlune::ipc {
+
+AppSessionState::AppSessionState(const std::shared_ptr<lib::AppHandle>& app) : event_target(app) {}
+
+std::shared_ptr<lib::AppHandle> AppSessionState::event_handle() { return event_target.lock()->lock(); }
+
+bool AppSessionState::finalizing() { return status->lock()->metrics.finalizing; }
+
+Result<void, lib::AppError> AppSessionState::send_command(session::SessionCommand command) {
+  std::optional<session::SessionCommandSender> sender = *command_sender.lock();
+  if (!sender) return unexpected(no_active_session_error());
+  if (!sender->send(std::move(command))) return unexpected(no_active_session_error());
+  return {};
+}
+
+std::optional<Result<void, rt::SendError>> AppSessionState::send_holding_sender_lock(session::SessionCommand command) {
+  auto sender = command_sender.lock();
+  if (!*sender) return std::nullopt;
+  return (*sender)->send(std::move(command));
+}
+
+lib::AppError no_active_session_error() { return lib::app_error_plain("NoActiveSession", "error.no_active_session"); }
+
+}  // namespace parlune::ipc

@@ -1,0 +1,89 @@
+// The one shared live-session state of the program: the running session's
+// slots (id, command sender, tokens, capture-paused flag, status record), the
+// program-wide flags a session start respects, the target of session events,
+// the settings lock, and the overlay's shared window state.
+//
+// Lock order where several are held: preferences_lock, then active_session_id,
+// then any other slot briefly, each released before the next is taken. The
+// session's own tasks keep their own sender clones and never lock
+// active_session_id or command_sender.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "lib/result.h"
+#include "os/hotkey_map.h"
+#include "os/overlay_dock.h"
+#include "os/window_mode.h"
+#include "rt/cancellation_token.h"
+#include "rt/channel.h"
+#include "rt/guarded.h"
+#include "rt/wake_signal.h"
+#include "session/metrics/session_event_context.h"
+#include "session/metrics/session_status.h"
+#include "session/session_command.h"
+
+namespace parlune::ipc {
+
+struct AppSessionState {
+  // The set-up hands in the application handle as the first event target.
+  explicit AppSessionState(const std::shared_ptr<lib::AppHandle>& app);
+
+  // Set once when the program begins to shut down; a session start refuses then.
+  std::atomic<bool> shutting_down{false};
+  // Set while an update installs, under active_session_id and only with no session.
+  std::atomic<bool> update_installing{false};
+  // The dock lock; taken before window_mode, never after it.
+  rt::Guarded<os::OverlayDock> overlay_dock;
+  // A session is active exactly while this holds its id. Session start and stop
+  // are serialised on this lock.
+  rt::Guarded<std::optional<std::string>> active_session_id;
+  // Where session events go: the application handle, replaced by attach_events.
+  // Weak, because the handle owns this state.
+  rt::Guarded<std::weak_ptr<lib::AppHandle>> event_target;
+  // The only way into the running session; empty when none runs.
+  rt::Guarded<std::optional<session::SessionCommandSender>> command_sender;
+  // Cancelling it ends every task of the session.
+  rt::Guarded<std::optional<rt::CancellationToken>> stop_token;
+  // A child of the stop token: a meeting writes its final summary, then ends.
+  rt::Guarded<std::optional<rt::CancellationToken>> finish_token;
+  // Read by the audio thread on every pass: true captures nothing.
+  std::shared_ptr<std::atomic<bool>> capture_paused = std::make_shared<std::atomic<bool>>(false);
+  // Cancelled when the session's generation task has ended.
+  rt::Guarded<std::optional<rt::CancellationToken>> finished_token;
+  session::SharedStatus status = std::make_shared<rt::Guarded<session::SessionStatus>>();
+  // Held around a whole save of preferences, presets or engine settings and
+  // around the deletion of a local model, so that two never interleave.
+  std::mutex preferences_lock;
+  // The window-mode lock; released before event_target is taken.
+  rt::Guarded<os::WindowModeState> window_mode;
+  rt::Guarded<os::HotkeyBindingMap> bindings;
+  // Wakes the capture-protection self-tests waiting for the overlay's marker.
+  rt::WakeSignal pattern_ready;
+
+  // The event target, or null while none is set or it is gone.
+  std::shared_ptr<lib::AppHandle> event_handle();
+
+  // finalizing of the status record's metrics: the last session is still being finished.
+  bool finalizing();
+
+  // Sends to the running session: clones the sender under its lock, releases
+  // the lock, then waits for room. NoActiveSession with no session or a closed
+  // channel.
+  Result<void, lib::AppError> send_command(session::SessionCommand command);
+
+  // The settings saves' way: waits for room while holding the command_sender
+  // lock. Nothing when no session runs; otherwise the send's outcome.
+  std::optional<Result<void, rt::SendError>> send_holding_sender_lock(session::SessionCommand command);
+};
+
+// NoActiveSession / "error.no_active_session", no details.
+lib::AppError no_active_session_error();
+
+}  // namespace parlune::ipc

@@ -1,0 +1,34 @@
+#include "knowledge/selected_references.h"
+
+#include <algorithm>
+#include <set>
+
+#include "db/knowledge.h"
+#include "lib/error_conversions.h"
+
+namespace parlune::knowledge {
+namespace {
+
+lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+
+}  // namespace
+
+Result<void, lib::AppError> load_selected_references(const db::DbRepo& db, const std::optional<std::string>& profile_id,
+                                                     const std::vector<std::string>& ids) {
+  if (ids.empty()) return {};
+  const std::set<std::string> distinct(ids.begin(), ids.end());
+  if (ids.size() > kMaxSelectedReferences || distinct.size() != ids.size()) {
+    return unexpected(refusal("Pilih maksimal tiga referensi yang berbeda."));
+  }
+  if (!profile_id) return unexpected(refusal("Pilih profil sebelum memakai referensi."));
+  auto documents = lib::map_storage_result(db::get_knowledge_by_ids(db, *profile_id, ids));
+  if (!documents) return unexpected(std::move(documents.error()));
+  for (const auto& id : ids) {
+    const bool found = std::any_of(documents->begin(), documents->end(),
+                                   [&](const KnowledgeDocument& document) { return document.id == id; });
+    if (!found) return unexpected(refusal("Referensi tidak ditemukan pada profil ini. Pilih ulang referensi."));
+  }
+  return {};
+}
+
+}  // namespace parlune::knowledge

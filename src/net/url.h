@@ -1,0 +1,24 @@
+// Absolute URLs read the way the HTTP client reads them: the parts that checks
+// look at, and the normalised text that goes out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/result.h"
+
+namespace parlune::net {
+
+struct Url {
+  std::string scheme;                   // lower case
+  std::string host;                     // empty when the URL has none
+  std::optional<std::string> user;      // present when the URL names one, even an empty one
+  std::optional<std::string> password;
+  std::string text;                     // the normalised form
+};
+
+// Nothing when the text is not an absolute URL.
+std::optional<Url> parse_url(std::string_view text);
+
+}  // namespace parlune::net

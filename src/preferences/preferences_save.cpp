@@ -1,0 +1,167 @@
+#include "preferences/preferences_save.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "assistant/config_store.h"
+#include "db/settings.h"
+#include "lib/error_conversions.h"
+#include "local_stt/cpu_support.h"
+#include "local_stt/model_paths.h"
+#include "preferences/preferences_store.h"
+#include "records/codec.h"
+#include "records/ordered_value.h"
+#include "rt/task_pool.h"
+#include "secrets/api_keys.h"
+
+namespace parlune::preferences {
+namespace {
+
+lib::AppError session_active(std::string_view details) {
+  return lib::app_error("SessionActive", "error.session_active", details);
+}
+
+bool has_key(const std::vector<secrets::ProviderKeyStatus>& statuses, secrets::ProviderId provider) {
+  for (const auto& status : statuses) {
+    if (status.provider == provider) return status.hasKey;
+  }
+  return false;
+}
+
+// The key status of both providers. With no session running nothing depends on
+// it, so a keyring that is missing or locked then counts as holding no key.
+Result<std::vector<secrets::ProviderKeyStatus>, lib::AppError> key_statuses(
+    const secrets::ProviderCredentials& credentials, bool session_running) {
+  Result<std::vector<secrets::ProviderKeyStatus>, secrets::CredentialError> statuses;
+  try {
+    statuses = rt::run_blocking(
+        [&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
+  } catch (...) {
+    return unexpected(lib::internal_error());
+  }
+  if (statuses) return std::move(*statuses);
+  if (!session_running && statuses.error().kind == secrets::CredentialError::Kind::Keyring) {
+    spdlog::warn("Key status unavailable, counted as no key: {}", secrets::display(statuses.error()));
+    return std::vector<secrets::ProviderKeyStatus>{{secrets::ProviderId::openAi, false},
+                                                   {secrets::ProviderId::groq, false}};
+  }
+  return unexpected(lib::map_secret_error(std::move(statuses.error())));
+}
+
+// The cloud provider an engine stands for; none for the local engine.
+std::optional<secrets::ProviderId> engine_provider(TranscriptionEngine engine) {
+  switch (engine) {
+    case TranscriptionEngine::openAi: return secrets::ProviderId::openAi;
+    case TranscriptionEngine::groq: return secrets::ProviderId::groq;
+    case TranscriptionEngine::localWhisper: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, const AppPreferences& wanted,
+                                               bool session_running, const lib::AppHandle& app) {
+  if (wanted.transcriptionEngine != TranscriptionEngine::localWhisper) return {};
+  if (stored.transcriptionEngine == TranscriptionEngine::localWhisper &&
+      stored.localWhisperModel == wanted.localWhisperModel) {
+    return {};
+  }
+  if (!local_stt::check_local_engine_cpu()) {
+    return unexpected(lib::app_error("UnsupportedCpu", "error.internal",
+                                     "CPU ini tidak mendukung mesin lokal. Pilih API utama atau API kuota gratis."));
+  }
+  auto path = local_stt::local_model_path(app, wanted.localWhisperModel);
+  if (!path) return unexpected(std::move(path.error()));
+  bool downloaded = false;
+  try {
+    downloaded = rt::run_blocking([&] {
+      std::error_code ignored;
+      return std::filesystem::is_regular_file(*path, ignored);
+    });
+  } catch (...) {
+    return unexpected(lib::internal_error());
+  }
+  if (!downloaded && session_running) {
+    return unexpected(lib::app_error("ModelMissing", "error.internal", "Unduh model lokal melalui Audio terlebih dahulu."));
+  }
+  return {};
+}
+
+bool valid_retention(std::uint32_t days) { return days == 7 || days == 14 || days == 30 || days == 90; }
+
+// Tells the running session whether an answer engine is usable, and shows it
+// in the session's metrics.
+void hand_over_to_session(ipc::AppSessionState& sessions, const std::string& session_id, bool answers_available) {
+  if (auto sent = sessions.send_holding_sender_lock(session::SessionCommand::SetGenerationEnabled{answers_available});
+      sent && !*sent) {
+    spdlog::warn("The ended session did not take the engine change: {}", rt::to_text(sent->error()));
+  }
+  const auto target = sessions.event_target.lock();
+  if (auto handle = target->lock()) {
+    const session::SessionEventContext context{std::move(handle), session_id, sessions.status};
+    session::update_own_session_metrics(
+        context, [&](session::SessionMetrics& metrics) { metrics.generationEnabled = answers_available; });
+  }
+}
+
+}  // namespace
+
+Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
+                                                 ipc::AppSessionState& sessions, lib::AppHandle& app,
+                                                 const secrets::ProviderCredentials& credentials) {
+  const auto active = sessions.active_session_id.lock();
+  const bool running = active->has_value();
+  auto stored = load_app_preferences(db);
+  if (!stored) return unexpected(std::move(stored.error()));
+
+  if (running) {
+    AppPreferences engines_only = *stored;
+    engines_only.transcriptionEngine = preferences.transcriptionEngine;
+    engines_only.answerProvider = preferences.answerProvider;
+    engines_only.localWhisperModel = preferences.localWhisperModel;
+    if (preferences_differ(engines_only, preferences)) {
+      return unexpected(session_active(
+          "Hentikan sesi untuk mengganti perangkat audio atau privasi. Mesin AI dapat diganti langsung."));
+    }
+  }
+  auto keys = key_statuses(credentials, running);
+  if (!keys) return unexpected(std::move(keys.error()));
+  if (running && sessions.finalizing()) {
+    return unexpected(session_active("Tunggu rapat selesai sebelum mengganti mesin."));
+  }
+
+  const auto cloud_engine = engine_provider(preferences.transcriptionEngine);
+  if (running && preferences.transcriptionEngine != stored->transcriptionEngine && cloud_engine &&
+      !has_key(*keys, *cloud_engine)) {
+    return unexpected(lib::app_error("NoApiKey", "error.no_api_key", "Hubungkan key mesin transkripsi yang dipilih."));
+  }
+  if (auto local = check_local_engine(*stored, preferences, running, app); !local) return local;
+
+  const bool answers_available = has_key(*keys, preferences.answerProvider);
+  if (!answers_available && running) {
+    auto config = assistant::load_assistant_config(db, app);
+    if (!config) return unexpected(std::move(config.error()));
+    if (config->mode != assistant::AssistantMode::meeting) {
+      return unexpected(lib::app_error("NoApiKey", "error.no_api_key", "Hubungkan key mesin jawaban yang dipilih."));
+    }
+  }
+  if (!valid_retention(preferences.retentionDays)) {
+    return unexpected(lib::app_error_plain("Validation", "error.retention_invalid"));
+  }
+  if (preferences.onboardingStep < 1 || preferences.onboardingStep > 5) {
+    return unexpected(lib::app_error_plain("Validation", "error.preferences_invalid"));
+  }
+
+  auto written = lib::map_storage_result(
+      db::set_setting(db, std::string(kAppPreferencesKey), records::to_json_text(preferences)));
+  if (!written) return written;
+  if (running) hand_over_to_session(sessions, **active, answers_available);
+  if (auto emitted = app.emit(kAppPreferencesEvent, records::to_ordered_value(preferences)); !emitted) {
+    spdlog::warn("app-preferences could not be emitted: {}", emitted.error());
+  }
+  return {};
+}
+
+}  // namespace parlune::preferences

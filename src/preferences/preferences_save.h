@@ -1,0 +1,28 @@
+// The one way the preferences are saved. While a session runs only the three
+// engine choices may change, and a new engine must be usable at once (its key
+// stored, the local model downloaded); with no session anything valid is stored.
+#pragma once
+
+#include <string_view>
+
+#include "db/repo.h"
+#include "ipc/app_session_state.h"
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "lib/result.h"
+#include "preferences/app_preferences.h"
+#include "secrets/provider_credentials.h"
+
+namespace parlune::preferences {
+
+inline constexpr std::string_view kAppPreferencesEvent = "app-preferences";
+
+// Callers hold preferences_lock; this holds active_session_id to its end. Once
+// the new text is stored the save succeeds: the hand-over to the session and
+// the events are best effort. The running session learns only whether an
+// answer engine is usable.
+Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
+                                                 ipc::AppSessionState& sessions, lib::AppHandle& app,
+                                                 const secrets::ProviderCredentials& credentials);
+
+}  // namespace parlune::preferences

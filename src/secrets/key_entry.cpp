@@ -1,0 +1,36 @@
+#include "secrets/key_entry.h"
+
+#include <spdlog/spdlog.h>
+
+#include "lib/error_conversions.h"
+#include "rt/task_pool.h"
+
+namespace parlune::secrets {
+namespace {
+
+platform::SecretPromptRequest key_request(ProviderId provider) {
+  const std::string name(provider_display_name(provider));
+  return {.caption = "Hubungkan " + name,
+          .message = "Tempel API key " + name + ". Key disimpan di penyimpanan kredensial sistem."};
+}
+
+}  // namespace
+
+Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider) {
+  using platform::PromptError;
+  auto answer = [&]() -> Result<std::string, PromptError> {
+    try {
+      return rt::run_blocking([&] { return prompt.ask_secret(key_request(provider)); });
+    } catch (...) {
+      return unexpected(PromptError{PromptError::Kind::Failed, "worker failed"});
+    }
+  }();
+  if (answer) return std::move(*answer);
+  if (answer.error().kind == PromptError::Kind::Cancelled) {
+    return unexpected(lib::app_error_plain("Cancelled", "error.cancelled"));
+  }
+  spdlog::warn("API key dialog could not be shown: {}", answer.error().message);
+  return unexpected(lib::internal_error());
+}
+
+}  // namespace parlune::secrets

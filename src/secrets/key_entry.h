@@ -1,0 +1,18 @@
+// Where a new key comes from: the user types it into a native dialog of the
+// core, so it never passes through a page, an event or a log.
+#pragma once
+
+#include <string>
+
+#include "lib/app_error.h"
+#include "lib/result.h"
+#include "platform/native_prompt.h"
+#include "secrets/provider_id.h"
+
+namespace parlune::secrets {
+
+// Asks for the provider's key on the pool for blocking work. A closed dialog is
+// Cancelled / "error.cancelled"; a dialog that cannot be shown is Internal.
+Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider);
+
+}  // namespace parlune::secrets

@@ -1,0 +1,30 @@
+#include "secrets/key_portal.h"
+
+#include <spdlog/spdlog.h>
+
+#include "account/support/web_link.h"
+#include "rt/task_pool.h"
+
+namespace parlune::secrets {
+
+std::string_view key_page_url(ProviderId provider) {
+  switch (provider) {
+    case ProviderId::openAi: return "https://platform.openai.com/api-keys";
+    case ProviderId::groq: return "https://console.groq.com/keys";
+  }
+  return {};
+}
+
+Result<void, lib::AppError> open_key_portal(platform::Launcher& launcher, ProviderId provider) {
+  Result<void, std::string> opened;
+  try {
+    opened = rt::run_blocking([&] { return account::open_web_link(launcher, key_page_url(provider)); });
+  } catch (...) {
+    opened = unexpected(std::string("worker failed"));
+  }
+  if (opened) return {};
+  spdlog::warn("Key page could not be opened: {}", opened.error());
+  return unexpected(lib::app_error_plain("Browser", "error.internal"));
+}
+
+}  // namespace parlune::secrets

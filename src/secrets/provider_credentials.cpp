@@ -1,0 +1,44 @@
+#include "secrets/provider_credentials.h"
+
+#include <utility>
+
+#include "net/http_headers.h"
+#include "rt/task_pool.h"
+#include "secrets/api_keys.h"
+
+namespace parlune::secrets {
+
+ProviderCredentials::ProviderCredentials(std::shared_ptr<platform::CredentialStore> store)
+    : store_(std::move(store)), origins_{std::string(kOpenAiOrigin), std::string(kGroqOrigin)} {}
+
+#ifdef PARLUNE_TESTING
+ProviderCredentials::ProviderCredentials(std::shared_ptr<platform::CredentialStore> store, ProviderOrigins origins)
+    : store_(std::move(store)), origins_(std::move(origins)) {}
+#endif
+
+std::string_view ProviderCredentials::service_name() const { return kServiceName; }
+
+Result<std::string, CredentialError> ProviderCredentials::read_key(ProviderId provider) const {
+  try {
+    return rt::run_blocking([store = store_, provider] { return read_api_key(*store, kServiceName, provider); });
+  } catch (...) {
+    return unexpected(CredentialError::keyring("Credential worker failed"));
+  }
+}
+
+Result<std::string, CredentialError> ProviderCredentials::provider_authorization(bool use_groq) const {
+  auto key = read_key(provider_of(use_groq));
+  if (!key) return unexpected(std::move(key.error()));
+  std::string value = "Bearer " + *key;
+  if (!net::is_header_value(value)) return unexpected(CredentialError::invalid_header());
+  return value;
+}
+
+Result<net::Url, CredentialError> ProviderCredentials::provider_base_url(bool use_groq) const {
+  const std::string origin = use_groq ? origins_.groq + std::string(kGroqPathPrefix) : origins_.openai;
+  auto url = net::parse_url(origin);
+  if (!url) return unexpected(CredentialError::invalid_header());
+  return std::move(*url);
+}
+
+}  // namespace parlune::secrets

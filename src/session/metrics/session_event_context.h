@@ -1,0 +1,42 @@
+// What a part of a session needs to publish for its own session, and the rule
+// by which it changes the shared metrics: only while the status record still
+// describes its session, and never emitting under the lock.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "lib/app_handle.h"
+#include "rt/guarded.h"
+#include "session/metrics/metrics_event.h"
+#include "session/metrics/session_status.h"
+
+namespace parlune::session {
+
+using SharedStatus = std::shared_ptr<rt::Guarded<SessionStatus>>;
+
+struct SessionEventContext {
+  std::shared_ptr<lib::AppHandle> app;
+  std::string session_id;  // empty when none was known
+  SharedStatus status;
+};
+
+// Applies change(SessionMetrics&) when the record belongs to the context's
+// session, copies the metrics, releases the lock and emits sessionMetrics; a
+// failed emit is ignored. False, with nothing changed or emitted, when the
+// record belongs to another session or to none yet.
+template <class Change>
+bool update_own_session_metrics(const SessionEventContext& context, Change&& change) {
+  SessionMetrics snapshot;
+  {
+    auto status = context.status->lock();
+    if (status->session_id.empty() || status->session_id != context.session_id) return false;
+    std::forward<Change>(change)(status->metrics);
+    snapshot = status->metrics;
+  }
+  if (context.app) (void)emit_metrics_snapshot(*context.app, snapshot);
+  return true;
+}
+
+}  // namespace parlune::session

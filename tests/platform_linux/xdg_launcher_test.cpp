@@ -1,0 +1,67 @@
+// The launcher runs xdg-open with the address as its one argument, never
+// through a shell; a stand-in xdg-open on PATH records what it was given.
+#include "platform/linux/xdg_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/temp_dir.h"
+
+namespace parlune::platform {
+namespace {
+
+class XdgLauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_opener("printf '%s\\n' \"$#\" \"$@\" > \"" + record().string() + "\"\n");
+    setenv("PATH", bin().c_str(), 1);
+  }
+
+  std::filesystem::path bin() const { return folder.path() / "bin"; }
+  std::filesystem::path record() const { return folder.path() / "record"; }
+  std::string recorded() const {
+    std::ifstream file(record());
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  void install_opener(const std::string& body) const {
+    std::filesystem::create_directories(bin());
+    const auto path = bin() / "xdg-open";
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  test::TempDir folder;
+  XdgLauncher launcher;
+};
+
+TEST_F(XdgLauncherTest, TheAddressIsOneArgumentAndNoShellReadsIt) {
+  const std::string address = "https://example.com/a;touch${IFS}pwned$(touch pwned)`touch pwned`'\"&x=1|y";
+  ASSERT_TRUE(launcher.open_uri(address));
+  EXPECT_EQ(recorded(), "1\n" + address + "\n");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
+}
+
+TEST_F(XdgLauncherTest, RefusesAnythingButHttps) {
+  for (const auto* address : {"http://example.com/", "file:///etc/passwd", "--help", "javascript:1"}) {
+    EXPECT_EQ(launcher.open_uri(address), unexpected(std::string("only https links are opened"))) << address;
+  }
+  EXPECT_FALSE(std::filesystem::exists(record()));
+}
+
+TEST_F(XdgLauncherTest, ReportsAnOpenerThatFailsOrIsMissing) {
+  install_opener("exit 3\n");
+  EXPECT_EQ(launcher.open_uri("https://example.com/"),
+            unexpected(std::string("xdg-open could not open the link (exit status 3)")));
+  std::filesystem::remove(bin() / "xdg-open");
+  const auto missing = launcher.open_uri("https://example.com/");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("xdg-open could not be started: ")) << missing.error();
+}
+
+}  // namespace
+}  // namespace parlune::platform
