@@ -20,11 +20,11 @@ Result<void, lib::AppError> remove_if_present(const std::filesystem::path& path)
 }  // namespace
 
 Result<void, lib::AppError> delete_local_model(lib::AppHandle& app, LocalModelDownloads& downloads,
-                                               LiveSessionGate& session, LocalWhisperModel model) {
+                                               ipc::AppSessionState& session, LocalWhisperModel model) {
   // The settings lock first, as every saver takes it; the session slot only
   // briefly; the downloads lock to the end, which no running download holds.
-  std::lock_guard settings(session.settings_lock());
-  if (session.session_running()) return unexpected(local_model_error("Hentikan sesi sebelum menghapus model lokal."));
+  std::lock_guard settings(session.preferences_lock);
+  if (session.active_session_id.lock()->has_value()) return unexpected(local_model_error("Hentikan sesi sebelum menghapus model lokal."));
   std::lock_guard lock(downloads.mutex);
   if (downloads.active) {
     return unexpected(local_model_error("Selesaikan atau batalkan unduhan sebelum menghapus model."));

@@ -23,16 +23,6 @@ namespace {
 using test::HttpPeer;
 using test::PeerRequest;
 
-class FakeSessionGate final : public LiveSessionGate {
- public:
-  std::mutex& settings_lock() override { return settings_; }
-  bool session_running() override { return running; }
-  bool running = false;
-
- private:
-  std::mutex settings_;
-};
-
 void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -47,7 +37,7 @@ class LocalModelCommands : public ::testing::Test {
     register_local_model_commands(commands);
     app->set_app_data_folder(data.path());
     app->states().add(downloads);
-    app->states().add<LiveSessionGate>(gate);
+    app->states().add(session);
     // The publisher: its file path redirects to storage on the same https peer.
     publisher.get("/ggerganov/whisper.cpp/resolve/.*", [this](const PeerRequest& request, httplib::Response& response) {
       response.status = 302;
@@ -94,7 +84,7 @@ class LocalModelCommands : public ::testing::Test {
   const std::string model_bytes = test::tiny_whisper_model_bytes();
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
   std::shared_ptr<LocalModelDownloads> downloads = std::make_shared<LocalModelDownloads>();
-  std::shared_ptr<FakeSessionGate> gate = std::make_shared<FakeSessionGate>();
+  std::shared_ptr<ipc::AppSessionState> session = std::make_shared<ipc::AppSessionState>(app);
   lib::CommandRegistry commands;
 };
 
@@ -249,7 +239,7 @@ TEST_F(LocalModelCommands, DeleteRemovesBothFilesAndAnnounces) {
 TEST_F(LocalModelCommands, DeleteIsRefusedWhileASessionRuns) {
   std::filesystem::create_directories(data.path() / "models");
   write_file(model_path("ggml-base-q5_1.bin"), "model");
-  gate->running = true;
+  *session->active_session_id.lock() = "a-running-session";
   EXPECT_EQ(call("delete_local_model", {{"model", "base"}}), failure("Hentikan sesi sebelum menghapus model lokal."));
   EXPECT_TRUE(std::filesystem::exists(model_path("ggml-base-q5_1.bin")));
   EXPECT_TRUE(events("local-models-changed").empty());
