@@ -7,6 +7,10 @@
 
 namespace parlune::lib {
 
+// Length of the well-formed UTF-8 sequence starting at text[at] (1 for ASCII),
+// or 0 when none starts there.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+
 // Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates
 // or values above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);

@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "audio/wav_reader.h"
 #include "lib/command_call.h"
 #include "lib/dispatcher.h"
+#include "platform/memory/audio_devices.h"
 #include "platform/memory/scripted_prompt.h"
 #include "rt/oneshot.h"
-#include "wav_file.h"
 
 namespace parlune::host {
 namespace {
@@ -191,19 +192,21 @@ void HostServer::emit_test_event(const httplib::Request& request, httplib::Respo
 // Adds a scripted device that plays the posted WAV in real time once a stream
 // opens on it; the first device of a kind is its default.
 void HostServer::add_audio_device(const httplib::Request& request, httplib::Response& response) {
-  auto audio = read_wav(request.body);
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(request.body.data()), request.body.size());
+  auto wav = audio::read_wav(bytes);
+  auto samples = wav ? audio::wav_samples_as_float(*wav) : unexpected(wav.error());
   const std::string name = request.get_param_value("name");
-  if (!audio || name.empty()) {
+  if (!samples || name.empty()) {
     response.status = 400;
-    response.set_content(audio ? "missing device name" : audio.error(), kText);
+    response.set_content(samples ? "missing device name" : samples.error(), kText);
     return;
   }
   platform::memory::DeviceSpec device;
   device.name = name;
   device.direction =
       request.matches[1] == "loopback" ? platform::memory::Direction::Output : platform::memory::Direction::Input;
-  device.config = audio->config;
-  device.playback.push_back(platform::memory::PlaySamples{std::move(audio->samples)});
+  device.config = platform::StreamConfig{wav->format.sample_rate, wav->format.channels, platform::SampleFormat::F32};
+  device.playback.push_back(platform::memory::PlaySamples{std::move(*samples)});
   app_->states().find<platform::memory::MemoryAudioHost>()->add_device(std::move(device));
   response.status = 204;
 }
