@@ -6,8 +6,10 @@ add_library(parlune_core STATIC ${parlune_core_sources})
 target_include_directories(parlune_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(parlune_core
   PUBLIC nlohmann_json::nlohmann_json spdlog::spdlog tl::expected Boost::headers Threads::Threads
-  PRIVATE parlune_warnings CURL::libcurl)
+  PRIVATE parlune_warnings CURL::libcurl OpenSSL::Crypto)
 target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
+# The local database and the Unicode rules of its texts.
+target_link_libraries(parlune_core PUBLIC SQLite::SQLite3 PkgConfig::ICU)
 
 # The real Linux implementations of the platform interfaces.
 file(GLOB_RECURSE parlune_linux_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp")
@@ -23,3 +25,6 @@ endif()
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")
   add_subdirectory("${CMAKE_SOURCE_DIR}/src/bin")
 endif()
+
+# Version-4 UUIDs for request and record ids.
+target_link_libraries(parlune_core PRIVATE PkgConfig::UUID)
