@@ -1,0 +1,44 @@
+# Builds the pages with Vite and compiles them into parlune_core as the table of
+# src/lib/embedded_pages.h. The npm packages come from `npm ci` in scripts/setup.
+set(PARLUNE_UI_DIR "${CMAKE_SOURCE_DIR}/ui")
+set(PARLUNE_UI_DIST "${CMAKE_BINARY_DIR}/ui/dist")
+find_program(NPM_EXECUTABLE npm REQUIRED)
+find_program(NODE_EXECUTABLE node REQUIRED)
+if(NOT EXISTS "${PARLUNE_UI_DIR}/node_modules/.package-lock.json")
+  message(FATAL_ERROR "The page packages are missing: run scripts/setup (npm ci in ui/)")
+endif()
+
+file(GLOB_RECURSE parlune_ui_inputs CONFIGURE_DEPENDS
+  "${PARLUNE_UI_DIR}/src/*" "${PARLUNE_UI_DIR}/build/*.ts" "${PARLUNE_UI_DIR}/brand/*")
+list(APPEND parlune_ui_inputs
+  "${PARLUNE_UI_DIR}/index.html" "${PARLUNE_UI_DIR}/settings.html" "${PARLUNE_UI_DIR}/practice.html"
+  "${PARLUNE_UI_DIR}/vite.config.ts" "${PARLUNE_UI_DIR}/tsconfig.json" "${PARLUNE_UI_DIR}/package-lock.json")
+
+add_custom_command(
+  OUTPUT "${CMAKE_BINARY_DIR}/ui/dist.stamp"
+  COMMAND "${NPM_EXECUTABLE}" run --silent build -- --outDir "${PARLUNE_UI_DIST}" --emptyOutDir --logLevel warn
+  COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/ui/dist.stamp"
+  WORKING_DIRECTORY "${PARLUNE_UI_DIR}"
+  DEPENDS ${parlune_ui_inputs}
+  COMMENT "Building the pages"
+  VERBATIM)
+
+add_executable(embed_pages "${CMAKE_SOURCE_DIR}/tools/embed_pages/embed_pages.cpp")
+target_link_libraries(embed_pages PRIVATE PkgConfig::BROTLI OpenSSL::Crypto parlune_warnings)
+
+set(parlune_pages_cpp "${CMAKE_BINARY_DIR}/generated/embedded_pages.cpp")
+add_custom_command(
+  OUTPUT "${parlune_pages_cpp}"
+  COMMAND embed_pages "${PARLUNE_UI_DIST}" "${parlune_pages_cpp}"
+  DEPENDS embed_pages "${CMAKE_BINARY_DIR}/ui/dist.stamp"
+  COMMENT "Embedding the pages"
+  VERBATIM)
+target_sources(parlune_core PRIVATE "${parlune_pages_cpp}")
+
+if(PARLUNE_TESTING)
+  enable_testing()
+  add_test(NAME ui_vitest COMMAND "${NPM_EXECUTABLE}" test --silent WORKING_DIRECTORY "${PARLUNE_UI_DIR}")
+  add_test(NAME ui_e2e COMMAND "${NODE_EXECUTABLE}" e2e/run.mjs "${PARLUNE_UI_DIST}" "${CMAKE_BINARY_DIR}/ui/screenshots"
+    WORKING_DIRECTORY "${PARLUNE_UI_DIR}")
+  set_tests_properties(ui_vitest ui_e2e PROPERTIES LABELS ui)
+endif()

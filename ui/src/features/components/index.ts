@@ -1,0 +1,7 @@
+import "./components.css";
+
+export { ReminderBanner } from "./ReminderBanner";
+export { StartupScreen } from "./StartupScreen";
+export { StatusPill } from "./StatusPill";
+export { Switch } from "./Switch";
+export { usePanelPlacement } from "./panel-placement";

@@ -1,0 +1,25 @@
+// The interview reminders that fell due: at most five, one per plan.
+import { createStore } from "../../foundation/store/store";
+
+export interface ReminderNotice {
+  planId: string;
+  title: string;
+  scheduledAt: number;
+  nativeSent: boolean;
+}
+
+const maxNotices = 5;
+
+export const reminderNotices = createStore<{ notices: ReminderNotice[] }>({ notices: [] });
+
+export function pushReminder(notice: ReminderNotice): void {
+  reminderNotices.setState((s) => ({
+    notices: [...s.notices.filter((n) => n.planId !== notice.planId), notice].slice(-maxNotices),
+  }));
+}
+
+export function dismissReminder(planId: string): void {
+  reminderNotices.setState((s) => ({ notices: s.notices.filter((n) => n.planId !== planId) }));
+}
+
+export const clearReminders = () => reminderNotices.setState({ notices: [] });

@@ -1,0 +1,34 @@
+// Audio-device choices made but not saved yet; one flush at a time saves them.
+import { preferencesGet, preferencesSave } from "../../foundation/client/commands";
+import type { AppPreferences } from "../../foundation/client/records";
+import { createStore } from "../../foundation/store/store";
+
+export type AudioDraft = Pick<AppPreferences, "micEnabled" | "micDevice" | "loopbackDevice">;
+
+export const audioDraft = createStore<{ draft: AudioDraft | null }>({ draft: null });
+
+export function keepAudioDraft(prefs: AudioDraft): void {
+  const draft = { micEnabled: prefs.micEnabled, micDevice: prefs.micDevice, loopbackDevice: prefs.loopbackDevice };
+  if (JSON.stringify(draft) !== JSON.stringify(audioDraft.getState().draft)) audioDraft.setState({ draft });
+}
+
+export const clearAudioDraft = () => audioDraft.setState({ draft: null });
+
+let running: Promise<void> | null = null;
+
+/** Saves the draft; a choice made while saving is saved by the next pass. A failure keeps the draft. */
+export function flushAudioDraft(): Promise<void> {
+  if (running) return running;
+  running = (async () => {
+    try {
+      for (let draft = audioDraft.getState().draft; draft; draft = audioDraft.getState().draft) {
+        const stored = await preferencesGet();
+        await preferencesSave({ ...stored, ...draft });
+        if (audioDraft.getState().draft === draft) clearAudioDraft();
+      }
+    } finally {
+      running = null;
+    }
+  })();
+  return running;
+}

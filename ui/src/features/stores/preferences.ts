@@ -1,0 +1,60 @@
+// The application preferences and which AI services have a key.
+import { insideDesktop } from "../../foundation/bridge/desktop";
+import { preferencesGet, secretConfigure, secretStatus, setAiEngines } from "../../foundation/client/commands";
+import { listenForPage } from "../../foundation/client/events";
+import type {
+  AppPreferences, LocalWhisperModel, ProviderId, ProviderKeyStatus, TranscriptionEngine,
+} from "../../foundation/client/records";
+import { createStore } from "../../foundation/store/store";
+
+export interface PreferencesState {
+  preferences: AppPreferences | null;
+  keys: ProviderKeyStatus[];
+  busy: boolean;
+}
+
+export const preferences = createStore<PreferencesState>({ preferences: null, keys: [], busy: false });
+
+// Moves with every event or patch, so an older load does not overwrite newer preferences.
+let changes = 0;
+
+export async function loadPreferences(): Promise<void> {
+  if (!insideDesktop()) return;
+  const seen = changes;
+  const [prefs, keys] = await Promise.all([preferencesGet(), secretStatus()]);
+  preferences.setState(seen === changes ? { preferences: prefs, keys } : { keys });
+}
+
+export async function patchEngines(
+  transcriptionEngine: TranscriptionEngine, answerProvider: ProviderId, localWhisperModel: LocalWhisperModel,
+): Promise<void> {
+  if (preferences.getState().busy) return;
+  changes += 1;
+  preferences.setState({ busy: true });
+  try {
+    preferences.setState({ preferences: await setAiEngines(transcriptionEngine, answerProvider, localWhisperModel) });
+  } finally {
+    preferences.setState({ busy: false });
+  }
+}
+
+export async function configureKey(provider: ProviderId): Promise<void> {
+  if (preferences.getState().busy) return;
+  preferences.setState({ busy: true });
+  try {
+    await secretConfigure(provider);
+    const [prefs, keys] = await Promise.all([setAiEngines(), secretStatus()]);
+    preferences.setState({ preferences: prefs, keys });
+  } finally {
+    preferences.setState({ busy: false });
+  }
+}
+
+listenForPage("app-preferences", (payload) => {
+  changes += 1;
+  preferences.setState({ preferences: payload });
+});
+
+listenForPage("credentials-changed", () => {
+  loadPreferences().catch(() => {});
+});

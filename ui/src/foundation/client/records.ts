@@ -1,0 +1,132 @@
+// The records the pages read and send, with their wire field names.
+export type Locale = "en-US" | "id-ID";
+
+export type AssistantMode =
+  | "interview" | "meeting" | "teleprompter" | "technical" | "translate"
+  | "sales" | "client" | "presentation" | "support" | "casual";
+
+export interface AssistantConfig {
+  profileId: string | null;
+  sourceLanguage: string;
+  answerLanguage: string;
+  translationLanguage: string;
+  translations: boolean;
+  answerStyle: "natural" | "professional" | "direct";
+  answerLength: "concise" | "balanced" | "detailed";
+  mode: AssistantMode;
+  accessMode: "ownKey" | "managedPreview";
+  codingLanguage: string;
+  interviewPlanId: string | null;
+  knowledgeIds: string[];
+  setupVersion: number;
+  answerMode: "automatic" | "manual";
+  generationLimit: number;
+  transcriptionTerms: string[];
+}
+
+export type TranscriptionEngine = "openAi" | "groq" | "localWhisper";
+export type ProviderId = "openAi" | "groq";
+export type LocalWhisperModel = "tiny" | "base" | "small";
+
+export interface AppPreferences {
+  onboardingCompleted: boolean;
+  onboardingStep: number;
+  consentAccepted: boolean;
+  saveTranscripts: boolean;
+  retentionDays: number;
+  micEnabled: boolean;
+  transcriptionEngine: TranscriptionEngine;
+  answerProvider: ProviderId;
+  localWhisperModel: LocalWhisperModel;
+  loopbackDevice: string | null;
+  micDevice: string | null;
+}
+
+export interface ProviderKeyStatus {
+  provider: ProviderId;
+  hasKey: boolean;
+}
+
+export interface Profile {
+  id: string;
+  name: string;
+  jobTitle: string;
+  resumeContent: string;
+  resumeDigest: string;
+  jobDescription: string;
+  notes: string;
+  customInstructions: string;
+  notesLanguage: string;
+  answerLanguage: string;
+  codingLanguage: string;
+  createdAt: number;
+  updatedAt: number;
+}
+
+export interface InterviewPlan {
+  id: string;
+  profileId: string;
+  companyId: string | null;
+  introductionScriptId: string | null;
+  sessionMode?: AssistantMode;
+  title: string;
+  position: string;
+  vacancy: string;
+  stage: string;
+  format: "online" | "onsite" | "phone";
+  scheduledAt: number | null;
+  timeZone: string;
+  durationMinutes: number;
+  location: string;
+  meetingUrl: string;
+  interviewer: string;
+  notes: string;
+  questions: string;
+  followUp: string;
+  status: "draft" | "scheduled" | "completed" | "cancelled";
+  sourceLanguage: string;
+  answerLanguage: string;
+  translationLanguage: string;
+  translations: boolean;
+  answerStyle: AssistantConfig["answerStyle"];
+  answerLength: AssistantConfig["answerLength"];
+  preparation: Array<"profile" | "company" | "questions" | "audio">;
+  createdAt: number;
+  updatedAt: number;
+}
+
+export interface CompanyProfile {
+  id: string;
+  name: string;
+  location: string;
+  website: string;
+  industry: string;
+  about: string;
+  products: string;
+  researchNotes: string;
+  sourceUrls: string[];
+  researchedOn: string;
+  createdAt: number;
+  updatedAt: number;
+}
+
+export interface AccountStatus {
+  configured: boolean;
+  signedIn: boolean;
+  email: string | null;
+  verificationEmail: string | null;
+  retryAfterSeconds: number;
+}
+
+/** The core's error record, exactly as it was serialised. */
+export interface AppErrorRecord {
+  code: string;
+  messageId: string;
+  details?: string;
+}
+
+export type SettingsPage =
+  | "account" | "guide" | "workspace" | "history" | "providers" | "hotkeys" | "appearance"
+  | "privacy" | "diagnostics" | "profile" | "audio" | "teleprompter" | "interviews";
+
+export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };

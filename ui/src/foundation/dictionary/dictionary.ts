@@ -1,0 +1,21 @@
+// The page text dictionary: Indonesian source text -> English text.
+import { messageRows } from "../i18n/message-table";
+import { sharedTexts } from "./shared-texts";
+
+/**
+ * Later maps override earlier ones; then every Indonesian message-table text
+ * that is not a key yet maps to the English text of the same id.
+ */
+export function buildDictionary(maps: readonly Record<string, string>[]): ReadonlyMap<string, string> {
+  const dictionary = new Map<string, string>();
+  for (const map of maps) {
+    for (const [id, en] of Object.entries(map)) dictionary.set(id, en);
+  }
+  for (const [, en, idText] of messageRows) {
+    if (!dictionary.has(idText)) dictionary.set(idText, en);
+  }
+  return dictionary;
+}
+
+/** Screens add their text maps here, in override order. */
+export const dictionary = buildDictionary([sharedTexts]);

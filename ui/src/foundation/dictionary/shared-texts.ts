@@ -1,0 +1,21 @@
+// English forms of the Indonesian texts of the shared stores and components.
+export const sharedTexts: Record<string, string> = {
+  "Referensi sesi": "Session references",
+  "Pilih profil dahulu.": "Select a profile first.",
+  "Maks. 3 | berlaku pada jawaban berikutnya": "Up to 3 | applies to the next response",
+  "Masuk ke akun Parlune": "Sign in to Parlune",
+  "Persiapan berubah. Periksa pilihan lalu mulai lagi.": "Your preparation changed. Check your selections and start again.",
+  "Kontrol sesi": "Session controls",
+  "Ruang kerja": "Start",
+  "Belum diisi": "Not filled in",
+  "Lengkapi pengetahuan": "Add context",
+  "Ubah status rencana sebelum menggunakannya kembali.": "Change the plan's status before using it again.",
+  "Naskah tersimpan, tetapi rencana asal sudah berubah. Pilih naskah melalui rencana interview.":
+    "The script was saved, but its plan has changed. Choose the script through the interview plan.",
+  "Jika email dapat digunakan, kode verifikasi akan dikirim. Periksa inbox atau spam.":
+    "If this e-mail can be used, a verification code will be sent. Check your inbox or spam folder.",
+  "Email terverifikasi.": "E-mail verified.",
+  "Anda sudah keluar.": "You are signed out.",
+  "Sesi di perangkat dihapus. Pencabutan sesi di server belum terkonfirmasi.":
+    "The session on this device was removed. Revoking it on the server is not confirmed yet.",
+};

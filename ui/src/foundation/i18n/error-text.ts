@@ -1,0 +1,32 @@
+// One display text for any failure, and the scrubber every shown error passes.
+import { genericErrorText, tError } from "./translate";
+
+const unknownFailure = "Operasi gagal. Coba lagi.";
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null;
+}
+
+export function errorText(failure: unknown, tag?: string): string {
+  if (failure instanceof Error) return failure.message;
+  if (isObject(failure) && typeof failure.messageId === "string") {
+    const details = typeof failure.details === "string" && failure.details !== "" ? failure.details : undefined;
+    return tError(failure.messageId, details ?? genericErrorText(failure.messageId, tag), tag);
+  }
+  if (isObject(failure) && typeof failure.message === "string") return failure.message;
+  if (typeof failure === "string") return failure;
+  return unknownFailure;
+}
+
+/** Replaces web addresses and the names of the AI services and their models with neutral words. */
+export function scrubText(text: string): string {
+  return text
+    .replace(/https?:\/\/[^\s)]*/gi, "layanan online")
+    .replace(/\bopenai\b/gi, "layanan AI")
+    .replace(/\bwhisper\b/gi, "transkripsi lokal")
+    .replace(/\bgpt-[\w.-]+/gi, "model AI");
+}
+
+export function scrubbedErrorText(failure: unknown, tag?: string): string {
+  return scrubText(errorText(failure, tag));
+}
