@@ -101,7 +101,11 @@ class Sender {
     return send(std::move(value), &token);
   }
 
-  Result<void, SendError> try_send(T value) const {
+  Result<void, SendError> try_send(T value) const { return try_send_from(value); }
+
+  // Like try_send, but the value is moved out only when it is accepted: a
+  // refused value stays with the caller.
+  Result<void, SendError> try_send_from(T& value) const {
     auto& s = *state_;
     std::lock_guard lock(s.mutex);
     if (!s.receiver_open) return unexpected(SendError::Closed);

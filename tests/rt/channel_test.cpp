@@ -25,6 +25,19 @@ TEST(Channel, BoundedChannelRefusesTrySendWhenFullAndKeepsOrder) {
   EXPECT_FALSE(rx.try_recv().has_value());
 }
 
+TEST(Channel, RefusedTrySendFromLeavesTheValueWithTheCaller) {
+  auto [tx, rx] = channel<std::vector<int>>(1);
+  std::vector<int> first{1, 2};
+  ASSERT_TRUE(tx.try_send_from(first));
+  std::vector<int> second{3, 4};
+  EXPECT_EQ(tx.try_send_from(second).error(), SendError::Full);
+  EXPECT_EQ(second, (std::vector<int>{3, 4}));
+  rx.close();
+  EXPECT_EQ(tx.try_send_from(second).error(), SendError::Closed);
+  EXPECT_EQ(second, (std::vector<int>{3, 4}));
+  EXPECT_EQ(*rx.recv(), (std::vector<int>{1, 2}));
+}
+
 TEST(Channel, ReceiverSeesClosedOnlyAfterDrainingWhenEverySenderIsGone) {
   auto [tx, rx] = channel<int>(4);
   auto clone = tx;

@@ -1,0 +1,76 @@
+// A lock-free single-producer single-consumer ring of mono samples: the only
+// channel between a device's capture callback and the stream's reader. It
+// never grows and never blocks; when full, new samples are dropped.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace parlune::audio {
+
+class SampleRingState {
+ public:
+  explicit SampleRingState(std::size_t capacity)
+      : slots_(std::make_unique<float[]>(capacity + 1)), size_(capacity + 1) {}
+
+  std::size_t capacity() const { return size_ - 1; }
+
+  // Producer side.
+  bool push(float value) {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    const std::size_t next = head + 1 == size_ ? 0 : head + 1;
+    if (next == tail_.load(std::memory_order_acquire)) return false;
+    slots_[head] = value;
+    head_.store(next, std::memory_order_release);
+    return true;
+  }
+
+  // Consumer side: takes up to `max` samples into `out`, returns how many.
+  std::size_t pop(float* out, std::size_t max) {
+    std::size_t tail = tail_.load(std::memory_order_relaxed);
+    const std::size_t head = head_.load(std::memory_order_acquire);
+    std::size_t taken = 0;
+    while (taken < max && tail != head) {
+      out[taken++] = slots_[tail];
+      tail = tail + 1 == size_ ? 0 : tail + 1;
+    }
+    tail_.store(tail, std::memory_order_release);
+    return taken;
+  }
+
+ private:
+  std::unique_ptr<float[]> slots_;  // one slot stays free to tell full from empty
+  std::size_t size_;
+  alignas(64) std::atomic<std::size_t> head_{0};
+  alignas(64) std::atomic<std::size_t> tail_{0};
+};
+
+// The write side, held by the capture callback.
+class SampleRingWriter {
+ public:
+  explicit SampleRingWriter(std::shared_ptr<SampleRingState> state) : state_(std::move(state)) {}
+  bool push(float value) { return state_->push(value); }
+
+ private:
+  std::shared_ptr<SampleRingState> state_;
+};
+
+// The read side, held by the stream's owner.
+class SampleRingReader {
+ public:
+  explicit SampleRingReader(std::shared_ptr<SampleRingState> state) : state_(std::move(state)) {}
+  std::size_t pop(float* out, std::size_t max) { return state_->pop(out, max); }
+  std::size_t capacity() const { return state_->capacity(); }
+
+ private:
+  std::shared_ptr<SampleRingState> state_;
+};
+
+inline std::pair<SampleRingWriter, SampleRingReader> make_sample_ring(std::size_t capacity) {
+  auto state = std::make_shared<SampleRingState>(capacity);
+  return {SampleRingWriter(state), SampleRingReader(state)};
+}
+
+}  // namespace parlune::audio

@@ -1,0 +1,76 @@
+#include "support/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace parlune::test {
+namespace {
+
+// Standard output goes to `stdout_fd` when it is given.
+pid_t spawn(const std::vector<std::string>& argv, int stdout_fd = -1) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed != 0 ? -1 : pid;
+}
+
+}  // namespace
+
+bool run_program(const std::vector<std::string>& argv) {
+  ChildProcess child(argv);
+  return child.wait();
+}
+
+std::optional<std::string> program_output(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = spawn(argv, fds[1]);
+  close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv) : pid_(spawn(argv)) {}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && status_ == -1) {
+    kill(pid_, SIGTERM);
+    wait();
+  }
+}
+
+bool ChildProcess::finished() {
+  if (pid_ <= 0 || status_ != -1) return true;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+  return status_ != -1;
+}
+
+bool ChildProcess::wait() {
+  if (pid_ <= 0) return false;
+  if (status_ == -1) {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return false;
+    status_ = status;
+  }
+  return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+}
+
+}  // namespace parlune::test

@@ -1,0 +1,37 @@
+// Running outside programs from tests, directly (no shell).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace parlune::test {
+
+// Runs a program to its end; true when it exits with status 0.
+bool run_program(const std::vector<std::string>& argv);
+
+// Runs a program to its end and returns what it wrote to its standard output;
+// none when it did not exit with status 0.
+std::optional<std::string> program_output(const std::vector<std::string>& argv);
+
+// A program running beside the test; stopped and reaped when destroyed.
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::vector<std::string>& argv);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // True once the program has ended (without waiting for it).
+  bool finished();
+  // Waits for the end; true when it exited with status 0.
+  bool wait();
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+}  // namespace parlune::test
