@@ -6,7 +6,7 @@ add_library(parlune_core STATIC ${parlune_core_sources})
 target_include_directories(parlune_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(parlune_core
   PUBLIC nlohmann_json::nlohmann_json spdlog::spdlog tl::expected Boost::headers Threads::Threads
-  PRIVATE parlune_warnings CURL::libcurl OpenSSL::Crypto PkgConfig::SOXR onnxruntime)
+  PRIVATE parlune_warnings CURL::libcurl OpenSSL::Crypto PkgConfig::SOXR PkgConfig::BROTLI onnxruntime)
 target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
 # The local database and the Unicode rules of its texts.
 target_link_libraries(parlune_core PUBLIC SQLite::SQLite3 PkgConfig::ICU)

@@ -6,6 +6,7 @@
 
 #include "event_hub.h"
 #include "lib/app_handle.h"
+#include "platform/memory/desktop.h"
 
 namespace parlune::host {
 
@@ -17,14 +18,18 @@ class HostApp final : public lib::AppHandle {
   Result<void, std::string> emit_to(std::string_view window_label, std::string_view event,
                                     const nlohmann::ordered_json& payload) override;
   lib::StateRegistry& states() override { return states_; }
+  platform::Desktop& desktop() override { return desktop_; }
   Result<std::filesystem::path, std::string> app_data_folder() const override { return data_folder_; }
   std::optional<std::filesystem::path> executable_folder() const override;
 
   EventHub& events() { return events_; }
+  platform::memory::MemoryDesktop& memory() { return memory_; }
 
  private:
   std::filesystem::path data_folder_;
   lib::StateRegistry states_;
+  platform::memory::MemoryDesktop memory_;
+  platform::Desktop desktop_ = memory_.desktop();
   EventHub events_;
 };
 
