@@ -20,7 +20,10 @@ set_source_files_properties("${CMAKE_SOURCE_DIR}/src/audio/silero_model.cpp" PRO
 file(GLOB_RECURSE parlune_linux_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp")
 if(parlune_linux_sources)
   add_library(parlune_platform_linux STATIC ${parlune_linux_sources})
-  target_link_libraries(parlune_platform_linux PUBLIC parlune_core PRIVATE parlune_warnings PkgConfig::PULSE)
+  target_link_libraries(parlune_platform_linux
+    PUBLIC parlune_core PkgConfig::GTK3 PkgConfig::WEBKIT
+    PRIVATE parlune_warnings PkgConfig::PULSE PkgConfig::APPINDICATOR PkgConfig::LIBNOTIFY PkgConfig::X11
+            OpenSSL::Crypto)
 else()
   add_library(parlune_platform_linux INTERFACE)
   target_link_libraries(parlune_platform_linux INTERFACE parlune_core)
