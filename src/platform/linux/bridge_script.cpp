@@ -16,9 +16,9 @@ constexpr std::string_view kScript = R"js(
 
   function post(message) {
     return handler.postMessage(Object.assign({ secret: SECRET }, message)).then((reply) => {
-      if (reply instanceof ArrayBuffer) return reply;
       const answer = JSON.parse(reply);
       if ("ok" in answer) return answer.ok;
+      if ("bytes" in answer) return Uint8Array.from(atob(answer.bytes), (c) => c.charCodeAt(0)).buffer;
       if ("error" in answer) throw answer.error;
       throw answer.rejection;
     });

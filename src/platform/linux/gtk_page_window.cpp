@@ -64,11 +64,12 @@ class PageReply {
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }
+  // A reply keeps only plain values, so bytes travel as Base64 and the page
+  // script hands them on as an ArrayBuffer.
   void bytes(const std::string& body) {
-    auto* copy = static_cast<char*>(g_memdup2(body.data(), body.size()));
-    JSCValue* value = jsc_value_new_array_buffer(context_, copy, body.size(), g_free, copy);
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size());
+    json({{"bytes", encoded}});
+    g_free(encoded);
   }
   void answer(const lib::CommandAnswer& answer) {
     using Kind = lib::CommandAnswer::Kind;
