@@ -55,10 +55,10 @@ Result<WindowMode, std::string> set_temporary_interactive(WindowModeState& state
 Result<WindowMode, std::string> set_window_docked(WindowModeState& state, platform::Window& overlay, bool docked);
 
 struct WindowModeChange {
-  std::optional<bool> stealth;
-  std::optional<bool> click_through;
-  std::optional<bool> hidden;
-  std::optional<double> bg_opacity;
+  std::optional<bool> stealth = std::nullopt;
+  std::optional<bool> click_through = std::nullopt;
+  std::optional<bool> hidden = std::nullopt;
+  std::optional<double> bg_opacity = std::nullopt;
 };
 
 // Applies the given parts of the overlay's mode, announces and stores it.
