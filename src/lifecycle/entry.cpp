@@ -81,6 +81,23 @@ void on_global_shortcut(lib::AppHandle& app, const platform::Shortcut& shortcut,
   rt::spawn([app = app.shared_from_this(), shortcut, state] { os::shortcut_action_task(*app, shortcut, state); });
 }
 
+void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
+                     std::shared_ptr<const lib::CommandRegistry> commands) {
+  std::weak_ptr<lib::AppHandle> weak = app;
+  auto& desktop = app->desktop();
+  desktop.windows.set_window_event_handler([weak](platform::Window& window, const platform::WindowEvent& event) {
+    auto handle = weak.lock();
+    return handle ? on_window_event(*handle, window, event) : platform::CloseDecision::Allow;
+  });
+  desktop.shortcuts.set_handler([weak](const platform::Shortcut& shortcut, platform::ShortcutState state) {
+    if (auto handle = weak.lock()) on_global_shortcut(*handle, shortcut, state);
+  });
+  desktop.windows.set_command_hook([weak, commands = std::move(commands)](lib::CommandCall&& call) {
+    auto handle = weak.lock();
+    return handle && lib::invoke_dispatcher(*commands, *handle, std::move(call));
+  });
+}
+
 int run(platform::Desktop desktop, std::ostream& errors) {
   auto app = std::make_shared<DesktopApp>(desktop);
   std::weak_ptr<lib::AppHandle> weak = app;
@@ -94,19 +111,9 @@ int run(platform::Desktop desktop, std::ostream& errors) {
   }
   if (*role == platform::InstanceRole::Second) return 0;
 
-  desktop.windows.set_window_event_handler([weak](platform::Window& window, const platform::WindowEvent& event) {
-    auto handle = weak.lock();
-    return handle ? on_window_event(*handle, window, event) : platform::CloseDecision::Allow;
-  });
-  desktop.shortcuts.set_handler([weak](const platform::Shortcut& shortcut, platform::ShortcutState state) {
-    if (auto handle = weak.lock()) on_global_shortcut(*handle, shortcut, state);
-  });
   auto commands = std::make_shared<lib::CommandRegistry>();
   register_application_commands(*commands);
-  desktop.windows.set_command_hook([weak, commands](lib::CommandCall&& call) {
-    auto handle = weak.lock();
-    return handle && lib::invoke_dispatcher(*commands, *handle, std::move(call));
-  });
+  connect_desktop(app, commands);
 
   auto context = build_context();
   if (!context) {

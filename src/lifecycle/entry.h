@@ -9,6 +9,7 @@
 
 #include "lib/app_config.h"
 #include "lib/app_handle.h"
+#include "lib/command_registry.h"
 #include "lib/page_serving.h"
 #include "lib/result.h"
 #include "platform/desktop.h"
@@ -24,6 +25,11 @@ struct AppContext {
 };
 
 inline constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+// Hands the framework its handlers: window events and global shortcuts to the
+// shell, page calls to the command dispatcher.
+void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
+                     std::shared_ptr<const lib::CommandRegistry> commands);
 
 // Built on a new thread with an 8 MiB stack and waited for.
 Result<AppContext, std::string> build_context();

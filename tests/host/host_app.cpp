@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "lifecycle/close_guard.h"
-#include "lifecycle/cv_file_grant.h"
 #include "lifecycle/installation.h"
 
 namespace parlune::host {
@@ -24,11 +22,6 @@ Result<void, std::string> HostApp::emit_to(std::string_view, std::string_view ev
 
 std::optional<std::filesystem::path> HostApp::executable_folder() const {
   return lifecycle::running_executable_folder();
-}
-
-void register_host_states(lib::StateRegistry& states) {
-  states.add(std::make_shared<lifecycle::CloseGuard>());
-  states.add(std::make_shared<lifecycle::CvFileGrant>());
 }
 
 }  // namespace parlune::host

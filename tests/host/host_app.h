@@ -33,7 +33,5 @@ class HostApp final : public lib::AppHandle {
   EventHub events_;
 };
 
-// Registers the shared state objects built so far, as the desktop set-up does.
-void register_host_states(lib::StateRegistry& states);
 
 }  // namespace parlune::host
