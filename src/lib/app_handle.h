@@ -1,6 +1,7 @@
 // What a command handler, window handler or background task reaches the rest of
 // the application through: events to the pages, the shared state objects, the
-// desktop services and the program's folders. The desktop shell and the test host each implement it.
+// desktop services and the program's folders. The desktop shell and the test
+// host each implement it.
 #pragma once
 
 #include <filesystem>
