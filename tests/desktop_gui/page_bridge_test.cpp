@@ -12,6 +12,12 @@
 
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
+#include "lifecycle/close_guard.h"
+#include "lifecycle/commands.h"
+#include "lifecycle/desktop_app.h"
+#include "lifecycle/entry.h"
+#include "platform/memory/desktop.h"
+#include "session/app_session_state.h"
 #include "lib/page_serving.h"
 #include "platform/linux/gtk_window_host.h"
 #include "support/process.h"
@@ -164,6 +170,44 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
   EXPECT_EQ(reports["practice:storage"], (nlohmann::json{{"key", "shared"}, {"value", "from the overlay"}}));
   EXPECT_FALSE(reports.contains("overlay:storage"));
   EXPECT_TRUE(screenshot_taken);
+}
+
+// The page asks the real dispatcher to quit: the shutdown destroys the windows
+// and ends the event loop with code 0.
+TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
+  gtk_init(nullptr, nullptr);
+  test::TempFolder storage;
+  GtkWindowHost windows(storage.path());
+  memory::MemoryDesktop others;
+  Desktop desktop{windows, others.shortcuts, others.dialogs, others.notifications, others.tray, others.single_instance,
+                  others.os_version};
+  auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
+  app->states().add(std::make_shared<lifecycle::CloseGuard>());
+  app->states().add(std::make_shared<session::AppSessionState>());
+  auto commands = std::make_shared<lib::CommandRegistry>();
+  lifecycle::register_application_commands(*commands);
+  lifecycle::connect_desktop(app, commands);
+  windows.set_page_server([](std::string_view path) -> Result<lib::ServedPage, std::string> {
+    if (path == "/exit.js") {
+      return lib::ServedPage{"/exit.js", "text/javascript", R"(window.__PARLUNE_BRIDGE__.invoke("app_exit", {});)", std::nullopt};
+    }
+    std::string page = R"(<!doctype html><html><head><script type="module" src="/exit.js"></script></head><body></body></html>)";
+    const auto policy = lib::page_csp(lib::parse_app_config(lib::application_configuration_document())->csp, page, {});
+    return lib::ServedPage{std::string(path), "text/html", page, policy};
+  });
+  g_timeout_add_seconds(30, [](gpointer host) -> gboolean {
+    static_cast<GtkWindowHost*>(host)->exit(3);
+    return G_SOURCE_REMOVE;
+  }, &windows);
+  auto code = windows.run([&]() -> Result<void, std::string> {
+    auto window = windows.create_window(spec_of("settings", "settings.html"));
+    if (!window) return unexpected(window.error());
+    return (*window)->show();
+  });
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0);
+  EXPECT_TRUE(windows.windows().empty());
+  EXPECT_TRUE(app->states().find<session::AppSessionState>()->shutting_down.load());
 }
 
 }  // namespace
