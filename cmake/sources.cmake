@@ -6,7 +6,7 @@ add_library(parlune_core STATIC ${parlune_core_sources})
 target_include_directories(parlune_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(parlune_core
   PUBLIC nlohmann_json::nlohmann_json spdlog::spdlog tl::expected Boost::headers Threads::Threads
-  PRIVATE parlune_warnings CURL::libcurl OpenSSL::Crypto PkgConfig::SOXR onnxruntime)
+  PRIVATE parlune_warnings CURL::libcurl OpenSSL::Crypto PkgConfig::SOXR PkgConfig::BROTLI onnxruntime)
 target_compile_definitions(parlune_core PUBLIC SPDLOG_FMT_EXTERNAL)
 # The local database and the Unicode rules of its texts.
 target_link_libraries(parlune_core PUBLIC SQLite::SQLite3 PkgConfig::ICU)
@@ -22,7 +22,10 @@ set_source_files_properties("${CMAKE_SOURCE_DIR}/src/audio/silero_model.cpp" PRO
 file(GLOB_RECURSE parlune_linux_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp")
 if(parlune_linux_sources)
   add_library(parlune_platform_linux STATIC ${parlune_linux_sources})
-  target_link_libraries(parlune_platform_linux PUBLIC parlune_core PRIVATE parlune_warnings PkgConfig::PULSE)
+  target_link_libraries(parlune_platform_linux
+    PUBLIC parlune_core PkgConfig::GTK3 PkgConfig::WEBKIT
+    PRIVATE parlune_warnings PkgConfig::PULSE PkgConfig::APPINDICATOR PkgConfig::LIBNOTIFY PkgConfig::X11
+            OpenSSL::Crypto)
 else()
   add_library(parlune_platform_linux INTERFACE)
   target_link_libraries(parlune_platform_linux INTERFACE parlune_core)

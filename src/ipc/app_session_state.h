@@ -19,7 +19,7 @@
 #include "lib/app_handle.h"
 #include "lib/result.h"
 #include "os/hotkey_map.h"
-#include "os/overlay_dock.h"
+#include "os/overlay_dock_record.h"
 #include "os/window_mode.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
@@ -63,7 +63,7 @@ struct AppSessionState {
   std::mutex preferences_lock;
   // The window-mode lock; released before event_target is taken.
   rt::Guarded<os::WindowModeState> window_mode;
-  rt::Guarded<os::HotkeyBindingMap> bindings;
+  rt::Guarded<os::HotkeyMap> bindings;
   // Wakes the capture-protection self-tests waiting for the overlay's marker.
   rt::WakeSignal pattern_ready;
 

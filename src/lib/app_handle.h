@@ -1,6 +1,7 @@
 // What a command handler, window handler or background task reaches the rest of
-// the application through: events to the pages, the shared state objects and the
-// program's folders. The desktop shell and the test host each implement it.
+// the application through: events to the pages, the shared state objects, the
+// desktop services and the program's folders. The desktop shell and the test
+// host each implement it.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "lib/result.h"
 #include "lib/state_registry.h"
+#include "platform/desktop.h"
 
 namespace parlune::lib {
 
@@ -29,6 +31,9 @@ class AppHandle : public std::enable_shared_from_this<AppHandle> {
                                             const nlohmann::ordered_json& payload) = 0;
 
   virtual StateRegistry& states() = 0;
+
+  // The window framework and its plugins.
+  virtual platform::Desktop& desktop() = 0;
 
   // The per-user application-data folder.
   virtual Result<std::filesystem::path, std::string> app_data_folder() const = 0;

@@ -3,8 +3,10 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/window_commands.h"
 #include "lifecycle/close_guard_commands.h"
 #include "lifecycle/installation.h"
+#include "lifecycle/shutdown.h"
 #include "local_stt/commands.h"
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
@@ -22,6 +24,8 @@ void register_application_commands(lib::CommandRegistry& commands) {
   guide::register_guide_commands(commands);
   audio::register_audio_device_commands(commands);
   local_stt::register_local_model_commands(commands);
+  register_shutdown_commands(commands);
+  ipc::register_window_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

@@ -1,4 +1,4 @@
-// The live global-shortcut bindings: one combination text per action.
+// The live shortcut bindings: every hotkey action with its combination text.
 #pragma once
 
 #include <map>
@@ -8,6 +8,6 @@
 
 namespace parlune::os {
 
-using HotkeyBindingMap = std::map<HotkeyAction, std::string>;
+using HotkeyMap = std::map<HotkeyAction, std::string>;
 
 }  // namespace parlune::os

@@ -1,26 +1,46 @@
-// The overlay's docking record: whether it sits as a tab at a monitor edge, at
-// which edge, and where it was before, to restore it.
+// Docking the overlay to a side edge of its monitor as a small tab, undocking
+// it back to where it was, and the reset to its default size and place.
 #pragma once
 
 #include <cstdint>
-#include <optional>
+
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "lib/result.h"
+#include "os/overlay_dock_record.h"
+#include "os/window_mode.h"
+#include "platform/geometry.h"
+#include "platform/window_host.h"
+#include "ipc/app_session_state.h"
 
 namespace parlune::os {
 
-// Outer position and inner size, in physical pixels.
-struct OverlayBounds {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+inline constexpr platform::SizeLimits kUndockedLimits{480, 120, 1400, 900};
+inline constexpr platform::SizeLimits kDockedLimits{28, 64, 28, 64};
+inline constexpr double kDefaultOverlayWidth = 680;
+inline constexpr double kDefaultOverlayHeight = 360;
 
-  bool operator==(const OverlayBounds&) const = default;
+struct OverlayLayout {
+  platform::Point position;  // physical
+  double width = 0;          // logical
+  double height = 0;         // logical
 };
+OverlayLayout default_overlay_layout(const platform::Rect& work_area, double scale);
 
-struct OverlayDock {
-  std::optional<OverlayBounds> savedBounds;  // just before docking
-  bool docked = false;
-  bool leftEdge = false;  // keeps its last value after undocking
+struct DockedTab {
+  platform::Rect rect;  // physical
+  bool left_edge = false;
 };
+DockedTab docked_tab_rect(const platform::Rect& work_area, platform::Point window_position, std::uint32_t window_width,
+                          double scale);
+
+// Size limits, position and size as one job on the UI thread.
+Result<void, lib::AppError> apply_overlay_geometry(lib::AppHandle& app, platform::Window& overlay,
+                                                   const platform::Rect& rect, bool docked);
+
+Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::AppSessionState& state,
+                                                     bool docked);
+
+Result<WindowMode, lib::AppError> reset_overlay_layout(lib::AppHandle& app, ipc::AppSessionState& state);
 
 }  // namespace parlune::os

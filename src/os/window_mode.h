@@ -1,7 +1,8 @@
-// The overlay's window mode as the pages see it, and the state the core keeps
-// around it: the hold-to-interact flag and the docked flag, which never leave
-// the core.
+// The overlay's window mode as the pages see it, and the state it lives in:
+// the mode plus the two flags that never leave the core.
 #pragma once
+
+#include <nlohmann/json.hpp>
 
 #include "records/record.h"
 
@@ -9,18 +10,25 @@ namespace parlune::os {
 
 struct WindowMode {
   bool stealth = false;       // excluded from screen capture
-  bool clickThrough = false;  // clicks pass to the window below
+  bool clickThrough = false;  // clicks pass through to the window below
   bool hidden = false;
-  float bgOpacity = 0.88f;  // 0.4 to 0.95 once set; the set-up reads the stored value
+  float bgOpacity = 0.88f;    // 0.4 .. 0.95
 
   bool operator==(const WindowMode&) const = default;
 };
 PARLUNE_RECORD(WindowMode, stealth, clickThrough, hidden, bgOpacity)
 
+inline constexpr float kMinOpacity = 0.4f;
+inline constexpr float kMaxOpacity = 0.95f;
+inline constexpr float kDefaultOpacity = 0.88f;
+
 struct WindowModeState {
   WindowMode mode;
-  bool temporaryInteractive = false;  // the overlay takes clicks even in click-through mode
-  bool docked = false;                // mirrors the dock record; suspends click-through
+  bool temporary_interactive = false;  // the hold-to-interact shortcut is down
+  bool docked = false;                 // docked as a tab: click-through is suspended
 };
+
+// "copilot-event" {type: windowModeChanged, payload: mode}.
+nlohmann::ordered_json window_mode_changed_event(const WindowMode& mode);
 
 }  // namespace parlune::os

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
-#include <string>
 
 #include "event_hub.h"
 #include "lib/app_handle.h"
+#include "platform/memory/desktop.h"
 
 namespace parlune::host {
 
@@ -19,20 +18,20 @@ class HostApp final : public lib::AppHandle {
   Result<void, std::string> emit_to(std::string_view window_label, std::string_view event,
                                     const nlohmann::ordered_json& payload) override;
   lib::StateRegistry& states() override { return states_; }
+  platform::Desktop& desktop() override { return desktop_; }
   Result<std::filesystem::path, std::string> app_data_folder() const override { return data_folder_; }
   std::optional<std::filesystem::path> executable_folder() const override;
 
   EventHub& events() { return events_; }
+  platform::memory::MemoryDesktop& memory() { return memory_; }
 
  private:
   std::filesystem::path data_folder_;
   lib::StateRegistry states_;
+  platform::memory::MemoryDesktop memory_;
+  platform::Desktop desktop_ = memory_.desktop();
   EventHub events_;
 };
 
-// Registers the shared state objects built so far, as the desktop set-up does,
-// with the in-memory platform: an empty credential store, a scripted prompt and
-// a launcher that only records. Opens DATA/mirtoai.db; its failure is the text.
-Result<void, std::string> register_host_states(const std::shared_ptr<HostApp>& app);
 
 }  // namespace parlune::host

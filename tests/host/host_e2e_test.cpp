@@ -9,6 +9,7 @@
 
 #include "event_reader.h"
 #include "host_process.h"
+#include "support/process.h"
 
 namespace parlune::host {
 namespace {
@@ -117,6 +118,84 @@ TEST(TestHostBinary, ScriptedAudioDevicesAnswerTheDeviceCommands) {
   ASSERT_TRUE(first_event);
   EXPECT_EQ((*first_event)["event"], "audio-probe");
 
+  EXPECT_EQ(host.stop(), 0) << host.output();
+}
+
+}  // namespace
+}  // namespace parlune::host
+
+namespace parlune::host {
+namespace {
+
+nlohmann::json windows_of(httplib::Client& client) {
+  auto listed = client.Get("/test/windows");
+  return listed && listed->status == 200 ? nlohmann::json::parse(listed->body) : nlohmann::json();
+}
+
+TEST(TestHostBinary, RunsTheDesktopSetUpOnItsInMemoryWindows) {
+  HostProcess host;
+  ASSERT_TRUE(host.started()) << host.output();
+  auto client = host.client();
+  EXPECT_TRUE(std::filesystem::exists(host.data_folder() / "mirtoai.db"));
+
+  auto windows = windows_of(client);
+  ASSERT_EQ(windows.size(), 2u) << windows.dump();
+  EXPECT_EQ(windows[0]["label"], "overlay");
+  EXPECT_EQ(windows[0]["visible"], false);
+  EXPECT_EQ(windows[1]["label"], "settings");
+  EXPECT_EQ(windows[1]["visible"], true);
+  EXPECT_EQ(windows[1]["protected"], false);
+
+  // toggleHidden shows the hidden overlay; the release changes nothing.
+  EventReader events(host.port(), host.token());
+  for (const bool pressed : {true, false}) {
+    const nlohmann::json press{{"combo", "ctrl+alt+h"}, {"pressed", pressed}};
+    EXPECT_EQ(client.Post("/test/shortcut", press.dump(), "application/json")->status, 204);
+  }
+  EXPECT_EQ((*events.next())["event"], "copilot-event");
+  EXPECT_EQ(windows_of(client)[0]["visible"], true);
+  EXPECT_EQ(client.Post("/test/shortcut", R"({"combo": "Ctrl+Alt+F12", "pressed": true})", "application/json")->status,
+            404);
+  EXPECT_EQ(client.Post("/test/shortcut", R"({"combo": "Ctrl+Nope", "pressed": true})", "application/json")->status,
+            400);
+
+  auto mode = client.Post("/invoke/set_window_mode", R"({"clickThrough": true, "bgOpacity": 0.2})", "application/json");
+  ASSERT_EQ(mode->status, 200);
+  EXPECT_EQ(mode->body, R"({"stealth":false,"clickThrough":true,"hidden":false,"bgOpacity":0.4})");
+  EXPECT_EQ(windows_of(client)[0]["clickThrough"], true);
+
+  EXPECT_EQ(client.Post("/invoke/app_exit", "{}", "application/json")->body, "null");
+  EXPECT_EQ(host.stop(), 0) << host.output();
+}
+
+TEST(TestHostBinary, ServesThePagesWithABootstrapAndAPolicyNamingTheHost) {
+  HostProcess host;
+  ASSERT_TRUE(host.started()) << host.output();
+  httplib::Client browser("127.0.0.1", host.port());  // no token, as a page loads
+  const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
+
+  auto page = browser.Get("/settings");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find(R"(<head><script src="/__parlune/bootstrap.js?window=settings"></script>)"),
+            std::string::npos);
+  const auto policy = page->get_header_value("Content-Security-Policy");
+  EXPECT_NE(policy.find("connect-src ipc: " + origin + ";"), std::string::npos) << policy;
+  EXPECT_NE(policy.find("script-src 'self' 'sha256-"), std::string::npos) << policy;
+
+  auto bootstrap = browser.Get("/__parlune/bootstrap.js?window=settings");
+  EXPECT_NE(bootstrap->body.find("\"token\":\"" + host.token() + "\""), std::string::npos);
+  EXPECT_EQ(bootstrap->get_header_value("Content-Type"), "text/javascript");
+  EXPECT_EQ(browser.Get("/brand/parlune.svg")->get_header_value("Content-Security-Policy"), "");
+  EXPECT_EQ(browser.Get("/test/windows")->status, 401);
+  EXPECT_EQ(browser.Get("/events?token=nope")->status, 401);
+
+  // Chromium runs the settings page against the host over the page bridge.
+  const auto dom = test::program_output({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                                         "--timeout=8000", "--dump-dom", origin + "/settings.html"});
+  ASSERT_TRUE(dom);
+  EXPECT_NE(dom->find("lang=\"en-US\""), std::string::npos) << "the page scripts did not run";
+  EXPECT_NE(dom->find("id=\"root\"><"), std::string::npos) << "the page did not render:\n" << dom->substr(0, 2000);
   EXPECT_EQ(host.stop(), 0) << host.output();
 }
 

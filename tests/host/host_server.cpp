@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "audio/wav_reader.h"
+#include "lib/app_config.h"
 #include "lib/command_call.h"
 #include "lib/dispatcher.h"
+#include "lib/page_serving.h"
+#include "os/shortcuts.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/scripted_prompt.h"
 #include "rt/oneshot.h"
@@ -27,6 +30,21 @@ bool same_secret(const std::string& given, const std::string& expected) {
 
 bool known_window(const std::string& label) {
   return label == "overlay" || label == "settings" || label == "practice";
+}
+
+// The window a page belongs to, as the desktop program opens them.
+std::string window_of_page(const std::string& path) {
+  if (path == "/settings.html") return "settings";
+  if (path == "/practice.html") return "practice";
+  return "overlay";
+}
+
+// The program's policy, with connections admitted to this host only.
+std::string host_policy(const std::string& origin) {
+  std::string policy = lib::parse_app_config(lib::application_configuration_document())->csp;
+  const std::string connect = "connect-src ipc:";
+  policy.replace(policy.find(connect), connect.size(), connect + " " + origin);
+  return policy;
 }
 
 // A streaming channel argument {"__channel": "<id>"}: its messages go to the event
@@ -75,19 +93,21 @@ class EventChannels final : public lib::ChannelOpener {
 
 HostServer::HostServer(std::shared_ptr<HostApp> app, std::shared_ptr<const lib::CommandRegistry> commands,
                        std::string token)
-    : app_(std::move(app)), commands_(std::move(commands)), expected_authorization_("Bearer " + std::move(token)) {
+    : app_(std::move(app)),
+      commands_(std::move(commands)),
+      token_(token),
+      expected_authorization_("Bearer " + std::move(token)) {
   route();
 }
 
 Result<int, std::string> HostServer::bind(int port) {
   if (port == 0) {
-    const int bound = server_.bind_to_any_port("127.0.0.1");
-    if (bound < 0) return unexpected(std::string("cannot bind a free port on 127.0.0.1"));
-    return bound;
-  }
-  if (!server_.bind_to_port("127.0.0.1", port)) {
+    port = server_.bind_to_any_port("127.0.0.1");
+    if (port < 0) return unexpected(std::string("cannot bind a free port on 127.0.0.1"));
+  } else if (!server_.bind_to_port("127.0.0.1", port)) {
     return unexpected("cannot bind 127.0.0.1:" + std::to_string(port));
   }
+  origin_ = "http://127.0.0.1:" + std::to_string(port);
   return port;
 }
 
@@ -100,9 +120,7 @@ void HostServer::stop() {
 
 void HostServer::route() {
   server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    if (same_secret(request.get_header_value("Authorization"), expected_authorization_)) {
-      return httplib::Server::HandlerResponse::Unhandled;
-    }
+    if (authorized(request)) return httplib::Server::HandlerResponse::Unhandled;
     response.status = 401;
     response.set_content("unauthorized", kText);
     return httplib::Server::HandlerResponse::Handled;
@@ -113,6 +131,19 @@ void HostServer::route() {
   server_.Post(R"(/test/audio/(loopback|mic))",
                [this](const auto& request, auto& response) { add_audio_device(request, response); });
   server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
+  server_.Get("/test/windows", [this](const auto&, auto& response) { list_windows(response); });
+  server_.Post("/test/shortcut", [this](const auto& request, auto& response) { fire_shortcut(request, response); });
+  server_.Get("/__parlune/bootstrap.js", [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
+  server_.Get(".*", [this](const auto& request, auto& response) { serve_page(request, response); });
+}
+
+// The token as a header; for the event stream, which a page's EventSource opens,
+// also as the query parameter; the pages and their bootstrap are open.
+bool HostServer::authorized(const httplib::Request& request) const {
+  if (same_secret(request.get_header_value("Authorization"), expected_authorization_)) return true;
+  if (request.method != "GET") return false;
+  if (request.path == "/events") return same_secret(request.get_param_value("token"), token_);
+  return !request.path.starts_with("/test/") && !request.path.starts_with("/invoke/");
 }
 
 void HostServer::invoke(const httplib::Request& request, httplib::Response& response) {
@@ -207,21 +238,90 @@ void HostServer::add_audio_device(const httplib::Request& request, httplib::Resp
       request.matches[1] == "loopback" ? platform::memory::Direction::Output : platform::memory::Direction::Input;
   device.config = platform::StreamConfig{wav->format.sample_rate, wav->format.channels, platform::SampleFormat::F32};
   device.playback.push_back(platform::memory::PlaySamples{std::move(*samples)});
-  app_->states().find<platform::memory::MemoryAudioHost>()->add_device(std::move(device));
+  app_->memory().audio->add_device(std::move(device));
   response.status = 204;
 }
 
 void HostServer::queue_prompt_answers(const httplib::Request& request, httplib::Response& response) {
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
   const bool texts = body.is_array() && std::all_of(body.begin(), body.end(), [](const auto& each) { return each.is_string(); });
-  auto prompt = app_->states().find<platform::ScriptedPrompt>();
-  if (!texts || !prompt) {
+  auto& prompt = app_->memory().prompt;
+  if (!texts) {
     response.status = 400;
     response.set_content("expected a JSON array of texts", kText);
     return;
   }
   prompt->queue_answers(body.get<std::vector<std::string>>());
   response.status = 204;
+}
+
+// Control section: the windows of the in-memory desktop and their recorded state.
+void HostServer::list_windows(httplib::Response& response) {
+  nlohmann::json windows = nlohmann::json::array();
+  for (const auto& window : app_->memory().windows.windows()) {
+    const auto state = app_->memory().windows.memory_window(window->label())->state();
+    windows.push_back({{"label", window->label()},
+                       {"visible", state.visible},
+                       {"protected", state.capture_excluded},
+                       {"clickThrough", state.ignore_cursor_events},
+                       {"bounds",
+                        {{"x", state.position.x}, {"y", state.position.y}, {"width", state.size.width},
+                         {"height", state.size.height}}}});
+  }
+  response.set_content(windows.dump(), kJson);
+}
+
+// Control section: a global shortcut pressed or released, as the system would report it.
+void HostServer::fire_shortcut(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("combo") || !body["combo"].is_string() || !body.contains("pressed") ||
+      !body["pressed"].is_boolean()) {
+    response.status = 400;
+    response.set_content("expected {\"combo\": text, \"pressed\": boolean}", kText);
+    return;
+  }
+  const auto shortcut = os::parse_combo(body["combo"].get<std::string>());
+  if (!shortcut) {
+    response.status = 400;
+    response.set_content(shortcut.error(), kText);
+    return;
+  }
+  const auto state = body["pressed"].get<bool>() ? platform::ShortcutState::Pressed : platform::ShortcutState::Released;
+  if (!app_->memory().shortcuts.fire(*shortcut, state)) {
+    response.status = 404;
+    response.set_content("the shortcut is not registered", kText);
+    return;
+  }
+  response.status = 204;
+}
+
+// The embedded pages, each with the bootstrap before its own scripts.
+void HostServer::serve_page(const httplib::Request& request, httplib::Response& response) {
+  auto served = lib::serve_page(lib::embedded_page_table(), host_policy(origin_), request.path);
+  if (!served) {
+    response.status = 404;
+    response.set_content(served.error(), kText);
+    return;
+  }
+  if (served->csp) {
+    const auto head = served->body.find("<head>");
+    const std::string bootstrap =
+        "<script src=\"/__parlune/bootstrap.js?window=" + window_of_page(served->path) + "\"></script>";
+    served->body.insert(head == std::string::npos ? 0 : head + 6, bootstrap);
+    response.set_header("Content-Security-Policy", *served->csp);
+  }
+  response.set_content(std::move(served->body), served->content_type);
+}
+
+void HostServer::serve_bootstrap(const httplib::Request& request, httplib::Response& response) {
+  const std::string window = request.get_param_value("window");
+  if (!known_window(window)) {
+    response.status = 400;
+    response.set_content("unknown window label", kText);
+    return;
+  }
+  const nlohmann::json config{{"endpoint", origin_}, {"token", token_}, {"label", window}};
+  response.set_content("window.__PARLUNE_IPC__ = Object.freeze(" + config.dump() + ");\n", "text/javascript");
 }
 
 Result<std::string, std::string> random_token() {

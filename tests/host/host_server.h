@@ -1,5 +1,7 @@
 // The test host's HTTP face on 127.0.0.1: POST /invoke/<command>, GET /events,
-// and the control section /test/, every request behind the Bearer token.
+// the control section /test/, every request behind the token; and the pages at
+// /, whose bootstrap gives them the token and the bridge over fetch and
+// EventSource.
 #pragma once
 
 #include <memory>
@@ -31,10 +33,17 @@ class HostServer {
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);
   void queue_prompt_answers(const httplib::Request& request, httplib::Response& response);
+  void list_windows(httplib::Response& response);
+  void fire_shortcut(const httplib::Request& request, httplib::Response& response);
+  void serve_page(const httplib::Request& request, httplib::Response& response);
+  void serve_bootstrap(const httplib::Request& request, httplib::Response& response);
+  bool authorized(const httplib::Request& request) const;
 
   std::shared_ptr<HostApp> app_;
   std::shared_ptr<const lib::CommandRegistry> commands_;
+  std::string token_;
   std::string expected_authorization_;
+  std::string origin_;
   httplib::Server server_;
 };
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,8 +18,12 @@
 
 #include "host_app.h"
 #include "host_server.h"
+#include "lib/app_config.h"
 #include "lib/logging.h"
 #include "lifecycle/commands.h"
+#include "lifecycle/entry.h"
+#include "lifecycle/setup.h"
+#include "secrets/provider_credentials.h"
 
 namespace {
 
@@ -51,6 +57,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
   return options;
 }
 
+std::string origin_from_environment(const char* name, std::string_view real) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : std::string(real);
+}
+
 int fail(std::string_view message) {
   std::cerr << "parlune_test_host: " << message << '\n';
   return 1;
@@ -76,10 +87,25 @@ int main(int argc, char** argv) {
   if (error) return fail("cannot create the data folder: " + error.message());
 
   auto app = std::make_shared<host::HostApp>(options->data);
-  if (auto registered = host::register_host_states(app); !registered) return fail(registered.error());
   auto commands = std::make_shared<lib::CommandRegistry>();
   lifecycle::register_application_commands(*commands);
   if (!commands->problems().empty()) return fail("command registration failed");
+  if (const char* build = std::getenv("PARLUNE_TEST_OS_BUILD"); build != nullptr && *build != '\0') {
+    app->memory().os_version.set(platform::OsVersion{10, 0, static_cast<std::uint32_t>(std::strtoul(build, nullptr, 10))});
+  }
+  // Provider keys go to the loopback servers named in the environment; the
+  // set-up keeps this one instead of its own facing the real services.
+  app->states().add(std::make_shared<secrets::ProviderCredentials>(
+      app->memory().credentials,
+      secrets::ProviderOrigins{origin_from_environment("PARLUNE_TEST_OPENAI_ORIGIN", secrets::kOpenAiOrigin),
+                               origin_from_environment("PARLUNE_TEST_GROQ_ORIGIN", secrets::kGroqOrigin)}));
+  // The desktop set-up itself, on the in-memory desktop.
+  lifecycle::connect_desktop(app, commands);
+  const auto config = lib::parse_app_config(lib::application_configuration_document());
+  auto& windows = app->memory().windows;
+  if (auto set_up = rt::run_on_ui(windows.ui(), [&] { return lifecycle::setup_app(*app, *config); }); !set_up) {
+    return fail("set-up failed: " + set_up.error());
+  }
 
   const auto token = host::random_token();
   if (!token) return fail(token.error());
@@ -88,6 +114,13 @@ int main(int argc, char** argv) {
   if (!port) return fail(port.error());
 
   std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
+
+  // The shutdown (app_exit, the tray's quit) ends the host as it ends the program.
+  std::thread shutdown_watch([&windows] {
+    while (!windows.wait_for_exit(std::chrono::hours(1))) {
+    }
+    kill(getpid(), SIGTERM);
+  });
 
   bool served = true;
   std::thread listener([&] {
@@ -99,5 +132,7 @@ int main(int argc, char** argv) {
   spdlog::info("Test host stopping");
   server.stop();
   listener.join();
+  windows.exit(0);  // a stop by signal releases the watch too
+  shutdown_watch.join();
   return served ? 0 : 1;
 }

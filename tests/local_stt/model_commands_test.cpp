@@ -256,6 +256,7 @@ class SilentApp final : public lib::AppHandle {
     return unexpected(std::string("no window"));
   }
   lib::StateRegistry& states() override { return inner_->states(); }
+  platform::Desktop& desktop() override { return inner_->desktop(); }
   Result<std::filesystem::path, std::string> app_data_folder() const override { return inner_->app_data_folder(); }
   std::optional<std::filesystem::path> executable_folder() const override { return std::nullopt; }
 

@@ -14,6 +14,7 @@
 #include "lib/app_handle.h"
 #include "lib/command_call.h"
 #include "lib/command_registry.h"
+#include "platform/memory/desktop.h"
 
 namespace parlune::testing {
 
@@ -29,6 +30,7 @@ class TestApp final : public lib::AppHandle {
   Result<void, std::string> emit_to(std::string_view window_label, std::string_view event,
                                     const nlohmann::ordered_json& payload) override;
   lib::StateRegistry& states() override { return states_; }
+  platform::Desktop& desktop() override { return desktop_; }
   Result<std::filesystem::path, std::string> app_data_folder() const override;
   std::optional<std::filesystem::path> executable_folder() const override { return executable_folder_; }
 
@@ -38,9 +40,13 @@ class TestApp final : public lib::AppHandle {
   // Waits until `count` events of that name have been emitted; false when the limit passed first.
   bool wait_for_events(std::string_view name, std::size_t count,
                        std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // The in-memory desktop behind desktop().
+  platform::memory::MemoryDesktop& memory() { return memory_; }
 
  private:
   lib::StateRegistry states_;
+  platform::memory::MemoryDesktop memory_;
+  platform::Desktop desktop_ = memory_.desktop();
   std::optional<std::filesystem::path> app_data_folder_;
   std::optional<std::filesystem::path> executable_folder_;
   mutable std::mutex mutex_;

@@ -1,15 +1,19 @@
-// Finds the desktop program's bridge: the program marks the page's global
-// object with its IPC endpoint before any page script runs.
-import { currentBridge, installBridge } from "./bridge";
+// Finds the desktop program's bridge before any page script runs: the desktop
+// windows inject one of their own, the test host marks the page with its IPC
+// endpoint.
+import { currentBridge, installBridge, type Bridge } from "./bridge";
 import { createHttpBridge, type IpcConfig } from "./http-bridge";
 
 declare global {
   interface Window {
+    __PARLUNE_BRIDGE__?: Bridge;
     __PARLUNE_IPC__?: IpcConfig;
   }
 }
 
-if (typeof window !== "undefined" && window.__PARLUNE_IPC__) {
+if (typeof window !== "undefined" && window.__PARLUNE_BRIDGE__) {
+  installBridge(window.__PARLUNE_BRIDGE__);
+} else if (typeof window !== "undefined" && window.__PARLUNE_IPC__) {
   installBridge(createHttpBridge(window.__PARLUNE_IPC__));
 }
 

@@ -1,0 +1,20 @@
+// The desktop program. It takes no command-line options: its arguments are
+// never read.
+#include <gtk/gtk.h>
+
+#include <iostream>
+
+#include "db/database_location.h"
+#include "lifecycle/entry.h"
+#include "platform/linux/linux_desktop.h"
+
+int main() {
+  gtk_init(nullptr, nullptr);
+  auto data_folder = parlune::db::app_data_folder();
+  if (!data_folder) {
+    std::cerr << "Parlune startup failed: " << data_folder.error() << "\n";
+    return 1;
+  }
+  parlune::platform::linux_desktop::LinuxDesktop desktop(*data_folder);
+  return parlune::lifecycle::run(desktop.desktop(), std::cerr);
+}

@@ -1,0 +1,171 @@
+#include "lifecycle/setup.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include <spdlog/spdlog.h>
+
+#include "db/database_location.h"
+#include "db/repo.h"
+#include "db/settings.h"
+#include "guide/guide_state.h"
+#include "ipc/app_session_state.h"
+#include "lib/app_icon.h"
+#include "lib/logging.h"
+#include "lifecycle/close_guard.h"
+#include "lifecycle/cv_file_grant.h"
+#include "lifecycle/main_window.h"
+#include "lifecycle/tray_menu.h"
+#include "local_stt/model_downloads.h"
+#include "os/hotkeys.h"
+#include "os/version.h"
+#include "os/window.h"
+#include "records/codec.h"
+#include "secrets/provider_credentials.h"
+
+namespace parlune::lifecycle {
+namespace {
+
+using Step = Result<void, std::string>;
+
+Result<std::optional<std::string>, std::string> read_setting(const db::DbRepo& repo, const char* key) {
+  auto value = db::get_setting(repo, key);
+  if (!value) return unexpected(display(value.error()));
+  return std::move(*value);
+}
+
+Result<std::shared_ptr<db::DbRepo>, std::string> open_app_database(lib::AppHandle& app) {
+  auto folder = app.app_data_folder();
+  if (!folder) return unexpected(folder.error());
+  auto path = db::prepare_database_path(*folder);
+  if (!path) return unexpected(path.error());
+  auto repo = db::open_database(*path);
+  if (!repo) return unexpected(db::display(repo.error()));
+  return std::make_shared<db::DbRepo>(std::move(*repo));
+}
+
+Result<platform::OsVersion, std::string> version_gate(lib::AppHandle& app) {
+  const auto version = os::windows_version(app.desktop().os_version);
+  const bool supported = version.build >= os::kMinimumBuild;
+  spdlog::info("Windows {} build {} — supported: {}", version.major, version.build, supported);
+  if (supported) return version;
+  spdlog::warn("Unsupported Windows build {} < {}. Overlay will not be shown.", version.build, os::kMinimumBuild);
+  app.desktop().dialogs.show_message(platform::MessageKind::Error, kUnsupportedTitle, kUnsupportedText);
+  return unexpected(std::string("Windows build is below 19041"));
+}
+
+Step create_windows(lib::AppHandle& app, const lib::AppConfig& config) {
+  const auto icon = lib::app_icon(128);
+  for (const auto& spec : config.windows) {
+    auto window = app.desktop().windows.create_window(spec);
+    if (!window) return unexpected(window.error());
+    if (auto set = (*window)->set_icon(icon); !set) return set;
+  }
+  return {};
+}
+
+Step overlay_input_style(lib::AppHandle& app) {
+  auto overlay = app.desktop().windows.window(os::kOverlayLabel);
+  if (!overlay) return {};
+  if (auto status = overlay->set_ignore_cursor_events(false); !status) return status;
+  return os::set_overlay_no_activate(*overlay, false);
+}
+
+Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state) {
+  auto stored = read_setting(repo, os::kHotkeyBindingsKey);
+  if (!stored) return unexpected(stored.error());
+  auto loaded = os::load_stored_bindings(*stored);
+  if (loaded.write_back) {
+    auto saved = db::set_setting(repo, os::kHotkeyBindingsKey, records::to_json_text(os::binding_list(loaded.map)));
+    if (!saved) return unexpected(display(saved.error()));
+  }
+  (void)os::register_hotkey_bindings(app.desktop().shortcuts, loaded.map);
+  *state.bindings.lock() = std::move(loaded.map);
+  return {};
+}
+
+void show_settings_window(lib::AppHandle& app) {
+  auto settings = app.desktop().windows.window(os::kSettingsLabel);
+  if (!settings) return;
+  (void)settings->maximize();
+  os::show_window_protected(app, *settings);
+  (void)settings->focus();
+}
+
+// The platform services the commands look up by type. Objects already registered
+// (the test host's loopback-facing credentials) are kept.
+void register_platform_services(lib::AppHandle& app) {
+  auto& states = app.states();
+  auto& desktop = app.desktop();
+  states.add(std::make_shared<secrets::ProviderCredentials>(desktop.credentials));
+  states.add(desktop.launcher);
+  states.add(desktop.prompt);
+  states.add(desktop.audio);
+}
+
+}  // namespace
+
+bool stored_stealth(const std::optional<std::string>& stored, bool assistant_config_present) {
+  return stored ? *stored == "true" : assistant_config_present;
+}
+
+float stored_opacity(const std::optional<std::string>& stored) {
+  if (!stored) return os::kDefaultOpacity;
+  float value = 0;
+  const auto* end = stored->data() + stored->size();
+  const auto [at, error] = std::from_chars(stored->data(), end, value);
+  if (error != std::errc() || at != end || !std::isfinite(value)) return os::kDefaultOpacity;
+  return std::clamp(value, os::kMinOpacity, os::kMaxOpacity);
+}
+
+Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config) {
+  lib::install_logger();
+
+  auto repo = open_app_database(app);
+  if (!repo) return unexpected(repo.error());
+
+  auto& states = app.states();
+  // The shared state objects in their order; those of subsystems not built yet
+  // take their places when they come.
+  states.add(*repo);
+  states.add(std::make_shared<CloseGuard>());
+  states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<guide::GuideState>());
+  states.add(std::make_shared<local_stt::LocalModelDownloads>());
+  // The application handle is the first target of session events.
+  auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
+
+  auto assistant_config = read_setting(**repo, "assistant_config");
+  if (!assistant_config) return unexpected(assistant_config.error());
+  auto window_stealth = read_setting(**repo, "window_stealth");
+  if (!window_stealth) return unexpected(window_stealth.error());
+  auto main_window_stealth = read_setting(**repo, "main_window_stealth");
+  if (!main_window_stealth) return unexpected(main_window_stealth.error());
+  auto opacity = read_setting(**repo, "window_bg_opacity");
+  if (!opacity) return unexpected(opacity.error());
+  const bool configured = assistant_config->has_value();
+  os::overlay_stealth_flag().store(stored_stealth(*window_stealth, configured));
+  os::main_window_stealth_flag().store(stored_stealth(*main_window_stealth, configured));
+
+  {
+    auto mode = session->window_mode.lock();
+    *mode = os::WindowModeState{};
+    mode->mode.stealth = os::overlay_stealth_flag().load();
+    mode->mode.bgOpacity = stored_opacity(*opacity);
+  }
+  states.add(session);
+  register_platform_services(app);
+
+  auto version = version_gate(app);
+  if (!version) return unexpected(version.error());
+  if (auto created = create_windows(app, config); !created) return created;
+  spdlog::info("Windows build {} — overlay ready (hidden until positioned)", version->build);
+  if (auto style = overlay_input_style(app); !style) return style;
+  if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
+  show_settings_window(app);
+  return build_tray(app);
+}
+
+}  // namespace parlune::lifecycle

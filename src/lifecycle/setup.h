@@ -1,0 +1,28 @@
+// The set-up hook: run once on the UI thread before the event loop, strictly in
+// order; the first failing step ends the start with its error.
+//
+// A later subsystem adds its state object at its place in the registration
+// order and its step at its place in the sequence, in setup.cpp.
+#pragma once
+
+#include <string>
+
+#include "lib/app_config.h"
+#include "lib/app_handle.h"
+#include "lib/result.h"
+
+namespace parlune::lifecycle {
+
+inline constexpr const char* kUnsupportedTitle = "Unsupported Windows version";
+inline constexpr const char* kUnsupportedText = "Parlune requires Windows 10 build 19041 or newer, or Windows 11 (x64).";
+
+// The failing step's own error text.
+Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config);
+
+// The stored capture-protection flag: on exactly for "true"; absent, on when an
+// assistant configuration is stored.
+bool stored_stealth(const std::optional<std::string>& stored, bool assistant_config_present);
+// The stored opacity: 0.88 when absent or not a finite number, else clamped to 0.4 .. 0.95.
+float stored_opacity(const std::optional<std::string>& stored);
+
+}  // namespace parlune::lifecycle

@@ -1,0 +1,85 @@
+#include "lifecycle/shutdown.h"
+
+#include <memory>
+#include <utility>
+
+#include <spdlog/spdlog.h>
+
+#include "lib/command_registry.h"
+#include "os/window.h"
+#include "rt/task_pool.h"
+#include "ipc/app_session_state.h"
+
+namespace parlune::lifecycle {
+
+ShutdownSteps shutdown_steps(lib::AppHandle&) { return ShutdownSteps{}; }
+
+bool close_guard_holds(lib::AppHandle& app) {
+  auto guard = app.states().find<CloseGuard>();
+  if (!guard || !guard->unsaved.load()) return false;
+  bool expected = false;
+  if (!guard->reviewing.compare_exchange_strong(expected, true)) return true;
+  auto settings = app.desktop().windows.window(os::kSettingsLabel);
+  if (!settings) {
+    guard->reviewing.store(false);
+    return true;
+  }
+  (void)settings->set_skip_taskbar(false);
+  (void)settings->show();
+  (void)settings->focus();
+  if (!app.emit("review-close", nullptr)) guard->reviewing.store(false);
+  return true;
+}
+
+void begin_shutdown(lib::AppHandle& app) { begin_shutdown(app, shutdown_steps(app)); }
+
+void begin_shutdown(lib::AppHandle& app, ShutdownSteps steps) {
+  auto state = app.states().find<ipc::AppSessionState>();
+  if (!state) {
+    app.desktop().windows.exit(0);
+    return;
+  }
+  bool expected = false;
+  if (!state->shutting_down.compare_exchange_strong(expected, true)) return;
+  for (const auto& stop : steps.stops) stop();
+  rt::spawn([app = app.shared_from_this(), steps = std::move(steps)] { shutdown_cleanup(*app, steps); });
+}
+
+void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
+  for (const auto& cancel : steps.cancellations) cancel();
+  if (steps.persist_session) {
+    auto outcome = std::make_shared<Result<void, lib::AppError>>();
+    auto persist = rt::spawn([outcome, persist = steps.persist_session] { *outcome = persist(); });
+    if (!persist.wait_for(kSessionPersistLimit)) {
+      spdlog::warn("Shutdown cleanup deadline reached");
+    } else if (!*outcome) {
+      spdlog::warn("Session persistence failed during shutdown error={}", lib::app_error_text(outcome->error()));
+    }
+  }
+  auto& windows = app.desktop().windows;
+  for (auto& window : windows.windows()) (void)window->destroy();
+  windows.exit(0);
+}
+
+Result<void, lib::AppError> resolve_close_request(bool leave, const lib::CallingWindow& window, lib::AppHandle& app,
+                                                  CloseGuard& guard) {
+  if (window.label != os::kSettingsLabel) {
+    return unexpected(lib::app_error_plain("Forbidden", "error.permission_denied"));
+  }
+  const bool was_reviewing = guard.reviewing.exchange(false);
+  if (leave && was_reviewing) begin_shutdown(app);
+  return {};
+}
+
+Result<void, lib::AppError> app_exit(lib::AppHandle& app) {
+  if (!close_guard_holds(app)) begin_shutdown(app);
+  return {};
+}
+
+void register_shutdown_commands(lib::CommandRegistry& commands) {
+  commands.add("resolve_close_request", resolve_close_request, lib::arg<bool>("leave"), lib::calling_window,
+               lib::app_handle, lib::state<CloseGuard>);
+  commands.add("app_exit", app_exit, lib::app_handle);
+}
+
+}  // namespace parlune::lifecycle

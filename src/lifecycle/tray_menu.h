@@ -1,0 +1,24 @@
+// The notification-area icon and its five items: the main window, the overlay's
+// visibility and click-through toggles, the overlay reset, and quit.
+#pragma once
+
+#include <string_view>
+
+#include "lib/app_handle.h"
+#include "lib/result.h"
+#include "platform/tray.h"
+
+namespace parlune::lifecycle {
+
+inline constexpr std::string_view kTrayTooltip = "Parlune Desktop Copilot";
+
+platform::TraySpec tray_spec();
+
+// Builds the tray; its failure text when the icon or menu cannot be made.
+Result<void, std::string> build_tray(lib::AppHandle& app);
+
+// On the UI thread; the overlay items hand their work to tasks.
+void on_tray_menu_event(lib::AppHandle& app, std::string_view item_id);
+void on_tray_icon_event(lib::AppHandle& app, const platform::TrayIconEvent& event);
+
+}  // namespace parlune::lifecycle

@@ -1,0 +1,50 @@
+#include "lifecycle/window_events.h"
+
+#include <spdlog/spdlog.h>
+
+#include "lifecycle/cv_file_grant.h"
+#include "lifecycle/shutdown.h"
+#include "os/window.h"
+
+namespace parlune::lifecycle {
+namespace {
+
+using Kind = platform::WindowEvent::Kind;
+
+bool visible(platform::Window* window) {
+  if (window == nullptr) return false;
+  auto answer = window->is_visible();
+  return answer && *answer;
+}
+
+}  // namespace
+
+platform::CloseDecision on_window_event(lib::AppHandle& app, platform::Window& window,
+                                        const platform::WindowEvent& event) {
+  auto& windows = app.desktop().windows;
+  const std::string label = window.label();
+  if (label == os::kSettingsLabel && event.kind == Kind::FileDrop) {
+    if (auto grant = app.states().find<CvFileGrant>()) grant_dropped_file(*grant, event.paths);
+    return platform::CloseDecision::Allow;
+  }
+  if (event.kind != Kind::CloseRequested) return platform::CloseDecision::Allow;
+
+  if (label == os::kPracticeLabel) {
+    for (const auto& other : windows.windows()) {
+      if (other->label() != os::kPracticeLabel && visible(other.get())) return platform::CloseDecision::Allow;
+    }
+  }
+
+  const bool overlay_visible = visible(windows.window(os::kOverlayLabel).get());
+  const bool practice_visible = visible(windows.window(os::kPracticeLabel).get());
+  if (label == os::kSettingsLabel && (overlay_visible || practice_visible)) {
+    auto hidden = window.hide();
+    if (hidden) hidden = window.set_skip_taskbar(true);
+    if (!hidden) spdlog::warn("Could not hide the main window error={}", hidden.error());
+    return platform::CloseDecision::Prevent;
+  }
+  if (!close_guard_holds(app)) begin_shutdown(app);
+  return platform::CloseDecision::Prevent;
+}
+
+}  // namespace parlune::lifecycle

@@ -1,0 +1,645 @@
+#include "platform/linux/gtk_page_window.h"
+
+#include <gtk/gtk.h>
+#include <openssl/rand.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <utility>
+
+#include <spdlog/spdlog.h>
+
+#include "lib/window_operations.h"
+#include "platform/linux/bridge_script.h"
+#include "platform/linux/gdk_monitor.h"
+#include "platform/linux/gtk_window_host.h"
+#include "rt/oneshot.h"
+#include "rt/task_pool.h"
+
+namespace parlune::platform::linux_desktop {
+namespace {
+
+constexpr const char* kCaptureNotApplied =
+    "capture protection is not available on this desktop: not applied";
+
+std::string random_secret() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) std::abort();
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+bool at_own_origin(const char* uri) {
+  const std::string prefix = std::string(kPageOrigin) + "/";
+  return uri != nullptr && std::string_view(uri).starts_with(prefix);
+}
+
+// The pending answer of one page call; released on the UI thread.
+class PageReply {
+ public:
+  PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PageReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  PageReply(const PageReply&) = delete;
+  PageReply& operator=(const PageReply&) = delete;
+
+  void json(const nlohmann::json& envelope) {
+    const std::string text = envelope.dump();
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+  void ok_text(const std::string& result_json) {
+    // The result is already JSON text; it is embedded without reparsing twice.
+    const std::string text = "{\"ok\":" + result_json + "}";
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+  // A reply keeps only plain values, so bytes travel as Base64 and the page
+  // script hands them on as an ArrayBuffer.
+  void bytes(const std::string& body) {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size());
+    json({{"bytes", encoded}});
+    g_free(encoded);
+  }
+  void answer(const lib::CommandAnswer& answer) {
+    using Kind = lib::CommandAnswer::Kind;
+    switch (answer.kind) {
+      case Kind::Json: ok_text(answer.body); break;
+      case Kind::Binary: bytes(answer.body); break;
+      case Kind::Failure: json({{"error", nlohmann::json::parse(answer.body)}}); break;
+      case Kind::Rejection: json({{"rejection", answer.body}}); break;
+    }
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+// The messages of one channel, to the page that created it.
+class ChannelSink final : public lib::PageChannelSink {
+ public:
+  ChannelSink(std::weak_ptr<GtkPageWindow> window, std::string id, std::uint64_t page, rt::UiDispatch& ui)
+      : window_(std::move(window)), id_(std::move(id)), page_(page), ui_(ui) {}
+
+  bool deliver(std::uint64_t index, const nlohmann::ordered_json& message) override {
+    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"message", nlohmann::json::parse(message.dump())}};
+    return rt::run_on_ui(ui_, [&] {
+      auto window = window_.lock();
+      return window && window->deliver(frame, page_);
+    });
+  }
+  void end(std::uint64_t index) override {
+    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"end", true}};
+    ui_.post([window = window_, frame, page = page_] {
+      if (auto open = window.lock()) open->deliver(frame, page);
+    });
+  }
+
+ private:
+  std::weak_ptr<GtkPageWindow> window_;
+  std::string id_;
+  std::uint64_t page_;
+  rt::UiDispatch& ui_;
+};
+
+class WindowChannels final : public lib::ChannelOpener {
+ public:
+  WindowChannels(std::weak_ptr<GtkPageWindow> window, std::uint64_t page, rt::UiDispatch& ui)
+      : window_(std::move(window)), page_(page), ui_(ui) {}
+
+  Result<lib::PageChannel, std::string> open(const nlohmann::json& reference) override {
+    auto id = reference.is_object() && reference.size() == 1 ? reference.find("__channel") : reference.end();
+    if (id == reference.end() || !id->is_string() || id->get<std::string>().empty() ||
+        id->get<std::string>().find_first_not_of("0123456789") != std::string::npos) {
+      return unexpected(std::string("expected a channel reference made by the page"));
+    }
+    return lib::PageChannel(std::make_shared<ChannelSink>(window_, id->get<std::string>(), page_, ui_));
+  }
+
+ private:
+  std::weak_ptr<GtkPageWindow> window_;
+  std::uint64_t page_;
+  rt::UiDispatch& ui_;
+};
+
+GdkWindowEdge edge_of(ResizeDirection direction) {
+  switch (direction) {
+    case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
+    case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
+    case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
+    case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+bool pointer_position(GtkWidget* window, int& x, int& y) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return false;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  return true;
+}
+
+// Only our own pages: links and every other origin are refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && at_own_origin(uri)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    spdlog::warn("Refused navigation away from the program's pages");
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+template <class F>
+auto GtkPageWindow::on_ui(F&& job) {
+  using R = std::invoke_result_t<F&>;
+  return rt::run_on_ui(host_.ui(), [&]() -> R {
+    if (window_ == nullptr) return unexpected(std::string("window destroyed"));
+    return job();
+  });
+}
+
+GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, WindowSpec spec)
+    : host_(host), spec_(std::move(spec)), secret_(random_secret()) {
+  limits_ = SizeLimits{spec_.min_width.value_or(0), spec_.min_height.value_or(0), spec_.max_width.value_or(0),
+                       spec_.max_height.value_or(0)};
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  const std::string script = bridge_script(spec_.label, secret_);
+  WebKitUserScript* bridge = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, bridge);
+  webkit_user_script_unref(bridge);
+  g_signal_connect(manager, "script-message-with-reply-received::parlune",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer self) -> gboolean {
+                     return static_cast<GtkPageWindow*>(self)->on_script_message(value, reply);
+                   }),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName.data(), nullptr);
+
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, nullptr));
+  g_object_unref(manager);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, spec_.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(spec_.width), static_cast<int>(spec_.height));
+  gtk_window_set_decorated(window, spec_.decorations);
+  gtk_window_set_resizable(window, spec_.resizable);
+  gtk_window_set_keep_above(window, spec_.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, spec_.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, spec_.skip_taskbar);
+  gtk_window_set_focus_on_map(window, spec_.focus);
+  if (spec_.transparent) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+      gtk_widget_set_visual(window_, visual);
+    }
+    gtk_widget_set_app_paintable(window_, TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_, &clear);
+  }
+  apply_size_limits();
+  if (spec_.maximized) gtk_window_maximize(window);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     return static_cast<GtkPageWindow*>(self)->on_delete();
+                   }),
+                   this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     static_cast<GtkPageWindow*>(self)->on_destroyed();
+                   }),
+                   this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<GtkPageWindow*>(self)->on_configure();
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     static_cast<GtkPageWindow*>(self)->on_realize();
+                   }),
+                   this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkPageWindow*>(self)->on_page_committed();
+                   }),
+                   this);
+  // Dropped files are taken here, before the view would navigate to them.
+  g_signal_connect(view_, "drag-drop", G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, int, int, guint, gpointer) -> gboolean {
+                     g_object_set_data(G_OBJECT(widget), "parlune-dropping", GINT_TO_POINTER(1));
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* data,
+                                  guint, guint time, gpointer self) {
+                     if (g_object_get_data(G_OBJECT(widget), "parlune-dropping") == nullptr) return;
+                     g_object_set_data(G_OBJECT(widget), "parlune-dropping", nullptr);
+                     std::vector<std::filesystem::path> paths;
+                     if (gchar** uris = gtk_selection_data_get_uris(data)) {
+                       for (gchar** uri = uris; *uri != nullptr; ++uri) {
+                         if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
+                           paths.emplace_back(file);
+                           g_free(file);
+                         }
+                       }
+                       g_strfreev(uris);
+                     }
+                     g_signal_stop_emission_by_name(widget, "drag-data-received");
+                     gtk_drag_finish(context, TRUE, FALSE, time);
+                     static_cast<GtkPageWindow*>(self)->on_files_dropped(std::move(paths), x, y);
+                   }),
+                   this);
+  g_signal_connect(view_, "drag-motion",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, int x, int y, guint, gpointer self) -> gboolean {
+                     static_cast<GtkPageWindow*>(self)->on_drag_over(x, y);
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "drag-leave", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, guint, gpointer self) {
+                     static_cast<GtkPageWindow*>(self)->on_drag_leave();
+                   }),
+                   this);
+}
+
+GtkPageWindow::~GtkPageWindow() {
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void GtkPageWindow::open() {
+  const std::string uri = std::string(kPageOrigin) + "/" + spec_.url;
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+double GtkPageWindow::scale() const { return window_ != nullptr ? gtk_widget_get_scale_factor(window_) : 1.0; }
+
+void GtkPageWindow::apply_size_limits() {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (limits_.min_width > 0 || limits_.min_height > 0) {
+    geometry.min_width = static_cast<int>(limits_.min_width);
+    geometry.min_height = static_cast<int>(limits_.min_height);
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (limits_.max_width > 0 && limits_.max_height > 0) {
+    geometry.max_width = static_cast<int>(limits_.max_width);
+    geometry.max_height = static_cast<int>(limits_.max_height);
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+void GtkPageWindow::apply_input_shape() {
+  GdkWindow* surface = gtk_widget_get_window(window_);
+  if (surface == nullptr) return;
+  if (ignore_cursor_events_) {
+    cairo_region_t* nothing = cairo_region_create();
+    gdk_window_input_shape_combine_region(surface, nothing, 0, 0);
+    cairo_region_destroy(nothing);
+  } else {
+    gdk_window_input_shape_combine_region(surface, nullptr, 0, 0);
+  }
+}
+
+Status GtkPageWindow::show() {
+  return on_ui([&]() -> Status {
+    gtk_widget_show(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+    return {};
+  });
+}
+
+Status GtkPageWindow::show_without_activation() {
+  return on_ui([&]() -> Status {
+    GtkWindow* window = GTK_WINDOW(window_);
+    const gboolean focus_on_map = gtk_window_get_focus_on_map(window);
+    gtk_window_set_focus_on_map(window, FALSE);
+    gtk_widget_show(window_);
+    gtk_window_set_focus_on_map(window, focus_on_map);
+    return {};
+  });
+}
+
+Status GtkPageWindow::hide() {
+  return on_ui([&]() -> Status {
+    gtk_widget_hide(window_);
+    return {};
+  });
+}
+
+Status GtkPageWindow::maximize() {
+  return on_ui([&]() -> Status {
+    gtk_window_maximize(GTK_WINDOW(window_));
+    return {};
+  });
+}
+
+Status GtkPageWindow::focus() {
+  return on_ui([&]() -> Status {
+    gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+    return {};
+  });
+}
+
+Status GtkPageWindow::set_skip_taskbar(bool skip) {
+  return on_ui([&]() -> Status {
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), skip);
+    return {};
+  });
+}
+
+Status GtkPageWindow::set_ignore_cursor_events(bool ignore) {
+  return on_ui([&]() -> Status {
+    ignore_cursor_events_ = ignore;
+    apply_input_shape();
+    return {};
+  });
+}
+
+Status GtkPageWindow::set_no_activate(bool no_activate) {
+  return on_ui([&]() -> Status {
+    gtk_window_set_accept_focus(GTK_WINDOW(window_), !no_activate);
+    return {};
+  });
+}
+
+Status GtkPageWindow::set_icon(const Icon& icon) {
+  return on_ui([&]() -> Status {
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+    g_bytes_unref(bytes);
+    if (pixbuf == nullptr) return unexpected(std::string("the icon could not be made"));
+    gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+    g_object_unref(pixbuf);
+    return {};
+  });
+}
+
+Status GtkPageWindow::destroy() {
+  return on_ui([&]() -> Status {
+    gtk_widget_destroy(window_);
+    return {};
+  });
+}
+
+Result<bool, std::string> GtkPageWindow::is_visible() {
+  return on_ui([&]() -> Result<bool, std::string> { return gtk_widget_get_visible(window_) != FALSE; });
+}
+
+// No desktop on Linux can keep one window out of screen capture: nothing is
+// ever excluded, and a request to exclude one says so.
+Result<bool, std::string> GtkPageWindow::capture_excluded() {
+  return on_ui([&]() -> Result<bool, std::string> { return false; });
+}
+
+Status GtkPageWindow::set_capture_excluded(bool excluded) {
+  return on_ui([&]() -> Status {
+    if (excluded) return unexpected(std::string(kCaptureNotApplied));
+    return {};
+  });
+}
+
+Result<Point, std::string> GtkPageWindow::outer_position() {
+  return on_ui([&]() -> Result<Point, std::string> {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    const int factor = static_cast<int>(scale());
+    return Point{x * factor, y * factor};
+  });
+}
+
+Result<Size, std::string> GtkPageWindow::inner_size() {
+  return on_ui([&]() -> Result<Size, std::string> {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    const int factor = static_cast<int>(scale());
+    return Size{static_cast<std::uint32_t>(width * factor), static_cast<std::uint32_t>(height * factor)};
+  });
+}
+
+Result<double, std::string> GtkPageWindow::scale_factor() {
+  return on_ui([&]() -> Result<double, std::string> { return scale(); });
+}
+
+Result<std::optional<Monitor>, std::string> GtkPageWindow::current_monitor() {
+  return on_ui([&]() -> Result<std::optional<Monitor>, std::string> {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkWindow* surface = gtk_widget_get_window(window_);
+    GdkMonitor* monitor = surface != nullptr ? gdk_display_get_monitor_at_window(display, surface)
+                                             : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) return std::optional<Monitor>{};
+    return std::optional<Monitor>(monitor_of(monitor));
+  });
+}
+
+Status GtkPageWindow::set_size_limits(const SizeLimits& limits) {
+  return on_ui([&]() -> Status {
+    limits_ = limits;
+    apply_size_limits();
+    return {};
+  });
+}
+
+Status GtkPageWindow::set_position(Point position) {
+  return on_ui([&]() -> Status {
+    const double factor = scale();
+    gtk_window_move(GTK_WINDOW(window_), static_cast<int>(std::lround(position.x / factor)),
+                    static_cast<int>(std::lround(position.y / factor)));
+    return {};
+  });
+}
+
+Status GtkPageWindow::set_size(Size size) {
+  return on_ui([&]() -> Status {
+    const double factor = scale();
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, static_cast<int>(std::lround(size.width / factor))),
+                      std::max(1, static_cast<int>(std::lround(size.height / factor))));
+    return {};
+  });
+}
+
+Status GtkPageWindow::set_logical_size(double width, double height) {
+  return on_ui([&]() -> Status {
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, static_cast<int>(std::lround(width))),
+                      std::max(1, static_cast<int>(std::lround(height))));
+    return {};
+  });
+}
+
+Status GtkPageWindow::start_dragging() {
+  return on_ui([&]() -> Status {
+    int x = 0;
+    int y = 0;
+    if (!pointer_position(window_, x, y)) return unexpected(std::string("no pointer"));
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+    return {};
+  });
+}
+
+Status GtkPageWindow::start_resize_dragging(ResizeDirection direction) {
+  return on_ui([&]() -> Status {
+    int x = 0;
+    int y = 0;
+    if (!pointer_position(window_, x, y)) return unexpected(std::string("no pointer"));
+    gtk_window_begin_resize_drag(GTK_WINDOW(window_), edge_of(direction), 1, x, y, GDK_CURRENT_TIME);
+    return {};
+  });
+}
+
+bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
+  if (view_ == nullptr || page != page_generation_.load()) return false;
+  const std::string text = message.dump();
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
+  webkit_web_view_call_async_javascript_function(view_, "window.__PARLUNE_RECEIVE__(message);", -1,
+                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  return true;
+}
+
+void GtkPageWindow::emit_window_event(const char* name, nlohmann::json payload) {
+  deliver({{"kind", "event"}, {"event", std::string("window:") + name}, {"payload", std::move(payload)},
+           {"target", spec_.label}},
+          page_generation_.load());
+}
+
+bool GtkPageWindow::on_delete() {
+  return host_.raise(*this, WindowEvent{WindowEvent::Kind::CloseRequested, {}}) == CloseDecision::Prevent;
+}
+
+void GtkPageWindow::on_destroyed() {
+  host_.raise(*this, WindowEvent{WindowEvent::Kind::Destroyed, {}});
+  window_ = nullptr;
+  view_ = nullptr;
+  host_.forget(this);
+}
+
+void GtkPageWindow::on_configure() {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  const int factor = static_cast<int>(scale());
+  const Point position{x * factor, y * factor};
+  const Size size{static_cast<std::uint32_t>(width * factor), static_cast<std::uint32_t>(height * factor)};
+  if (last_position_ != position) {
+    last_position_ = position;
+    emit_window_event("moved", {{"x", position.x}, {"y", position.y}});
+    host_.raise(*this, WindowEvent{WindowEvent::Kind::Moved, {}});
+  }
+  if (last_size_ != size) {
+    last_size_ = size;
+    emit_window_event("resized", {{"width", size.width}, {"height", size.height}});
+    host_.raise(*this, WindowEvent{WindowEvent::Kind::Resized, {}});
+  }
+}
+
+void GtkPageWindow::on_realize() { apply_input_shape(); }
+
+void GtkPageWindow::on_page_committed() { ++page_generation_; }
+
+void GtkPageWindow::on_files_dropped(std::vector<std::filesystem::path> paths, int x, int y) {
+  nlohmann::json listed = nlohmann::json::array();
+  for (const auto& path : paths) listed.push_back(path.string());
+  emit_window_event("drag-drop", {{"type", "drop"}, {"paths", listed}, {"position", {{"x", x}, {"y", y}}}});
+  host_.raise(*this, WindowEvent{WindowEvent::Kind::FileDrop, std::move(paths)});
+}
+
+void GtkPageWindow::on_drag_over(int x, int y) {
+  emit_window_event("drag-drop", {{"type", "over"}, {"position", {{"x", x}, {"y", y}}}});
+}
+
+void GtkPageWindow::on_drag_leave() { emit_window_event("drag-drop", {{"type", "leave"}}); }
+
+bool GtkPageWindow::on_script_message(void* value_pointer, void* reply_pointer) {
+  auto* value = static_cast<JSCValue*>(value_pointer);
+  auto reply = std::make_shared<PageReply>(static_cast<WebKitScriptMessageReply*>(reply_pointer),
+                                           jsc_value_get_context(value));
+  // Calls come only from the top frame of our own page: the view must show our
+  // origin, and the message must carry the secret only our script holds.
+  nlohmann::json message;
+  if (gchar* text = jsc_value_to_json(value, 0)) {
+    message = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+  }
+  if (!at_own_origin(webkit_web_view_get_uri(view_)) || !message.is_object() || message.value("secret", "") != secret_ ||
+      message.value("kind", "") != "invoke" || !message["command"].is_string() || !message["args"].is_string()) {
+    reply->json({{"rejection", "calls are taken only from the program's own pages"}});
+    return true;
+  }
+  const std::string command = message["command"].get<std::string>();
+  nlohmann::json arguments = nlohmann::json::parse(message["args"].get<std::string>(), nullptr, false);
+  if (!arguments.is_object()) {
+    reply->json({{"rejection", "invalid args for command `" + command + "`: expected an object"}});
+    return true;
+  }
+
+  if (command.starts_with(lib::kFrameworkOperationPrefix)) {
+    auto result = lib::run_window_operation(*this, command, arguments);
+    if (result) {
+      reply->json({{"ok", *result}});
+    } else {
+      reply->json({{"rejection", result.error()}});
+    }
+    return true;
+  }
+
+  auto [sender, receiver] = rt::oneshot<lib::CommandAnswer>();
+  const auto channels =
+      std::make_shared<WindowChannels>(weak_from_this(), page_generation_.load(), host_.ui());
+  lib::CommandCall call{command, std::move(arguments), lib::CallingWindow{spec_.label}, std::move(sender), channels};
+  if (!host_.take_call(std::move(call))) {
+    reply->json({{"rejection", "command " + command + " not found"}});
+    return true;
+  }
+  rt::spawn([receiver = std::make_shared<rt::OneshotReceiver<lib::CommandAnswer>>(std::move(receiver)), reply,
+             &ui = host_.ui()]() mutable {
+    auto answer = receiver->recv();
+    // The reply goes with the job, so it is released on the UI thread.
+    ui.post([reply = std::move(reply), answer = std::move(answer)] {
+      if (answer) {
+        reply->answer(*answer);
+      } else {
+        reply->json({{"rejection", "the command ended without an answer"}});
+      }
+    });
+  });
+  return true;
+}
+
+}  // namespace parlune::platform::linux_desktop

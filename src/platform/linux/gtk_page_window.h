@@ -1,0 +1,91 @@
+// One web-page window: a GTK window holding a WebKit view of one page of the
+// program's origin, its bridge to the core, and the window operations.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/window_host.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace parlune::platform::linux_desktop {
+
+class GtkWindowHost;
+
+class GtkPageWindow final : public Window, public std::enable_shared_from_this<GtkPageWindow> {
+ public:
+  // On the UI thread; call open() once the shared pointer exists.
+  GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, WindowSpec spec);
+  ~GtkPageWindow() override;
+  void open();
+
+  std::string label() const override { return spec_.label; }
+  Status show() override;
+  Status show_without_activation() override;
+  Status hide() override;
+  Status maximize() override;
+  Status focus() override;
+  Status set_skip_taskbar(bool skip) override;
+  Status set_ignore_cursor_events(bool ignore) override;
+  Status set_no_activate(bool no_activate) override;
+  Status set_icon(const Icon& icon) override;
+  Status destroy() override;
+  Result<bool, std::string> is_visible() override;
+  Result<bool, std::string> capture_excluded() override;
+  Status set_capture_excluded(bool excluded) override;
+  Result<Point, std::string> outer_position() override;
+  Result<Size, std::string> inner_size() override;
+  Result<double, std::string> scale_factor() override;
+  Result<std::optional<Monitor>, std::string> current_monitor() override;
+  Status set_size_limits(const SizeLimits& limits) override;
+  Status set_position(Point position) override;
+  Status set_size(Size size) override;
+  Status set_logical_size(double width, double height) override;
+  Status start_dragging() override;
+  Status start_resize_dragging(ResizeDirection direction) override;
+
+  // To this window's page, on the UI thread; false once the page is gone.
+  bool deliver(const nlohmann::json& message, std::uint64_t page);
+  std::uint64_t page_generation() const { return page_generation_.load(); }
+  bool alive() const { return window_ != nullptr; }
+
+  // Signal handlers, on the UI thread.
+  bool on_delete();
+  void on_destroyed();
+  void on_configure();
+  void on_realize();
+  void on_page_committed();
+  void on_files_dropped(std::vector<std::filesystem::path> paths, int x, int y);
+  void on_drag_over(int x, int y);
+  void on_drag_leave();
+  bool on_script_message(void* value, void* reply);
+
+ private:
+  template <class F>
+  auto on_ui(F&& job);
+  void emit_window_event(const char* name, nlohmann::json payload);
+  void apply_input_shape();
+  void apply_size_limits();
+  double scale() const;
+
+  GtkWindowHost& host_;
+  WindowSpec spec_;
+  SizeLimits limits_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::string secret_;
+  bool ignore_cursor_events_ = false;
+  std::atomic<std::uint64_t> page_generation_{0};
+  std::optional<Point> last_position_;
+  std::optional<Size> last_size_;
+};
+
+}  // namespace parlune::platform::linux_desktop

@@ -1,0 +1,61 @@
+// The window framework on GTK 3 and WebKitGTK: one shared web context with
+// persistent storage, the program's own URI scheme serving the page files, and
+// a page window per label whose bridge is its own script message handler.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/linux/glib_ui_dispatch.h"
+#include "platform/window_host.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace parlune::platform::linux_desktop {
+
+inline constexpr const char* kPageScheme = "parlune";
+inline constexpr const char* kPageOrigin = "parlune://localhost";
+
+class GtkPageWindow;
+
+class GtkWindowHost final : public WindowHost {
+ public:
+  // `storage_folder` keeps the pages' local storage between runs.
+  explicit GtkWindowHost(const std::filesystem::path& storage_folder);
+  ~GtkWindowHost() override;
+
+  Result<std::shared_ptr<Window>, std::string> create_window(const WindowSpec& spec) override;
+  std::shared_ptr<Window> window(std::string_view label) override;
+  std::vector<std::shared_ptr<Window>> windows() override;
+  Result<std::optional<Monitor>, std::string> primary_monitor() override;
+  Status emit(std::string_view event, const nlohmann::ordered_json& payload,
+              std::optional<std::string_view> target) override;
+  rt::UiDispatch& ui() override { return ui_; }
+  Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override;
+  void exit(int code) override;
+  void set_page_server(PageServer server) override;
+  void set_window_event_handler(WindowEventHandler handler) override;
+  void set_command_hook(CommandHook hook) override;
+
+  // For the page windows, on the UI thread.
+  CloseDecision raise(Window& window, const WindowEvent& event);
+  bool take_call(lib::CommandCall&& call);
+  Result<lib::ServedPage, std::string> serve(std::string_view path);
+  void forget(GtkPageWindow* window);
+
+ private:
+  GlibUiDispatch ui_;
+  WebKitWebContext* context_ = nullptr;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<GtkPageWindow>> windows_;
+  WindowEventHandler event_handler_;
+  CommandHook command_hook_;
+  PageServer page_server_;
+  int exit_code_ = 0;
+  bool running_ = false;
+};
+
+}  // namespace parlune::platform::linux_desktop

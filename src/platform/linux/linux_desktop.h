@@ -1,0 +1,47 @@
+// Every desktop service of the Linux program, made on the main thread after
+// GTK is initialised and bundled as the shell receives them.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/linux/appindicator_tray.h"
+#include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/gtk_secret_prompt.h"
+#include "platform/linux/gtk_window_host.h"
+#include "platform/linux/libnotify_notifications.h"
+#include "platform/linux/linux_os_version.h"
+#include "platform/linux/pulse_audio_host.h"
+#include "platform/linux/secret_service_store.h"
+#include "platform/linux/unix_single_instance.h"
+#include "platform/linux/x11_global_shortcuts.h"
+#include "platform/linux/xdg_launcher.h"
+
+namespace parlune::platform::linux_desktop {
+
+class LinuxDesktop {
+ public:
+  // `data_folder` keeps the pages' storage and the tray icon file.
+  explicit LinuxDesktop(const std::filesystem::path& data_folder);
+
+  Desktop desktop() {
+    return Desktop{windows_, shortcuts_, dialogs_,  notifications_, tray_, single_instance_, os_version_,
+                   credentials_, launcher_, prompt_, audio_};
+  }
+
+ private:
+  GtkWindowHost windows_;
+  X11GlobalShortcuts shortcuts_;
+  GtkDialogs dialogs_;
+  LibnotifyNotifications notifications_;
+  AppIndicatorTray tray_;
+  UnixSingleInstance single_instance_;
+  LinuxOsVersion os_version_;
+  std::shared_ptr<CredentialStore> credentials_ = std::make_shared<SecretServiceStore>();
+  std::shared_ptr<Launcher> launcher_ = std::make_shared<XdgLauncher>();
+  std::shared_ptr<NativePrompt> prompt_;
+  std::shared_ptr<AudioHost> audio_ = pulse::make_pulse_audio_host();
+};
+
+}  // namespace parlune::platform::linux_desktop

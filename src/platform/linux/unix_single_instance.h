@@ -1,0 +1,32 @@
+// One instance per user on Linux: a lock file and a Unix socket in a 0700
+// folder of the user's runtime folder. A later start finds the lock held,
+// hands its arguments over the socket (the peer's user is checked) and ends.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/single_instance.h"
+
+namespace parlune::platform::linux_desktop {
+
+class UnixSingleInstance final : public SingleInstance {
+ public:
+  // `folder_name` is created under $XDG_RUNTIME_DIR (or a private folder in /tmp).
+  explicit UnixSingleInstance(std::string folder_name);
+  ~UnixSingleInstance() override;
+
+  Result<InstanceRole, std::string> claim(std::function<void(SecondLaunch)> on_second_launch) override;
+
+  void on_connection();
+
+ private:
+  std::string folder_name_;
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  unsigned watch_ = 0;
+  std::filesystem::path socket_path_;
+  std::function<void(SecondLaunch)> on_second_launch_;
+};
+
+}  // namespace parlune::platform::linux_desktop

@@ -1,0 +1,36 @@
+// Every desktop service in memory, bundled as the shell receives them.
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/memory/audio_devices.h"
+#include "platform/memory/desktop_services.h"
+#include "platform/memory/global_shortcuts.h"
+#include "platform/memory/memory_credential_store.h"
+#include "platform/memory/recording_launcher.h"
+#include "platform/memory/scripted_prompt.h"
+#include "platform/memory/window_host.h"
+
+namespace parlune::platform::memory {
+
+struct MemoryDesktop {
+  MemoryWindowHost windows;
+  MemoryGlobalShortcuts shortcuts;
+  MemoryDialogs dialogs;
+  MemoryNotifications notifications;
+  MemoryTray tray;
+  MemorySingleInstance single_instance;
+  MemoryOsVersion os_version;
+  std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+  std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+  std::shared_ptr<ScriptedPrompt> prompt = std::make_shared<ScriptedPrompt>();
+  std::shared_ptr<MemoryAudioHost> audio = std::make_shared<MemoryAudioHost>();
+
+  Desktop desktop() {
+    return Desktop{windows, shortcuts,  dialogs,  notifications, tray, single_instance, os_version,
+                   credentials, launcher, prompt, audio};
+  }
+};
+
+}  // namespace parlune::platform::memory

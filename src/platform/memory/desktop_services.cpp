@@ -1,0 +1,91 @@
+#include "platform/memory/desktop_services.h"
+
+#include <utility>
+
+namespace parlune::platform::memory {
+
+Result<void, std::string> MemoryTray::create(const TraySpec& spec, TrayHandlers handlers) {
+  std::lock_guard lock(mutex_);
+  if (failure_) return unexpected(*failure_);
+  spec_ = spec;
+  handlers_ = std::move(handlers);
+  return {};
+}
+
+void MemoryTray::fail_creation(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  failure_ = std::move(text);
+}
+
+std::optional<TraySpec> MemoryTray::spec() const {
+  std::lock_guard lock(mutex_);
+  return spec_;
+}
+
+bool MemoryTray::choose(std::string_view item_id) {
+  std::function<void(std::string_view)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spec_) return false;
+    handler = handlers_.on_menu;
+  }
+  if (handler) handler(item_id);
+  return true;
+}
+
+bool MemoryTray::raise(const TrayIconEvent& event) {
+  std::function<void(const TrayIconEvent&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spec_) return false;
+    handler = handlers_.on_icon;
+  }
+  if (handler) handler(event);
+  return true;
+}
+
+void MemoryDialogs::show_message(MessageKind kind, std::string_view title, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  shown_.push_back(Shown{kind, std::string(title), std::string(text)});
+}
+
+std::vector<MemoryDialogs::Shown> MemoryDialogs::shown() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+Result<void, std::string> MemoryNotifications::notify(std::string_view title, std::string_view body) {
+  std::lock_guard lock(mutex_);
+  sent_.push_back(Sent{std::string(title), std::string(body)});
+  return {};
+}
+
+std::vector<MemoryNotifications::Sent> MemoryNotifications::sent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+Result<InstanceRole, std::string> MemorySingleInstance::claim(std::function<void(SecondLaunch)> on_second_launch) {
+  std::lock_guard lock(mutex_);
+  if (elsewhere_) return InstanceRole::Second;
+  handler_ = std::move(on_second_launch);
+  return InstanceRole::First;
+}
+
+void MemorySingleInstance::run_elsewhere() {
+  std::lock_guard lock(mutex_);
+  elsewhere_ = true;
+}
+
+bool MemorySingleInstance::launch_again(SecondLaunch launch) {
+  std::function<void(SecondLaunch)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handler_;
+  }
+  if (!handler) return false;
+  handler(std::move(launch));
+  return true;
+}
+
+}  // namespace parlune::platform::memory

@@ -1,0 +1,90 @@
+// The smaller desktop services in memory: tray, message dialogs,
+// notifications, the single-instance claim and the OS version, each recording
+// what the program asked of it.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/notifications.h"
+#include "platform/os_version.h"
+#include "platform/single_instance.h"
+#include "platform/tray.h"
+
+namespace parlune::platform::memory {
+
+class MemoryTray final : public Tray {
+ public:
+  Result<void, std::string> create(const TraySpec& spec, TrayHandlers handlers) override;
+
+  void fail_creation(std::optional<std::string> text);
+  std::optional<TraySpec> spec() const;
+  // As the user would; false before the tray exists.
+  bool choose(std::string_view item_id);
+  bool raise(const TrayIconEvent& event);
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<TraySpec> spec_;
+  TrayHandlers handlers_;
+  std::optional<std::string> failure_;
+};
+
+class MemoryDialogs final : public Dialogs {
+ public:
+  struct Shown {
+    MessageKind kind;
+    std::string title;
+    std::string text;
+  };
+  void show_message(MessageKind kind, std::string_view title, std::string_view text) override;
+  std::vector<Shown> shown() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Shown> shown_;
+};
+
+class MemoryNotifications final : public Notifications {
+ public:
+  struct Sent {
+    std::string title;
+    std::string body;
+  };
+  Result<void, std::string> notify(std::string_view title, std::string_view body) override;
+  std::vector<Sent> sent() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Sent> sent_;
+};
+
+class MemorySingleInstance final : public SingleInstance {
+ public:
+  Result<InstanceRole, std::string> claim(std::function<void(SecondLaunch)> on_second_launch) override;
+
+  // Makes the next claim answer Second, as when another instance runs.
+  void run_elsewhere();
+  // As a later start would; false before a first claim.
+  bool launch_again(SecondLaunch launch);
+
+ private:
+  mutable std::mutex mutex_;
+  bool elsewhere_ = false;
+  std::function<void(SecondLaunch)> handler_;
+};
+
+class MemoryOsVersion final : public OsVersionSource {
+ public:
+  explicit MemoryOsVersion(Result<OsVersion, long> version = OsVersion{10, 0, 19045}) : version_(version) {}
+  Result<OsVersion, long> os_version() override { return version_; }
+  void set(Result<OsVersion, long> version) { version_ = version; }
+
+ private:
+  Result<OsVersion, long> version_;
+};
+
+}  // namespace parlune::platform::memory

@@ -1,0 +1,123 @@
+#include "desktop_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "support/process.h"
+
+extern char** environ;
+
+namespace parlune::e2e {
+
+DesktopProcess::DesktopProcess(std::vector<std::string> environment) {
+  error_file_ = std::filesystem::temp_directory_path() / ("mirtoai-stderr-" + std::to_string(getpid()) + "-" +
+                                                           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  env.insert(env.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string program = PARLUNE_DESKTOP_BINARY;
+  char* argv[] = {program.data(), nullptr};
+  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (pid_ <= 0) {
+    exit_code_ = -1;
+    return;
+  }
+  reaper_ = std::thread([this] {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex_);
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended_.notify_all();
+  });
+}
+
+DesktopProcess::~DesktopProcess() {
+  if (pid_ > 0 && !wait_for_exit(std::chrono::seconds(0))) {
+    kill(pid_, SIGKILL);
+  }
+  if (reaper_.joinable()) reaper_.join();
+  std::filesystem::remove(error_file_);
+}
+
+std::optional<int> DesktopProcess::wait_for_exit(std::chrono::seconds timeout) {
+  std::unique_lock lock(mutex_);
+  ended_.wait_for(lock, timeout, [&] { return exit_code_.has_value(); });
+  return exit_code_;
+}
+
+std::string DesktopProcess::error_output() const {
+  std::ifstream in(error_file_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool run(const std::vector<std::string>& argv) { return test::run_program(argv); }
+
+std::optional<std::string> output_of(const std::vector<std::string>& argv) { return test::program_output(argv); }
+
+std::vector<std::string> visible_windows(const std::string& title) {
+  std::vector<std::string> ids;
+  auto listed = output_of({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+  if (!listed) return ids;
+  std::istringstream lines(*listed);
+  for (std::string id; std::getline(lines, id);) {
+    if (!id.empty()) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::optional<std::string> active_window() {
+  auto id = output_of({"xdotool", "getactivewindow"});
+  if (!id) return std::nullopt;
+  while (!id->empty() && id->back() == '\n') id->pop_back();
+  return id;
+}
+
+bool choose_tray_item(const std::string& text) {
+  auto names = output_of({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                          "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames"});
+  if (!names) return false;
+  const std::string menu = "/org/ayatana/NotificationItem/com_mirtoai_desktop/Menu";
+  const std::regex unique("':1\\.[0-9]+'");
+  for (auto it = std::sregex_iterator(names->begin(), names->end(), unique); it != std::sregex_iterator(); ++it) {
+    const std::string name = it->str().substr(1, it->str().size() - 2);
+    auto layout = output_of({"gdbus", "call", "--session", "--dest", name, "--object-path", menu, "--method",
+                             "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]"});
+    if (!layout) continue;
+    const std::regex item("\\(([0-9]+), \\{[^}]*'label': <'" + text + "'>");
+    std::smatch found;
+    if (!std::regex_search(*layout, found, item)) continue;
+    return run({"gdbus", "call", "--session", "--dest", name, "--object-path", menu, "--method",
+                "com.canonical.dbusmenu.Event", "--", found[1].str(), "clicked", "<0>", "0"});
+  }
+  return false;
+}
+
+}  // namespace parlune::e2e

@@ -1,0 +1,83 @@
+// The real desktop program on a headless X desktop with a window manager.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "desktop_process.h"
+
+namespace parlune::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+
+std::filesystem::path data_folder() { return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "com.mirtoai.desktop"; }
+
+// The settings window is the one visible "Parlune" window once the start is done.
+void wait_for_main_window() {
+  ASSERT_TRUE(wait_until([] { return visible_windows("Parlune").size() == 1; })) << "the main window never showed";
+}
+
+void quit_from_tray(DesktopProcess& desktop) {
+  ASSERT_TRUE(wait_until([] { return choose_tray_item("Keluar Parlune"); })) << "no tray menu on the session bus";
+  EXPECT_EQ(desktop.wait_for_exit(20s), 0);
+}
+
+TEST(MirtoaiDesktop, StartsWithItsDatabaseAndMainWindowAndQuitsFromTheTray) {
+  DesktopProcess desktop;
+  wait_for_main_window();
+  EXPECT_TRUE(std::filesystem::exists(data_folder() / "mirtoai.db"));
+  quit_from_tray(desktop);
+  EXPECT_THAT(visible_windows("Parlune"), SizeIs(0));
+}
+
+TEST(MirtoaiDesktop, ASecondStartEndsAndBringsTheFirstForward) {
+  DesktopProcess first;
+  wait_for_main_window();
+  const auto main_window = visible_windows("Parlune").front();
+  ASSERT_TRUE(run({"xdotool", "windowminimize", "--sync", main_window}));
+
+  DesktopProcess second;
+  EXPECT_EQ(second.wait_for_exit(20s), 0);
+  // The overlay shows beside the main window, which has the focus again.
+  EXPECT_TRUE(wait_until([] { return visible_windows("Parlune").size() == 2; }));
+  EXPECT_TRUE(wait_until([&] { return active_window() == main_window; }));
+  EXPECT_FALSE(first.wait_for_exit(0s));
+  quit_from_tray(first);
+}
+
+TEST(MirtoaiDesktop, ABoundShortcutRunsItsAction) {
+  DesktopProcess desktop;
+  wait_for_main_window();
+  // toggleHidden: the hidden overlay shows, then hides again.
+  ASSERT_TRUE(run({"xdotool", "keydown", "ctrl+alt+h"}));
+  ASSERT_TRUE(run({"xdotool", "keyup", "h", "alt", "ctrl"}));
+  EXPECT_TRUE(wait_until([] { return visible_windows("Parlune").size() == 2; }));
+  ASSERT_TRUE(run({"xdotool", "key", "ctrl+alt+h"}));
+  EXPECT_TRUE(wait_until([] { return visible_windows("Parlune").size() == 1; }));
+  quit_from_tray(desktop);
+}
+
+TEST(MirtoaiDesktop, AnUnsupportedBuildShowsTheDialogAndEndsWithCodeOne) {
+  DesktopProcess desktop({"PARLUNE_TEST_OS_BUILD=19040"});
+  ASSERT_TRUE(wait_until([] { return visible_windows("Unsupported Windows version").size() == 1; }));
+  EXPECT_FALSE(desktop.wait_for_exit(0s)) << "the start must wait for the dialog";
+  const auto dialog = visible_windows("Unsupported Windows version").front();
+  ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", dialog, "key", "Return"}));
+  EXPECT_EQ(desktop.wait_for_exit(20s), 1);
+
+  std::istringstream lines(desktop.error_output());
+  std::vector<std::string> failures;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Parlune startup failed: ")) failures.push_back(line);
+  }
+  EXPECT_THAT(failures, ::testing::ElementsAre(
+                            "Parlune startup failed: error encountered during setup hook: Windows build is below 19041"));
+  EXPECT_THAT(visible_windows("Parlune"), SizeIs(0));
+}
+
+}  // namespace
+}  // namespace parlune::e2e

@@ -1,0 +1,6 @@
+# The Linux window framework with real GTK windows and WebKit pages under the
+# headless desktop with a window manager and a compositor.
+target_link_libraries(test_desktop_gui PRIVATE parlune_platform_linux)
+target_compile_definitions(test_desktop_gui PRIVATE PARLUNE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_target_properties(test_desktop_gui PROPERTIES CROSSCOMPILING_EMULATOR "${PARLUNE_HEADLESS_ENV};--wm")
+set(extra_test_labels gui)

@@ -1,0 +1,141 @@
+#include "lifecycle/setup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "db/repo.h"
+#include "db/settings.h"
+#include "lifecycle/close_guard.h"
+#include "lifecycle/cv_file_grant.h"
+#include "os/hotkeys.h"
+#include "os/shortcuts.h"
+#include "os/window.h"
+#include "support/desktop_fixture.h"
+
+namespace parlune::lifecycle {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(SetUp, FirstRunBuildsEverythingInOrder) {
+  testing::SetUpDesktop desktop;
+  ASSERT_TRUE(desktop.set_up());
+  EXPECT_TRUE(std::filesystem::exists(desktop.data_folder() / "mirtoai.db"));
+
+  auto& states = desktop.app().states();
+  EXPECT_TRUE(states.find<db::DbRepo>() && states.find<CloseGuard>() && states.find<CvFileGrant>());
+  auto& session = desktop.session();
+  EXPECT_EQ(session.event_handle().get(), &desktop.app());
+  EXPECT_EQ(session.window_mode.lock()->mode, (os::WindowMode{false, false, false, 0.88f}));
+
+  const auto windows = desktop.windows().windows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0]->label(), "overlay");
+  EXPECT_EQ(windows[1]->label(), "settings");
+  EXPECT_THAT(desktop.window("overlay").operations(),
+              ElementsAre("set_icon", "set_ignore_cursor_events(false)", "set_no_activate(false)"));
+  EXPECT_FALSE(desktop.window("overlay").state().visible);
+  EXPECT_THAT(desktop.window("settings").operations(),
+              ElementsAre("set_icon", "maximize", "show_without_activation", "is_visible", "capture_excluded", "focus"));
+  EXPECT_TRUE(desktop.window("settings").state().visible);
+
+  EXPECT_EQ(desktop.app().memory().shortcuts.registered().size(), 17u);
+  EXPECT_EQ(*session.bindings.lock(), os::default_hotkey_bindings());
+  const auto repo = states.find<db::DbRepo>();
+  EXPECT_FALSE(db::get_setting(*repo, "hotkey_bindings")->has_value());
+
+  const auto tray = desktop.app().memory().tray.spec();
+  ASSERT_TRUE(tray);
+  EXPECT_EQ(tray->tooltip, "Parlune Desktop Copilot");
+  EXPECT_EQ(tray->icon.rgba.size(), 4096u);
+  std::vector<std::string> items;
+  for (const auto& item : tray->items) items.push_back(item.id + "=" + item.text);
+  EXPECT_THAT(items, ElementsAre("settings=Buka aplikasi utama", "toggle_overlay=Tampilkan / sembunyikan overlay",
+                                 "reset_overlay=Reset posisi & ukuran overlay",
+                                 "toggle_ghost=Aktif / nonaktif klik tembus", "quit=Keluar Parlune"));
+}
+
+TEST(SetUp, StoredWindowSettingsAreRead) {
+  const struct {
+    std::optional<std::string> assistant_config, stealth, opacity;
+    bool stealth_on;
+    float opacity_value;
+  } cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, false, 0.88f},
+      {"{}", std::nullopt, "0.2", true, 0.4f},
+      {"{}", "True", "1", false, 0.95f},
+      {std::nullopt, "1", "NaN", false, 0.88f},
+      {std::nullopt, "true", "0.7", true, 0.7f},
+      {"{}", "false", "wide", false, 0.88f},
+  };
+  for (const auto& c : cases) {
+    testing::SetUpDesktop desktop;
+    if (c.assistant_config) desktop.store("assistant_config", *c.assistant_config);
+    if (c.stealth) desktop.store("window_stealth", *c.stealth);
+    if (c.opacity) desktop.store("window_bg_opacity", *c.opacity);
+    ASSERT_TRUE(desktop.set_up());
+    const auto mode = desktop.session().window_mode.lock()->mode;
+    EXPECT_EQ(mode.stealth, c.stealth_on) << c.stealth.value_or("-");
+    EXPECT_EQ(os::overlay_stealth_flag().load(), c.stealth_on);
+    EXPECT_FLOAT_EQ(mode.bgOpacity, c.opacity_value) << c.opacity.value_or("-");
+    EXPECT_EQ(os::main_window_stealth_flag().load(), c.assistant_config.has_value());
+  }
+}
+
+TEST(SetUp, BuildBelow19041ShowsTheDialogAndCreatesNoWindow) {
+  for (const std::uint32_t build : {19040u, 19041u}) {
+    testing::SetUpDesktop desktop;
+    desktop.app().memory().os_version.set(platform::OsVersion{10, 0, build});
+    const auto outcome = desktop.set_up();
+    if (build == 19041) {
+      EXPECT_TRUE(outcome);
+      EXPECT_THAT(desktop.app().memory().dialogs.shown(), IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(outcome.error(), "Windows build is below 19041");
+    ASSERT_EQ(desktop.app().memory().dialogs.shown().size(), 1u);
+    const auto dialog = desktop.app().memory().dialogs.shown()[0];
+    EXPECT_EQ(dialog.kind, platform::MessageKind::Error);
+    EXPECT_EQ(dialog.title, "Unsupported Windows version");
+    EXPECT_EQ(dialog.text, "Parlune requires Windows 10 build 19041 or newer, or Windows 11 (x64).");
+    EXPECT_THAT(desktop.windows().windows(), IsEmpty());
+    EXPECT_FALSE(desktop.app().memory().tray.spec());
+  }
+}
+
+TEST(SetUp, UnopenableDatabaseEndsTheStartBeforeAnyWindow) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "mirtoai.db");  // a folder where the file must go
+  testing::SetUpDesktop desktop(folder.path());
+  EXPECT_FALSE(desktop.set_up());
+  EXPECT_THAT(desktop.windows().windows(), IsEmpty());
+  EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
+}
+
+TEST(SetUp, SwappedShortcutsStillStartAndStayAsChosen) {
+  test::TempFolder folder;
+  {
+    testing::SetUpDesktop first(folder.path());
+    ASSERT_TRUE(first.set_up());
+    ASSERT_TRUE(os::hotkeys_set(first.app(), first.session(), os::HotkeyAction::screenSolve, "Ctrl+Alt+Q"));
+    ASSERT_TRUE(os::hotkeys_set(first.app(), first.session(), os::HotkeyAction::forceAnswer, "Ctrl+Alt+S"));
+  }
+  testing::SetUpDesktop again(folder.path());
+  ASSERT_TRUE(again.set_up());
+  auto bindings = *again.session().bindings.lock();
+  EXPECT_EQ(bindings[os::HotkeyAction::forceAnswer], "Ctrl+Alt+S");
+  EXPECT_EQ(bindings[os::HotkeyAction::screenSolve], "Ctrl+Alt+Q");
+}
+
+TEST(SetUp, UnreadableStoredShortcutsAreRepairedAndWrittenBack) {
+  testing::SetUpDesktop desktop;
+  desktop.store("hotkey_bindings", "not json at all");
+  ASSERT_TRUE(desktop.set_up());
+  EXPECT_EQ(*desktop.session().bindings.lock(), os::default_hotkey_bindings());
+  const auto stored = db::get_setting(*desktop.app().states().find<db::DbRepo>(), "hotkey_bindings");
+  EXPECT_EQ(**stored, records::to_json_text(os::binding_list(os::default_hotkey_bindings())));
+}
+
+}  // namespace
+}  // namespace parlune::lifecycle
