@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "session/metrics/session_metrics.h"
 
 namespace parlune::session {
