@@ -14,7 +14,7 @@
 #include "guide/guide_state.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_icon.h"
-#include "lib/logging.h"
+#include "base/logging.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/main_window.h"
@@ -122,7 +122,7 @@ float stored_opacity(const std::optional<std::string>& stored) {
 }
 
 Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config) {
-  lib::install_logger();
+  base::install_logger();
 
   auto repo = open_app_database(app);
   if (!repo) return unexpected(repo.error());
