@@ -11,6 +11,7 @@
 #include "db/repo.h"
 #include "db/settings.h"
 #include "guide/guide_state.h"
+#include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_icon.h"
 #include "lib/logging.h"
@@ -132,6 +133,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(*repo);
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.
