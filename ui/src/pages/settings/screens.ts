@@ -4,13 +4,17 @@
 import type { ComponentType, ReactNode } from "react";
 import type { TabId } from "./frame/tabs";
 import { AppearanceSection } from "./appearance/AppearanceSection";
+import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { PrivacySection } from "./privacy/PrivacySection";
 import { ProvidersSection } from "./providers/ProvidersSection";
+import { Launcher } from "./workspace/Launcher";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
+  dashboard: Dashboard,
+  workspace: Launcher,
   general: GeneralSection,
   providers: ProvidersSection,
   appearance: AppearanceSection,

@@ -3,15 +3,14 @@
 import { LoaderCircle } from "lucide-react";
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
-import { getWindowMode, profileList, setWindowMode } from "../../../foundation/client/commands";
-import { unlessNotOffered } from "../../../foundation/client/not-offered";
+import { getWindowMode, setWindowMode } from "../../../foundation/client/commands";
 import { Select } from "../../../foundation/controls/select/Select";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing, setWindowModes } from "../../../foundation/stores/live-session";
-import { generalProfileId, profiles } from "../../../foundation/stores/profiles";
+import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
 import { Modal } from "../../../features/components/Modal";
 import { Switch } from "../../../features/components/Switch";
 
@@ -19,9 +18,7 @@ import { Switch } from "../../../features/components/Switch";
 export function useHeaderLoads(onError: (text: string) => void): void {
   useEffect(() => {
     if (!insideDesktop()) return;
-    unlessNotOffered("profile_list", profileList(), [])
-      .then((list) => profiles.setState({ profiles: list.filter((p) => p.id !== generalProfileId) }))
-      .catch((error: unknown) => onError(scrubbedErrorText(error)));
+    loadProfiles().catch((error: unknown) => onError(scrubbedErrorText(error)));
     getWindowMode().then(setWindowModes, (error: unknown) => onError(scrubbedErrorText(error)));
   }, [onError]);
 }

@@ -13,6 +13,7 @@ import { Notice } from "../../../foundation/controls/notice/Notice";
 import { ReminderBanner, StartupScreen } from "../../../features/components";
 import { loadAccount, loadPreferences } from "../../../features/stores";
 import { usePageEvents } from "../../../features/page-events/use-page-events";
+import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
 import { settingsScreens, settingsSlots } from "../screens";
 import { Wizard } from "../wizard/Wizard";
 import { useFirstSectionMark } from "./first-section";
@@ -88,6 +89,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
         </div>
         <StatusBar config={config} />
       </main>
+      <PreflightDialog />
       <Slot name="supportNotifier" />
       <Slot name="updateDialog" />
     </div>
