@@ -9,8 +9,10 @@
 #include "lifecycle/shutdown.h"
 #include "local_stt/commands.h"
 #include "preferences/preferences_commands.h"
+#include "practice/practice_commands.h"
 #include "presets/preset_commands.h"
 #include "secrets/secret_commands.h"
+#include "teleprompter/script_commands.h"
 
 namespace parlune::lifecycle {
 
@@ -26,6 +28,8 @@ void register_application_commands(lib::CommandRegistry& commands) {
   local_stt::register_local_model_commands(commands);
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
+  practice::register_practice_commands(commands);
+  teleprompter::register_teleprompter_script_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

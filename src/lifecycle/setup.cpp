@@ -22,6 +22,7 @@
 #include "os/hotkeys.h"
 #include "os/version.h"
 #include "os/window.h"
+#include "practice/practice_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
 
@@ -132,6 +133,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(*repo);
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.

@@ -7,12 +7,19 @@
 
 #include "lib/command_registry.h"
 #include "os/window.h"
+#include "practice/practice_work.h"
 #include "rt/task_pool.h"
 #include "ipc/app_session_state.h"
 
 namespace parlune::lifecycle {
 
-ShutdownSteps shutdown_steps(lib::AppHandle&) { return ShutdownSteps{}; }
+ShutdownSteps shutdown_steps(lib::AppHandle& app) {
+  ShutdownSteps steps;
+  if (auto work = app.states().find<practice::PracticeWork>()) {
+    steps.stops.push_back([work] { practice::stop_practice(*work); });
+  }
+  return steps;
+}
 
 bool close_guard_holds(lib::AppHandle& app) {
   auto guard = app.states().find<CloseGuard>();
