@@ -43,6 +43,10 @@ std::optional<Url> parse_url(std::string_view text) {
       .host = std::move(host),
       .user = part_of(handle.get(), CURLUPART_USER),
       .password = part_of(handle.get(), CURLUPART_PASSWORD),
+      .port = part_of(handle.get(), CURLUPART_PORT),
+      .path = part_of(handle.get(), CURLUPART_PATH).value_or("/"),
+      .query = part_of(handle.get(), CURLUPART_QUERY),
+      .fragment = part_of(handle.get(), CURLUPART_FRAGMENT),
       .text = std::move(*normalised),
   };
 }
