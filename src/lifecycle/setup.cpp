@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
+#include "ai/groq_clients.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -102,6 +103,8 @@ void register_platform_services(lib::AppHandle& app) {
   auto& states = app.states();
   auto& desktop = app.desktop();
   states.add(std::make_shared<secrets::ProviderCredentials>(desktop.credentials));
+  // Built from whichever credentials are registered.
+  states.add(std::make_shared<ai::GroqClients>(states.find<secrets::ProviderCredentials>()));
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);

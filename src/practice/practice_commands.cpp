@@ -1,5 +1,6 @@
 #include "practice/practice_commands.h"
 
+#include "practice/ai_commands.h"
 #include "practice/practice_rules.h"
 #include "practice/practice_work.h"
 #include "practice/run_commands.h"
@@ -24,6 +25,7 @@ Result<void, lib::AppError> practice_cancel(const lib::CallingWindow& window, Pr
 
 void register_practice_commands(lib::CommandRegistry& commands) {
   register_practice_run_commands(commands);
+  register_practice_ai_commands(commands);
   commands.add("practice_finish", practice_finish, lib::calling_window, lib::state<PracticeWork>);
   commands.add("practice_cancel", practice_cancel, lib::calling_window, lib::state<PracticeWork>);
 }
