@@ -10,8 +10,10 @@
 #include "lifecycle/shutdown.h"
 #include "local_stt/commands.h"
 #include "preferences/preferences_commands.h"
+#include "practice/practice_commands.h"
 #include "presets/preset_commands.h"
 #include "secrets/secret_commands.h"
+#include "teleprompter/script_commands.h"
 
 namespace parlune::lifecycle {
 
@@ -28,6 +30,8 @@ void register_application_commands(lib::CommandRegistry& commands) {
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
   knowledge::register_knowledge_commands(commands);
+  practice::register_practice_commands(commands);
+  teleprompter::register_teleprompter_script_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
+#include "ai/groq_clients.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -24,6 +25,7 @@
 #include "os/hotkeys.h"
 #include "os/version.h"
 #include "os/window.h"
+#include "practice/practice_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
 
@@ -102,6 +104,8 @@ void register_platform_services(lib::AppHandle& app) {
   auto& states = app.states();
   auto& desktop = app.desktop();
   states.add(std::make_shared<secrets::ProviderCredentials>(desktop.credentials));
+  // Built from whichever credentials are registered.
+  states.add(std::make_shared<ai::GroqClients>(states.find<secrets::ProviderCredentials>()));
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);
@@ -137,6 +141,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
   states.add(std::make_shared<history_ai::HistoryWork>());
+  states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.

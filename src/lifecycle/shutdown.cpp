@@ -8,6 +8,7 @@
 #include "history_ai/history_work.h"
 #include "lib/command_registry.h"
 #include "os/window.h"
+#include "practice/practice_work.h"
 #include "rt/task_pool.h"
 #include "ipc/app_session_state.h"
 
@@ -17,6 +18,8 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
   if (auto work = app.states().find<history_ai::HistoryWork>()) {
     steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
+  if (auto work = app.states().find<practice::PracticeWork>()) {
+    steps.stops.push_back([work] { practice::stop_practice(*work); });
   }
   return steps;
 }

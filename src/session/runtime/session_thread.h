@@ -8,7 +8,7 @@
 #include <string>
 
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::session {
