@@ -6,9 +6,11 @@
 
 #include <memory>
 
+#include "account/account_error.h"
 #include "account/account_session.h"
 #include "account/account_state.h"
 #include "platform/memory/memory_credential_store.h"
+#include "records/codec.h"
 #include "support/fake_managed_service.h"
 #include "support/manual_clock.h"
 
