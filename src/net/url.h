@@ -25,4 +25,8 @@ struct Url {
 // Nothing when the text is not an absolute URL.
 std::optional<Url> parse_url(std::string_view text);
 
+// The text with every byte but A-Z, a-z, 0-9 and "-._~" written as %XX, fit to
+// stand as one query value.
+std::string percent_encode(std::string_view text);
+
 }  // namespace parlune::net
