@@ -1,5 +1,6 @@
 #include "lifecycle/commands.h"
 
+#include "account/account_commands.h"
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
@@ -24,6 +25,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   assistant::register_assistant_commands(commands);
   presets::register_preset_commands(commands);
   secrets::register_secret_commands(commands);
+  account::register_account_commands(commands);
   guide::register_guide_commands(commands);
   audio::register_audio_device_commands(commands);
   local_stt::register_local_model_commands(commands);
