@@ -3,6 +3,7 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/history_commands.h"
 #include "ipc/window_commands.h"
 #include "lifecycle/close_guard_commands.h"
 #include "lifecycle/installation.h"
@@ -10,6 +11,7 @@
 #include "local_stt/commands.h"
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
+#include "productivity/meeting_item_commands.h"
 #include "secrets/secret_commands.h"
 
 namespace parlune::lifecycle {
@@ -26,6 +28,8 @@ void register_application_commands(lib::CommandRegistry& commands) {
   local_stt::register_local_model_commands(commands);
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
+  ipc::register_history_commands(commands);
+  productivity::register_meeting_item_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

@@ -54,6 +54,25 @@ std::vector<MemoryDialogs::Shown> MemoryDialogs::shown() const {
   return shown_;
 }
 
+FileChoice MemoryDialogs::save_file(const SaveFileRequest& request) {
+  std::lock_guard lock(mutex_);
+  save_requests_.push_back(request);
+  if (save_answers_.empty()) return FileChoice{};
+  FileChoice choice = std::move(save_answers_.front());
+  save_answers_.pop_front();
+  return choice;
+}
+
+void MemoryDialogs::queue_save_answer(FileChoice choice) {
+  std::lock_guard lock(mutex_);
+  save_answers_.push_back(std::move(choice));
+}
+
+std::vector<SaveFileRequest> MemoryDialogs::save_requests() const {
+  std::lock_guard lock(mutex_);
+  return save_requests_;
+}
+
 Result<void, std::string> MemoryNotifications::notify(std::string_view title, std::string_view body) {
   std::lock_guard lock(mutex_);
   sent_.push_back(Sent{std::string(title), std::string(body)});

@@ -3,6 +3,7 @@
 // what the program asked of it.
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,9 +44,16 @@ class MemoryDialogs final : public Dialogs {
   void show_message(MessageKind kind, std::string_view title, std::string_view text) override;
   std::vector<Shown> shown() const;
 
+  // Answers the queued choices in order; an empty queue answers Cancelled.
+  FileChoice save_file(const SaveFileRequest& request) override;
+  void queue_save_answer(FileChoice choice);
+  std::vector<SaveFileRequest> save_requests() const;
+
  private:
   mutable std::mutex mutex_;
   std::vector<Shown> shown_;
+  std::deque<FileChoice> save_answers_;
+  std::vector<SaveFileRequest> save_requests_;
 };
 
 class MemoryNotifications final : public Notifications {
