@@ -12,6 +12,7 @@
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
 #include "productivity/meeting_item_commands.h"
+#include "reminders/reminder_commands.h"
 #include "secrets/secret_commands.h"
 
 namespace parlune::lifecycle {
@@ -30,6 +31,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   ipc::register_window_commands(commands);
   ipc::register_history_commands(commands);
   productivity::register_meeting_item_commands(commands);
+  reminders::register_reminder_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

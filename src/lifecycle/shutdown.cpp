@@ -7,12 +7,19 @@
 
 #include "lib/command_registry.h"
 #include "os/window.h"
+#include "reminders/reminder_state.h"
 #include "rt/task_pool.h"
 #include "ipc/app_session_state.h"
 
 namespace parlune::lifecycle {
 
-ShutdownSteps shutdown_steps(lib::AppHandle&) { return ShutdownSteps{}; }
+ShutdownSteps shutdown_steps(lib::AppHandle& app) {
+  ShutdownSteps steps;
+  if (auto reminders = app.states().find<reminders::ReminderState>()) {
+    steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
+  }
+  return steps;
+}
 
 bool close_guard_holds(lib::AppHandle& app) {
   auto guard = app.states().find<CloseGuard>();
