@@ -64,11 +64,14 @@ bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken
 
 void run_reminder_scheduler(const SchedulerParts& parts, const rt::CancellationToken& token) {
   CheckTicks ticks(parts.clock->now(), kCheckPeriod);
+  std::uint64_t nudges_seen = 0;
   while (!token.is_cancelled()) {
     std::uint64_t ticket = 0;
     if (!ticks.due(parts.clock->now())) {
       const auto wait = ticks.next() - parts.clock->now();
-      ticket = parts.state->wait(token, std::chrono::steady_clock::now() + wait).check_ticket;
+      const auto wake = parts.state->wait(token, std::chrono::steady_clock::now() + wait, nudges_seen);
+      ticket = wake.check_ticket;
+      nudges_seen = wake.nudges_seen;
       if (token.is_cancelled()) break;
       if (ticket == 0 && !ticks.due(parts.clock->now())) continue;
     }

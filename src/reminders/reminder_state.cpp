@@ -5,11 +5,10 @@
 namespace parlune::reminders {
 
 void ReminderState::nudge() {
-  {
-    std::lock_guard lock(mutex_);
-    ++nudges_;
-  }
+  std::unique_lock lock(mutex_);
+  const auto number = ++nudges_;
   changed_.notify_all();
+  changed_.wait(lock, [&] { return nudges_answered_ >= number || ended_; });
 }
 
 bool ReminderState::check_now() {
@@ -22,16 +21,17 @@ bool ReminderState::check_now() {
 }
 
 ReminderState::Wake ReminderState::wait(const rt::CancellationToken& scheduler,
-                                        std::chrono::steady_clock::time_point deadline) {
+                                        std::chrono::steady_clock::time_point deadline, std::uint64_t nudges_seen) {
   auto wake_on_cancel = scheduler.on_cancel([this] {
     std::lock_guard lock(mutex_);
     changed_.notify_all();
   });
   std::unique_lock lock(mutex_);
-  const auto seen = nudges_;
+  nudges_answered_ = std::max(nudges_answered_, nudges_seen);
+  changed_.notify_all();
   changed_.wait_until(lock, deadline,
-                      [&] { return nudges_ != seen || requested_ > completed_ || scheduler.is_cancelled(); });
-  return Wake{requested_ > completed_ ? requested_ : 0};
+                      [&] { return nudges_ != nudges_seen || requested_ > completed_ || scheduler.is_cancelled(); });
+  return Wake{requested_ > completed_ ? requested_ : 0, nudges_};
 }
 
 void ReminderState::check_done(std::uint64_t ticket) {

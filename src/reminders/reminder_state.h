@@ -15,7 +15,8 @@ class ReminderState {
   // Fired by the shutdown; the scheduler runs under a child of it.
   rt::CancellationToken token;
 
-  // The scheduler looks at its clock again at once (after a clock was moved).
+  // The scheduler looks at its clock again (after a test moved it); returns
+  // once it has, or once it has ended.
   void nudge();
   // Asks the scheduler for one check now and waits until its events are out;
   // false once the scheduler has ended or the token is cancelled.
@@ -24,9 +25,12 @@ class ReminderState {
   // For the scheduler.
   struct Wake {
     std::uint64_t check_ticket = 0;  // 0: no check was asked for
+    std::uint64_t nudges_seen = 0;   // hand back to the next wait once the clock was read
   };
-  // Waits until the steady deadline, a nudge, a check request or the cancel.
-  Wake wait(const rt::CancellationToken& scheduler, std::chrono::steady_clock::time_point deadline);
+  // Waits until the steady deadline, a nudge after `nudges_seen`, a check
+  // request or the cancel; `nudges_seen` nudges have been answered by now.
+  Wake wait(const rt::CancellationToken& scheduler, std::chrono::steady_clock::time_point deadline,
+            std::uint64_t nudges_seen);
   void check_done(std::uint64_t ticket);
   void scheduler_ended();
 
@@ -34,6 +38,7 @@ class ReminderState {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t nudges_ = 0;
+  std::uint64_t nudges_answered_ = 0;
   std::uint64_t requested_ = 0;
   std::uint64_t completed_ = 0;
   bool ended_ = false;

@@ -1,5 +1,6 @@
 #include "platform/memory/desktop_services.h"
 
+#include <thread>
 #include <utility>
 
 namespace parlune::platform::memory {
@@ -74,9 +75,35 @@ std::vector<SaveFileRequest> MemoryDialogs::save_requests() const {
 }
 
 Result<void, std::string> MemoryNotifications::notify(std::string_view title, std::string_view body) {
+  std::chrono::milliseconds delay;
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mutex_);
+    delay = delay_;
+    hook = hook_;
+  }
+  if (hook) hook();
+  // A hung notification service, as the tests play it.
+  if (delay.count() > 0) std::this_thread::sleep_for(delay);
   std::lock_guard lock(mutex_);
+  if (failure_) return unexpected(*failure_);
   sent_.push_back(Sent{std::string(title), std::string(body)});
   return {};
+}
+
+void MemoryNotifications::fail_with(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  failure_ = std::move(text);
+}
+
+void MemoryNotifications::on_notify(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  hook_ = std::move(hook);
+}
+
+void MemoryNotifications::delay_by(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delay_ = delay;
 }
 
 std::vector<MemoryNotifications::Sent> MemoryNotifications::sent() const {

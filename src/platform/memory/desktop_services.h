@@ -3,7 +3,9 @@
 // what the program asked of it.
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,12 +64,20 @@ class MemoryNotifications final : public Notifications {
     std::string title;
     std::string body;
   };
+  // After the delay: the failure if one is set, else the notification is recorded.
   Result<void, std::string> notify(std::string_view title, std::string_view body) override;
   std::vector<Sent> sent() const;
+  void fail_with(std::optional<std::string> text);
+  void delay_by(std::chrono::milliseconds delay);
+  // Runs inside every notify, before it answers.
+  void on_notify(std::function<void()> hook);
 
  private:
   mutable std::mutex mutex_;
   std::vector<Sent> sent_;
+  std::optional<std::string> failure_;
+  std::chrono::milliseconds delay_{0};
+  std::function<void()> hook_;
 };
 
 class MemorySingleInstance final : public SingleInstance {
