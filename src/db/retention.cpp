@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include <spdlog/spdlog.h>
+
 #include "db/sqlite/transaction.h"
 
 namespace parlune::db {
@@ -19,8 +21,17 @@ constexpr std::array<std::string_view, 6> kWipeStatements = {
     "DELETE FROM session_presets", "DELETE FROM practice_runs", "DELETE FROM practice_questions_local",
 };
 
-// A checkpoint that cannot finish (another process reads the log) changes nothing that matters.
-void truncate_log(Connection& c) { (void)c.execute(kTruncateLog); }
+// The deleted rows are gone either way (secure_delete zeroes their pages); a
+// checkpoint that cannot finish (another process reads the log) only leaves the
+// log file long, which is worth a line in the log.
+void truncate_log(Connection& c) {
+  const auto busy = c.query_integer(kTruncateLog);
+  if (!busy) {
+    spdlog::warn("log checkpoint after the wipe failed: {}", display(busy.error()));
+  } else if (*busy != 0) {
+    spdlog::warn("log checkpoint after the wipe was busy; the log is truncated later");
+  }
+}
 
 }  // namespace
 

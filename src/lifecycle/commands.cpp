@@ -4,6 +4,7 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/history_commands.h"
 #include "ipc/window_commands.h"
 #include "knowledge/knowledge_commands.h"
 #include "lifecycle/close_guard_commands.h"
@@ -13,6 +14,8 @@
 #include "preferences/preferences_commands.h"
 #include "practice/practice_commands.h"
 #include "presets/preset_commands.h"
+#include "productivity/meeting_item_commands.h"
+#include "reminders/reminder_commands.h"
 #include "secrets/secret_commands.h"
 #include "teleprompter/script_commands.h"
 
@@ -34,6 +37,9 @@ void register_application_commands(lib::CommandRegistry& commands) {
   knowledge::register_knowledge_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
+  ipc::register_history_commands(commands);
+  productivity::register_meeting_item_commands(commands);
+  reminders::register_reminder_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

@@ -21,6 +21,7 @@
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/tray_menu.h"
+#include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
 #include "os/hotkeys.h"
 #include "os/version.h"
@@ -143,6 +144,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
+  states.add(std::make_shared<reminders::ReminderState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.
   auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
@@ -175,7 +177,9 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   if (auto style = overlay_input_style(app); !style) return style;
   if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
   show_settings_window(app);
-  return build_tray(app);
+  if (auto tray = build_tray(app); !tray) return tray;
+  reminders::start_reminder_scheduler(app.shared_from_this());
+  return {};
 }
 
 }  // namespace parlune::lifecycle

@@ -9,6 +9,7 @@
 #include "lib/command_registry.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
+#include "reminders/reminder_state.h"
 #include "rt/task_pool.h"
 #include "ipc/app_session_state.h"
 
@@ -16,10 +17,14 @@ namespace parlune::lifecycle {
 
 ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
-  if (auto work = app.states().find<history_ai::HistoryWork>()) {
-    steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
   if (auto work = app.states().find<practice::PracticeWork>()) {
     steps.stops.push_back([work] { practice::stop_practice(*work); });
+  }
+  if (auto reminders = app.states().find<reminders::ReminderState>()) {
+    steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
+  }
+  if (auto work = app.states().find<history_ai::HistoryWork>()) {
+    steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
   }
   return steps;
 }
