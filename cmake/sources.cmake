@@ -54,3 +54,8 @@ foreach(text_file ${parlune_embedded_texts})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${text_file}")
 endforeach()
 target_include_directories(parlune_core PRIVATE "${CMAKE_BINARY_DIR}/generated")
+
+# The managed service's origin is a build setting, compiled into its configuration text.
+set(PARLUNE_MANAGED_API_ORIGIN "https://api.parlune.app" CACHE STRING "Origin of the managed account and AI service")
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/account/service_config.cpp" APPEND PROPERTY
+  COMPILE_DEFINITIONS "PARLUNE_MANAGED_API_ORIGIN=\"${PARLUNE_MANAGED_API_ORIGIN}\"")

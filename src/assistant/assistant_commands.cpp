@@ -8,7 +8,7 @@
 #include "lib/error_conversions.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
-#include "session/metrics/metrics_event.h"
+#include "session/events/session_alerts.h"
 
 namespace parlune::assistant {
 namespace {
@@ -49,7 +49,7 @@ Result<void, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandl
     status->metrics.generationLimit = config.generationLimit;
     snapshot = status->metrics;
   }
-  if (auto emitted = session::emit_metrics_snapshot(app, snapshot); !emitted) {
+  if (auto emitted = session::emit_copilot_event(app, session::events::SessionMetricsChanged{snapshot}); !emitted) {
     spdlog::warn("Session metrics could not be emitted after the assistant save: {}", emitted.error());
   }
   const auto payload = records::to_ordered_value(config);

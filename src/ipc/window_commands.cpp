@@ -3,6 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "lib/error_conversions.h"
+#include "lib/event_payload.h"
+#include "lib/uuid.h"
+#include "net/url.h"
 #include "os/hotkeys.h"
 #include "os/overlay_dock.h"
 #include "os/window.h"
@@ -34,7 +38,68 @@ Result<os::HotkeyUpdateResult, lib::AppError> hotkeys_set(os::HotkeyAction actio
   return os::hotkeys_set(app, state, action, combo);
 }
 
+Result<void, lib::AppError> show_practice_command(const lib::CallingWindow& window, lib::AppHandle& app,
+                                                  std::optional<std::string> plan_id) {
+  return show_practice(window.label, app, plan_id);
+}
+
+platform::WindowSpec practice_window_spec(const std::optional<std::string>& plan_id) {
+  platform::WindowSpec spec;
+  spec.label = os::kPracticeLabel;
+  // The id travels percent-encoded: its braced and URN forms hold "{", "}" and ":".
+  spec.url = plan_id ? "practice.html?plan=" + net::percent_encode(*plan_id) : "practice.html";
+  spec.title = "Parlune | Interview practice";
+  spec.width = 1100;
+  spec.height = 760;
+  spec.min_width = 720;
+  spec.min_height = 560;
+  spec.visible = false;
+  spec.content_protected = false;
+  spec.camera = true;
+  return spec;
+}
+
+// Hands the protected show to the UI thread, then gives the window the focus.
+Result<void, lib::AppError> bring_forward(lib::AppHandle& app, std::shared_ptr<platform::Window> window) {
+  auto& focus_target = *window;
+  os::post_show_window_protected(app, std::move(window));
+  if (auto focused = focus_target.focus(); !focused) return unexpected(lib::window_error(focused.error()));
+  return {};
+}
+
 }  // namespace
+
+Result<void, lib::AppError> show_overlay(lib::AppHandle& app, AppSessionState& state) {
+  if (auto docked = os::dock_overlay(app, state, false); !docked) return unexpected(docked.error());
+  auto mode = os::apply_window_mode(app, state, os::WindowModeChange{.click_through = false, .hidden = false});
+  if (!mode) return unexpected(mode.error());
+  return {};
+}
+
+Result<void, lib::AppError> show_settings(lib::AppHandle& app, std::optional<os::SettingsPage> page) {
+  auto settings = app.desktop().windows.window(os::kSettingsLabel);
+  if (!settings) return unexpected(lib::app_error_plain("WindowMissing", "error.internal"));
+  if (page) {
+    if (!app.emit(kSettingsPageEvent, lib::event_payload(*page))) return unexpected(lib::internal_error());
+  }
+  if (auto shown = settings->set_skip_taskbar(false); !shown) return unexpected(lib::window_error(shown.error()));
+  return bring_forward(app, std::move(settings));
+}
+
+Result<void, lib::AppError> show_practice(const std::string& caller, lib::AppHandle& app,
+                                          const std::optional<std::string>& plan_id) {
+  if (caller != os::kSettingsLabel) return unexpected(lib::app_error_plain("Denied", "error.internal"));
+  const auto usable_plan = plan_id && lib::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
+  auto& windows = app.desktop().windows;
+  auto practice = windows.window(os::kPracticeLabel);
+  if (practice && usable_plan) return unexpected(lib::practice_error("roomOpen"));
+  if (!practice) {
+    auto created = windows.create_window(practice_window_spec(usable_plan));
+    if (!created) return unexpected(lib::window_error(created.error()));
+    practice = std::move(*created);
+  }
+  return bring_forward(app, std::move(practice));
+}
 
 void register_window_commands(lib::CommandRegistry& commands) {
   commands.add("get_window_mode", os::get_window_mode, lib::app_handle, lib::state<AppSessionState>);
@@ -49,6 +114,10 @@ void register_window_commands(lib::CommandRegistry& commands) {
   commands.add("hotkeys_get", os::hotkeys_get, lib::app_handle, lib::state<AppSessionState>);
   commands.add("hotkeys_set", hotkeys_set, lib::arg<os::HotkeyAction>("action"), lib::arg<std::string>("combo"),
                lib::app_handle, lib::state<AppSessionState>);
+  commands.add("show_overlay", show_overlay, lib::app_handle, lib::state<AppSessionState>);
+  commands.add("show_settings", show_settings, lib::app_handle, lib::optional_arg<os::SettingsPage>("page"));
+  commands.add("show_practice", show_practice_command, lib::calling_window, lib::app_handle,
+               lib::optional_arg<std::string>("planId"));
 }
 
 }  // namespace parlune::ipc

@@ -58,5 +58,7 @@ nlohmann::ordered_json app_error_json(const AppError& error);
 void to_json(nlohmann::ordered_json& out, const AppError& error);
 // The same form written into a JSON text that is being written.
 void write_app_error(json::Writer& writer, const AppError& error);
+// Lets a record hold an AppError in this form.
+inline void write_record_json(json::Writer& writer, const AppError& error) { write_app_error(writer, error); }
 
 }  // namespace parlune::lib

@@ -3,13 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/codec.h"
+#include "records/ordered_value.h"
 
 namespace parlune::lib {
 
 template <class T>
 nlohmann::ordered_json event_payload(const T& value) {
-  return nlohmann::ordered_json::parse(records::to_json_text(value));
+  return records::to_ordered_value(value);
 }
 
 }  // namespace parlune::lib

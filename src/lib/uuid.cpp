@@ -35,16 +35,31 @@ std::string new_uuid_v4() {
   return std::string(text, 36);
 }
 
-bool is_uuid_text(std::string_view text) {
+bool is_uuid_text(std::string_view text) { return parse_uuid(text).has_value(); }
+
+std::optional<UuidValue> parse_uuid(std::string_view text) {
+  std::string_view digits;
   if (text.size() == 32) {
-    for (char c : text) {
-      if (!is_hex(c)) return false;
-    }
-    return true;
+    digits = text;
+  } else if (text.size() == 38 && text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36))) {
+    digits = text.substr(1, 36);
+  } else if (text.size() == 45 && starts_with_ignoring_case(text, "urn:uuid:") && is_hyphenated(text.substr(9))) {
+    digits = text.substr(9);
+  } else if (is_hyphenated(text)) {
+    digits = text;
+  } else {
+    return std::nullopt;
   }
-  if (text.size() == 38 && text.front() == '{' && text.back() == '}') return is_hyphenated(text.substr(1, 36));
-  if (text.size() == 45 && starts_with_ignoring_case(text, "urn:uuid:")) return is_hyphenated(text.substr(9));
-  return is_hyphenated(text);
+  UuidValue value{};
+  std::size_t nibble = 0;
+  for (char c : digits) {
+    if (c == '-') continue;
+    if (!is_hex(c)) return std::nullopt;
+    const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    value[nibble / 2] = static_cast<std::uint8_t>(value[nibble / 2] | (nibble % 2 == 0 ? digit << 4 : digit));
+    ++nibble;
+  }
+  return value;
 }
 
 }  // namespace parlune::lib

@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "account/account_state.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -131,6 +132,8 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // The shared state objects in their order; those of subsystems not built yet
   // take their places when they come.
   states.add(*repo);
+  // The test host registers its own, facing the loopback service, first.
+  states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
   states.add(std::make_shared<guide::GuideState>());

@@ -43,8 +43,30 @@ std::optional<Url> parse_url(std::string_view text) {
       .host = std::move(host),
       .user = part_of(handle.get(), CURLUPART_USER),
       .password = part_of(handle.get(), CURLUPART_PASSWORD),
+      .port = part_of(handle.get(), CURLUPART_PORT),
+      .path = part_of(handle.get(), CURLUPART_PATH).value_or("/"),
+      .query = part_of(handle.get(), CURLUPART_QUERY),
+      .fragment = part_of(handle.get(), CURLUPART_FRAGMENT),
       .text = std::move(*normalised),
   };
+}
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
 }
 
 }  // namespace parlune::net

@@ -15,10 +15,18 @@ struct Url {
   std::string host;                     // empty when the URL has none
   std::optional<std::string> user;      // present when the URL names one, even an empty one
   std::optional<std::string> password;
+  std::optional<std::string> port;      // as written; nothing when the URL names none
+  std::string path;                     // "/" when the URL has none
+  std::optional<std::string> query;
+  std::optional<std::string> fragment;
   std::string text;                     // the normalised form
 };
 
 // Nothing when the text is not an absolute URL.
 std::optional<Url> parse_url(std::string_view text);
+
+// The text with every byte but A-Z, a-z, 0-9 and "-._~" written as %XX, fit to
+// stand as one query value.
+std::string percent_encode(std::string_view text);
 
 }  // namespace parlune::net

@@ -13,6 +13,7 @@
 #include "os/overlay_dock.h"
 #include "os/shortcuts.h"
 #include "os/window.h"
+#include "session/events/session_alerts.h"
 #include "records/codec.h"
 
 namespace parlune::os {
@@ -72,17 +73,12 @@ bool move_overlay(ipc::AppSessionState& state, platform::Window& overlay, Hotkey
   return true;
 }
 
-void announce(ipc::AppSessionState& state, const std::optional<std::string>& page_action) {
+void announce(ipc::AppSessionState& state, std::optional<session::UiActionKind> page_action) {
   auto target = state.event_handle();
   if (!target) return;
-  if (page_action) {
-    nlohmann::ordered_json event;
-    event["type"] = "uiAction";
-    event["payload"]["action"] = *page_action;
-    (void)target->emit("copilot-event", event);
-  }
+  if (page_action) (void)session::emit_copilot_event(*target, session::events::UiAction{*page_action});
   const WindowMode mode = state.window_mode.lock()->mode;
-  (void)target->emit("copilot-event", window_mode_changed_event(mode));
+  (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{mode});
 }
 
 bool toggle_visibility(lib::AppHandle& app, ipc::AppSessionState& state,
@@ -101,11 +97,11 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
   auto overlay = app.desktop().windows.window(kOverlayLabel);
   if (!overlay) return;
   const bool pressed = event == platform::ShortcutState::Pressed;
-  std::optional<std::string> page_action;
+  std::optional<session::UiActionKind> page_action;
 
   if (*action == HotkeyAction::temporaryInteractive) {
     if (set_temporary_interactive(*state->window_mode.lock(), *overlay, pressed)) {
-      page_action = pressed ? "temporaryInteractiveOn" : "temporaryInteractiveOff";
+      page_action = pressed ? session::UiActionKind::temporaryInteractiveOn : session::UiActionKind::temporaryInteractiveOff;
     }
     announce(*state, page_action);
     return;
@@ -138,12 +134,10 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
     case HotkeyAction::moveRight:
       if (!move_overlay(*state, *overlay, *action)) return;
       break;
-    case HotkeyAction::scrollUp:
-    case HotkeyAction::scrollDown:
-    case HotkeyAction::increaseTextSize:
-    case HotkeyAction::decreaseTextSize:
-      page_action = std::string(records::variant_name(*action));
-      break;
+    case HotkeyAction::scrollUp: page_action = session::UiActionKind::scrollUp; break;
+    case HotkeyAction::scrollDown: page_action = session::UiActionKind::scrollDown; break;
+    case HotkeyAction::increaseTextSize: page_action = session::UiActionKind::increaseTextSize; break;
+    case HotkeyAction::decreaseTextSize: page_action = session::UiActionKind::decreaseTextSize; break;
     default:  // the answer and screen actions belong to the live session
       break;
   }

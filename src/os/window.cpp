@@ -12,6 +12,7 @@
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
 #include "os/ui_job.h"
+#include "session/events/session_alerts.h"
 
 namespace parlune::os {
 namespace {
@@ -160,7 +161,7 @@ Result<WindowMode, std::string> set_window_docked(WindowModeState& state, platfo
 
 void announce_window_mode(ipc::AppSessionState& state) {
   const WindowMode mode = state.window_mode.lock()->mode;
-  if (auto target = state.event_handle()) (void)target->emit("copilot-event", window_mode_changed_event(mode));
+  if (auto target = state.event_handle()) (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{mode});
 }
 
 Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::AppSessionState& state,
@@ -217,7 +218,7 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
       return unexpected(stored.error());
     }
   }
-  if (auto target = state.event_handle()) (void)target->emit("copilot-event", window_mode_changed_event(snapshot));
+  if (auto target = state.event_handle()) (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{snapshot});
   return snapshot;
 }
 

@@ -2,8 +2,6 @@
 // the mode plus the two flags that never leave the core.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "records/record.h"
 
 namespace parlune::os {
@@ -28,7 +26,5 @@ struct WindowModeState {
   bool docked = false;                 // docked as a tab: click-through is suspended
 };
 
-// "copilot-event" {type: windowModeChanged, payload: mode}.
-nlohmann::ordered_json window_mode_changed_event(const WindowMode& mode);
 
 }  // namespace parlune::os

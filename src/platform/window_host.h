@@ -44,6 +44,7 @@ struct WindowSpec {
   bool visible = true;
   bool content_protected = false;
   bool maximized = false;
+  bool camera = false;  // the page may show the camera (video only); no other window gets media streams
 };
 
 enum class ResizeDirection { North, NorthEast, East, SouthEast, South, SouthWest, West, NorthWest };

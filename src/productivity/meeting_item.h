@@ -41,8 +41,8 @@ struct Suggestion {
   bool operator==(const Suggestion&) const = default;
 };
 PARLUNE_RECORD(Suggestion, kind, text, owner, dueDate, references)
-constexpr records::Rules json_rules(const Suggestion*) {
-  return {.refuse_unknown = true, .defaulted = {"owner", "dueDate"}};
-}
+// Unknown keys are ignored: one extra key from the model must not discard
+// every suggestion of an answer.
+constexpr records::Rules json_rules(const Suggestion*) { return {.defaulted = {"owner", "dueDate"}}; }
 
 }  // namespace parlune::productivity

@@ -58,6 +58,11 @@ concept Enum = std::is_enum_v<T> && boost::describe::has_describe_enumerators<T>
 template <class T>
 concept Integer = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
+// A type outside the records that writes its own form, through a
+// write_record_json(json::Writer&, const T&) found by argument-dependent lookup.
+template <class T>
+concept SelfWriting = requires(json::Writer& writer, const T& value) { write_record_json(writer, value); };
+
 template <class T>
 inline constexpr bool kUnsupported = false;
 
@@ -344,6 +349,8 @@ void encode(json::Writer& writer, const T& value) {
     writer.begin_array();
     for (const auto& element : value) encode(writer, element);
     writer.end_array();
+  } else if constexpr (SelfWriting<T>) {
+    write_record_json(writer, value);
   } else if constexpr (Record<T>) {
     writer.begin_object();
     boost::mp11::mp_for_each<Members<T>>([&](auto member) {

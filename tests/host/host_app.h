@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "account/wall_clock.h"
 #include "event_hub.h"
 #include "lib/app_handle.h"
 #include "platform/memory/desktop.h"
@@ -24,6 +25,8 @@ class HostApp final : public lib::AppHandle {
 
   EventHub& events() { return events_; }
   platform::memory::MemoryDesktop& memory() { return memory_; }
+  // The account's wall clock, moved forward by POST /test/clock.
+  const std::shared_ptr<account::ShiftedWallClock>& account_clock() const { return account_clock_; }
 
  private:
   std::filesystem::path data_folder_;
@@ -31,6 +34,7 @@ class HostApp final : public lib::AppHandle {
   platform::memory::MemoryDesktop memory_;
   platform::Desktop desktop_ = memory_.desktop();
   EventHub events_;
+  std::shared_ptr<account::ShiftedWallClock> account_clock_ = std::make_shared<account::ShiftedWallClock>();
 };
 
 

@@ -15,6 +15,7 @@
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
 #include "platform/memory/audio_devices.h"
+#include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
 #include "rt/oneshot.h"
 
@@ -26,6 +27,11 @@ constexpr const char* kText = "text/plain; charset=utf-8";
 
 bool same_secret(const std::string& given, const std::string& expected) {
   return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+void bad_request(httplib::Response& response, const char* text) {
+  response.status = 400;
+  response.set_content(text, kText);
 }
 
 bool known_window(const std::string& label) {
@@ -132,6 +138,15 @@ void HostServer::route() {
                [this](const auto& request, auto& response) { add_audio_device(request, response); });
   server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
   server_.Get("/test/windows", [this](const auto&, auto& response) { list_windows(response); });
+  server_.Post("/test/clock", [this](const auto& request, auto& response) { advance_clock(request, response); });
+  server_.Get("/test/launched", [this](const auto&, auto& response) { list_launched(response); });
+  server_.Post("/test/launcher", [this](const auto& request, auto& response) { set_launcher(request, response); });
+  const auto credential_entry = [this](const auto& request, auto& response) { credential(request, response); };
+  server_.Get("/test/credential", credential_entry);
+  server_.Put("/test/credential", credential_entry);
+  server_.Delete("/test/credential", credential_entry);
+  server_.Post("/test/credential/fail", [this](const auto& request, auto& response) { fail_credential(request, response); });
+  server_.Get("/test/prompts", [this](const auto&, auto& response) { list_prompts(response); });
   server_.Post("/test/shortcut", [this](const auto& request, auto& response) { fire_shortcut(request, response); });
   server_.Get("/__parlune/bootstrap.js", [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
   server_.Get(".*", [this](const auto& request, auto& response) { serve_page(request, response); });
@@ -269,6 +284,101 @@ void HostServer::list_windows(httplib::Response& response) {
                          {"height", state.size.height}}}});
   }
   response.set_content(windows.dump(), kJson);
+}
+
+// Control section: the account's wall clock moves forward.
+void HostServer::advance_clock(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto seconds = body.is_object() ? body.find("advanceSeconds") : body.end();
+  if (!body.is_object() || seconds == body.end() || !seconds->is_number_integer() ||
+      seconds->get<std::int64_t>() < 0) {
+    return bad_request(response, "expected {\"advanceSeconds\": a whole number >= 0}");
+  }
+  app_->account_clock()->advance(seconds->get<std::int64_t>());
+  response.status = 204;
+}
+
+// Control section: the addresses handed to the launcher, oldest first.
+void HostServer::list_launched(httplib::Response& response) {
+  response.set_content(nlohmann::json(app_->memory().launcher->opened()).dump(), kJson);
+}
+
+// Control section: later opens fail with the text, or (null) succeed.
+void HostServer::set_launcher(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto failure = body.is_object() ? body.find("failWith") : body.end();
+  if (!body.is_object() || failure == body.end() || !(failure->is_string() || failure->is_null())) {
+    return bad_request(response, "expected {\"failWith\": text or null}");
+  }
+  app_->memory().launcher->fail_with(failure->is_null() ? std::nullopt
+                                                        : std::optional<std::string>(failure->get<std::string>()));
+  response.status = 204;
+}
+
+// Control section: one entry of the in-memory credential store, read, written
+// (the body is the secret) or removed, without failure injection.
+void HostServer::credential(const httplib::Request& request, httplib::Response& response) {
+  const auto service = request.get_param_value("service");
+  const auto user = request.get_param_value("user");
+  if (!request.has_param("service") || !request.has_param("user")) {
+    return bad_request(response, "expected ?service=S&user=U");
+  }
+  auto& store = *app_->memory().credentials;
+  if (request.method == "GET") {
+    const auto secret = store.stored(service, user);
+    if (!secret) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(*secret, "application/octet-stream");
+    return;
+  }
+  if (request.method == "DELETE" && !store.stored(service, user)) {
+    response.status = 404;
+    return;
+  }
+  store.stop_failing(platform::MemoryCredentialStore::Operation::Write, service, user);
+  store.stop_failing(platform::MemoryCredentialStore::Operation::Remove, service, user);
+  const bool done = request.method == "PUT" ? store.write(service, user, request.body).has_value()
+                                            : store.remove(service, user).has_value();
+  response.status = done ? 204 : 500;
+}
+
+// Control section: an operation on one entry fails from now on with the text, or
+// (null) works again.
+void HostServer::fail_credential(const httplib::Request& request, httplib::Response& response) {
+  using Operation = platform::MemoryCredentialStore::Operation;
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto text = [&](const char* key) { return body.is_object() && body.contains(key) && body[key].is_string(); };
+  const auto message = body.is_object() ? body.find("message") : body.end();
+  if (!text("service") || !text("user") || !text("operation") || message == body.end() ||
+      !(message->is_string() || message->is_null())) {
+    return bad_request(response, "expected {service, user, operation, message}");
+  }
+  const auto name = body["operation"].get<std::string>();
+  std::optional<Operation> operation;
+  if (name == "read") operation = Operation::Read;
+  if (name == "write") operation = Operation::Write;
+  if (name == "remove") operation = Operation::Remove;
+  if (!operation) return bad_request(response, "operation is read, write or remove");
+  auto& store = *app_->memory().credentials;
+  const auto service = body["service"].get<std::string>();
+  const auto user = body["user"].get<std::string>();
+  if (message->is_null()) {
+    store.stop_failing(*operation, service, user);
+  } else {
+    store.fail(*operation, service, user, message->get<std::string>());
+  }
+  response.status = 204;
+}
+
+// Control section: the native prompts asked so far.
+void HostServer::list_prompts(httplib::Response& response) {
+  nlohmann::json asked = nlohmann::json::array();
+  for (const auto& each : app_->memory().prompt->asked()) {
+    asked.push_back({{"caption", each.caption}, {"message", each.message}});
+  }
+  response.set_content(asked.dump(), kJson);
 }
 
 // Control section: a global shortcut pressed or released, as the system would report it.

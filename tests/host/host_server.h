@@ -34,6 +34,12 @@ class HostServer {
   void add_audio_device(const httplib::Request& request, httplib::Response& response);
   void queue_prompt_answers(const httplib::Request& request, httplib::Response& response);
   void list_windows(httplib::Response& response);
+  void advance_clock(const httplib::Request& request, httplib::Response& response);
+  void list_launched(httplib::Response& response);
+  void set_launcher(const httplib::Request& request, httplib::Response& response);
+  void credential(const httplib::Request& request, httplib::Response& response);
+  void fail_credential(const httplib::Request& request, httplib::Response& response);
+  void list_prompts(httplib::Response& response);
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
   void serve_page(const httplib::Request& request, httplib::Response& response);
   void serve_bootstrap(const httplib::Request& request, httplib::Response& response);

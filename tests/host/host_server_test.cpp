@@ -47,6 +47,16 @@ class HostServerTest : public ::testing::Test {
     return client.Post(path.c_str(), headers, body, "application/json");
   }
 
+  httplib::Result send(const std::string& method, const std::string& path, const std::string& body = {}) {
+    httplib::Client client("127.0.0.1", port_);
+    httplib::Request request;
+    request.method = method;
+    request.path = path;
+    request.body = body;
+    request.headers.emplace("Authorization", "Bearer " + token_);
+    return client.send(request);
+  }
+
   std::string token_ = random_token().value();
   std::shared_ptr<HostApp> app_ = std::make_shared<HostApp>(std::filesystem::temp_directory_path());
   std::shared_ptr<lib::CommandRegistry> commands_ = std::make_shared<lib::CommandRegistry>();
@@ -95,6 +105,53 @@ TEST_F(HostServerTest, MapsEachKindOfAnswerToItsStatus) {
     EXPECT_EQ(answer->status, c.status) << c.path << ' ' << c.body;
     EXPECT_EQ(answer->body, c.answer) << c.path << ' ' << c.body;
   }
+}
+
+TEST_F(HostServerTest, LauncherControlsRecordAddressesAndSwitchFailureOnAndOff) {
+  auto& launcher = *app_->memory().launcher;
+  ASSERT_TRUE(launcher.open_uri("https://a.example/"));
+  EXPECT_EQ(post("/test/launcher", R"({"failWith": "no browser"})")->status, 204);
+  EXPECT_EQ(launcher.open_uri("https://b.example/").error(), "no browser");
+  EXPECT_EQ(post("/test/launcher", R"({"failWith": null})")->status, 204);
+  EXPECT_TRUE(launcher.open_uri("https://c.example/"));
+  EXPECT_EQ(post("/test/launcher", R"({"failWith": 3})")->status, 400);
+  auto launched = send("GET", "/test/launched");
+  EXPECT_EQ(json::parse(launched->body), json::parse(R"(["https://a.example/","https://b.example/","https://c.example/"])"));
+}
+
+TEST_F(HostServerTest, CredentialControlsReadWriteRemoveAndInjectFailures) {
+  const std::string entry = "/test/credential?service=s&user=u";
+  EXPECT_EQ(send("GET", entry)->status, 404);
+  EXPECT_EQ(send("DELETE", entry)->status, 404);
+  EXPECT_EQ(send("PUT", entry, "secret")->status, 204);
+  EXPECT_EQ(send("GET", entry)->body, "secret");
+  EXPECT_EQ(post("/test/credential/fail", R"({"service":"s","user":"u","operation":"read","message":"locked"})")->status,
+            204);
+  auto& store = *app_->memory().credentials;
+  EXPECT_EQ(store.read("s", "u").error().message, "locked");
+  EXPECT_EQ(send("GET", entry)->body, "secret");  // the control reads past the failure
+  EXPECT_EQ(post("/test/credential/fail", R"({"service":"s","user":"u","operation":"read","message":null})")->status,
+            204);
+  EXPECT_EQ(store.read("s", "u").value(), "secret");
+  EXPECT_EQ(post("/test/credential/fail", R"({"service":"s","user":"u","operation":"list","message":null})")->status,
+            400);
+  EXPECT_EQ(send("DELETE", entry)->status, 204);
+  EXPECT_EQ(send("GET", entry)->status, 404);
+}
+
+TEST_F(HostServerTest, ClockMovesForwardOnlyByWholeNonNegativeSeconds) {
+  const auto before = app_->account_clock()->unix_secs();
+  EXPECT_EQ(post("/test/clock", R"({"advanceSeconds": 600})")->status, 204);
+  EXPECT_GE(app_->account_clock()->unix_secs(), before + 600);
+  for (const char* bad : {R"({"advanceSeconds": -1})", R"({"advanceSeconds": 1.5})", R"({})", "[]"}) {
+    EXPECT_EQ(post("/test/clock", bad)->status, 400) << bad;
+  }
+}
+
+TEST_F(HostServerTest, PromptsListsWhatWasAsked) {
+  (void)app_->memory().prompt->ask_secret({"Caption", "Message"});
+  EXPECT_EQ(json::parse(send("GET", "/test/prompts")->body),
+            json::parse(R"([{"caption":"Caption","message":"Message"}])"));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "account/account_state.h"
+#include "account/service_config.h"
 #include "host_app.h"
 #include "host_server.h"
 #include "lib/app_config.h"
@@ -99,6 +101,13 @@ int main(int argc, char** argv) {
       app->memory().credentials,
       secrets::ProviderOrigins{origin_from_environment("PARLUNE_TEST_OPENAI_ORIGIN", secrets::kOpenAiOrigin),
                                origin_from_environment("PARLUNE_TEST_GROQ_ORIGIN", secrets::kGroqOrigin)}));
+  // The account faces the loopback service named in the environment, or none:
+  // a forgotten variable never reaches the real one.
+  auto account = account::program_account_settings(app->memory().credentials);
+  const char* managed = std::getenv("PARLUNE_TEST_MANAGED_ORIGIN");
+  if (managed == nullptr || *managed == '\0') account.config_text = account::service_config_text(std::nullopt);
+  account.clock = app->account_clock();
+  app->states().add(std::make_shared<account::AccountState>(std::move(account)));
   // The desktop set-up itself, on the in-memory desktop.
   lifecycle::connect_desktop(app, commands);
   const auto config = lib::parse_app_config(lib::application_configuration_document());

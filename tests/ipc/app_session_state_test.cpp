@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "session/events/copilot_event.h"
 #include "support/test_app.h"
 
 namespace parlune::ipc {
@@ -95,7 +96,7 @@ TEST(SessionMetricsEvent, EveryKeyInOrderWithNullForAbsentNumbers) {
   session::SessionMetrics metrics;
   metrics.localProcessingRatio = std::nanf("");
   metrics.lastSttMs = 120;
-  const auto event = session::session_metrics_event(metrics);
+  const auto event = session::copilot_event_json(session::events::SessionMetricsChanged{metrics});
   EXPECT_EQ(event["type"], "sessionMetrics");
   const auto& written = event["payload"]["metrics"];
   ASSERT_EQ(written.size(), 35u);

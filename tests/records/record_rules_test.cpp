@@ -342,8 +342,7 @@ TEST(RecordRules, KnowledgeAndMeetingRecords) {
        "invalid type: floating point `1.5`"},
       {"item array of nine", read<productivity::MeetingItem>, R"(["i","s","action","t","","",false,false,[]])",
        "invalid length 9, expected struct MeetingItem with 10 elements"},
-      {"suggestion with extra key", read<productivity::Suggestion>, with(suggestion, "id", R"("x")"),
-       "unknown field `id`, expected one of `kind`, `text`, `owner`, `dueDate`, `references`"},
+      {"suggestion with extra key", read<productivity::Suggestion>, with(suggestion, "id", R"("x")"), "ok"},
       {"suggestion kind capitalised", read<productivity::Suggestion>, with(suggestion, "kind", R"("Action")"),
        "unknown variant `Action`"},
       {"suggestion with null owner", read<productivity::Suggestion>, with(suggestion, "owner", "null"),
@@ -354,7 +353,7 @@ TEST(RecordRules, KnowledgeAndMeetingRecords) {
        "invalid length 4, expected struct Suggestion with 5 elements"},
       {"five suggestions", read<std::vector<productivity::Suggestion>>, suggestions(suggestion), "ok"},
       {"third suggestion bad", read<std::vector<productivity::Suggestion>>,
-       suggestions(with(suggestion, "id", R"("x")")), "unknown field `id`"},
+       suggestions(without(suggestion, "text")), "missing field `text`"},
   });
   const auto parsed = records::from_json_text<productivity::Suggestion>(suggestion).value();
   EXPECT_EQ(parsed, (productivity::Suggestion{productivity::MeetingItemKind::decision, "Ship it", "", "", {2}}));

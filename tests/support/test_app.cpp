@@ -10,6 +10,7 @@ namespace parlune::testing {
 Result<void, std::string> TestApp::emit(std::string_view event, const nlohmann::ordered_json& payload) {
   {
     std::lock_guard lock(mutex_);
+    if (emit_failure_) return unexpected(*emit_failure_);
     events_.push_back({"", std::string(event), payload});
   }
   emitted_.notify_all();
@@ -24,6 +25,11 @@ Result<void, std::string> TestApp::emit_to(std::string_view window_label, std::s
   }
   emitted_.notify_all();
   return {};
+}
+
+void TestApp::fail_emits(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  emit_failure_ = std::move(text);
 }
 
 Result<std::filesystem::path, std::string> TestApp::app_data_folder() const {

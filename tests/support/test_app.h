@@ -36,6 +36,8 @@ class TestApp final : public lib::AppHandle {
 
   void set_app_data_folder(std::filesystem::path folder) { app_data_folder_ = std::move(folder); }
   void set_executable_folder(std::optional<std::filesystem::path> folder) { executable_folder_ = std::move(folder); }
+  // Every later emit fails with the text (none: emits work again).
+  void fail_emits(std::optional<std::string> text);
   std::vector<Event> events() const;
   // Waits until `count` events of that name have been emitted; false when the limit passed first.
   bool wait_for_events(std::string_view name, std::size_t count,
@@ -52,6 +54,7 @@ class TestApp final : public lib::AppHandle {
   mutable std::mutex mutex_;
   mutable std::condition_variable emitted_;
   std::vector<Event> events_;
+  std::optional<std::string> emit_failure_;
 };
 
 // Dispatches one call and waits for its answer; nothing when the dispatcher did

@@ -169,6 +169,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// Video-only camera requests of a camera window; every other request is refused.
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer camera) {
+  const bool video_only = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
+                          webkit_user_media_permission_is_for_video_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
+                          !webkit_user_media_permission_is_for_audio_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+  if (camera != nullptr && video_only) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 template <class F>
@@ -206,6 +219,9 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // The practice page plays its question audio without a click.
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, spec_.camera ? TRUE : FALSE);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
@@ -248,6 +264,8 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
                    }),
                    this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request),
+                   spec_.camera ? GINT_TO_POINTER(1) : nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkPageWindow*>(self)->on_page_committed();
                    }),

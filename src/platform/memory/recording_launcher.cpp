@@ -11,7 +11,7 @@ Result<void, std::string> RecordingLauncher::open_uri(std::string_view uri) {
   return {};
 }
 
-void RecordingLauncher::fail_with(std::string message) {
+void RecordingLauncher::fail_with(std::optional<std::string> message) {
   std::lock_guard lock(mutex_);
   failure_ = std::move(message);
 }

@@ -15,8 +15,9 @@ class RecordingLauncher final : public Launcher {
  public:
   Result<void, std::string> open_uri(std::string_view uri) override;
 
-  // From now on every address is refused with the text (recorded all the same).
-  void fail_with(std::string message);
+  // From now on every address is refused with the text (recorded all the same);
+  // nothing: opened again.
+  void fail_with(std::optional<std::string> message);
   std::vector<std::string> opened() const;
 
  private:

@@ -9,7 +9,7 @@
 
 #include "lib/app_handle.h"
 #include "rt/guarded.h"
-#include "session/metrics/metrics_event.h"
+#include "session/events/session_alerts.h"
 #include "session/metrics/session_status.h"
 
 namespace parlune::session {
@@ -35,7 +35,7 @@ bool update_own_session_metrics(const SessionEventContext& context, Change&& cha
     std::forward<Change>(change)(status->metrics);
     snapshot = status->metrics;
   }
-  if (context.app) (void)emit_metrics_snapshot(*context.app, snapshot);
+  if (context.app) (void)emit_copilot_event(*context.app, events::SessionMetricsChanged{snapshot});
   return true;
 }
 

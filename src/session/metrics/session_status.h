@@ -28,4 +28,20 @@ struct SessionStatus {
   SessionMetrics metrics;
 };
 
+struct Percentiles {
+  std::uint32_t p50 = 0;
+  std::uint32_t p95 = 0;
+};
+
+// Appends a sample (dropping the oldest beyond the capacity) and answers the
+// nearest-rank P50 and P95: the sorted sample at index ceil(n * P / 100) - 1.
+Percentiles push_latency(LatencyWindow& window, std::uint32_t ms);
+
+// The changes below run under the status lock, held by the caller.
+void record_stt_latency(SessionStatus& status, std::uint32_t ms);
+// A total only when the answer completed.
+void record_answer_latency(SessionStatus& status, std::uint32_t ttft_ms, std::optional<std::uint32_t> total_ms);
+// Only for the request the phase describes; idle also forgets that request.
+void settle_generation_phase(SessionStatus& status, const std::string& request_id, GenerationPhase phase);
+
 }  // namespace parlune::session

@@ -245,7 +245,7 @@ TEST(AnswerTokenBudget, FollowsModeLengthAndTranslations) {
 }
 
 TEST(ScreenSolvePrompt, MatchesItsReviewedText) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / "screen_solve_cpp_indonesian.txt";
+  const auto path = std::filesystem::path(PARLUNE_PROMPT_GOLDEN_DIR) / "screen_solve_cpp_indonesian.txt";
   std::ifstream in(path, std::ios::binary);
   std::ostringstream expected;
   expected << in.rdbuf();
