@@ -5,14 +5,29 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ipc/app_session_state.h"
 #include "lib/command_registry.h"
+#include "local_stt/model_downloads.h"
 #include "os/window.h"
 #include "rt/task_pool.h"
-#include "ipc/app_session_state.h"
 
 namespace parlune::lifecycle {
 
-ShutdownSteps shutdown_steps(lib::AppHandle&) { return ShutdownSteps{}; }
+// The cancellations in the shutdown's order: each subsystem's step takes its
+// place in this list.
+ShutdownSteps shutdown_steps(lib::AppHandle& app) {
+  ShutdownSteps steps;
+  if (auto downloads = app.states().find<local_stt::LocalModelDownloads>()) {
+    steps.cancellations.push_back([downloads] {
+      local_stt::cancel_model_download(*downloads);
+      // The download removes its partial file as it ends.
+      if (!local_stt::wait_for_no_model_download(*downloads, kDownloadStopLimit)) {
+        spdlog::warn("Model download still running at shutdown");
+      }
+    });
+  }
+  return steps;
+}
 
 bool close_guard_holds(lib::AppHandle& app) {
   auto guard = app.states().find<CloseGuard>();
