@@ -1,6 +1,7 @@
 #include "db/practice.h"
 
 #include "db/column_json.h"
+#include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
@@ -98,7 +99,7 @@ Result<std::vector<PracticeRunSummary>, DbError> list_practice_runs(const DbRepo
 
 Result<std::uint64_t, DbError> delete_practice_run(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) {
-    return c.execute(kDeleteRun, id).map([](int deleted) { return static_cast<std::uint64_t>(deleted); });
+    return clear_log_after_delete(c, c.execute(kDeleteRun, id)).map([](int deleted) { return static_cast<std::uint64_t>(deleted); });
   });
 }
 
