@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -122,7 +123,6 @@ int main(int argc, char** argv) {
   const auto port = server.bind(options->port);
   if (!port) return fail(port.error());
 
-  std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
 
   // The shutdown (app_exit, the tray's quit) ends the host as it ends the program.
   std::thread shutdown_watch([&windows] {
@@ -132,10 +132,16 @@ int main(int argc, char** argv) {
   });
 
   bool served = true;
+  std::atomic<bool> listener_done = false;
   std::thread listener([&] {
     served = server.serve();
+    listener_done = true;
     kill(getpid(), SIGTERM);  // wakes main when serving ended on its own
   });
+  // The line is the promise that a stop signal is honoured: print it only once
+  // the listener runs.
+  while (!server.running() && !listener_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   spdlog::info("Test host stopping");

@@ -57,6 +57,12 @@ class ChatStream {
     if (!item) return std::nullopt;
     return std::move(*item);
   }
+  // The same, giving up when the token fires; the token then tells why nothing came.
+  std::optional<ChatStreamItem> next(const rt::CancellationToken& token) {
+    auto item = receiver_.recv(token);
+    if (!item) return std::nullopt;
+    return std::move(*item);
+  }
 
  private:
   rt::Receiver<ChatStreamItem> receiver_;

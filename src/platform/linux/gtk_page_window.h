@@ -14,6 +14,7 @@
 #include "platform/window_host.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -59,6 +60,8 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   bool alive() const { return window_ != nullptr; }
   // The address the view shows now; empty before the first load.
   std::string page_uri() const;
+  // The toplevel, for dialogs that belong to this window; on the UI thread.
+  GtkWindow* gtk_window() const;
 
   // Signal handlers, on the UI thread.
   bool on_delete();
