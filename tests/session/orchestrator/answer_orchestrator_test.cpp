@@ -122,7 +122,7 @@ class Orchestrator {
   }
 };
 
-lib::AppError refusal(const char* details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(const char* details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 TEST(AnswerOrchestrator, AQuestionTurnIsAnsweredShownAndEnded) {
   Orchestrator o;
