@@ -11,10 +11,12 @@ std::optional<ErrorKind> error_kind_named(std::string_view word) {
   return static_cast<ErrorKind>(found - kErrorKindWords.begin());
 }
 
-AppError plain_error(ErrorKind kind, std::string message_id) { return AppError{kind, std::move(message_id), std::nullopt}; }
+AppError plain_error(ErrorKind kind, std::string_view message_id) {
+  return AppError{kind, std::string(message_id), std::nullopt};
+}
 
-AppError detailed_error(ErrorKind kind, std::string message_id, std::string details) {
-  return AppError{kind, std::move(message_id), std::move(details)};
+AppError detailed_error(ErrorKind kind, std::string_view message_id, std::string_view details) {
+  return AppError{kind, std::string(message_id), std::string(details)};
 }
 
 AppError account_error(ErrorKind account_kind) {

@@ -62,8 +62,8 @@ struct AppError {
   bool operator==(const AppError&) const = default;
 };
 
-AppError plain_error(ErrorKind kind, std::string message_id);
-AppError detailed_error(ErrorKind kind, std::string message_id, std::string details);
+AppError plain_error(ErrorKind kind, std::string_view message_id);
+AppError detailed_error(ErrorKind kind, std::string_view message_id, std::string_view details);
 
 // Families that derive the message id from a reason word of the raising feature.
 AppError account_error(ErrorKind account_kind);    // "error.account.<kind>", no details

@@ -77,7 +77,7 @@ class ValidateConfig : public ::testing::Test {
 
 // The first failed check decides; nothing is ever written.
 TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
-  const lib::AppError invalid{"Validation", "error.preferences_invalid", std::nullopt};
+  const lib::AppError invalid{lib::ErrorKind::Validation, "error.preferences_invalid", std::nullopt};
   const auto refused = [](const char* id, const char* details) { return lib::AppError{lib::ErrorKind::Validation, id, details}; };
   const auto references = [&](const char* details) { return refused("error.internal", details); };
   const auto plan = [&](const char* details) { return refused("error.validation", details); };
