@@ -88,7 +88,7 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
   windows.exit(0);
 }
 
-Result<void, lib::AppError> resolve_close_request(bool leave, const lib::CallingWindow& window, lib::AppHandle& app,
+Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
                                                   CloseGuard& guard) {
   if (window.label != os::kSettingsLabel) {
     return unexpected(lib::app_error_plain("Forbidden", "error.permission_denied"));

@@ -11,13 +11,13 @@
 #include "audio/wav_reader.h"
 #include "lib/app_config.h"
 #include "lib/command_arguments.h"
-#include "lib/command_call.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
+#include "platform/window_operations.h"
 #include "rt/oneshot.h"
 
 namespace parlune::host {
@@ -60,7 +60,7 @@ std::string host_policy(const std::string& origin) {
 
 // A streaming channel argument {"__channel": "<id>"}: its messages go to the event
 // stream as "channel:<id>" with {index, message}, then {index, end: true}.
-class EventChannelSink final : public lib::PageChannelSink {
+class EventChannelSink final : public platform::PageChannelSink {
  public:
   EventChannelSink(std::shared_ptr<HostApp> app, std::string id)
       : app_(std::move(app)), event_("channel:" + std::move(id)) {}
@@ -83,17 +83,17 @@ class EventChannelSink final : public lib::PageChannelSink {
   std::string event_;
 };
 
-class EventChannels final : public lib::ChannelOpener {
+class EventChannels final : public platform::ChannelOpener {
  public:
   explicit EventChannels(std::shared_ptr<HostApp> app) : app_(std::move(app)) {}
 
-  Result<lib::PageChannel, std::string> open(const nlohmann::json& reference) override {
+  Result<platform::PageChannel, std::string> open(const nlohmann::json& reference) override {
     const auto id = reference.find("__channel");
     if (!reference.is_object() || reference.size() != 1 || id == reference.end() || !id->is_string() ||
         id->get_ref<const std::string&>().empty()) {
       return unexpected(std::string("expected a channel reference"));
     }
-    return lib::PageChannel(std::make_shared<EventChannelSink>(app_, id->get<std::string>()));
+    return platform::PageChannel(std::make_shared<EventChannelSink>(app_, id->get<std::string>()));
   }
 
  private:
@@ -190,8 +190,13 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
     return;
   }
 
-  auto [responder, reply] = rt::oneshot<lib::CommandAnswer>();
-  lib::CommandCall call{name, std::move(*arguments), lib::CallingWindow{window}, std::move(responder),
+  if (name.starts_with(platform::kFrameworkOperationPrefix)) {
+    answer_window_operation(name, window, *arguments, response);
+    return;
+  }
+
+  auto [responder, reply] = rt::oneshot<platform::CommandAnswer>();
+  platform::CommandCall call{name, std::move(*arguments), platform::CallingWindow{window}, std::move(responder),
                         std::make_shared<EventChannels>(app_)};
   if (!lib::invoke_dispatcher(*commands_, *app_, std::move(call))) {
     response.status = 404;
@@ -205,19 +210,38 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
     return;
   }
   switch (answer->kind) {
-    case lib::CommandAnswer::Kind::Json: response.set_content(std::move(answer->body), kJson); break;
-    case lib::CommandAnswer::Kind::Binary:
+    case platform::CommandAnswer::Kind::Json: response.set_content(std::move(answer->body), kJson); break;
+    case platform::CommandAnswer::Kind::Binary:
       response.set_content(std::move(answer->body), "application/octet-stream");
       break;
-    case lib::CommandAnswer::Kind::Failure:
+    case platform::CommandAnswer::Kind::Failure:
       response.status = 422;
       response.set_content(std::move(answer->body), kJson);
       break;
-    case lib::CommandAnswer::Kind::Rejection:
+    case platform::CommandAnswer::Kind::Rejection:
       response.status = 400;
       response.set_content(std::move(answer->body), kText);
       break;
   }
+}
+
+// The framework's own window operations, answered as the page bridge answers
+// them: the result, or the refusal or failure as plain text.
+void HostServer::answer_window_operation(const std::string& operation, const std::string& label,
+                                         const nlohmann::json& arguments, httplib::Response& response) {
+  auto caller = app_->memory().windows.window(label);
+  if (!caller) {
+    response.status = 400;
+    response.set_content("window " + label + " is not open", kText);
+    return;
+  }
+  auto result = platform::run_window_operation(*caller, operation, arguments);
+  if (!result) {
+    response.status = 400;
+    response.set_content(result.error(), kText);
+    return;
+  }
+  response.set_content(result->dump(), kJson);
 }
 
 void HostServer::stream_events(httplib::Response& response) {

@@ -31,6 +31,8 @@ class HostServer {
  private:
   void route();
   void invoke(const httplib::Request& request, httplib::Response& response);
+  void answer_window_operation(const std::string& operation, const std::string& label,
+                               const nlohmann::json& arguments, httplib::Response& response);
   void stream_events(httplib::Response& response);
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);

@@ -20,7 +20,7 @@ class HostServerTest : public ::testing::Test {
   void SetUp() override {
     commands_->add(
         "practice_record",
-        [](std::string language, lib::PageChannel meter) -> Result<std::string, lib::AppError> {
+        [](std::string language, platform::PageChannel meter) -> Result<std::string, lib::AppError> {
           meter.send(0.5);
           meter.send(-1);
           return language;
@@ -28,8 +28,8 @@ class HostServerTest : public ::testing::Test {
         lib::arg<std::string>("language"), lib::channel("meter"));
     commands_->add(
         "session_export_md",
-        [](std::string) -> Result<lib::BinaryResult, lib::AppError> {
-          return lib::BinaryResult{{'#', 0x00, 0xFF}};
+        [](std::string) -> Result<platform::BinaryResult, lib::AppError> {
+          return platform::BinaryResult{{'#', 0x00, 0xFF}};
         },
         lib::arg<std::string>("sessionId"));
     const auto port = server_.bind(0);

@@ -1,9 +1,9 @@
-#include "lib/window_permissions.h"
+#include "platform/window_grants.h"
 
 #include <algorithm>
 #include <array>
 
-namespace parlune::lib {
+namespace parlune::platform {
 namespace {
 
 struct Grant {
@@ -48,4 +48,4 @@ std::string acl_refusal(std::string_view operation) {
   return "Command " + std::string(operation) + " not allowed by ACL";
 }
 
-}  // namespace parlune::lib
+}  // namespace parlune::platform

@@ -1,16 +1,16 @@
-#include "lib/window_operations.h"
+#include "platform/window_operations.h"
 
 #include <array>
 #include <cmath>
 
-#include "lib/window_permissions.h"
+#include "platform/window_grants.h"
 
-namespace parlune::lib {
+namespace parlune::platform {
 namespace {
 
 using Json = nlohmann::json;
 
-Json monitor_json(const platform::Monitor& monitor) {
+Json monitor_json(const Monitor& monitor) {
   return Json{{"name", monitor.name},
               {"scaleFactor", monitor.scale_factor},
               {"position", {{"x", monitor.area.position.x}, {"y", monitor.area.position.y}}},
@@ -23,7 +23,7 @@ Result<Json, std::string> answer(Result<T, std::string>&& result, Json (*to_json
   return to_json(*result);
 }
 
-Result<Json, std::string> done(platform::Status&& status) {
+Result<Json, std::string> done(Status&& status) {
   if (!status) return unexpected(status.error());
   return Json(nullptr);
 }
@@ -41,7 +41,7 @@ constexpr std::array<std::string_view, 8> kDirections{"North", "NorthEast", "Eas
 
 }  // namespace
 
-Result<Json, std::string> run_window_operation(platform::Window& caller, std::string_view operation,
+Result<Json, std::string> run_window_operation(Window& caller, std::string_view operation,
                                                const Json& arguments) {
   if (!framework_operation_granted(caller.label(), operation)) return unexpected(acl_refusal(operation));
   const std::string_view name = operation.substr(operation.find('|') + 1);
@@ -52,11 +52,11 @@ Result<Json, std::string> run_window_operation(platform::Window& caller, std::st
     return *monitor ? monitor_json(**monitor) : Json(nullptr);
   }
   if (name == "outer_position") {
-    return answer<platform::Point>(caller.outer_position(),
-                                   [](const platform::Point& p) { return Json{{"x", p.x}, {"y", p.y}}; });
+    return answer<Point>(caller.outer_position(),
+                                   [](const Point& p) { return Json{{"x", p.x}, {"y", p.y}}; });
   }
   if (name == "inner_size") {
-    return answer<platform::Size>(caller.inner_size(), [](const platform::Size& s) {
+    return answer<Size>(caller.inner_size(), [](const Size& s) {
       return Json{{"width", s.width}, {"height", s.height}};
     });
   }
@@ -78,18 +78,18 @@ Result<Json, std::string> run_window_operation(platform::Window& caller, std::st
     if (!y) return unexpected(y.error());
     auto scale = caller.scale_factor();
     const double factor = scale ? *scale : 1.0;
-    return done(caller.set_position(platform::Point{static_cast<std::int32_t>(std::lround(*x * factor)),
+    return done(caller.set_position(Point{static_cast<std::int32_t>(std::lround(*x * factor)),
                                                     static_cast<std::int32_t>(std::lround(*y * factor))}));
   }
   if (name == "start_dragging") return done(caller.start_dragging());
   if (name == "start_resize_dragging") {
     auto direction = arguments.find("direction");
     for (std::size_t i = 0; direction != arguments.end() && direction->is_string() && i < kDirections.size(); ++i) {
-      if (*direction == kDirections[i]) return done(caller.start_resize_dragging(static_cast<platform::ResizeDirection>(i)));
+      if (*direction == kDirections[i]) return done(caller.start_resize_dragging(static_cast<ResizeDirection>(i)));
     }
     return unexpected(std::string("invalid args `direction` for command `start_resize_dragging`"));
   }
   return unexpected(acl_refusal(operation));
 }
 
-}  // namespace parlune::lib
+}  // namespace parlune::platform

@@ -11,12 +11,12 @@
 #include "base/result.h"
 #include "platform/window_host.h"
 
-namespace parlune::lib {
+namespace parlune::platform {
 
 inline constexpr std::string_view kFrameworkOperationPrefix = "plugin:";
 
 // The result's JSON, or the refusal / failure text the page receives.
-Result<nlohmann::json, std::string> run_window_operation(platform::Window& caller, std::string_view operation,
+Result<nlohmann::json, std::string> run_window_operation(Window& caller, std::string_view operation,
                                                          const nlohmann::json& arguments);
 
-}  // namespace parlune::lib
+}  // namespace parlune::platform

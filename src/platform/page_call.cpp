@@ -1,9 +1,9 @@
-#include "lib/page_channel.h"
+#include "platform/page_call.h"
 
 #include <mutex>
 #include <utility>
 
-namespace parlune::lib {
+namespace parlune::platform {
 
 struct PageChannel::State {
   explicit State(std::shared_ptr<PageChannelSink> s) : sink(std::move(s)) {}
@@ -25,4 +25,4 @@ Result<void, std::string> PageChannel::send(const nlohmann::ordered_json& messag
   return {};
 }
 
-}  // namespace parlune::lib
+}  // namespace parlune::platform

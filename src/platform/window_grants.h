@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace parlune::lib {
+namespace parlune::platform {
 
 bool framework_operation_granted(std::string_view window_label, std::string_view operation);
 
 // "Command <operation> not allowed by ACL"
 std::string acl_refusal(std::string_view operation);
 
-}  // namespace parlune::lib
+}  // namespace parlune::platform
