@@ -1,8 +1,8 @@
 #include "db/practice.h"
 
 #include "db/column_json.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "records/codec.h"
 
 namespace parlune::db {
@@ -108,7 +108,7 @@ Result<std::vector<practice::PracticeBankQuestion>, DbError> practice_bank_local
                  question_to_add = std::move(question_to_add), id_to_remove = std::move(id_to_remove)](
                     Connection& c) -> Result<std::vector<practice::PracticeBankQuestion>, DbError> {
     if (question_to_add) {
-      auto added = c.execute(kAddBankQuestion, lib::new_uuid_v4(), profile_id, language, *question_to_add);
+      auto added = c.execute(kAddBankQuestion, base::new_uuid_v4(), profile_id, language, *question_to_add);
       if (!added) return tl::unexpected(std::move(added.error()));
     }
     if (id_to_remove) {
@@ -120,7 +120,7 @@ Result<std::vector<practice::PracticeBankQuestion>, DbError> practice_bank_local
 }
 
 std::string clip_text(std::string_view text, std::size_t limit) {
-  return std::string(lib::first_chars(lib::trim_unicode_space(text), limit));
+  return std::string(base::first_chars(base::trim_unicode_space(text), limit));
 }
 
 }  // namespace parlune::db

@@ -12,9 +12,10 @@
 #include "db/repo.h"
 #include "db/settings.h"
 #include "guide/guide_state.h"
+#include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_icon.h"
-#include "lib/logging.h"
+#include "base/logging.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/main_window.h"
@@ -122,7 +123,7 @@ float stored_opacity(const std::optional<std::string>& stored) {
 }
 
 Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config) {
-  lib::install_logger();
+  base::install_logger();
 
   auto repo = open_app_database(app);
   if (!repo) return unexpected(repo.error());
@@ -135,6 +136,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.

@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "history_ai/history_work.h"
 #include "lib/command_registry.h"
 #include "os/window.h"
 #include "rt/task_pool.h"
@@ -12,7 +13,13 @@
 
 namespace parlune::lifecycle {
 
-ShutdownSteps shutdown_steps(lib::AppHandle&) { return ShutdownSteps{}; }
+ShutdownSteps shutdown_steps(lib::AppHandle& app) {
+  ShutdownSteps steps;
+  if (auto work = app.states().find<history_ai::HistoryWork>()) {
+    steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
+  }
+  return steps;
+}
 
 bool close_guard_holds(lib::AppHandle& app) {
   auto guard = app.states().find<CloseGuard>();

@@ -9,7 +9,7 @@
 
 #include "ai/chat_message.h"
 #include "ai/provider_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
 
