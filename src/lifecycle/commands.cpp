@@ -3,6 +3,7 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/session_commands.h"
 #include "ipc/window_commands.h"
 #include "knowledge/knowledge_commands.h"
 #include "lifecycle/close_guard_commands.h"
@@ -27,6 +28,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   local_stt::register_local_model_commands(commands);
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
+  ipc::register_session_commands(commands);
   knowledge::register_knowledge_commands(commands);
 }
 

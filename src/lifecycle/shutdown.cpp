@@ -9,12 +9,23 @@
 #include "lib/command_registry.h"
 #include "os/window.h"
 #include "rt/task_pool.h"
+#include "db/repo.h"
 #include "ipc/app_session_state.h"
+#include "ipc/session_control.h"
 
 namespace parlune::lifecycle {
 
 ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
+  if (auto sessions = app.states().find<ipc::AppSessionState>()) {
+    steps.cancellations.push_back([sessions] {
+      if (auto stop = *sessions->stop_token.lock()) stop->cancel();
+      if (auto finish = *sessions->finish_token.lock()) finish->cancel();
+    });
+    if (auto db = app.states().find<db::DbRepo>()) {
+      steps.persist_session = [sessions, db] { return ipc::persist_session_at_exit(*sessions, *db); };
+    }
+  }
   if (auto work = app.states().find<history_ai::HistoryWork>()) {
     steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
   }

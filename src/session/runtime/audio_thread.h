@@ -18,7 +18,7 @@
 #include "audio/fsm.h"
 #include "audio/resampler.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/clock.h"
 #include "rt/oneshot.h"

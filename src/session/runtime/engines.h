@@ -15,7 +15,7 @@
 #include "ai/traits/transcription_provider.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "preferences/app_preferences.h"
 #include "secrets/provider_credentials.h"
 

@@ -23,10 +23,10 @@
 #include "db/stored_json.h"
 #include "interviews/plan_for_session.h"
 #include "knowledge/retrieval.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "preferences/preferences_store.h"
 #include "productivity/meeting_items.h"
 #include "profile/token_estimate.h"
@@ -55,7 +55,7 @@ std::uint32_t ms_since(Instant start) {
   return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms.count(), 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::string first(std::string_view text, std::size_t chars) { return std::string(lib::first_chars(text, chars)); }
+std::string first(std::string_view text, std::size_t chars) { return std::string(base::first_chars(text, chars)); }
 
 const char* answer_label(ProviderId provider) {
   return provider == ProviderId::groq ? "API kuota gratis" : "API utama";
@@ -140,9 +140,9 @@ class GenerationTask {
       model = c_.transcription_model;
     }
     db::NewMessage message{c_.events.session_id, command.turn, role, command.text, command.provider,
-                           std::move(model), command.stt_ms, std::nullopt, std::nullopt, lib::now_unix_millis()};
+                           std::move(model), command.stt_ms, std::nullopt, std::nullopt, base::now_unix_millis()};
     if (auto stored = db::insert_message(*c_.db, std::move(message)); !stored) alert_db(stored.error());
-    emit(events::TranscriptFinal{lib::new_uuid_v4(), command.turn, speaker_role(command.channel), command.text,
+    emit(events::TranscriptFinal{base::new_uuid_v4(), command.turn, speaker_role(command.channel), command.text,
                                  command.stt_ms, command.provider});
     return true;
   }
@@ -286,7 +286,7 @@ class GenerationTask {
     }
 
     auto passages = knowledge::retrieve_selected_passages(*c_.db, config->profileId, config->knowledgeIds,
-                                                          lib::first_chars(request_text, knowledge::kQueryChars));
+                                                          base::first_chars(request_text, knowledge::kQueryChars));
     if (!passages) return answer_failed(id, std::move(passages.error())), true;
     passages_ = std::move(*passages);
     context_.reference_documents = records::to_json_text(passages_);
@@ -386,7 +386,7 @@ class GenerationTask {
     const std::uint32_t ttft_ms = first_token_ms_.value_or(total_ms);
     db::NewMessage message{c_.events.session_id, message_turn_, vision_ ? "vision" : "assistant", answer_,
                            answer_label(provider_), model_,
-                           std::nullopt, ttft_ms, total_ms, lib::now_unix_millis()};
+                           std::nullopt, ttft_ms, total_ms, base::now_unix_millis()};
     auto stored = db::insert_message(*c_.db, std::move(message));
     if (!stored) alert_db(stored.error());
     if (stored && *stored) {

@@ -9,8 +9,8 @@
 #include "assistant/languages.h"
 #include "audio/wav.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "preferences/preferences_store.h"
 #include "session/events/session_alerts.h"
 #include "session/events/session_publishing.h"
@@ -145,7 +145,7 @@ class TranscriptionTask {
     });
 
     const auto started = std::chrono::steady_clock::now();
-    const std::string segment_id = lib::new_uuid_v4();
+    const std::string segment_id = base::new_uuid_v4();
     auto result = c_.provider->transcribe_with_partials(
         std::move(request), c_.stop_token.child(),
         transcript_partial_emit(c_.events.app, segment_id, c_.stop_token, segment.source));
@@ -170,7 +170,7 @@ class TranscriptionTask {
 
     if (result) {
       update_own_session_status(c_.events, [&](SessionStatus& status) { record_stt_latency(status, stt_ms); });
-      if (lib::is_blank(result->text)) {
+      if (base::is_blank(result->text)) {
         update([](SessionMetrics& m) {
           ++m.emptyTranscripts;
           m.lastTranscriptEmpty = true;

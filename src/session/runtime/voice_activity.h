@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::session {
 
