@@ -5,6 +5,7 @@
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
 #include "ipc/history_commands.h"
+#include "ipc/session_commands.h"
 #include "ipc/window_commands.h"
 #include "knowledge/knowledge_commands.h"
 #include "lifecycle/close_guard_commands.h"
@@ -34,6 +35,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   local_stt::register_local_model_commands(commands);
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
+  ipc::register_session_commands(commands);
   knowledge::register_knowledge_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
