@@ -26,11 +26,12 @@ const { check, finish } = checks();
 const setting = (database, key) =>
   JSON.parse(execFileSync("sqlite3", [database, `SELECT value FROM settings WHERE key = '${key}'`], { encoding: "utf8" }) || "null");
 
-async function openSettings(host, { locale = "en-US" } = {}) {
+async function openSettings(host, { locale = "en-US", stealthPrompt = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 780 } });
-  await context.addInitScript((tag) => {
+  await context.addInitScript(([tag, prompt]) => {
     if (!localStorage.getItem("mirtoai_locale")) localStorage.setItem("mirtoai_locale", tag);
-  }, locale);
+    if (!prompt) localStorage.setItem("parlune_stealth_prompt", "seen");
+  }, [locale, stealthPrompt]);
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
@@ -43,7 +44,7 @@ const bodyText = (page) => page.evaluate(() => document.body.innerText);
 await check("a fresh start opens the wizard; a key typed into the prompt is stored; the dashboard follows, also after a reload", async () => {
   const host = await startTestHost(hostBinary, { env });
   try {
-    const { page, context, problems } = await openSettings(host);
+    const { page, context, problems } = await openSettings(host, { stealthPrompt: true });
     await page.getByRole("heading", { name: "Choose access" }).waitFor();
     assert(!(await bodyText(page)).includes("not found"), "a command the core does not offer showed its rejection");
     await page.screenshot({ path: path.join(shots, "settings-wizard-en-US.png") });
@@ -62,12 +63,17 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
     await page.screenshot({ path: path.join(shots, "settings-wizard-key-en-US.png") });
     await page.getByRole("button", { name: "Open dashboard" }).click();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
+    await page.getByRole("dialog", { name: "Enable overlay stealth?" }).waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-stealth-prompt-en-US.png") });
+    await page.getByRole("button", { name: "Later" }).click();
+    assert((await page.evaluate(() => localStorage.getItem("parlune_stealth_prompt"))) === "seen", "the answer was not kept");
 
     assert(setting(host.database, "assistant_config").setupVersion === 1, "setupVersion is not 1");
     const prefs = setting(host.database, "app_preferences");
     assert(prefs.onboardingCompleted === true && prefs.onboardingStep === 4, `preferences: ${JSON.stringify(prefs)}`);
     await page.reload();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
+    assert(!(await page.getByRole("dialog").isVisible()), "the stealth prompt came back after an answer");
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
     await context.close();
   } finally {
@@ -90,8 +96,11 @@ await check("every shown tab in both languages, with no text of the other langua
     for (const locale of ["en-US", "id-ID"]) {
       const { page, context, problems } = await openSettings(host, { locale });
       await page.locator(".settings-shell").waitFor();
-      for (const tab of ["dashboard", ...sectionIds]) {
-        if (tab === "dashboard") await page.locator('[data-guide-page="dashboard"]').waitFor();
+      for (const tab of ["dashboard", "workspace", ...sectionIds]) {
+        if (tab === "dashboard" || tab === "workspace") {
+          if (tab === "workspace") await page.getByRole("button", { name: locale === "en-US" ? "Start" : "Mulai", exact: true }).click();
+          await page.locator(`[data-guide-page="${tab}"]`).waitFor();
+        }
         else {
           if (!(await page.locator(`#settings-tab-${tab}`).isVisible())) await page.getByRole("button", { name: locale === "en-US" ? "Settings" : "Pengaturan", exact: true }).click();
           await page.locator(`#settings-tab-${tab}`).click();
@@ -177,6 +186,30 @@ await check("shortcuts: a combination another action holds is refused with the c
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     await page.locator(".notice-error").first().waitFor();
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-refused-en-US.png") });
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("launcher: a key but no loopback device needs setup; a device and a window focus make it ready", async () => {
+  const host = await setUpHost();
+  try {
+    await host.control("/test/prompt", ["sk-test"]);
+    await host.invoke("secret_configure", { provider: "openAi" });
+    const { page, context } = await openSettings(host);
+    await page.getByRole("button", { name: "Start", exact: true }).click();
+    await page.getByText("Setup needed").waitFor();
+    await page.getByText("Select an audio device").waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-workspace-en-US.png") });
+    const wav = Buffer.alloc(44 + 9600);
+    wav.write("RIFF", 0); wav.writeUInt32LE(36 + 9600, 4); wav.write("WAVE", 8); wav.write("fmt ", 12);
+    wav.writeUInt32LE(16, 16); wav.writeUInt16LE(1, 20); wav.writeUInt16LE(1, 22); wav.writeUInt32LE(48000, 24);
+    wav.writeUInt32LE(96000, 28); wav.writeUInt16LE(2, 32); wav.writeUInt16LE(16, 34); wav.write("data", 36); wav.writeUInt32LE(9600, 40);
+    const added = await fetch(`${host.origin}/test/audio/loopback?name=Speakers`, { method: "POST", headers: { authorization: `Bearer ${host.token}` }, body: wav });
+    assert(added.status === 204, `loopback device not added: ${added.status}`);
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.getByText("Ready to start").waitFor();
     await context.close();
   } finally {
     await host.stop();
