@@ -3,7 +3,7 @@
 // against the real core, and screenshots of every shown tab in both languages.
 //
 //   node e2e/settings.mjs <parlune_test_host> <screenshot folder>
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
@@ -186,6 +186,98 @@ await check("shortcuts: a combination another action holds is refused with the c
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     await page.locator(".notice-error").first().waitFor();
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-refused-en-US.png") });
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("shortcuts: a combination another program holds gives both exact texts; a saved one fires", async () => {
+  const host = await setUpHost();
+  try {
+    assert((await host.control("/test/shortcut/held", { combo: "Ctrl+Alt+J" })).status === 204, "hold refused");
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    await page.getByRole("button", { name: "Settings", exact: true }).click();
+    await page.locator("#settings-tab-hotkeys").click();
+    const row = page.getByRole("textbox", { name: "Solve screen" });
+    await row.fill("Ctrl+Alt+J");
+    await page.getByRole("button", { name: "Save Solve screen" }).click();
+    await page.locator(".notice-error").nth(1).waitFor();
+    const [joined, single] = await page.locator(".notice-error").allTextContents();
+    assert(/^Ctrl\+Alt\+J: .+\. Try: \S+/.test(joined), `joined text: ${joined}`);
+    assert(/^Ctrl\+Alt\+J: .+\. Try \S+/.test(single) && !single.includes("Try:"), `per conflict: ${single}`);
+    await page.screenshot({ path: path.join(shots, "settings-hotkeys-held-en-US.png") });
+
+    assert((await host.control("/test/shortcut", { combo: "Ctrl+Alt+Shift+Y", pressed: true })).status === 404, "fires before it is saved");
+    await row.fill("Ctrl+Alt+Shift+Y");
+    await page.getByRole("button", { name: "Save Solve screen" }).click();
+    await page.getByText("Shortcut saved.").waitFor();
+    assert((await host.control("/test/shortcut", { combo: "Ctrl+Alt+Shift+Y", pressed: true })).status === 204, "the saved shortcut does not fire");
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+/** Holds the database's write lock from Debian's sqlite3 until released. */
+function lockDatabase(database) {
+  const shell = spawn("sqlite3", [database], { stdio: ["pipe", "ignore", "inherit"] });
+  shell.stdin.write("BEGIN EXCLUSIVE;\n");
+  return () => {
+    shell.stdin.end("COMMIT;\n");
+    return new Promise((resolve) => shell.on("exit", resolve));
+  };
+}
+
+async function failPrivacySave(host, page) {
+  await host.invoke("set_window_mode", { hidden: true }, "overlay");
+  await page.getByRole("button", { name: "Settings", exact: true }).click();
+  await page.locator("#settings-tab-privacy").click();
+  await page.getByRole("switch", { name: "Save transcripts and answers" }).waitFor();
+  const release = lockDatabase(host.database);
+  await page.getByRole("switch", { name: "Save transcripts and answers" }).click();
+  await page.getByRole("button", { name: "Save preferences" }).click();
+  await page.locator(".save-failed", { hasText: "Not saved" }).waitFor({ timeout: 30_000 });
+  return release;
+}
+
+await check("close guard: a failed save asks before quitting; Escape stays, a later save lets the close through", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const release = await failPrivacySave(host, page);
+    assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
+    const dialog = page.getByRole("dialog", { name: "You have unsaved changes" });
+    await dialog.waitFor();
+    assert(await page.evaluate(() => document.activeElement?.textContent === "Back"), "the focus is not on Back");
+    await page.screenshot({ path: path.join(shots, "settings-close-guard-en-US.png") });
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert((await host.invoke("get_window_mode")).status === 200, "the host stopped after Escape");
+    await release();
+    await page.getByRole("button", { name: "Save preferences" }).click();
+    await page.locator(".save-indicator", { hasText: "Saved" }).waitFor();
+    await host.control("/test/close", { label: "settings" });
+    assert((await host.exited) === 0, "the host did not end with 0");
+    assert(!(await dialog.isVisible()), "the dialog showed for a clean close");
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("close guard: Quit without saving ends the program after a failed save", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const release = await failPrivacySave(host, page);
+    await host.control("/test/close", { label: "settings" });
+    await page.getByRole("button", { name: "Quit without saving" }).click();
+    assert((await host.exited) === 0, "the host did not end with 0");
+    await release();
     await context.close();
   } finally {
     await host.stop();
