@@ -9,8 +9,10 @@ import { diagnosticsTexts } from "./settings/diagnostics/texts";
 import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
+import { practiceLobbyTexts } from "./settings/practice/texts";
 import { privacyTexts } from "./settings/privacy/texts";
 import { providerTexts } from "./settings/providers/texts";
+import { tutorialTexts } from "./settings/tutorials/texts";
 import { wizardTexts } from "./settings/wizard/texts";
 import { launcherTexts } from "./settings/workspace/texts";
 
@@ -27,6 +29,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   diagnosticsTexts,
   privacyTexts,
   wizardTexts,
+  practiceLobbyTexts,
+  tutorialTexts,
 ];
 
 export const installPageTexts = () => installTexts(pageTextMaps);
