@@ -14,6 +14,7 @@
 #include "platform/window_host.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -62,6 +63,8 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   void evaluate_for_test(const std::string& body, std::function<void(Result<std::string, std::string>)> done);
 #endif
   bool alive() const { return window_ != nullptr; }
+  // The toplevel, for dialogs that belong to this window; on the UI thread.
+  GtkWindow* gtk_window() const;
 
   // Signal handlers, on the UI thread.
   bool on_delete();
