@@ -8,103 +8,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "desktop_gui/page_driver.h"
 #include "lifecycle/entry.h"
-#include "platform/linux/gtk_page_window.h"
 #include "platform/linux/linux_desktop.h"
 #include "support/process.h"
 #include "support/temp_database.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
-
-using namespace std::chrono_literals;
-using nlohmann::json;
-
-// Drives the program from a thread of its own; the page runs on the UI thread.
-class Driver {
- public:
-  explicit Driver(WindowHost& windows) : windows_(windows) {}
-
-  // Runs an async function body in the settings page and returns its awaited result.
-  json evaluate(const std::string& body) {
-    auto result = std::make_shared<std::promise<Result<std::string, std::string>>>();
-    auto answer = result->get_future();
-    on_ui([this, body, result] {
-      auto page = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window("settings"));
-      if (!page) return result->set_value(unexpected(std::string("no settings window")));
-      page->evaluate_for_test(body, [result](Result<std::string, std::string> done) { result->set_value(std::move(done)); });
-    });
-    if (answer.wait_for(60s) != std::future_status::ready) throw std::runtime_error("the page did not answer: " + body);
-    auto text = answer.get();
-    if (!text) throw std::runtime_error(text.error() + " in: " + body);
-    return json::parse(*text);
-  }
-
-  // Runs a body in the page without waiting for it: the page may go away meanwhile.
-  void start(const std::string& body) {
-    on_ui([this, body] {
-      if (auto page = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window("settings"))) {
-        page->evaluate_for_test(body, [](Result<std::string, std::string>) {});
-      }
-    });
-  }
-
-  // Waits, on page promises, until the script's condition holds after two painted frames.
-  // A page that is replaced meanwhile (its first load, a reload) is asked again.
-  void wait_for(const std::string& condition) {
-    const std::string body = "return await new Promise((resolve) => { const check = () => (" + condition +
-                             ") ? requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))) :"
-                             " requestAnimationFrame(check); check(); });";
-    for (int attempt = 0;; ++attempt) {
-      try {
-        evaluate(body);
-        return;
-      } catch (const std::runtime_error& error) {
-        if (attempt == 20 || std::string(error.what()).find("no longer reachable") == std::string::npos) throw;
-      }
-    }
-  }
-
-  // A real pointer click in the middle of the element the selector finds.
-  void click(const std::string& selector) {
-    const auto box = evaluate("const r = document.querySelector(" + json(selector).dump() +
-                              ").getBoundingClientRect(); return {x: r.x + r.width / 2, y: r.y + r.height / 2};");
-    ASSERT_TRUE(test::run_program({"xdotool", "mousemove", "--window", window_id(), std::to_string(box["x"].get<int>()),
-                                   std::to_string(box["y"].get<int>()), "click", "1"}));
-  }
-
-  void screenshot(const std::string& name) {
-    std::filesystem::create_directories(PARLUNE_SCREENSHOT_DIR);
-    EXPECT_TRUE(test::run_program({"import", "-window", window_id(), std::string(PARLUNE_SCREENSHOT_DIR) + "/" + name}));
-  }
-
-  std::string window_id() {
-    if (window_id_.empty()) {
-      const auto found = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Parlune"});
-      std::istringstream(found.value_or("")) >> window_id_;
-    }
-    return window_id_;
-  }
-
-  void on_ui(std::function<void()> job) {
-    auto* posted = new std::function<void()>(std::move(job));
-    g_idle_add([](gpointer data) -> gboolean {
-      std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
-      (*run)();
-      return G_SOURCE_REMOVE;
-    }, posted);
-  }
-
- private:
-  WindowHost& windows_;
-  std::string window_id_;
-};
 
 // A set-up user: the configuration says the first-run wizard is done.
 void seed(const std::filesystem::path& data_folder) {
@@ -148,7 +64,7 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
   const auto data_folder = home.path() / "com.mirtoai.desktop";
   seed(data_folder);
   LinuxDesktop desktop(data_folder);
-  Driver driver(desktop.desktop().windows);
+  PageDriver driver(desktop.desktop().windows, "settings");
 
   std::string failure;
   std::thread steps([&] {
@@ -164,7 +80,7 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
         for (const auto& tab : kTabs) {
           driver.click(tab.opener);
           driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
-          driver.screenshot(std::string("settings-") + tab.id + "-" + locale + ".png");
+          driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
         }
         const auto errors = driver.evaluate("return window.__settingsErrors;");
         if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
