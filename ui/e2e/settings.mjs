@@ -284,6 +284,24 @@ await check("close guard: Quit without saving ends the program after a failed sa
   }
 });
 
+await check("notifications: a reminder emitted twice gives one unread notice", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const reminder = { title: "HR call", scheduledAt: Date.now() + 600_000, planId: "plan-1", minutesBefore: 10, nativeSent: true };
+    await host.control("/test/emit", { event: "interview-reminder", payload: reminder });
+    await host.control("/test/emit", { event: "interview-reminder", payload: reminder });
+    await page.getByRole("button", { name: "Notifications | 1 unread" }).click();
+    await page.getByRole("dialog", { name: "Notifications" }).waitFor();
+    assert((await page.locator(".notification-item").count()) === 1, "not exactly one notice");
+    await page.screenshot({ path: path.join(shots, "settings-notifications-en-US.png") });
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
 await check("launcher: a key but no loopback device needs setup; a device and a window focus make it ready", async () => {
   const host = await setUpHost();
   try {

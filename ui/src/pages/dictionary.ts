@@ -8,6 +8,7 @@ import { dashboardTexts } from "./settings/dashboard/texts";
 import { diagnosticsTexts } from "./settings/diagnostics/texts";
 import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
+import { notificationTexts } from "./settings/notifications/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
 import { practiceLobbyTexts } from "./settings/practice/texts";
 import { privacyTexts } from "./settings/privacy/texts";
@@ -20,6 +21,7 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionStartTexts,
   frameTexts,
+  notificationTexts,
   dashboardTexts,
   launcherTexts,
   generalTexts,

@@ -6,6 +6,7 @@ import { resetSession } from "../../foundation/stores/live-session";
 import { clearProfiles } from "../../foundation/stores/profiles";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
 import { clearReminders } from "../components/reminder-notices";
+import { clearInbox } from "../inbox/inbox";
 import { clearAudioDraft } from "../stores/audio-draft";
 import { resetInterviews } from "../stores/interviews";
 import { clearPreparationIntent } from "../stores/preparation-intent";
@@ -27,6 +28,7 @@ export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["interviews", resetInterviews],
   ["preparation intent", clearPreparationIntent],
   ["audio draft", clearAudioDraft],
+  ["notification inbox", clearInbox],
   ["save tracker", resetSaveTracker],
   ["reminder notices", clearReminders],
   ["live session", resetSession],
