@@ -159,6 +159,9 @@ void HostServer::route() {
   server_.Post("/test/credential/fail", [this](const auto& request, auto& response) { fail_credential(request, response); });
   server_.Get("/test/prompts", [this](const auto&, auto& response) { list_prompts(response); });
   server_.Post("/test/shortcut", [this](const auto& request, auto& response) { fire_shortcut(request, response); });
+  server_.Post("/test/shortcut/held",
+               [this](const auto& request, auto& response) { hold_shortcut_elsewhere(request, response); });
+  server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
   server_.Get("/__parlune/bootstrap.js", [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
   server_.Get(".*", [this](const auto& request, auto& response) { serve_page(request, response); });
 }
@@ -441,6 +444,35 @@ void HostServer::fire_shortcut(const httplib::Request& request, httplib::Respons
     response.set_content("the shortcut is not registered", kText);
     return;
   }
+  response.status = 204;
+}
+
+// Control section: another program holds the combination, so registering it fails from now on.
+void HostServer::hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("combo") || !body["combo"].is_string()) {
+    return bad_request(response, "expected {\"combo\": text}");
+  }
+  const auto shortcut = os::parse_combo(body["combo"].get<std::string>());
+  if (!shortcut) return bad_request(response, shortcut.error().c_str());
+  app_->memory().shortcuts.hold_elsewhere(*shortcut);
+  response.status = 204;
+}
+
+// Control section: the user presses a window's close button, on the UI thread as the desktop would.
+void HostServer::close_window(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("label") || !body["label"].is_string()) {
+    return bad_request(response, "expected {\"label\": text}");
+  }
+  const auto label = body["label"].get<std::string>();
+  auto& windows = app_->memory().windows;
+  if (!windows.memory_window(label)) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  windows.ui().post([&windows, label] { (void)windows.request_close(label); });
   response.status = 204;
 }
 

@@ -45,6 +45,8 @@ class HostServer {
   void fail_credential(const httplib::Request& request, httplib::Response& response);
   void list_prompts(httplib::Response& response);
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
+  void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
+  void close_window(const httplib::Request& request, httplib::Response& response);
   void serve_page(const httplib::Request& request, httplib::Response& response);
   void serve_bootstrap(const httplib::Request& request, httplib::Response& response);
   bool authorized(const httplib::Request& request) const;

@@ -107,6 +107,9 @@ TEST_F(HostServerTest, MapsEachKindOfAnswerToItsStatus) {
        "unknown window label"},
       {"/invoke/session_export", "{}", {}, 404, "command session_export not found"},
       {"/test/emit", R"({"payload": 1})", {}, 400, R"(expected {"event": name, "payload": value})"},
+      {"/test/close", R"({"label": "nowhere"})", {}, 404, "no window with that label"},
+      {"/test/close", R"({"window": "settings"})", {}, 400, R"(expected {"label": text})"},
+      {"/test/shortcut/held", R"({"combo": 7})", {}, 400, R"(expected {"combo": text})"},
   };
   for (const auto& c : cases) {
     auto answer = post(c.path, c.body, c.headers);

@@ -8,13 +8,17 @@ import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
+import { PracticeLobby } from "./practice/PracticeLobby";
 import { PrivacySection } from "./privacy/PrivacySection";
 import { ProvidersSection } from "./providers/ProvidersSection";
+import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
   workspace: Launcher,
+  practice: PracticeLobby,
+  tutorials: TutorialsTab,
   general: GeneralSection,
   providers: ProvidersSection,
   appearance: AppearanceSection,
