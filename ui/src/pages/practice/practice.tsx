@@ -13,7 +13,6 @@ import { assistantConfig, isManagedAccess, loadAssistantConfig } from "../../fou
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { useStore } from "../../foundation/store/use-store";
 import { usePageBoot } from "../../foundation/use-page-boot";
-import { StartupScreen } from "../../features/components";
 import { BrandMark } from "../../shell/BrandMark";
 import { freshTracker, insertFollowUp, mayAskFollowUp, type FollowUpTracker } from "./follow-up-tracker";
 import { isRepeatRequest } from "./repeat-request";
@@ -747,7 +746,14 @@ const boot = () => loadAssistantConfig();
 function PracticePage() {
   const { ready, error, retry } = usePageBoot(boot);
   if (!insideDesktop()) return <PracticePreview />;
-  if (!ready) return <StartupScreen error={error} onRetry={retry} />;
+  if (!ready) {
+    return error ? (
+      <div className="practice-page">
+        <p className="practice-alert" role="alert">{scrubbedErrorText(error)}</p>
+        <button type="button" onClick={retry}>Retry</button>
+      </div>
+    ) : null;
+  }
   return <PracticeRoomPage />;
 }
 
