@@ -10,7 +10,7 @@
 
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "practice/practice_questions.h"
 #include "practice/practice_run.h"
 #include "records/record.h"

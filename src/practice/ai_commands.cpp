@@ -6,7 +6,7 @@
 #include "db/practice.h"
 #include "db/profiles.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "practice/feedback_review.h"
 #include "practice/follow_up.h"
 #include "practice/practice_ai.h"

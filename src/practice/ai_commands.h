@@ -12,7 +12,7 @@
 #include "lib/app_handle.h"
 #include "lib/command_call.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "practice/practice_completion.h"
 #include "practice/practice_feedback.h"
 #include "practice/practice_questions.h"

@@ -1,7 +1,7 @@
 #include "practice/practice_completion.h"
 
 #include "json/writer.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::practice {
 
@@ -25,7 +25,7 @@ nlohmann::json strict_object_schema(nlohmann::json properties) {
 nlohmann::json practice_turns_json(const std::vector<PracticeTurn>& turns, bool managed) {
   nlohmann::json out = nlohmann::json::array();
   for (const auto& turn : turns) {
-    const std::string answer = managed ? std::string(lib::first_chars(turn.answer, kManagedAnswerChars)) : turn.answer;
+    const std::string answer = managed ? std::string(base::first_chars(turn.answer, kManagedAnswerChars)) : turn.answer;
     out.push_back({{"answer", answer}, {"question", turn.question}});
   }
   return out;

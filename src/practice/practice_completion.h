@@ -14,7 +14,7 @@
 
 #include "ai/llm/openai/structured_completion.h"
 #include "ai/provider_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "practice/practice_ai.h"
 #include "practice/practice_run.h"
 #include "records/codec.h"

@@ -1,13 +1,13 @@
 #include "practice/practice_rules.h"
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "os/window.h"
 
 namespace parlune::practice {
 namespace {
 
 bool valid_text(std::string_view text, std::size_t limit) {
-  return !lib::is_blank(text) && lib::count_chars(text) <= limit;
+  return !base::is_blank(text) && base::count_chars(text) <= limit;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "lib/app_error.h"
 #include "local_stt/whisper_engine.h"
+#include "base/result.h"
 #include "preferences/app_preferences.h"
-#include "lib/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"
 

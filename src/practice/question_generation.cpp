@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "practice/practice_completion.h"
 #include "practice/practice_rules.h"
 
@@ -83,10 +83,10 @@ void push_distinct_questions(std::vector<std::string>& list, const std::vector<s
   for (const auto& candidate : candidates) {
     if (list.size() >= kRunQuestions) return;
     if (!valid_practice_question(candidate)) continue;
-    std::string trimmed(lib::trim_unicode_space(candidate));
-    const std::string folded = lib::to_lower_full(trimmed);
+    std::string trimmed(base::trim_unicode_space(candidate));
+    const std::string folded = base::to_lower_full(trimmed);
     const bool known = std::any_of(list.begin(), list.end(),
-                                   [&](const std::string& held) { return lib::to_lower_full(held) == folded; });
+                                   [&](const std::string& held) { return base::to_lower_full(held) == folded; });
     if (!known) list.push_back(std::move(trimmed));
   }
 }

@@ -2,7 +2,7 @@
 
 #include "audio/wav.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "local_stt/local_transcription.h"
 #include "local_stt/model_paths.h"
 #include "practice/practice_ai.h"
@@ -88,7 +88,7 @@ Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const li
   request.source = audio::CaptureKind::Mic;
   auto text = transcribe(context, *route, *preferences, std::move(request), job.cancel);
   if (!text) return unexpected(std::move(text.error()));
-  std::string answer(lib::first_chars(lib::trim_unicode_space(text->text), kMaxRecordedAnswerChars));
+  std::string answer(base::first_chars(base::trim_unicode_space(text->text), kMaxRecordedAnswerChars));
   return std::optional<PracticeRecording>(PracticeRecording{std::move(answer), (*recorded)->delivery});
 }
 

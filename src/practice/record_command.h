@@ -10,7 +10,7 @@
 #include "lib/command_call.h"
 #include "lib/command_registry.h"
 #include "lib/page_channel.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/audio_devices.h"
 #include "practice/ai_commands.h"
 #include "practice/practice_run.h"

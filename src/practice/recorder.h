@@ -13,7 +13,7 @@
 
 #include "lib/app_error.h"
 #include "lib/page_channel.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/audio_devices.h"
 #include "practice/practice_run.h"
 #include "practice/practice_work.h"

@@ -1,8 +1,8 @@
 #include "practice/run_commands.h"
 
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "practice/practice_rules.h"
 #include "practice/run_limits.h"
 
@@ -37,7 +37,7 @@ Result<PracticeRun, lib::AppError> practice_get_run(const lib::CallingWindow& wi
 Result<void, lib::AppError> practice_delete_run(const lib::CallingWindow& window, std::string id,
                                                 const db::DbRepo& db) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return allowed;
-  if (!lib::is_uuid_text(id)) return unexpected(lib::practice_error("invalid"));
+  if (!base::is_uuid_text(id)) return unexpected(lib::practice_error("invalid"));
   auto deleted = lib::map_storage_result(db::delete_practice_run(db, std::move(id)));
   if (!deleted) return unexpected(std::move(deleted.error()));
   return {};
@@ -52,8 +52,8 @@ Result<std::vector<PracticeBankQuestion>, lib::AppError> practice_bank(const lib
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   if (!is_practice_language(language)) return unexpected(lib::practice_error("invalid"));
   if (add && !valid_practice_question(*add)) return unexpected(lib::practice_error("invalid"));
-  if (remove && !lib::is_uuid_text(*remove)) return unexpected(lib::practice_error("invalid"));
-  if (add) *add = std::string(lib::trim_unicode_space(*add));
+  if (remove && !base::is_uuid_text(*remove)) return unexpected(lib::practice_error("invalid"));
+  if (add) *add = std::string(base::trim_unicode_space(*add));
   return lib::map_storage_result(
       db::practice_bank_local(db, std::move(profile_id), std::move(language), std::move(add), std::move(remove)));
 }

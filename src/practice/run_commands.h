@@ -10,7 +10,7 @@
 #include "lib/app_error.h"
 #include "lib/command_call.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "practice/practice_questions.h"
 #include "practice/practice_run.h"
 

@@ -1,13 +1,13 @@
 #include "practice/run_limits.h"
 
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "practice/practice_rules.h"
 
 namespace parlune::practice {
 namespace {
 
-bool within(std::string_view text, std::size_t limit) { return lib::count_chars(text) <= limit; }
+bool within(std::string_view text, std::size_t limit) { return base::count_chars(text) <= limit; }
 
 bool valid_feedback(const PracticeFeedback& feedback, std::size_t turns) {
   if (feedback.items.size() != turns) return false;
@@ -35,7 +35,7 @@ bool valid_analysis(const PracticeAnalysis& analysis) {
 }  // namespace
 
 bool valid_practice_run(const PracticeRun& run) {
-  if (!lib::is_uuid_text(run.id) || run.startedAt <= 0) return false;
+  if (!base::is_uuid_text(run.id) || run.startedAt <= 0) return false;
   if (run.turns.empty() || run.turns.size() > kMaxRunTurns) return false;
   for (const auto& turn : run.turns) {
     if (!valid_practice_turn(turn)) return false;

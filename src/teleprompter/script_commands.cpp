@@ -3,10 +3,10 @@
 #include <spdlog/spdlog.h>
 
 #include "db/teleprompter.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "profile/saved_profile.h"
 
 namespace parlune::teleprompter {
@@ -21,9 +21,9 @@ void announce(lib::AppHandle& app, const std::string& profile_id) {
 }  // namespace
 
 Result<void, lib::AppError> validate_teleprompter_script(const TeleprompterScript& script) {
-  const bool valid = lib::is_uuid_text(script.id) && script.profileId != profile::kGeneralProfileId &&
-                     !lib::is_blank(script.profileId) && !lib::is_blank(script.title) &&
-                     !lib::is_blank(script.content) && script.title.size() <= kMaxTitleBytes &&
+  const bool valid = base::is_uuid_text(script.id) && script.profileId != profile::kGeneralProfileId &&
+                     !base::is_blank(script.profileId) && !base::is_blank(script.title) &&
+                     !base::is_blank(script.content) && script.title.size() <= kMaxTitleBytes &&
                      script.position.size() <= kMaxPositionBytes && script.company.size() <= kMaxCompanyBytes &&
                      script.vacancy.size() <= kMaxVacancyBytes && script.content.size() <= kMaxContentBytes;
   if (!valid) return unexpected(lib::app_error("Validation", "error.validation", kInvalidScriptText));
@@ -39,9 +39,9 @@ Result<std::vector<TeleprompterScript>, lib::AppError> teleprompter_list(const s
 Result<void, lib::AppError> teleprompter_save(TeleprompterScript script, lib::AppHandle& app, const db::DbRepo& db) {
   if (auto valid = validate_teleprompter_script(script); !valid) return valid;
   if (auto saved = profile::require_saved_profile(db, script.profileId); !saved) return saved;
-  script.title = std::string(lib::trim_unicode_space(script.title));
+  script.title = std::string(base::trim_unicode_space(script.title));
   script.selected = false;
-  script.createdAt = script.updatedAt = lib::now_unix_millis();
+  script.createdAt = script.updatedAt = base::now_unix_millis();
   const std::string profile_id = script.profileId;
   if (auto stored = lib::map_storage_result(db::save_teleprompter_script(db, std::move(script))); !stored) {
     return stored;
