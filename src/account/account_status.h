@@ -28,6 +28,6 @@ AccountStatus account_status_of(const AccountData& data);
 
 // Confirms a stored sign-in with the service (GET /v1/me, refreshing the token
 // first when due) and then builds the status; a rejected sign-in is cleared.
-Result<AccountStatus, lib::AppError> fetch_account_status(AccountData& data);
+Result<AccountStatus, lib::AppError> fetch_account_status(AccountData& data, const rt::CancellationToken& token = {});
 
 }  // namespace parlune::account
