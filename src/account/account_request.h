@@ -19,7 +19,7 @@
 #include "account/account_state.h"
 #include "json/strict.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/codec.h"
 
 namespace parlune::account {

@@ -4,7 +4,7 @@
 
 #include "account/account_request.h"
 #include "account/email_address.h"
-#include "lib/uuid.h"
+#include "base/uuid.h"
 #include "records/codec.h"
 #include "rt/task_pool.h"
 
@@ -32,7 +32,7 @@ bool is_plain_token(std::string_view token) {
 bool acceptable(const AuthSession& answer) {
   const auto& user = answer.user;
   return !user.is_anonymous && user.role == "authenticated" && user.email_confirmed_at &&
-         !user.email_confirmed_at->empty() && lib::is_uuid_text(user.id) && answer.token_type == "bearer" &&
+         !user.email_confirmed_at->empty() && base::is_uuid_text(user.id) && answer.token_type == "bearer" &&
          answer.expires_in >= kMinExpiresIn && answer.expires_in <= kMaxExpiresIn && !answer.access_token.empty() &&
          answer.access_token.size() <= kMaxAccessTokenBytes && is_plain_token(answer.access_token) &&
          !answer.refresh_token.empty() && answer.refresh_token.size() <= kMaxRefreshTokenBytes;

@@ -8,7 +8,7 @@
 #include "account/account_state.h"
 #include "account/auth_session.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::account {
 

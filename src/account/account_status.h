@@ -7,7 +7,7 @@
 
 #include "account/account_state.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/record.h"
 
 namespace parlune::account {

@@ -1,7 +1,7 @@
 #include "account/email_address.h"
 
 #include "account/account_error.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::account {
 namespace {
@@ -9,8 +9,8 @@ namespace {
 bool has_space_or_control(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t c = lib::next_char(text, pos);
-    if (lib::is_unicode_space(c) || c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
+    const char32_t c = base::next_char(text, pos);
+    if (base::is_unicode_space(c) || c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
   }
   return false;
 }
@@ -21,7 +21,7 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 Result<std::string, lib::AppError> validate_email(std::string_view text) {
   const auto invalid = unexpected(account_error(AccountErrorKind::Email));
-  const auto address = lib::trim_unicode_space(text);
+  const auto address = base::trim_unicode_space(text);
   const auto at = address.find('@');
   if (at == std::string_view::npos || at == 0 || at + 1 == address.size()) return invalid;
   const auto domain = address.substr(at + 1);

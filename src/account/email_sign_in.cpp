@@ -5,8 +5,8 @@
 #include "account/account_request.h"
 #include "account/account_session.h"
 #include "account/email_address.h"
-#include "lib/utf8.h"
-#include "lib/uuid.h"
+#include "base/utf8.h"
+#include "base/uuid.h"
 #include "rt/task_pool.h"
 
 namespace parlune::account {
@@ -37,7 +37,7 @@ Result<std::string, lib::AppError> prompt_email_code(platform::NativePrompt& pro
     return unexpected(
         lib::app_error("CredentialDialog", "error.keyring", "Credential dialog failed (" + answer.error().message + ")"));
   }
-  if (!lib::is_valid_utf8(*answer)) {
+  if (!base::is_valid_utf8(*answer)) {
     OPENSSL_cleanse(answer->data(), answer->size());
     return unexpected(lib::app_error_plain("Validation", "error.empty_key"));
   }
@@ -73,7 +73,7 @@ Result<AccountStatus, lib::AppError> account_email(AccountState& state, std::str
                                               nlohmann::json{{"createAccount", create_account}, {"email", *address}});
   if (!sent) return unexpected(std::move(sent.error()));
   data.attempt.end();
-  auto id = lib::new_uuid_v4();
+  auto id = base::new_uuid_v4();
   const auto sent_at = data.now();
   const auto resend_from = data.now();
   data.pending_verification = PendingVerification{.email = std::move(*address),

@@ -9,7 +9,7 @@
 #include "account/account_status.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/native_prompt.h"
 
 namespace parlune::account {
