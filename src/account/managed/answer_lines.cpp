@@ -2,8 +2,8 @@
 
 #include "ai/llm/openai/stream_event.h"
 #include "json/strict.h"
-#include "lib/unicode_text.h"
-#include "lib/utf8.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace parlune::account {
 namespace {
@@ -33,10 +33,10 @@ Result<bool, ai::ProviderError> AnswerLines::feed(std::string_view chunk) {
 }
 
 Result<bool, ai::ProviderError> AnswerLines::line(std::string_view text) {
-  if (!lib::is_valid_utf8(text)) return unexpected(invalid_stream());
-  const auto trimmed = lib::trim_unicode_space(text);
+  if (!base::is_valid_utf8(text)) return unexpected(invalid_stream());
+  const auto trimmed = base::trim_unicode_space(text);
   if (trimmed.size() < 5 || !trimmed.starts_with("data:")) return false;
-  const auto data = lib::trim_unicode_space(trimmed.substr(5));
+  const auto data = base::trim_unicode_space(trimmed.substr(5));
   if (data == "[DONE]") return true;
   auto event = json::parse_strict(data);
   if (!event) return unexpected(invalid_stream());

@@ -7,9 +7,9 @@
 #include "account/managed/answer_lines.h"
 #include "account/managed/authorized_request.h"
 #include "account/managed/managed_errors.h"
-#include "lib/unicode_text.h"
-#include "lib/utf8.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
+#include "base/uuid.h"
 #include "rt/task_pool.h"
 
 namespace parlune::account {
@@ -34,7 +34,7 @@ std::string_view utf16_prefix(std::string_view text, std::size_t units) {
   std::size_t used = 0;
   while (pos < text.size()) {
     std::size_t next = pos;
-    const char32_t c = lib::next_char(text, next);
+    const char32_t c = base::next_char(text, next);
     const std::size_t width = c > 0xFFFF ? 2 : 1;
     if (used + width > units) break;
     used += width;
@@ -61,7 +61,7 @@ Result<nlohmann::json, ai::ProviderError> answer_body(const ai::ChatRequest& req
   std::size_t total = 0;
   for (const auto& message : request.messages) {
     if (message.role != "user" && message.role != "assistant") return unexpected(bad(too_long));
-    total += lib::count_utf16_units(message.content);
+    total += base::count_utf16_units(message.content);
   }
   if (total > kMaxContextUnits) {
     return unexpected(bad("Transkrip terlalu panjang untuk satu permintaan. Pilih bagian yang lebih singkat."));
@@ -73,13 +73,13 @@ Result<nlohmann::json, ai::ProviderError> answer_body(const ai::ChatRequest& req
     if (budget == 0) continue;
     const auto content = utf16_prefix(it->content, budget);
     if (content.empty()) continue;
-    budget -= lib::count_utf16_units(content);
+    budget -= base::count_utf16_units(content);
     kept.push_back({{"content", std::string(content)}, {"role", it->role}});
   }
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) messages.push_back(std::move(*it));
   if (request.instructions.empty() || messages.empty()) return unexpected(bad("Konteks jawaban belum tersedia."));
   nlohmann::json body = {{"instructions", request.instructions}, {"messages", std::move(messages)},
-                         {"requestId", lib::new_uuid_v4()}};
+                         {"requestId", base::new_uuid_v4()}};
   if (!request.images.empty()) body["image"] = request.images[0];
   return body;
 }

@@ -4,7 +4,7 @@
 #include "account/managed/managed_errors.h"
 #include "account/managed/transcription_text.h"
 #include "ai/stt/filter.h"
-#include "lib/uuid.h"
+#include "base/uuid.h"
 #include "records/codec.h"
 
 namespace parlune::account {
@@ -19,7 +19,7 @@ Result<ai::TranscriptionResult, ai::ProviderError> ManagedTranscriptionProvider:
   auto authorized = managed_authorized_request(*context_, "/v1/ai/transcriptions", token);
   if (!authorized) return unexpected(std::move(authorized.error()));
   auto& outgoing = authorized->request;
-  outgoing.headers.add("Idempotency-Key", lib::new_uuid_v4());
+  outgoing.headers.add("Idempotency-Key", base::new_uuid_v4());
   outgoing.headers.add("Content-Type", "audio/wav");
   if (request.language && !request.language->empty()) outgoing.headers.add("X-Source-Language", *request.language);
   outgoing.timeouts.total = authorized->limits.transcription;

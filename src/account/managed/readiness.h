@@ -9,7 +9,7 @@
 #include "account/account_state.h"
 #include "ai/provider_error.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::account {
