@@ -2,7 +2,7 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 #include "account/community/privacy.h"
 #include "account/managed/capabilities.h"
 #include "account/managed/managed_errors.h"

@@ -1,4 +1,4 @@
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 
 #include <algorithm>
 
