@@ -3,6 +3,8 @@
 // is not offered; an empty slot renders nothing.
 import type { ComponentType, ReactNode } from "react";
 import type { TabId } from "./frame/tabs";
+import { AccountMenu } from "./account/AccountMenu";
+import { AccountScreen } from "./account/AccountScreen";
 import { AppearanceSection } from "./appearance/AppearanceSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
@@ -16,6 +18,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
   workspace: Launcher,
   general: GeneralSection,
+  account: AccountScreen,
   providers: ProvidersSection,
   appearance: AppearanceSection,
   hotkeys: HotkeysSection,
@@ -47,4 +50,7 @@ export interface SettingsSlots {
   accountMenu?: ComponentType;
 }
 
-export const settingsSlots: SettingsSlots = {};
+export const settingsSlots: SettingsSlots = {
+  accountScreen: AccountScreen,
+  accountMenu: AccountMenu,
+};
