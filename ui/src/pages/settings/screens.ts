@@ -3,6 +3,8 @@
 // is not offered; an empty slot renders nothing.
 import type { ComponentType, ReactNode } from "react";
 import type { TabId } from "./frame/tabs";
+import { AccountMenu } from "./account/AccountMenu";
+import { AccountScreen } from "./account/AccountScreen";
 import { AppearanceSection } from "./appearance/AppearanceSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
@@ -20,6 +22,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   practice: PracticeLobby,
   tutorials: TutorialsTab,
   general: GeneralSection,
+  account: AccountScreen,
   providers: ProvidersSection,
   appearance: AppearanceSection,
   hotkeys: HotkeysSection,
@@ -51,4 +54,7 @@ export interface SettingsSlots {
   accountMenu?: ComponentType;
 }
 
-export const settingsSlots: SettingsSlots = {};
+export const settingsSlots: SettingsSlots = {
+  accountScreen: AccountScreen,
+  accountMenu: AccountMenu,
+};
