@@ -3,6 +3,7 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/data_wipe.h"
 #include "ipc/history_commands.h"
 #include "ipc/window_commands.h"
 #include "lifecycle/close_guard_commands.h"
@@ -30,6 +31,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
   ipc::register_history_commands(commands);
+  ipc::register_data_wipe_command(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);
 }
