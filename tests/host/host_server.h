@@ -41,6 +41,11 @@ class HostServer {
   void fail_credential(const httplib::Request& request, httplib::Response& response);
   void list_prompts(httplib::Response& response);
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
+  void queue_save_answers(const httplib::Request& request, httplib::Response& response);
+  void list_save_requests(httplib::Response& response);
+  void list_notifications(httplib::Response& response);
+  void set_notifications(const httplib::Request& request, httplib::Response& response);
+  void check_reminders(httplib::Response& response);
   void serve_page(const httplib::Request& request, httplib::Response& response);
   void serve_bootstrap(const httplib::Request& request, httplib::Response& response);
   bool authorized(const httplib::Request& request) const;
