@@ -4,7 +4,10 @@
 // the settings lock, and the overlay's shared window state.
 //
 // Lock order where several are held: preferences_lock, then active_session_id,
-// then any other slot briefly, each released before the next is taken. The
+// then any other slot briefly, each released before the next is taken.
+// active_session_id comes before the history update's slot. The data wipe holds
+// active_session_id throughout and then takes, one at a time, the account
+// lock, the database, the guide, status, bindings and the event target. The
 // session's own tasks keep their own sender clones and never lock
 // active_session_id or command_sender.
 #pragma once
