@@ -47,6 +47,11 @@ class HostServer {
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
   void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
   void close_window(const httplib::Request& request, httplib::Response& response);
+  void queue_save_answers(const httplib::Request& request, httplib::Response& response);
+  void list_save_requests(httplib::Response& response);
+  void list_notifications(httplib::Response& response);
+  void set_notifications(const httplib::Request& request, httplib::Response& response);
+  void check_reminders(httplib::Response& response);
   void serve_page(const httplib::Request& request, httplib::Response& response);
   void serve_bootstrap(const httplib::Request& request, httplib::Response& response);
   bool authorized(const httplib::Request& request) const;

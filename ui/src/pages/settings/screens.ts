@@ -9,6 +9,7 @@ import { AppearanceSection } from "./appearance/AppearanceSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
+import { HistoryView } from "./history/HistoryView";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { PracticeLobby } from "./practice/PracticeLobby";
 import { PrivacySection } from "./privacy/PrivacySection";
@@ -19,6 +20,7 @@ import { Launcher } from "./workspace/Launcher";
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
   workspace: Launcher,
+  history: HistoryView,
   practice: PracticeLobby,
   tutorials: TutorialsTab,
   general: GeneralSection,
