@@ -8,21 +8,25 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
+#include "ai/groq_clients.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
 #include "guide/guide_state.h"
+#include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_icon.h"
-#include "lib/logging.h"
+#include "base/logging.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/tray_menu.h"
+#include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
 #include "os/hotkeys.h"
 #include "os/version.h"
 #include "os/window.h"
+#include "practice/practice_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
 
@@ -102,6 +106,8 @@ void register_platform_services(lib::AppHandle& app) {
   auto& states = app.states();
   auto& desktop = app.desktop();
   states.add(std::make_shared<secrets::ProviderCredentials>(desktop.credentials));
+  // Built from whichever credentials are registered.
+  states.add(std::make_shared<ai::GroqClients>(states.find<secrets::ProviderCredentials>()));
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);
@@ -123,7 +129,7 @@ float stored_opacity(const std::optional<std::string>& stored) {
 }
 
 Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config) {
-  lib::install_logger();
+  base::install_logger();
 
   auto repo = open_app_database(app);
   if (!repo) {
@@ -139,7 +145,10 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<history_ai::HistoryWork>());
+  states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
+  states.add(std::make_shared<reminders::ReminderState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.
   auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
@@ -165,7 +174,9 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   if (auto style = overlay_input_style(app); !style) return style;
   if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
   show_settings_window(app);
-  return build_tray(app);
+  if (auto tray = build_tray(app); !tray) return tray;
+  reminders::start_reminder_scheduler(app.shared_from_this());
+  return {};
 }
 
 }  // namespace parlune::lifecycle

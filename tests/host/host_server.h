@@ -11,7 +11,7 @@
 
 #include "host_app.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::host {
 

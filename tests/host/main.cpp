@@ -22,7 +22,7 @@
 #include "host_app.h"
 #include "host_server.h"
 #include "lib/app_config.h"
-#include "lib/logging.h"
+#include "base/logging.h"
 #include "lifecycle/commands.h"
 #include "lifecycle/entry.h"
 #include "lifecycle/setup.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  lib::install_logger();
+  base::install_logger();
   std::error_code error;
   std::filesystem::create_directories(options->data, error);
   if (error) return fail("cannot create the data folder: " + error.message());

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "history_ai/history_work.h"
 #include "lib/error_conversions.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/tray_menu.h"
@@ -137,6 +138,16 @@ TEST_F(Shell, ClosingTheMainWindowHidesItWhileAnotherWindowShows) {
   // With nothing else visible, closing the main window shuts down.
   EXPECT_EQ(desktop.windows().request_close("settings"), CloseDecision::Prevent);
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
+}
+
+TEST_F(Shell, ShutdownCancelsTheRunningHistoryJob) {
+  auto work = desktop.app().states().find<history_ai::HistoryWork>();
+  ASSERT_TRUE(work);
+  const rt::CancellationToken job;
+  *work->job.lock() = job;
+  begin_shutdown(desktop.app());
+  EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
+  EXPECT_TRUE(job.is_cancelled());
 }
 
 TEST_F(Shell, ClosingTheOverlayShutsDown) {
