@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "lib/wipe_secret.h"
+#include "base/wipe_secret.h"
 
 namespace parlune::net {
 
@@ -65,7 +65,7 @@ CurlPool::Lease::~Lease() {
   curl_mime_free(form_);
   // The list holds curl's own copies of the header lines, keys among them.
   for (curl_slist* line = headers_; line != nullptr; line = line->next) {
-    lib::wipe_secret(line->data, std::strlen(line->data));
+    base::wipe_secret(line->data, std::strlen(line->data));
   }
   curl_slist_free_all(headers_);
   pool_.give_back(slot_);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/wipe_secret.h"
+#include "base/wipe_secret.h"
 
 namespace parlune::net {
 
@@ -18,7 +18,7 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 void Headers::wipe() {
-  for (auto& field : fields_) lib::wipe_secret(field.second);
+  for (auto& field : fields_) base::wipe_secret(field.second);
   fields_.clear();
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/wipe_secret.h"
+#include "base/wipe_secret.h"
 #include "net/http_client.h"
 #include "secrets/api_keys.h"
 
@@ -14,7 +14,7 @@ Result<void, CredentialError> test_provider_key(const ProviderCredentials& crede
   if (!origin) return unexpected(origin.error());
 
   std::string key_text;
-  const lib::WipeOnExit wipe_key(key_text);
+  const base::WipeOnExit wipe_key(key_text);
   if (key) {
     key_text = std::string(*key);
   } else {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "lib/wipe_secret.h"
+#include "base/wipe_secret.h"
 #include "net/http_headers.h"
 #include "rt/task_pool.h"
 #include "secrets/api_keys.h"
@@ -30,11 +30,11 @@ Result<std::string, CredentialError> ProviderCredentials::read_key(ProviderId pr
 Result<std::string, CredentialError> ProviderCredentials::provider_authorization(bool use_groq) const {
   auto key = read_key(provider_of(use_groq));
   if (!key) return unexpected(std::move(key.error()));
-  const lib::WipeOnExit wipe_key(*key);
+  const base::WipeOnExit wipe_key(*key);
   std::string value = "Bearer ";
   value += *key;
   if (!net::is_header_value(value)) {
-    lib::wipe_secret(value);
+    base::wipe_secret(value);
     return unexpected(CredentialError::invalid_header());
   }
   return value;

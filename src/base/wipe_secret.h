@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace parlune::lib {
+namespace parlune::base {
 
 void wipe_secret(char* data, std::size_t size);
 // The whole buffer, not only the text, then the string is left empty.
@@ -23,4 +23,4 @@ class WipeOnExit {
   std::string& text_;
 };
 
-}  // namespace parlune::lib
+}  // namespace parlune::base

@@ -1,8 +1,8 @@
-#include "lib/wipe_secret.h"
+#include "base/wipe_secret.h"
 
 #include <openssl/crypto.h>
 
-namespace parlune::lib {
+namespace parlune::base {
 
 void wipe_secret(char* data, std::size_t size) {
   if (size > 0) OPENSSL_cleanse(data, size);
@@ -14,4 +14,4 @@ void wipe_secret(std::string& text) {
   text.clear();
 }
 
-}  // namespace parlune::lib
+}  // namespace parlune::base
