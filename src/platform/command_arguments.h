@@ -10,11 +10,11 @@
 
 #include "base/result.h"
 
-namespace parlune::lib {
+namespace parlune::platform {
 
 inline constexpr std::size_t kMaxArgumentsBytes = 8 * 1024 * 1024;
 
 // The object, or the rejection text for the page; a repeated key keeps its last value.
 Result<nlohmann::json, std::string> parse_command_arguments(std::string_view command, std::string_view text);
 
-}  // namespace parlune::lib
+}  // namespace parlune::platform

@@ -1,8 +1,8 @@
-#include "lib/command_arguments.h"
+#include "platform/command_arguments.h"
 
 #include "json/strict.h"
 
-namespace parlune::lib {
+namespace parlune::platform {
 
 Result<nlohmann::json, std::string> parse_command_arguments(std::string_view command, std::string_view text) {
   const std::string prefix = "invalid args for command `" + std::string(command) + "`: ";
@@ -24,4 +24,4 @@ Result<nlohmann::json, std::string> parse_command_arguments(std::string_view com
   return arguments;
 }
 
-}  // namespace parlune::lib
+}  // namespace parlune::platform
