@@ -10,12 +10,13 @@
 
 #include "audio/wav_reader.h"
 #include "lib/app_config.h"
-#include "lib/command_arguments.h"
 #include "base/clock.h"
+#include "platform/command_arguments.h"
 #include "platform/page_call.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
+#include "platform/command_arguments.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
@@ -194,7 +195,7 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
   }
   // Read as the desktop bridge reads a page's arguments; an empty body is {}.
   auto arguments = request.body.empty() ? Result<nlohmann::json, std::string>(nlohmann::json::object())
-                                         : lib::parse_command_arguments(name, request.body);
+                                         : platform::parse_command_arguments(name, request.body);
   if (!arguments) {
     response.status = 400;
     response.set_content(arguments.error(), kText);
