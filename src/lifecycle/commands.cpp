@@ -3,6 +3,7 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/profile_commands.h"
 #include "ipc/window_commands.h"
 #include "knowledge/knowledge_commands.h"
 #include "lifecycle/close_guard_commands.h"
@@ -28,6 +29,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
   knowledge::register_knowledge_commands(commands);
+  ipc::register_profile_commands(commands);
 }
 
 }  // namespace parlune::lifecycle
