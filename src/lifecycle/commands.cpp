@@ -12,6 +12,7 @@
 #include "local_stt/commands.h"
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
+#include "profile_review/review_commands.h"
 #include "secrets/secret_commands.h"
 
 namespace parlune::lifecycle {
@@ -30,6 +31,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   ipc::register_window_commands(commands);
   knowledge::register_knowledge_commands(commands);
   ipc::register_profile_commands(commands);
+  profile_review::register_profile_review_commands(commands);
 }
 
 }  // namespace parlune::lifecycle
