@@ -6,7 +6,7 @@
 #include "db/profiles.h"
 #include "db/settings.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "profile/budget.h"
 #include "profile/digest.h"
 #include "records/codec.h"
@@ -59,17 +59,17 @@ Result<profile::Profile, lib::AppError> profile_get(const std::string& id, const
 }
 
 Result<profile::ProfileTokenBudget, lib::AppError> profile_token_budget(const profile::Profile& p) {
-  const std::string_view resume = lib::is_blank(p.resumeDigest) ? p.resumeContent : p.resumeDigest;
+  const std::string_view resume = base::is_blank(p.resumeDigest) ? p.resumeContent : p.resumeDigest;
   return profile::compute_token_budget(resume, p.jobDescription, p.notes, p.customInstructions);
 }
 
 Result<void, lib::AppError> profile_save(profile::Profile p, lib::AppHandle& app, const db::DbRepo& db) {
-  if (lib::is_blank(p.name)) return unexpected(validation("error.profile_name_empty"));
-  if (lib::is_blank(p.jobTitle)) return unexpected(validation("error.profile_job_title_empty"));
-  if (lib::is_blank(p.notesLanguage) || lib::is_blank(p.answerLanguage) || lib::is_blank(p.codingLanguage)) {
+  if (base::is_blank(p.name)) return unexpected(validation("error.profile_name_empty"));
+  if (base::is_blank(p.jobTitle)) return unexpected(validation("error.profile_job_title_empty"));
+  if (base::is_blank(p.notesLanguage) || base::is_blank(p.answerLanguage) || base::is_blank(p.codingLanguage)) {
     return unexpected(validation("error.profile_languages_required"));
   }
-  if (lib::is_blank(p.resumeDigest) && !lib::is_blank(p.resumeContent)) {
+  if (base::is_blank(p.resumeDigest) && !base::is_blank(p.resumeContent)) {
     p.resumeDigest = profile::digest_resume(p.resumeContent);
   }
   const auto budget = profile::compute_token_budget(p.resumeDigest, p.jobDescription, p.notes, p.customInstructions);

@@ -5,7 +5,7 @@
 
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
-#include "lib/uuid.h"
+#include "base/uuid.h"
 #include "net/url.h"
 #include "os/hotkeys.h"
 #include "os/overlay_dock.h"
@@ -89,7 +89,7 @@ Result<void, lib::AppError> show_settings(lib::AppHandle& app, std::optional<os:
 Result<void, lib::AppError> show_practice(const std::string& caller, lib::AppHandle& app,
                                           const std::optional<std::string>& plan_id) {
   if (caller != os::kSettingsLabel) return unexpected(lib::app_error_plain("Denied", "error.internal"));
-  const auto usable_plan = plan_id && lib::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
+  const auto usable_plan = plan_id && base::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
   auto& windows = app.desktop().windows;
   auto practice = windows.window(os::kPracticeLabel);
   if (practice && usable_plan) return unexpected(lib::practice_error("roomOpen"));

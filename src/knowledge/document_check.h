@@ -3,7 +3,7 @@
 
 #include "knowledge/knowledge_document.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::knowledge {
 

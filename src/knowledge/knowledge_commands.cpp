@@ -9,9 +9,9 @@
 #include "db/profiles.h"
 #include "knowledge/document_check.h"
 #include "knowledge/knowledge_texts.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::knowledge {
 namespace {
@@ -39,8 +39,8 @@ Result<void, lib::AppError> knowledge_save(KnowledgeDocument document, lib::AppH
   auto owner = lib::map_storage_result(db::get_profile(db, document.profileId));
   if (!owner) return unexpected(std::move(owner.error()));
   if (!*owner) return unexpected(refusal(texts::kProfileNotSaved));
-  document.title = std::string(lib::trim_unicode_space(document.title));
-  document.updatedAt = lib::now_unix_millis();
+  document.title = std::string(base::trim_unicode_space(document.title));
+  document.updatedAt = base::now_unix_millis();
   if (auto saved = lib::map_storage_result(db::save_knowledge(db, std::move(document))); !saved) return saved;
   emit_changed(app);
   return {};

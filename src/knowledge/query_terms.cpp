@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::knowledge {
 namespace {
@@ -46,7 +46,7 @@ bool is_ascii(std::string_view text) {
 }
 
 std::string lower_case(std::string_view token) {
-  if (!is_ascii(token)) return lib::to_lower_full(token);
+  if (!is_ascii(token)) return base::to_lower_full(token);
   std::string lower(token);
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -79,7 +79,7 @@ std::vector<std::string> query_terms(std::string_view text) {
   std::size_t token_chars = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
-    const char32_t c = lib::next_char(text, pos);
+    const char32_t c = base::next_char(text, pos);
     if (is_term_char(c)) {
       if (token_chars == 0) token_begin = at;
       ++token_chars;

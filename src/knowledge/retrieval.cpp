@@ -10,7 +10,7 @@
 #include "knowledge/query_terms.h"
 #include "knowledge/selected_references.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "profile/token_estimate.h"
 #include "rt/task_pool.h"
 
@@ -57,11 +57,11 @@ std::size_t query_index(const QueryTerms& query, const std::optional<std::string
 
 DecodedText decode(std::string_view content, const QueryTerms& query) {
   DecodedText decoded;
-  decoded.text = lib::first_chars(content, kSearchedContentChars);
+  decoded.text = base::first_chars(content, kSearchedContentChars);
   std::vector<bool> term_chars;
   for (std::size_t pos = 0; pos < decoded.text.size();) {
     decoded.offsets.push_back(pos);
-    term_chars.push_back(is_term_char(lib::next_char(decoded.text, pos)));
+    term_chars.push_back(is_term_char(base::next_char(decoded.text, pos)));
   }
   decoded.offsets.push_back(decoded.text.size());
   for (std::size_t i = 0; i < term_chars.size();) {
@@ -133,7 +133,7 @@ bool ranks_before(const RankedWindow& a, const RankedWindow& b) {
 
 std::vector<RankedWindow> rank_windows(const std::vector<KnowledgeDocument>& documents, std::string_view query) {
   QueryTerms terms;
-  for (auto& term : query_terms(lib::first_chars(query, kQueryChars))) terms.emplace(std::move(term), 0);
+  for (auto& term : query_terms(base::first_chars(query, kQueryChars))) terms.emplace(std::move(term), 0);
   if (terms.empty()) return {};
   std::size_t next_index = 0;
   for (auto& [term, index] : terms) index = next_index++;
@@ -223,7 +223,7 @@ Result<std::vector<RetrievedPassage>, lib::AppError> retrieve_selected_passages(
   if (ids.empty()) return std::vector<RetrievedPassage>{};
   auto documents = lib::map_storage_result(db::get_knowledge_by_ids(db, *profile_id, ids));
   if (!documents) return unexpected(std::move(documents.error()));
-  std::string cut_query(lib::first_chars(query, kQueryChars));
+  std::string cut_query(base::first_chars(query, kQueryChars));
   try {
     return rt::run_blocking([documents = std::move(*documents), cut_query = std::move(cut_query)] {
       return retrieve_passages(documents, cut_query);

@@ -14,7 +14,7 @@
 #include "knowledge/knowledge_document.h"
 #include "knowledge/retrieved_passage.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::knowledge {
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/page_channel.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/oneshot.h"
 
 namespace parlune::lib {

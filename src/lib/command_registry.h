@@ -24,7 +24,7 @@
 #include "lib/command_call.h"
 #include "lib/command_params.h"
 #include "lib/command_table.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/codec.h"
 
 namespace parlune::lib {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "lib/embedded_pages.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::lib {
 

@@ -4,7 +4,7 @@
 #include "lib/app_error.h"
 #include "lib/command_call.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "lifecycle/close_guard.h"
 
 namespace parlune::lifecycle {

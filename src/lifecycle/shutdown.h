@@ -10,12 +10,14 @@
 #include "lib/app_handle.h"
 #include "lib/command_call.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "lifecycle/close_guard.h"
 
 namespace parlune::lifecycle {
 
 inline constexpr std::chrono::seconds kSessionPersistLimit{4};
+// How long the shutdown waits for a cancelled model download to end.
+inline constexpr std::chrono::milliseconds kDownloadStopLimit{2000};
 
 // The work of the subsystems that the shutdown stops, cancels and persists, in
 // the order the shutdown runs it. Each subsystem adds its part in

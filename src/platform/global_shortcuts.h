@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::platform {
 
@@ -37,6 +37,8 @@ class GlobalShortcuts {
   // The system's refusal text when another program holds the combination.
   virtual Result<void, std::string> register_shortcut(const Shortcut& shortcut) = 0;
   virtual Result<void, std::string> unregister_shortcut(const Shortcut& shortcut) = 0;
+  // Releases every combination this program holds.
+  virtual Result<void, std::string> unregister_all() = 0;
   virtual bool is_registered(const Shortcut& shortcut) = 0;
 };
 

@@ -17,7 +17,7 @@
 
 #include "lib/command_call.h"
 #include "lib/page_serving.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/geometry.h"
 #include "platform/icon.h"
 #include "rt/ui_dispatch.h"

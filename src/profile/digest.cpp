@@ -6,7 +6,7 @@
 #include <array>
 #include <set>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "profile/token_estimate.h"
 
 namespace parlune::profile {
@@ -21,7 +21,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool starts_with_bullet(std::string_view text) { return text.starts_with('*') || text.starts_with('-'); }
 
 bool is_experience_heading(std::string_view heading) {
-  const std::string lower = lib::to_lower_full(heading);
+  const std::string lower = base::to_lower_full(heading);
   return std::any_of(kExperienceWords.begin(), kExperienceWords.end(),
                      [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
@@ -51,7 +51,7 @@ struct PieceSize {
 void add_to(PieceSize& size, std::string_view text) {
   bool in_word = false;
   for (std::size_t pos = 0; pos < text.size();) {
-    const bool space = lib::is_unicode_space(lib::next_char(text, pos));
+    const bool space = base::is_unicode_space(base::next_char(text, pos));
     ++size.chars;
     if (space) {
       if (size.has_content) {
@@ -220,7 +220,7 @@ std::string_view fitting_lines(std::string_view text, std::uint64_t limit) {
 }  // namespace
 
 bool is_section_heading(std::string_view line) {
-  const std::string_view t = lib::trim_unicode_space(line);
+  const std::string_view t = base::trim_unicode_space(line);
   const std::size_t n = t.size();
   if (n == 0) return false;
   if (t.starts_with("# ") || t.starts_with("## ")) return true;
@@ -232,7 +232,7 @@ bool is_section_heading(std::string_view line) {
   if (n < 3 || n > kLongestHeading) return false;
   std::size_t letters = 0;
   for (std::size_t pos = 0; pos < t.size();) {
-    const auto c = static_cast<UChar32>(lib::next_char(t, pos));
+    const auto c = static_cast<UChar32>(base::next_char(t, pos));
     if (!u_isUAlphabetic(c)) continue;
     if (!u_isUUppercase(c)) return false;
     ++letters;
@@ -282,7 +282,7 @@ std::vector<ResumeSection> parse_resume(std::string_view text) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(begin, end - begin);
-    const std::string_view trimmed = lib::trim_unicode_space(line);
+    const std::string_view trimmed = base::trim_unicode_space(line);
     begin = end + 1;
     if (is_section_heading(line)) {
       close_entry();
@@ -347,7 +347,7 @@ std::string build_digest_text(const std::vector<ResumeSection>& sections, const 
     }
   }
   if (any_removed && !experience_removed) out += kTrimMarker;
-  return std::string(lib::trim_unicode_space(out));
+  return std::string(base::trim_unicode_space(out));
 }
 
 std::string trim_digest(std::string_view text, std::uint64_t limit) {
@@ -365,11 +365,11 @@ std::string trim_digest(std::string_view text, std::uint64_t limit) {
   const std::string bare = build_digest_text(sections, removed);
   std::string kept(fitting_lines(bare, limit));
   if (kept.find(kTrimMarkerStart) == std::string::npos) kept += kTrimMarker;
-  return std::string(lib::trim_unicode_space(kept));
+  return std::string(base::trim_unicode_space(kept));
 }
 
 std::string digest_resume(std::string_view text) {
-  const std::string_view trimmed = lib::trim_unicode_space(text);
+  const std::string_view trimmed = base::trim_unicode_space(text);
   if (trimmed.empty()) return {};
   if (estimate_tokens(trimmed) <= kDigestTokenLimit) return std::string(trimmed);
   return trim_digest(trimmed, kDigestTokenLimit);

@@ -1,6 +1,6 @@
 #include "profile_review/review_apply.h"
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "profile/budget.h"
 #include "profile_review/review_texts.h"
 
@@ -35,8 +35,8 @@ Result<void, lib::AppError> apply_profile_review(profile::Profile& profile, cons
   if (!review.before.empty() && count_occurrences(*current, review.before) != 1) {
     return unexpected(refusal(texts::kProfileMovedOn));
   }
-  if (accepted.size() > kMaxFactBytes || lib::is_blank(accepted)) return unexpected(refusal(texts::kFactSize));
-  const std::string_view fact = lib::trim_unicode_space(accepted);
+  if (accepted.size() > kMaxFactBytes || base::is_blank(accepted)) return unexpected(refusal(texts::kFactSize));
+  const std::string_view fact = base::trim_unicode_space(accepted);
   std::string updated;
   if (!review.before.empty()) {
     updated = *current;
@@ -45,7 +45,7 @@ Result<void, lib::AppError> apply_profile_review(profile::Profile& profile, cons
     if (updated.size() > limit) return unexpected(refusal(texts::kFieldTooLong));
   } else {
     if (review.field != "notes") return unexpected(refusal(texts::kMissingOriginal));
-    updated = std::string(lib::trim_unicode_space(*current + "\n" + std::string(fact)));
+    updated = std::string(base::trim_unicode_space(*current + "\n" + std::string(fact)));
     if (updated.size() > kMaxTextFieldBytes) return unexpected(refusal(texts::kFieldTooLong));
   }
   *current = std::move(updated);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "profile/profile.h"
 #include "profile_review/profile_review.h"
 

@@ -6,7 +6,7 @@
 
 #include "db/profile_review.h"
 #include "db/profiles.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 #include "lib/error_conversions.h"
 #include "profile_review/review_apply.h"
 #include "profile_review/review_run.h"
@@ -98,7 +98,7 @@ Result<void, lib::AppError> profile_review_decide(const std::string& id, const s
                                                .job_title = profile.jobTitle,
                                                .resume_digest = profile.resumeDigest,
                                                .notes = profile.notes,
-                                               .new_revision = std::max(lib::now_unix_millis(), profile.updatedAt + 1)};
+                                               .new_revision = std::max(base::now_unix_millis(), profile.updatedAt + 1)};
   }
   if (auto decided = lib::map_storage_result(db::decide_profile_review(db, std::move(decision))); !decided) {
     return decided;

@@ -14,7 +14,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "profile_review/profile_review.h"
 #include "secrets/provider_credentials.h"
 

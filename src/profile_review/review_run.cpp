@@ -11,9 +11,9 @@
 #include "db/sessions.h"
 #include "json/writer.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
-#include "profile/profile.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
+#include "profile/saved_profile.h"
 #include "profile_review/review_apply.h"
 #include "profile_review/review_texts.h"
 #include "records/codec.h"
@@ -72,11 +72,11 @@ std::string review_request_data(const std::string& job_title, const std::string&
 }
 
 Result<Output, lib::AppError> read_review_reply(std::string_view reply) {
-  std::string_view text = lib::trim_unicode_space(reply);
+  std::string_view text = base::trim_unicode_space(reply);
   while (text.starts_with("```json")) text.remove_prefix(7);
   while (text.starts_with("```")) text.remove_prefix(3);
   while (text.ends_with("```")) text.remove_suffix(3);
-  auto output = records::from_json_text<Output>(lib::trim_unicode_space(text));
+  auto output = records::from_json_text<Output>(base::trim_unicode_space(text));
   if (!output) return unexpected(refusal(texts::kReplyUnreadable));
   return std::move(*output);
 }
@@ -136,7 +136,7 @@ Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::D
   for (std::size_t i = 0; i < considered; ++i) {
     const Draft& draft = output->suggestions[i];
     if (!survives(draft, profile, *messages)) continue;
-    reviews.push_back(ProfileReview{.id = lib::new_uuid_v4(),
+    reviews.push_back(ProfileReview{.id = base::new_uuid_v4(),
                                     .sessionId = session_id,
                                     .profileId = profile.id,
                                     .field = draft.field,

@@ -9,7 +9,7 @@
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "profile_review/profile_review.h"
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
 

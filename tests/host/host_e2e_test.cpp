@@ -91,6 +91,16 @@ std::string tone_wav() {
   return wav;
 }
 
+TEST(TestHostBinary, EndsOnSigtermSentAtOnceAfterItsLine) {
+  // The listening line promises that a stop signal is honoured from then on:
+  // a signal sent straight after it must end the host, in every round.
+  for (int round = 0; round < 10; ++round) {
+    HostProcess host;
+    ASSERT_TRUE(host.started()) << host.output();
+    EXPECT_EQ(host.stop(), 0) << "round " << round;
+  }
+}
+
 TEST(TestHostBinary, ScriptedAudioDevicesAnswerTheDeviceCommands) {
   HostProcess host;
   ASSERT_TRUE(host.started()) << host.output();

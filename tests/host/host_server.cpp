@@ -10,6 +10,7 @@
 
 #include "audio/wav_reader.h"
 #include "lib/app_config.h"
+#include "lib/command_arguments.h"
 #include "lib/command_call.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
@@ -24,6 +25,10 @@ namespace {
 
 constexpr const char* kJson = "application/json";
 constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr std::chrono::seconds kStreamCheck{1};
+// Posted audio files are the largest bodies; command arguments have their own bound.
+constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
+constexpr std::string_view kKeepAlive = ": keep-alive\n\n";
 
 bool same_secret(const std::string& given, const std::string& expected) {
   return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
@@ -103,6 +108,10 @@ HostServer::HostServer(std::shared_ptr<HostApp> app, std::shared_ptr<const lib::
       commands_(std::move(commands)),
       token_(token),
       expected_authorization_("Bearer " + std::move(token)) {
+  // Header and body go out in separate writes: without this each kept-alive
+  // answer waits for the client's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
+  server_.set_payload_max_length(kMaxBody);
   route();
 }
 
@@ -118,6 +127,8 @@ Result<int, std::string> HostServer::bind(int port) {
 }
 
 bool HostServer::serve() { return server_.listen_after_bind(); }
+
+bool HostServer::running() const { return server_.is_running(); }
 
 void HostServer::stop() {
   app_->events().close();
@@ -170,16 +181,17 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
     response.set_content("unknown window label", kText);
     return;
   }
-  // Arguments arrive as a parsed value; a repeated key keeps its last value.
-  auto arguments = request.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(request.body, nullptr, false);
-  if (arguments.is_discarded()) {
+  // Read as the desktop bridge reads a page's arguments; an empty body is {}.
+  auto arguments = request.body.empty() ? Result<nlohmann::json, std::string>(nlohmann::json::object())
+                                         : lib::parse_command_arguments(name, request.body);
+  if (!arguments) {
     response.status = 400;
-    response.set_content("request body is not valid JSON", kText);
+    response.set_content(arguments.error(), kText);
     return;
   }
 
   auto [responder, reply] = rt::oneshot<lib::CommandAnswer>();
-  lib::CommandCall call{name, std::move(arguments), lib::CallingWindow{window}, std::move(responder),
+  lib::CommandCall call{name, std::move(*arguments), lib::CallingWindow{window}, std::move(responder),
                         std::make_shared<EventChannels>(app_)};
   if (!lib::invoke_dispatcher(*commands_, *app_, std::move(call))) {
     response.status = 404;
@@ -211,8 +223,11 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
 void HostServer::stream_events(httplib::Response& response) {
   auto frames = std::make_shared<rt::Receiver<std::string>>(app_->events().subscribe());
   response.set_header("Cache-Control", "no-cache");
+  // A comment frame every second finds a client that left, so its worker is
+  // freed then rather than at the next event.
   response.set_chunked_content_provider("text/event-stream", [frames](std::size_t, httplib::DataSink& sink) {
-    auto frame = frames->recv();
+    auto frame = frames->recv_until(std::chrono::steady_clock::now() + kStreamCheck);
+    if (!frame && frame.error() == rt::RecvError::Timeout) return sink.write(kKeepAlive.data(), kKeepAlive.size());
     if (!frame) {
       sink.done();
       return true;

@@ -11,7 +11,7 @@
 
 #include "host_app.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::host {
 
@@ -23,6 +23,8 @@ class HostServer {
   Result<int, std::string> bind(int port);
   // Serves until stop(); false when serving failed.
   bool serve();
+  // True once serve() listens: a stop() before then is not seen by it.
+  bool running() const;
   // Ends the event streams, then stops serving; waits for requests in flight.
   void stop();
 

@@ -8,6 +8,7 @@
 
 #include "event_reader.h"
 #include "lib/app_error.h"
+#include "lib/command_arguments.h"
 
 namespace parlune::host {
 namespace {
@@ -93,7 +94,15 @@ TEST_F(HostServerTest, MapsEachKindOfAnswerToItsStatus) {
        "invalid args `meter` for command `practice_record`: expected a channel reference"},
       {"/invoke/practice_record", R"({"language": "id", "meter": {"__channel": "7", "x": 1}})", {}, 400,
        "invalid args `meter` for command `practice_record`: expected a channel reference"},
-      {"/invoke/session_export_md", "{", {}, 400, "request body is not valid JSON"},
+      {"/invoke/session_export_md", "{", {}, 400, "invalid args for command `session_export_md`: expected an object"},
+      {"/invoke/session_export_md", "5", {}, 400, "invalid args for command `session_export_md`: expected an object"},
+      {"/invoke/session_export_md", "null", {}, 400,
+       "invalid args for command `session_export_md`: expected an object"},
+      {"/invoke/session_export_md", "[]", {}, 400, "invalid args for command `session_export_md`: expected an object"},
+      {"/invoke/session_export_md", R"({"sessionId": "s", "x": )" + std::string(200, '[') + std::string(200, ']') + "}",
+       {}, 400, "invalid args for command `session_export_md`: nested deeper than 128 levels"},
+      {"/invoke/session_export_md", R"({"sessionId": ")" + std::string(lib::kMaxArgumentsBytes, 'a') + R"("})", {}, 400,
+       "invalid args for command `session_export_md`: larger than 8388608 bytes"},
       {"/invoke/session_export_md", R"({"sessionId": "s"})", {{"X-Parlune-Window", "Settings"}}, 400,
        "unknown window label"},
       {"/invoke/session_export", "{}", {}, 404, "command session_export not found"},
@@ -152,6 +161,21 @@ TEST_F(HostServerTest, PromptsListsWhatWasAsked) {
   (void)app_->memory().prompt->ask_secret({"Caption", "Message"});
   EXPECT_EQ(json::parse(send("GET", "/test/prompts")->body),
             json::parse(R"([{"caption":"Caption","message":"Message"}])"));
+}
+
+TEST_F(HostServerTest, StreamsOfClientsThatLeftFreeTheirWorkers) {
+  // More streams than the server has workers, each closed by its client while
+  // no event comes: the workers must notice and come back for the calls.
+  for (int i = 0; i < 40; ++i) {
+    EventReader events(port_, token_);
+    ASSERT_TRUE(events.connected());
+  }
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(std::chrono::seconds(60));
+  auto answer = client.Post("/invoke/session_export_md", {{"Authorization", "Bearer " + token_}}, R"({"sessionId": "s"})",
+                            "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::knowledge {
 namespace {
@@ -108,10 +108,10 @@ TEST(Retrieval, WindowsAreCutInCharactersWithOverlap) {
   };
   for (const auto& c : cases) {
     const auto passages = retrieve_passages({document("d", "T", c.content)}, "refund");
-    EXPECT_EQ(cited(passages), c.expected) << lib::count_chars(c.content);
+    EXPECT_EQ(cited(passages), c.expected) << base::count_chars(c.content);
     std::vector<std::size_t> chars;
-    for (const auto& p : passages) chars.push_back(lib::count_chars(p.excerpt));
-    EXPECT_EQ(chars, c.excerpt_chars) << lib::count_chars(c.content);
+    for (const auto& p : passages) chars.push_back(base::count_chars(p.excerpt));
+    EXPECT_EQ(chars, c.excerpt_chars) << base::count_chars(c.content);
   }
   // 651 characters make two windows: N = 2 gives idf ln 2 where one window would give ln 4/3.
   const std::vector<KnowledgeDocument> one = {document("d", "T", "refund" + repeated(" ", 644) + "x")};

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <thread>
 
+#include "lifecycle/shutdown.h"
 #include "local_stt/commands.h"
 #include "local_stt/cpu_support.h"
 #include "local_stt/model_deletion.h"
@@ -220,6 +221,23 @@ TEST_F(LocalModelCommands, CancelMidWayAndOneDownloadAtATime) {
   EXPECT_EQ(status()[0]["downloading"], false);
   // Nothing to cancel now.
   EXPECT_EQ(call("cancel_local_model_download"), ok());
+}
+
+TEST_F(LocalModelCommands, TheShutdownCancelsARunningDownloadAndItsPartialFileGoes) {
+  serve([this](const PeerRequest&, httplib::Response& response) {
+    publisher.stream(response, "application/octet-stream", model_bytes.size());
+  });
+  lib::CommandAnswer first;
+  std::thread downloading([&] { first = call("download_local_model", {{"model", "tiny"}}); });
+  publisher.wait_for_feed()->push(model_bytes.substr(0, 600'000));
+  ASSERT_EQ(status()[0]["downloading"], true);
+
+  lifecycle::shutdown_cleanup(*app, lifecycle::shutdown_steps(*app));
+  // The partial file is gone by the time the shutdown exits, not later.
+  EXPECT_FALSE(std::filesystem::exists(model_path("ggml-tiny-q5_1.bin.part")));
+  EXPECT_EQ(app->memory().windows.exit_code(), 0);
+  downloading.join();
+  EXPECT_EQ(first, failure("Unduhan dibatalkan."));
 }
 
 TEST_F(LocalModelCommands, DeleteRemovesBothFilesAndAnnounces) {

@@ -4,13 +4,13 @@
 
 #include <random>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "profile/token_estimate.h"
 
 namespace parlune::profile {
 namespace {
 
-const std::string kMarkerLine(lib::trim_unicode_space(kTrimMarker));
+const std::string kMarkerLine(base::trim_unicode_space(kTrimMarker));
 
 std::string lines_of(std::string_view word, std::size_t words_per_line, std::size_t lines) {
   std::string text;
@@ -130,7 +130,7 @@ std::string reference_trim(std::string_view text, std::uint64_t limit) {
     kept = std::move(longer);
   }
   if (kept.find(kTrimMarkerStart) == std::string::npos) kept += kTrimMarker;
-  return std::string(lib::trim_unicode_space(kept));
+  return std::string(base::trim_unicode_space(kept));
 }
 
 TEST(Digest, FastTrimMatchesTheRuleAsWritten) {
@@ -161,7 +161,7 @@ TEST(Digest, FastTrimMatchesTheRuleAsWritten) {
     std::string resume;
     const int lines = 1 + static_cast<int>(random() % 120);
     for (int i = 0; i < lines; ++i) resume += pieces[random() % pieces.size()] + "\n";
-    const std::string_view trimmed = lib::trim_unicode_space(resume);
+    const std::string_view trimmed = base::trim_unicode_space(resume);
     if (trimmed.empty()) continue;
     for (std::uint64_t limit : {5u, 40u, 200u, 700u}) {
       ASSERT_EQ(trim_digest(trimmed, limit), reference_trim(trimmed, limit)) << "round " << round << " limit " << limit;

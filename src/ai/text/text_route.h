@@ -12,7 +12,7 @@
 #include "assistant/assistant_config.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "secrets/provider_credentials.h"
 
 namespace parlune::ai::text {

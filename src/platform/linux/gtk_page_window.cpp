@@ -536,6 +536,8 @@ Status GtkPageWindow::start_resize_dragging(ResizeDirection direction) {
   });
 }
 
+GtkWindow* GtkPageWindow::gtk_window() const { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; }
+
 bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
   if (view_ == nullptr || page != page_generation_.load()) return false;
   const std::string text = message.dump();

@@ -13,6 +13,7 @@
 #include "platform/window_host.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -56,6 +57,8 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   bool deliver(const nlohmann::json& message, std::uint64_t page);
   std::uint64_t page_generation() const { return page_generation_.load(); }
   bool alive() const { return window_ != nullptr; }
+  // The toplevel, for dialogs that belong to this window; on the UI thread.
+  GtkWindow* gtk_window() const;
 
   // Signal handlers, on the UI thread.
   bool on_delete();
