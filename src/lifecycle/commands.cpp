@@ -4,6 +4,7 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "interviews/interview_commands.h"
 #include "ipc/history_commands.h"
 #include "ipc/profile_commands.h"
 #include "ipc/window_commands.h"
@@ -38,6 +39,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   ipc::register_window_commands(commands);
   knowledge::register_knowledge_commands(commands);
   ipc::register_profile_commands(commands);
+  interviews::register_interview_commands(commands);
   profile_review::register_profile_review_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
