@@ -15,7 +15,7 @@
 #include "account/session_store.h"
 #include "account/wall_clock.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "net/http_client.h"
 #include "platform/credential_store.h"
 #include "rt/cancellation_token.h"

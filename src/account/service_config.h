@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "account/account_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::account {
 

@@ -1,7 +1,7 @@
 #include "account/session_store.h"
 
 #include "account/account_error.h"
-#include "lib/utf8.h"
+#include "base/utf8.h"
 
 namespace parlune::account {
 namespace {
@@ -13,7 +13,7 @@ auto storage_failure() { return unexpected(account_error(AccountErrorKind::Stora
 Result<std::optional<std::string>, lib::AppError> CredentialSessionStore::load() {
   auto stored = store_->read(kSessionService, kSessionUser);
   if (!stored) return storage_failure();
-  if (*stored && !lib::is_valid_utf8(**stored)) return storage_failure();
+  if (*stored && !base::is_valid_utf8(**stored)) return storage_failure();
   return std::move(*stored);
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/credential_store.h"
 
 namespace parlune::account {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::ai {
 

@@ -9,7 +9,7 @@
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::assistant {
 

@@ -5,7 +5,7 @@
 #include "interviews/plan_for_session.h"
 #include "knowledge/selected_references.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::assistant {
 namespace {
@@ -13,9 +13,9 @@ namespace {
 bool forbidden_in_term(char32_t c) { return c == U'<' || c == U'>' || c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 bool valid_term(const std::string& term) {
-  if (lib::is_blank(term) || term.size() > kMaxTranscriptionTermBytes) return false;
+  if (base::is_blank(term) || term.size() > kMaxTranscriptionTermBytes) return false;
   for (std::size_t pos = 0; pos < term.size();) {
-    if (forbidden_in_term(lib::next_char(term, pos))) return false;
+    if (forbidden_in_term(base::next_char(term, pos))) return false;
   }
   return true;
 }

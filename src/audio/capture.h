@@ -17,7 +17,7 @@
 #include "audio/capture_error.h"
 #include "audio/capture_kind.h"
 #include "audio/sample_ring.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/audio_devices.h"
 
 namespace parlune::audio {

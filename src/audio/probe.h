@@ -10,7 +10,7 @@
 #include <string>
 
 #include "audio/capture_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/record.h"
 #include "platform/audio_devices.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/frame.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 struct soxr;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "audio/frame.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::audio {
 

@@ -12,7 +12,7 @@
 #include "db/repo.h"
 #include "interviews/company_profile.h"
 #include "interviews/interview_plan.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::db {
 

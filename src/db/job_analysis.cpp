@@ -3,7 +3,7 @@
 #include "db/sqlite/transaction.h"
 #include "interviews/interview_plan.h"
 #include "job_analysis/fingerprint.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "records/codec.h"
 
 namespace parlune::db {
@@ -52,7 +52,7 @@ Result<job_analysis::AnalysisSource, DbError> load_source(Connection& c, const s
       .profile_name = std::move(source.name),
       .position = std::move(fields->position),
       .stage = std::move(fields->stage),
-      .resume_text = lib::is_blank(source.resume_digest) ? std::move(source.resume_content)
+      .resume_text = base::is_blank(source.resume_digest) ? std::move(source.resume_content)
                                                          : std::move(source.resume_digest),
       .notes = std::move(source.notes),
       .vacancy = std::move(fields->vacancy),

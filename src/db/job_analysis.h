@@ -10,7 +10,7 @@
 #include "db/repo.h"
 #include "job_analysis/analysis_records.h"
 #include "job_analysis/snapshot.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::db {
 

@@ -8,7 +8,7 @@
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "knowledge/knowledge_document.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::db {
 

@@ -10,7 +10,7 @@
 
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "profile_review/profile_review.h"
 
 namespace parlune::db {

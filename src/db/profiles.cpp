@@ -1,5 +1,7 @@
 #include "db/profiles.h"
 
+#include "db/deleted_content.h"
+
 namespace parlune::db {
 
 namespace {
@@ -50,7 +52,7 @@ Result<std::vector<profile::Profile>, DbError> list_profiles(const DbRepo& db) {
 
 Result<void, DbError> delete_profile(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteProfile, id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeleteProfile, id)).map(ignore_count);
   });
 }
 

@@ -8,7 +8,7 @@
 
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "profile/profile.h"
 
 namespace parlune::db {

@@ -12,7 +12,7 @@
 
 #include "db/db_error.h"
 #include "db/sqlite/connection.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/task_pool.h"
 
 namespace parlune::db {

@@ -6,7 +6,7 @@
 
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::db {
 

@@ -9,7 +9,7 @@
 
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/record.h"
 
 namespace parlune::db {

@@ -10,7 +10,7 @@
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "db/settings_store.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::db {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "db/db_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/codec.h"
 
 namespace parlune::db {

@@ -7,7 +7,7 @@
 
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "teleprompter/teleprompter_script.h"
 
 namespace parlune::db {

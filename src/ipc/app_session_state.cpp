@@ -10,6 +10,12 @@ std::shared_ptr<lib::AppHandle> AppSessionState::event_handle() { return event_t
 
 bool AppSessionState::finalizing() { return status->lock()->metrics.finalizing; }
 
+std::optional<AppSessionState::SenderLock> AppSessionState::lock_sender_when_idle() {
+  auto sender = command_sender.lock();
+  if (*sender || finalizing()) return std::nullopt;
+  return sender;
+}
+
 Result<void, lib::AppError> AppSessionState::send_command(session::SessionCommand command) {
   std::optional<session::SessionCommandSender> sender = *command_sender.lock();
   if (!sender) return unexpected(no_active_session_error());

@@ -9,7 +9,9 @@
 // active_session_id throughout and then takes, one at a time, the account
 // lock, the database, the guide, status, bindings and the event target. The
 // session's own tasks keep their own sender clones and never lock
-// active_session_id or command_sender.
+// active_session_id or command_sender. A preparation command holding
+// command_sender never takes active_session_id or preferences_lock; it takes
+// command_sender before status, and status before the history work's lock.
 #pragma once
 
 #include <atomic>
@@ -20,7 +22,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "os/hotkey_map.h"
 #include "os/overlay_dock_record.h"
 #include "os/window_mode.h"
@@ -75,6 +77,12 @@ struct AppSessionState {
 
   // finalizing of the status record's metrics: the last session is still being finished.
   bool finalizing();
+
+  using SenderLock = rt::Guarded<std::optional<session::SessionCommandSender>>::Lock;
+  // The guard of the commands that change preparation data: the command_sender
+  // slot, locked, while no session runs and none is being finalized; nothing
+  // otherwise. Held until the command answers, so a session start waits for it.
+  std::optional<SenderLock> lock_sender_when_idle();
 
   // Sends to the running session: clones the sender under its lock, releases
   // the lock, then waits for room. NoActiveSession with no session or a closed

@@ -9,7 +9,7 @@
 #include "db/sessions.h"
 #include "ipc/app_session_state.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "productivity/export_file.h"
 #include "productivity/history_texts.h"
 #include "productivity/session_markdown.h"
@@ -48,14 +48,14 @@ Result<std::vector<db::HistoryEntry>, lib::AppError> history_search(const db::Hi
   }
   std::optional<std::string> mode;
   if (query.mode) mode = db::to_stored_json(*query.mode);
-  return lib::map_storage_result(db::search_history(db, std::string(lib::trim_unicode_space(query.text)),
+  return lib::map_storage_result(db::search_history(db, std::string(base::trim_unicode_space(query.text)),
                                                     query.profileId, query.companyId, std::move(mode),
                                                     query.bookmarkedOnly, query.offset));
 }
 
 Done session_rename(const std::string& session_id, const std::string& title, lib::AppHandle& app,
                     const db::DbRepo& db) {
-  const auto trimmed = lib::trim_unicode_space(title);
+  const auto trimmed = base::trim_unicode_space(title);
   if (trimmed.empty() || title.size() > kMaxTitleBytes) return unexpected(refusal(productivity::kTitleLimit));
   auto renamed = lib::map_storage_result(db::rename_session(db, session_id, std::string(trimmed)));
   if (!renamed) return renamed;
@@ -75,7 +75,7 @@ Done transcript_correct(const std::string& session_id, std::int64_t message_id, 
                         lib::AppHandle& app, const db::DbRepo& db, AppSessionState& sessions) {
   const auto held = sessions.active_session_id.lock();
   if (live_session_is(*held, sessions, session_id)) return unexpected(refusal(productivity::kCorrectLiveSession));
-  const auto trimmed = lib::trim_unicode_space(text);
+  const auto trimmed = base::trim_unicode_space(text);
   if (trimmed.empty() || text.size() > kMaxCorrectionBytes) {
     return unexpected(refusal(productivity::kCorrectionLimit));
   }
@@ -93,7 +93,7 @@ Done session_delete(const std::string& session_id, const db::DbRepo& db, AppSess
   return lib::map_storage_result(db::delete_session(db, session_id));
 }
 
-Done session_export_file(const std::string& session_id, const lib::CallingWindow& window, lib::AppHandle& app,
+Done session_export_file(const std::string& session_id, const platform::CallingWindow& window, lib::AppHandle& app,
                          const db::DbRepo& db) {
   auto document = productivity::render_session_markdown(db, session_id);
   if (!document) return unexpected(std::move(document.error()));

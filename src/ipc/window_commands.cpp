@@ -5,7 +5,7 @@
 
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
-#include "lib/uuid.h"
+#include "base/uuid.h"
 #include "net/url.h"
 #include "os/hotkeys.h"
 #include "os/overlay_dock.h"
@@ -23,7 +23,7 @@ Result<os::WindowMode, lib::AppError> set_window_mode(std::optional<bool> stealt
   return os::apply_window_mode(app, state, os::WindowModeChange{stealth, click_through, hidden, bg_opacity});
 }
 
-Result<bool, lib::AppError> main_window_privacy(std::optional<bool> enabled, const lib::CallingWindow& window,
+Result<bool, lib::AppError> main_window_privacy(std::optional<bool> enabled, const platform::CallingWindow& window,
                                                 lib::AppHandle& app) {
   return os::main_window_privacy(window.label, app, enabled);
 }
@@ -38,7 +38,7 @@ Result<os::HotkeyUpdateResult, lib::AppError> hotkeys_set(os::HotkeyAction actio
   return os::hotkeys_set(app, state, action, combo);
 }
 
-Result<void, lib::AppError> show_practice_command(const lib::CallingWindow& window, lib::AppHandle& app,
+Result<void, lib::AppError> show_practice_command(const platform::CallingWindow& window, lib::AppHandle& app,
                                                   std::optional<std::string> plan_id) {
   return show_practice(window.label, app, plan_id);
 }
@@ -89,7 +89,7 @@ Result<void, lib::AppError> show_settings(lib::AppHandle& app, std::optional<os:
 Result<void, lib::AppError> show_practice(const std::string& caller, lib::AppHandle& app,
                                           const std::optional<std::string>& plan_id) {
   if (caller != os::kSettingsLabel) return unexpected(lib::app_error_plain("Denied", "error.internal"));
-  const auto usable_plan = plan_id && lib::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
+  const auto usable_plan = plan_id && base::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
   auto& windows = app.desktop().windows;
   auto practice = windows.window(os::kPracticeLabel);
   if (practice && usable_plan) return unexpected(lib::practice_error("roomOpen"));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "job_analysis/analysis_records.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "practice/practice_analysis.h"
 
 namespace parlune::job_analysis {

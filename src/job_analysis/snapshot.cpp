@@ -1,6 +1,6 @@
 #include "job_analysis/snapshot.h"
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "records/codec.h"
 
 namespace parlune::job_analysis {
@@ -27,7 +27,7 @@ std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char pref
   std::string_view rest = normalised;
   while (true) {
     const auto cut = rest.find("\n\n");
-    std::string paragraph = lib::collapse_unicode_space(rest.substr(0, cut));
+    std::string paragraph = base::collapse_unicode_space(rest.substr(0, cut));
     if (!paragraph.empty()) {
       paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(paragraph)});
     }
@@ -39,12 +39,12 @@ std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char pref
 
 Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language) {
   if (language != "id-ID" && language != "en-US") return tl::unexpected(std::string("language"));
-  if (lib::is_blank(source.vacancy)) return tl::unexpected(std::string("vacancy"));
-  if (lib::is_blank(source.resume_text) && lib::is_blank(source.notes)) return tl::unexpected(std::string("profile"));
-  if (lib::is_blank(source.position)) return tl::unexpected(std::string("position"));
+  if (base::is_blank(source.vacancy)) return tl::unexpected(std::string("vacancy"));
+  if (base::is_blank(source.resume_text) && base::is_blank(source.notes)) return tl::unexpected(std::string("profile"));
+  if (base::is_blank(source.position)) return tl::unexpected(std::string("position"));
 
   const std::string profile_text = source.resume_text + "\n\n" + source.notes;
-  if (lib::count_chars(profile_text) + lib::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
+  if (base::count_chars(profile_text) + base::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
     return tl::unexpected(std::string("length"));
   }
 
@@ -52,16 +52,16 @@ Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSour
   snapshot.ruleVersion = kRuleVersion;
   snapshot.planId = source.plan_id;
   snapshot.profileId = source.profile_id;
-  snapshot.profileName = lib::collapse_unicode_space(source.profile_name);
-  snapshot.position = lib::collapse_unicode_space(source.position);
-  snapshot.stage = lib::collapse_unicode_space(source.stage);
+  snapshot.profileName = base::collapse_unicode_space(source.profile_name);
+  snapshot.position = base::collapse_unicode_space(source.position);
+  snapshot.stage = base::collapse_unicode_space(source.stage);
   snapshot.language = std::string(language);
   snapshot.profile = split_paragraphs(profile_text, 'p');
   snapshot.vacancy = split_paragraphs(source.vacancy, 'v');
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
     return tl::unexpected(std::string("length"));
   }
-  if (lib::count_utf16_units(records::to_json_text(snapshot)) > kMaxSnapshotUtf16Units) {
+  if (base::count_utf16_units(records::to_json_text(snapshot)) > kMaxSnapshotUtf16Units) {
     return tl::unexpected(std::string("length"));
   }
   return snapshot;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "job_analysis/analysis_records.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::job_analysis {
 

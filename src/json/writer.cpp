@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "lib/utf8.h"
+#include "base/utf8.h"
 
 namespace parlune::json {
 namespace {
@@ -96,7 +96,7 @@ void append_string(std::string& out, std::string_view text) {
       continue;
     }
     if (c >= 0x80) {
-      const std::size_t length = lib::utf8_sequence_length(text, i);
+      const std::size_t length = base::utf8_sequence_length(text, i);
       if (length != 0) {
         i += length;
         continue;

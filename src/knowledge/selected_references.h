@@ -8,7 +8,7 @@
 
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::knowledge {
 

@@ -12,7 +12,7 @@
 
 #include <boost/core/demangle.hpp>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::lib {
 

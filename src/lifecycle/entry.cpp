@@ -1,11 +1,10 @@
 #include "lifecycle/entry.h"
 
-#include <pthread.h>
-
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "base/stack_thread.h"
 #include "lib/dispatcher.h"
 #include "lifecycle/commands.h"
 #include "lifecycle/desktop_app.h"
@@ -19,39 +18,18 @@
 #include "ipc/app_session_state.h"
 
 namespace parlune::lifecycle {
-namespace {
-
-struct ContextJob {
-  std::optional<Result<AppContext, std::string>> result;
-};
-
-void* build_context_thread(void* job) {
-  auto* context_job = static_cast<ContextJob*>(job);
-  auto config = lib::parse_app_config(lib::application_configuration_document());
-  if (!config) {
-    context_job->result = unexpected(config.error());
-  } else {
-    context_job->result = AppContext{std::move(*config), lib::embedded_page_table()};
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 Result<AppContext, std::string> build_context() {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, kContextStackBytes);
-  ContextJob job;
-  pthread_t thread;
-  const int created = pthread_create(&thread, &attributes, build_context_thread, &job);
-  pthread_attr_destroy(&attributes);
-  if (created != 0) {
-    std::fputs("unable to create thread with 8MiB stack\n", stderr);
-    std::abort();
-  }
-  pthread_join(thread, nullptr);
-  return std::move(*job.result);
+  std::optional<Result<AppContext, std::string>> result;
+  base::run_with_stack(kContextStackBytes, [&result] {
+    auto config = lib::parse_app_config(lib::application_configuration_document());
+    if (!config) {
+      result = unexpected(config.error());
+    } else {
+      result = AppContext{std::move(*config), lib::embedded_page_table()};
+    }
+  });
+  return std::move(*result);
 }
 
 void second_launch_task(lib::AppHandle& app) {
@@ -92,7 +70,7 @@ void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
   desktop.shortcuts.set_handler([weak](const platform::Shortcut& shortcut, platform::ShortcutState state) {
     if (auto handle = weak.lock()) on_global_shortcut(*handle, shortcut, state);
   });
-  desktop.windows.set_command_hook([weak, commands = std::move(commands)](lib::CommandCall&& call) {
+  desktop.windows.set_command_hook([weak, commands = std::move(commands)](platform::CommandCall&& call) {
     auto handle = weak.lock();
     return handle && lib::invoke_dispatcher(*commands, *handle, std::move(call));
   });

@@ -11,7 +11,7 @@
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
 #include "lib/page_serving.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/desktop.h"
 #include "platform/global_shortcuts.h"
 #include "platform/single_instance.h"

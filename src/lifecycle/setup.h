@@ -9,7 +9,7 @@
 
 #include "lib/app_config.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::lifecycle {
 

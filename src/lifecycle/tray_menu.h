@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/tray.h"
 
 namespace parlune::lifecycle {

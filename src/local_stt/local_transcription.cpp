@@ -8,7 +8,7 @@
 
 #include "ai/stt/filter.h"
 #include "audio/wav_reader.h"
-#include "lib/utf8.h"
+#include "base/utf8.h"
 #include "rt/oneshot.h"
 #include "rt/task_pool.h"
 
@@ -81,7 +81,7 @@ TranscriptionOutcome whisper_transcribe_blocking(const TranscriptionJob& job) {
     for (int i = 0; i < segments; ++i) {
       const char* segment = whisper_full_get_segment_text_from_state(state, i);
       const std::string_view piece = segment == nullptr ? std::string_view() : std::string_view(segment);
-      if (!lib::is_valid_utf8(piece)) {
+      if (!base::is_valid_utf8(piece)) {
         failure = ProviderError::bad_response("segment text is not valid UTF-8");
         return;
       }

@@ -4,7 +4,7 @@
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "local_stt/model_downloads.h"
 
 namespace parlune::local_stt {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <system_error>
 
-#include "lib/sha256.h"
+#include "base/sha256.h"
 #include "local_stt/local_model_status.h"
 #include "local_stt/model_paths.h"
 #include "net/http_client.h"
@@ -53,7 +53,7 @@ Result<void, std::string> download_local_model_task(lib::AppHandle& app, LocalWh
 
   std::unique_ptr<std::FILE, FileCloser> file;
   std::optional<std::string> failure;
-  lib::Sha256 digest;
+  base::Sha256 digest;
   std::uint64_t received = 0;
   std::uint64_t reported = 0;
   net::StreamHandler handler{
@@ -136,6 +136,7 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
     std::lock_guard lock(downloads.mutex);
     downloads.active.reset();
   }
+  downloads.ended.notify_all();
   (void)app.emit(kLocalModelsChanged, nullptr);
   return outcome;
 }
@@ -143,6 +144,11 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
 void cancel_model_download(LocalModelDownloads& downloads) {
   std::lock_guard lock(downloads.mutex);
   if (downloads.active) downloads.active->token.cancel();
+}
+
+bool wait_for_no_model_download(LocalModelDownloads& downloads, std::chrono::milliseconds limit) {
+  std::unique_lock lock(downloads.mutex);
+  return downloads.ended.wait_for(lock, limit, [&] { return !downloads.active; });
 }
 
 }  // namespace parlune::local_stt

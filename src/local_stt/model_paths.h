@@ -7,7 +7,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "local_stt/model_catalog.h"
 
 namespace parlune::local_stt {

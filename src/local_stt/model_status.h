@@ -5,7 +5,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "local_stt/local_model_status.h"
 #include "local_stt/model_downloads.h"
 

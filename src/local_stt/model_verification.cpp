@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "lib/sha256.h"
+#include "base/sha256.h"
 
 namespace parlune::local_stt {
 
@@ -29,7 +29,7 @@ Result<void, ai::ProviderError> verify_model_file(const std::filesystem::path& p
   if (error) return unexpected(bad(error.message()));
   if (size != expected.size_bytes) return unexpected(bad("Model lokal tidak lengkap. Unduh ulang."));
 
-  lib::Sha256 digest;
+  base::Sha256 digest;
   std::vector<char> buffer(kReadBytes);
   while (file) {
     file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "ai/provider_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "local_stt/model_catalog.h"
 
 namespace parlune::local_stt {

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "ai/provider_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "local_stt/model_catalog.h"
 
 struct whisper_context;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "net/curl_pool.h"
 #include "net/http_error.h"
 #include "net/http_response.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "net/http_error.h"
 #include "net/http_request.h"
 #include "net/http_response.h"

@@ -3,7 +3,7 @@
 // is sent.
 #pragma once
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "net/http_error.h"
 #include "net/http_request.h"
 

@@ -10,7 +10,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "os/hotkey_binding.h"
 #include "os/hotkey_map.h"
 #include "platform/global_shortcuts.h"

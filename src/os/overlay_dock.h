@@ -6,7 +6,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "os/overlay_dock_record.h"
 #include "os/window_mode.h"
 #include "platform/geometry.h"

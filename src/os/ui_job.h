@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/oneshot.h"
 #include "rt/ui_dispatch.h"
 

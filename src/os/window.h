@@ -10,7 +10,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "os/window_mode.h"
 #include "platform/window_host.h"
 #include "ipc/app_session_state.h"

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::platform {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::platform {
 

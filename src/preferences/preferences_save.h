@@ -9,7 +9,7 @@
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "preferences/app_preferences.h"
 #include "secrets/provider_credentials.h"
 

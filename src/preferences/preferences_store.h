@@ -6,7 +6,7 @@
 
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "preferences/app_preferences.h"
 
 namespace parlune::preferences {

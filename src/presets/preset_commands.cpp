@@ -10,8 +10,8 @@
 #include "assistant/config_validation.h"
 #include "db/productivity/presets.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "preferences/preferences_save.h"
 #include "preferences/preferences_store.h"
 #include "records/codec.h"
@@ -29,7 +29,7 @@ void announce(lib::AppHandle& app, std::string_view event, const nlohmann::order
 }  // namespace
 
 bool valid_preset_fields(std::string_view id, std::string_view name) {
-  return lib::is_uuid_text(id) && !lib::is_blank(name) && name.size() <= kMaxPresetNameBytes;
+  return base::is_uuid_text(id) && !base::is_blank(name) && name.size() <= kMaxPresetNameBytes;
 }
 
 Result<void, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
@@ -45,7 +45,7 @@ Result<void, lib::AppError> preset_save(const std::string& id, const std::string
 
   std::optional<std::string> owner = config->profileId;
   const SessionPreset preset{id,
-                             std::string(lib::trim_unicode_space(name)),
+                             std::string(base::trim_unicode_space(name)),
                              std::move(*config),
                              preferences->transcriptionEngine,
                              preferences->answerProvider,

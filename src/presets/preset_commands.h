@@ -12,7 +12,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "presets/session_preset.h"
 
 namespace parlune::presets {

@@ -3,9 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include "db/productivity/meeting_items.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "productivity/history_texts.h"
 #include "productivity/meeting_items.h"
 
@@ -25,9 +25,9 @@ Done announced(Done done, lib::AppHandle& app) {
 // Every save by the user confirms the item.
 Done meeting_item_save(MeetingItem item, lib::AppHandle& app, const db::DbRepo& db) {
   if (auto invalid = validate_meeting_item(item)) return unexpected(std::move(*invalid));
-  item.text = std::string(lib::trim_unicode_space(item.text));
+  item.text = std::string(base::trim_unicode_space(item.text));
   item.reviewed = true;
-  item.updatedAt = lib::now_unix_millis();
+  item.updatedAt = base::now_unix_millis();
   return announced(lib::map_storage_result(db::save_meeting_items(db, std::move(item), false)), app);
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "lib/clock.h"
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/clock.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "records/codec.h"
 
 namespace parlune::productivity {
@@ -23,8 +23,8 @@ constexpr std::size_t kMaxReferences = 20;
 }  // namespace
 
 std::optional<lib::AppError> validate_meeting_item(const MeetingItem& item) {
-  const bool valid = lib::is_uuid_text(item.id) && !item.sessionId.empty() &&
-                     !lib::trim_unicode_space(item.text).empty() && item.text.size() <= kMaxTextBytes &&
+  const bool valid = base::is_uuid_text(item.id) && !item.sessionId.empty() &&
+                     !base::trim_unicode_space(item.text).empty() && item.text.size() <= kMaxTextBytes &&
                      item.owner.size() <= kMaxOwnerBytes && item.dueDate.size() <= kMaxDueDateBytes &&
                      item.references.size() <= kMaxReferences;
   if (valid) return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<MeetingItem> suggestion_to_item(const Suggestion& suggestion, std:
                                              [&](std::uint32_t turn) { return known_turns.contains(turn); });
   if (!all_known) return std::nullopt;
   MeetingItem item{
-      .id = lib::new_uuid_v4(),
+      .id = base::new_uuid_v4(),
       .sessionId = std::string(session_id),
       .kind = suggestion.kind,
       .text = suggestion.text,
@@ -48,7 +48,7 @@ std::optional<MeetingItem> suggestion_to_item(const Suggestion& suggestion, std:
       .done = false,
       .reviewed = false,
       .references = suggestion.references,
-      .updatedAt = lib::now_unix_millis(),
+      .updatedAt = base::now_unix_millis(),
   };
   if (validate_meeting_item(item)) return std::nullopt;
   return item;

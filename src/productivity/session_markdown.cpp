@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lib/error_conversions.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::productivity {
 namespace {
@@ -50,7 +50,7 @@ std::string session_markdown(const db::SessionRecord& session, const db::Session
   for (const auto& message : messages) {
     out += "### Turn " + std::to_string(message.turnSeq) + " \u2014 " + message.role + "\n";
     append_timings(out, message);
-    out += std::string(lib::trim_unicode_space(message.content)) + "\n\n";
+    out += std::string(base::trim_unicode_space(message.content)) + "\n\n";
     if (auto c = find_by_message(details.corrections, message.id); c != details.corrections.end()) {
       out += "Teks asli (revisi " + std::to_string(c->revision) + "):\n\n" + c->originalText + "\n\n";
     }

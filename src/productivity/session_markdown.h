@@ -10,7 +10,7 @@
 #include "db/repo.h"
 #include "db/sessions.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::productivity {
 

@@ -30,7 +30,7 @@
 
 #include "json/strict.h"
 #include "json/writer.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/record.h"
 
 namespace parlune::records {

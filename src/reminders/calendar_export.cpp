@@ -10,7 +10,7 @@
 #include "db/interviews.h"
 #include "db/productivity/reminders.h"
 #include "lib/app_handle.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 #include "lib/error_conversions.h"
 #include "productivity/export_file.h"
 #include "productivity/history_texts.h"
@@ -137,7 +137,7 @@ Result<void, lib::AppError> save_calendar_file(platform::Dialogs& dialogs, const
   return {};
 }
 
-Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id, const lib::CallingWindow& window,
+Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id, const platform::CallingWindow& window,
                                                       lib::AppHandle& app, const db::DbRepo& db) {
   auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
   if (!plan) return unexpected(std::move(plan.error()));
@@ -151,7 +151,7 @@ Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id
       break;
     }
   }
-  auto text = build_interview_ics(**plan, lead, lib::now_unix_millis());
+  auto text = build_interview_ics(**plan, lead, base::now_unix_millis());
   if (!text) return unexpected(std::move(text.error()));
   try {
     auto& dialogs = app.desktop().dialogs;

@@ -1,13 +1,12 @@
 #include "reminders/reminder_scheduler.h"
 
-#include <pthread.h>
-
 #include <thread>
 
 #include <spdlog/spdlog.h>
 
 #include "db/productivity/reminders.h"
-#include "lib/clock.h"
+#include "base/clock.h"
+#include "base/thread_name.h"
 #include "productivity/history_texts.h"
 #include "records/ordered_value.h"
 #include "rt/oneshot.h"
@@ -48,7 +47,7 @@ bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken
   if (!app) return false;
   // Session start and stop wait meanwhile; the wait for it ignores the token.
   const auto held = parts.sessions->active_session_id.lock();
-  auto due = db::take_due_reminders(parts.db, lib::now_unix_millis());
+  auto due = db::take_due_reminders(parts.db, base::now_unix_millis());
   if (!due) {
     spdlog::warn("reminder check failed: {}", display(due.error()));
     return true;
@@ -96,7 +95,7 @@ void start_reminder_scheduler(std::shared_ptr<lib::AppHandle> app) {
   }
   SchedulerParts parts{app, *db, std::move(sessions), state.get()};
   state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child()] {
-    pthread_setname_np(pthread_self(), "parlune-remind");
+    base::name_current_thread("parlune-remind");
     run_reminder_scheduler(parts, token);
   }));
 }

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::rt {

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::secrets {
 
@@ -14,7 +14,7 @@ std::string_view credential_user_name(ProviderId provider) {
   return {};
 }
 
-std::string_view trim_key(std::string_view key) { return lib::trim_unicode_space(key); }
+std::string_view trim_key(std::string_view key) { return base::trim_unicode_space(key); }
 
 Result<std::string, CredentialError> read_api_key(platform::CredentialStore& store, std::string_view service,
                                                   ProviderId provider) {

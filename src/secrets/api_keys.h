@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/credential_store.h"
 #include "secrets/credential_error.h"
 #include "secrets/provider_id.h"

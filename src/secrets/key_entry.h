@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/native_prompt.h"
 #include "secrets/provider_id.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/launcher.h"
 #include "secrets/provider_id.h"
 

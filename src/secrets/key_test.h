@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "secrets/credential_error.h"
 #include "secrets/provider_credentials.h"
 #include "secrets/provider_id.h"

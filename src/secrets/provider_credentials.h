@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "net/url.h"
 #include "platform/credential_store.h"
 #include "secrets/credential_error.h"

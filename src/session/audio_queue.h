@@ -10,7 +10,7 @@
 
 #include "audio/audio_segment.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
 

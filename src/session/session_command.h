@@ -16,7 +16,7 @@
 #include "assistant/assistant_config.h"
 #include "audio/capture_kind.h"
 #include "lib/app_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/channel.h"
 #include "rt/oneshot.h"
 

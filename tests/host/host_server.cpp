@@ -10,14 +10,15 @@
 
 #include "audio/wav_reader.h"
 #include "lib/app_config.h"
-#include "lib/clock.h"
-#include "lib/command_call.h"
+#include "base/clock.h"
+#include "lib/command_arguments.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
+#include "platform/window_operations.h"
 #include "reminders/reminder_state.h"
 #include "rt/oneshot.h"
 
@@ -26,6 +27,10 @@ namespace {
 
 constexpr const char* kJson = "application/json";
 constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr std::chrono::seconds kStreamCheck{1};
+// Posted audio files are the largest bodies; command arguments have their own bound.
+constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
+constexpr std::string_view kKeepAlive = ": keep-alive\n\n";
 
 bool same_secret(const std::string& given, const std::string& expected) {
   return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
@@ -57,7 +62,7 @@ std::string host_policy(const std::string& origin) {
 
 // A streaming channel argument {"__channel": "<id>"}: its messages go to the event
 // stream as "channel:<id>" with {index, message}, then {index, end: true}.
-class EventChannelSink final : public lib::PageChannelSink {
+class EventChannelSink final : public platform::PageChannelSink {
  public:
   EventChannelSink(std::shared_ptr<HostApp> app, std::string id)
       : app_(std::move(app)), event_("channel:" + std::move(id)) {}
@@ -80,17 +85,17 @@ class EventChannelSink final : public lib::PageChannelSink {
   std::string event_;
 };
 
-class EventChannels final : public lib::ChannelOpener {
+class EventChannels final : public platform::ChannelOpener {
  public:
   explicit EventChannels(std::shared_ptr<HostApp> app) : app_(std::move(app)) {}
 
-  Result<lib::PageChannel, std::string> open(const nlohmann::json& reference) override {
+  Result<platform::PageChannel, std::string> open(const nlohmann::json& reference) override {
     const auto id = reference.find("__channel");
     if (!reference.is_object() || reference.size() != 1 || id == reference.end() || !id->is_string() ||
         id->get_ref<const std::string&>().empty()) {
       return unexpected(std::string("expected a channel reference"));
     }
-    return lib::PageChannel(std::make_shared<EventChannelSink>(app_, id->get<std::string>()));
+    return platform::PageChannel(std::make_shared<EventChannelSink>(app_, id->get<std::string>()));
   }
 
  private:
@@ -105,6 +110,10 @@ HostServer::HostServer(std::shared_ptr<HostApp> app, std::shared_ptr<const lib::
       commands_(std::move(commands)),
       token_(token),
       expected_authorization_("Bearer " + std::move(token)) {
+  // Header and body go out in separate writes: without this each kept-alive
+  // answer waits for the client's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
+  server_.set_payload_max_length(kMaxBody);
   route();
 }
 
@@ -120,6 +129,8 @@ Result<int, std::string> HostServer::bind(int port) {
 }
 
 bool HostServer::serve() { return server_.listen_after_bind(); }
+
+bool HostServer::running() const { return server_.is_running(); }
 
 void HostServer::stop() {
   app_->events().close();
@@ -177,16 +188,22 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
     response.set_content("unknown window label", kText);
     return;
   }
-  // Arguments arrive as a parsed value; a repeated key keeps its last value.
-  auto arguments = request.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(request.body, nullptr, false);
-  if (arguments.is_discarded()) {
+  // Read as the desktop bridge reads a page's arguments; an empty body is {}.
+  auto arguments = request.body.empty() ? Result<nlohmann::json, std::string>(nlohmann::json::object())
+                                         : lib::parse_command_arguments(name, request.body);
+  if (!arguments) {
     response.status = 400;
-    response.set_content("request body is not valid JSON", kText);
+    response.set_content(arguments.error(), kText);
     return;
   }
 
-  auto [responder, reply] = rt::oneshot<lib::CommandAnswer>();
-  lib::CommandCall call{name, std::move(arguments), lib::CallingWindow{window}, std::move(responder),
+  if (name.starts_with(platform::kFrameworkOperationPrefix)) {
+    answer_window_operation(name, window, *arguments, response);
+    return;
+  }
+
+  auto [responder, reply] = rt::oneshot<platform::CommandAnswer>();
+  platform::CommandCall call{name, std::move(*arguments), platform::CallingWindow{window}, std::move(responder),
                         std::make_shared<EventChannels>(app_)};
   if (!lib::invoke_dispatcher(*commands_, *app_, std::move(call))) {
     response.status = 404;
@@ -200,26 +217,48 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
     return;
   }
   switch (answer->kind) {
-    case lib::CommandAnswer::Kind::Json: response.set_content(std::move(answer->body), kJson); break;
-    case lib::CommandAnswer::Kind::Binary:
+    case platform::CommandAnswer::Kind::Json: response.set_content(std::move(answer->body), kJson); break;
+    case platform::CommandAnswer::Kind::Binary:
       response.set_content(std::move(answer->body), "application/octet-stream");
       break;
-    case lib::CommandAnswer::Kind::Failure:
+    case platform::CommandAnswer::Kind::Failure:
       response.status = 422;
       response.set_content(std::move(answer->body), kJson);
       break;
-    case lib::CommandAnswer::Kind::Rejection:
+    case platform::CommandAnswer::Kind::Rejection:
       response.status = 400;
       response.set_content(std::move(answer->body), kText);
       break;
   }
 }
 
+// The framework's own window operations, answered as the page bridge answers
+// them: the result, or the refusal or failure as plain text.
+void HostServer::answer_window_operation(const std::string& operation, const std::string& label,
+                                         const nlohmann::json& arguments, httplib::Response& response) {
+  auto caller = app_->memory().windows.window(label);
+  if (!caller) {
+    response.status = 400;
+    response.set_content("window " + label + " is not open", kText);
+    return;
+  }
+  auto result = platform::run_window_operation(*caller, operation, arguments);
+  if (!result) {
+    response.status = 400;
+    response.set_content(result.error(), kText);
+    return;
+  }
+  response.set_content(result->dump(), kJson);
+}
+
 void HostServer::stream_events(httplib::Response& response) {
   auto frames = std::make_shared<rt::Receiver<std::string>>(app_->events().subscribe());
   response.set_header("Cache-Control", "no-cache");
+  // A comment frame every second finds a client that left, so its worker is
+  // freed then rather than at the next event.
   response.set_chunked_content_provider("text/event-stream", [frames](std::size_t, httplib::DataSink& sink) {
-    auto frame = frames->recv();
+    auto frame = frames->recv_until(std::chrono::steady_clock::now() + kStreamCheck);
+    if (!frame && frame.error() == rt::RecvError::Timeout) return sink.write(kKeepAlive.data(), kKeepAlive.size());
     if (!frame) {
       sink.done();
       return true;
@@ -302,7 +341,7 @@ void HostServer::advance_clock(const httplib::Request& request, httplib::Respons
     if (!unix_ms.is_null() && !unix_ms.is_number_integer()) {
       return bad_request(response, "expected {\"unixMs\": a whole number or null}");
     }
-    lib::set_test_wall_clock(unix_ms.is_null() ? std::nullopt : std::optional(unix_ms.get<std::int64_t>()));
+    base::set_test_wall_clock(unix_ms.is_null() ? std::nullopt : std::optional(unix_ms.get<std::int64_t>()));
     response.status = 204;
     return;
   }

@@ -11,7 +11,7 @@
 
 #include "host_app.h"
 #include "lib/command_registry.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::host {
 
@@ -23,12 +23,16 @@ class HostServer {
   Result<int, std::string> bind(int port);
   // Serves until stop(); false when serving failed.
   bool serve();
+  // True once serve() listens: a stop() before then is not seen by it.
+  bool running() const;
   // Ends the event streams, then stops serving; waits for requests in flight.
   void stop();
 
  private:
   void route();
   void invoke(const httplib::Request& request, httplib::Response& response);
+  void answer_window_operation(const std::string& operation, const std::string& label,
+                               const nlohmann::json& arguments, httplib::Response& response);
   void stream_events(httplib::Response& response);
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -21,7 +22,7 @@
 #include "host_app.h"
 #include "host_server.h"
 #include "lib/app_config.h"
-#include "lib/logging.h"
+#include "base/logging.h"
 #include "lifecycle/commands.h"
 #include "lifecycle/entry.h"
 #include "lifecycle/setup.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  lib::install_logger();
+  base::install_logger();
   std::error_code error;
   std::filesystem::create_directories(options->data, error);
   if (error) return fail("cannot create the data folder: " + error.message());
@@ -122,7 +123,6 @@ int main(int argc, char** argv) {
   const auto port = server.bind(options->port);
   if (!port) return fail(port.error());
 
-  std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
 
   // The shutdown (app_exit, the tray's quit) ends the host as it ends the program.
   std::thread shutdown_watch([&windows] {
@@ -132,10 +132,16 @@ int main(int argc, char** argv) {
   });
 
   bool served = true;
+  std::atomic<bool> listener_done = false;
   std::thread listener([&] {
     served = server.serve();
+    listener_done = true;
     kill(getpid(), SIGTERM);  // wakes main when serving ended on its own
   });
+  // The line is the promise that a stop signal is honoured: print it only once
+  // the listener runs.
+  while (!server.running() && !listener_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   spdlog::info("Test host stopping");

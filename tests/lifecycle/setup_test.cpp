@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
 #include "lifecycle/close_guard.h"
@@ -135,6 +136,24 @@ TEST(SetUp, UnreadableStoredShortcutsAreRepairedAndWrittenBack) {
   EXPECT_EQ(*desktop.session().bindings.lock(), os::default_hotkey_bindings());
   const auto stored = db::get_setting(*desktop.app().states().find<db::DbRepo>(), "hotkey_bindings");
   EXPECT_EQ(**stored, records::to_json_text(os::binding_list(os::default_hotkey_bindings())));
+}
+
+TEST(SetUp, StoredValuesOfTheWrongTypeFallBackToTheirDefaults) {
+  testing::SetUpDesktop desktop;
+  for (const char* key : {"hotkey_bindings", "assistant_config", "window_stealth", "window_bg_opacity"}) {
+    desktop.store(key, "true");
+  }
+  {
+    auto repo = db::open_database(*db::prepare_database_path(desktop.data_folder()));
+    ASSERT_TRUE(repo);
+    ASSERT_TRUE(repo->run([](db::Connection& c) { return c.execute_batch("UPDATE settings SET value = CAST(value AS BLOB)"); }));
+  }
+  ASSERT_TRUE(desktop.set_up());
+  const auto mode = desktop.session().window_mode.lock()->mode;
+  EXPECT_FALSE(mode.stealth);
+  EXPECT_FLOAT_EQ(mode.bgOpacity, 0.88f);
+  EXPECT_EQ(*desktop.session().bindings.lock(), os::default_hotkey_bindings());
+  EXPECT_EQ(desktop.windows().windows().size(), 2u);
 }
 
 }  // namespace

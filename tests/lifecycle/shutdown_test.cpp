@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "history_ai/history_work.h"
 #include "lib/error_conversions.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/tray_menu.h"
@@ -95,20 +96,20 @@ TEST_F(Shell, UnsavedChangesAskOnceUntilAnswered) {
   EXPECT_EQ(review_questions(), 1u);
   EXPECT_TRUE(desktop.window("settings").state().visible);
 
-  const lib::CallingWindow settings{"settings"};
+  const platform::CallingWindow settings{"settings"};
   ASSERT_TRUE(resolve_close_request(false, settings, desktop.app(), guard()));
   EXPECT_FALSE(exited());
   EXPECT_TRUE(app_exit(desktop.app()));
   EXPECT_EQ(review_questions(), 2u);
   EXPECT_FALSE(exited());
 
-  EXPECT_EQ(resolve_close_request(true, lib::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind, "Forbidden");
+  EXPECT_EQ(resolve_close_request(true, platform::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind, "Forbidden");
   ASSERT_TRUE(resolve_close_request(true, settings, desktop.app(), guard()));
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
 }
 
 TEST_F(Shell, LeavingWithoutAnOpenQuestionDoesNothing) {
-  ASSERT_TRUE(resolve_close_request(true, lib::CallingWindow{"settings"}, desktop.app(), guard()));
+  ASSERT_TRUE(resolve_close_request(true, platform::CallingWindow{"settings"}, desktop.app(), guard()));
   EXPECT_FALSE(desktop.session().shutting_down.load());
 }
 
@@ -137,6 +138,16 @@ TEST_F(Shell, ClosingTheMainWindowHidesItWhileAnotherWindowShows) {
   // With nothing else visible, closing the main window shuts down.
   EXPECT_EQ(desktop.windows().request_close("settings"), CloseDecision::Prevent);
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
+}
+
+TEST_F(Shell, ShutdownCancelsTheRunningHistoryJob) {
+  auto work = desktop.app().states().find<history_ai::HistoryWork>();
+  ASSERT_TRUE(work);
+  const rt::CancellationToken job;
+  *work->job.lock() = job;
+  begin_shutdown(desktop.app());
+  EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
+  EXPECT_TRUE(job.is_cancelled());
 }
 
 TEST_F(Shell, ClosingTheOverlayShutsDown) {

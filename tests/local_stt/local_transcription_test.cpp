@@ -13,7 +13,7 @@
 #include "local_stt/cpu_support.h"
 #include "support/speech.h"
 #include "support/temp_dir.h"
-#include "lib/sha256.h"
+#include "base/sha256.h"
 #include "support/tiny_whisper_model.h"
 
 namespace parlune::local_stt {
@@ -179,7 +179,7 @@ TEST_F(LocalTranscription, AFileTheLibraryCannotReadFailsTheLoad) {
   std::ofstream(model, std::ios::binary | std::ios::trunc) << garbage;
   auto published = test::tiny_model_catalog();
   published.files[0].size_bytes = garbage.size();
-  lib::Sha256 digest;
+  base::Sha256 digest;
   digest.update(garbage);
   published.files[0].sha256 = digest.hex_digest();
   ScopedModelCatalog garbage_catalog(published);

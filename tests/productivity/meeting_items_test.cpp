@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/uuid.h"
+#include "base/uuid.h"
 
 namespace parlune::productivity {
 namespace {
@@ -117,7 +117,7 @@ TEST(ParseMeetingItems, BuildsUnreviewedItemsInOrder) {
     EXPECT_FALSE(item.done);
     EXPECT_FALSE(item.reviewed);
     EXPECT_GT(item.updatedAt, 0);
-    EXPECT_TRUE(lib::is_uuid_text(item.id));
+    EXPECT_TRUE(base::is_uuid_text(item.id));
     EXPECT_EQ(item.id.size(), 36u);
     EXPECT_EQ(item.id[14], '4');
   }

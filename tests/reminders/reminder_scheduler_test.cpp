@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "db/interviews.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 #include "records/codec.h"
 #include "support/db_seed.h"
 #include "support/manual_clock.h"
@@ -38,14 +38,14 @@ TEST(CheckTicks, FirstAtOnceThenOnMultiplesSkippingMissedOnes) {
 class ReminderScheduler : public ::testing::Test {
  protected:
   void SetUp() override {
-    lib::set_test_wall_clock(kNow);
+    base::set_test_wall_clock(kNow);
     test::seed_profile(app.db, "p");
     app.app->states().add(state);
   }
   void TearDown() override {
     state->token.cancel();
     if (loop.joinable()) loop.join();
-    lib::set_test_wall_clock(std::nullopt);
+    base::set_test_wall_clock(std::nullopt);
   }
   void plan(const std::string& id, std::int64_t scheduled_at, InterviewStatus status = InterviewStatus::scheduled) {
     interviews::InterviewPlan p;

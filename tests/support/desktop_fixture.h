@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/memory/window_host.h"
 #include "ipc/app_session_state.h"
 #include "support/temp_database.h"

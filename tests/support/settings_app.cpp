@@ -18,7 +18,7 @@ SettingsApp::SettingsApp() {
   lifecycle::register_application_commands(commands);
 }
 
-lib::CommandAnswer SettingsApp::call(const std::string& name, nlohmann::json arguments) {
+platform::CommandAnswer SettingsApp::call(const std::string& name, nlohmann::json arguments) {
   return *testing::call_command(commands, *app, name, std::move(arguments));
 }
 

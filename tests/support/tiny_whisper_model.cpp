@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "lib/sha256.h"
+#include "base/sha256.h"
 
 namespace parlune::test {
 
@@ -20,7 +20,7 @@ std::string tiny_whisper_model_bytes() {
 local_stt::ModelCatalog tiny_model_catalog(std::string origin) {
   local_stt::ModelCatalog catalog = *local_stt::model_catalog();
   const std::string bytes = tiny_whisper_model_bytes();
-  lib::Sha256 digest;
+  base::Sha256 digest;
   digest.update(bytes);
   auto& tiny = catalog.files[0];
   tiny.size_bytes = static_cast<std::uint32_t>(bytes.size());

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "db/settings_store.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "records/record.h"
 
 namespace parlune::account {

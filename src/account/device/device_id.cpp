@@ -1,7 +1,7 @@
 #include "account/device/device_id.h"
 
 #include "account/account_error.h"
-#include "lib/uuid.h"
+#include "base/uuid.h"
 #include "rt/task_pool.h"
 
 namespace parlune::account {
@@ -11,10 +11,10 @@ Result<std::string, lib::AppError> load_or_create_device_id(platform::Credential
   auto stored = store.read(kDeviceIdService, kDeviceIdUser);
   if (!stored) return failed;
   if (*stored) {
-    if (!lib::is_uuid_text(**stored)) return failed;
+    if (!base::is_uuid_text(**stored)) return failed;
     return std::move(**stored);
   }
-  auto created = lib::new_uuid_v4();
+  auto created = base::new_uuid_v4();
   if (!store.write(kDeviceIdService, kDeviceIdUser, created)) return failed;
   return created;
 }

@@ -1,7 +1,7 @@
 #include "ai/prompt/prompt_text.h"
 
 #include "json/writer.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::ai {
 
@@ -45,7 +45,7 @@ std::string prompt_json(const nlohmann::json& value) {
 
 std::string interviewer_transcript_block(std::string_view text) {
   std::string out = "<interviewer_transcript>\n";
-  append_escaped_prompt_text(out, lib::trim_unicode_space(text));
+  append_escaped_prompt_text(out, base::trim_unicode_space(text));
   out += "\n</interviewer_transcript>";
   return out;
 }
@@ -58,7 +58,7 @@ std::optional<std::string> extract_script_block(std::string_view answer) {
   const auto start = open + kOpen.size();
   const auto close = answer.find(kClose, start);
   if (close == std::string_view::npos) return std::nullopt;
-  const auto script = lib::trim_unicode_space(answer.substr(start, close - start));
+  const auto script = base::trim_unicode_space(answer.substr(start, close - start));
   if (script.empty()) return std::nullopt;
   return std::string(script);
 }

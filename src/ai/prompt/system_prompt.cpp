@@ -5,7 +5,7 @@
 #include "ai/prompt/answer_prompt_texts.h"
 #include "ai/prompt/prompt_template.h"
 #include "ai/prompt/prompt_text.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::ai {
 
@@ -145,7 +145,7 @@ std::string build_answer_system_prompt(const AnswerPromptContext& context) {
   }
   if (mode == AssistantMode::interview || mode == AssistantMode::technical) {
     const bool no_profile_evidence =
-        lib::trim_unicode_space(context.resume).empty() && lib::trim_unicode_space(context.notes).empty();
+        base::trim_unicode_space(context.resume).empty() && base::trim_unicode_space(context.notes).empty();
     if (no_profile_evidence && !session::has_recent_speech(context.memory)) out += texts::kNoEvidenceBlock;
   }
   if (mode == AssistantMode::meeting) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::ai::stt {
 
@@ -63,7 +63,7 @@ std::string_view trim_ascii_punctuation(std::string_view text) {
 }
 
 std::string normalize_transcript(std::string_view text) {
-  return lib::to_lower_full(lib::trim_unicode_space(trim_ascii_punctuation(lib::trim_unicode_space(text))));
+  return base::to_lower_full(base::trim_unicode_space(trim_ascii_punctuation(base::trim_unicode_space(text))));
 }
 
 bool is_filler_only(std::string_view text) {
@@ -72,7 +72,7 @@ bool is_filler_only(std::string_view text) {
 }
 
 std::vector<std::string_view> split_words(std::string_view text, std::string& storage) {
-  storage = lib::collapse_unicode_space(text);
+  storage = base::collapse_unicode_space(text);
   std::vector<std::string_view> words;
   std::string_view rest = storage;
   while (!rest.empty()) {
@@ -117,7 +117,7 @@ bool is_blocklisted(std::string_view text) {
   const std::string normalized = normalize_transcript(text);
   if (normalized.empty()) return false;
   if (contains(kBlockedPhrases, normalized)) return true;
-  if (contains(kBlockedTags, lib::to_lower_full(lib::trim_unicode_space(text)))) return true;
+  if (contains(kBlockedTags, base::to_lower_full(base::trim_unicode_space(text)))) return true;
   return std::any_of(kBlockedPrefixes.begin(), kBlockedPrefixes.end(),
                      [&](std::string_view prefix) { return normalized.starts_with(prefix); });
 }
@@ -128,7 +128,7 @@ std::string figure_text(std::optional<float> value) { return value ? std::to_str
 
 std::string filter_transcript(std::string_view text, std::uint32_t duration_ms, std::optional<float> avg_logprob,
                               std::optional<float> no_speech_prob) {
-  const std::string_view trimmed = lib::trim_unicode_space(text);
+  const std::string_view trimmed = base::trim_unicode_space(text);
   if (trimmed.empty() || is_filler_only(trimmed)) return {};
   if (has_repeated_ngram(trimmed, kRepeatCount)) {
     spdlog::debug("STT transcript dropped: n-gram repetition detected");

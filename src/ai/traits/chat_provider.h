@@ -9,7 +9,7 @@
 
 #include "ai/chat_message.h"
 #include "ai/provider_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
 
@@ -54,6 +54,12 @@ class ChatStream {
   // The next item, waiting for it; nothing once the producer has finished.
   std::optional<ChatStreamItem> next() {
     auto item = receiver_.recv();
+    if (!item) return std::nullopt;
+    return std::move(*item);
+  }
+  // The same, giving up when the token fires; the token then tells why nothing came.
+  std::optional<ChatStreamItem> next(const rt::CancellationToken& token) {
+    auto item = receiver_.recv(token);
     if (!item) return std::nullopt;
     return std::move(*item);
   }

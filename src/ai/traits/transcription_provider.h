@@ -11,7 +11,7 @@
 
 #include "ai/provider_error.h"
 #include "audio/capture_kind.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "preferences/app_preferences.h"
 #include "rt/cancellation_token.h"
 

@@ -1,7 +1,7 @@
 #include "db/productivity/history.h"
 
 #include "db/stored_json.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::db {
 
@@ -65,7 +65,7 @@ Result<std::vector<HistoryEntry>, DbError> search_history(const DbRepo& db, std:
                                                           std::optional<std::string> company_id,
                                                           std::optional<std::string> mode, bool bookmarked_only,
                                                           std::uint32_t offset) {
-  return db.run([text = std::string(lib::trim_unicode_space(text)), profile_id = std::move(profile_id),
+  return db.run([text = std::string(base::trim_unicode_space(text)), profile_id = std::move(profile_id),
                  company_id = std::move(company_id), mode = std::move(mode), bookmarked_only,
                  offset](Connection& c) {
     return c.query_all(kSearchHistory, read_entry, text, profile_id, company_id, mode, bookmarked_only, offset);

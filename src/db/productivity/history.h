@@ -12,7 +12,7 @@
 #include "db/repo.h"
 #include "db/sessions.h"
 #include "knowledge/retrieved_passage.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "productivity/meeting_item.h"
 #include "records/record.h"
 

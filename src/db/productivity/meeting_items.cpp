@@ -1,7 +1,8 @@
 #include "db/productivity/meeting_items.h"
 
+#include "db/deleted_content.h"
 #include "db/stored_json.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 #include "records/codec.h"
 
 namespace parlune::db {
@@ -94,7 +95,7 @@ Result<void, DbError> save_in_session(Connection& c, const StoredItem& stored, b
 std::string meeting_item_fingerprint(const productivity::MeetingItem& item) {
   std::string kind(records::variant_name(item.kind));
   if (!kind.empty()) kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-  return kind + ":" + lib::to_lower_full(lib::collapse_unicode_space(item.text));
+  return kind + ":" + base::to_lower_full(base::collapse_unicode_space(item.text));
 }
 
 Result<void, DbError> save_meeting_items(const DbRepo& db, productivity::MeetingItem item, bool only_if_new) {
@@ -106,7 +107,7 @@ Result<void, DbError> save_meeting_items(const DbRepo& db, productivity::Meeting
 
 Result<void, DbError> delete_meeting_item(const DbRepo& db, std::string session_id, std::string id) {
   return db.run([session_id = std::move(session_id), id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteItem, id, session_id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeleteItem, id, session_id)).map(ignore_count);
   });
 }
 

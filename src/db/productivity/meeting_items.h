@@ -9,7 +9,7 @@
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "db/sessions.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "productivity/meeting_item.h"
 #include "records/record.h"
 

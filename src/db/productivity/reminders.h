@@ -7,7 +7,7 @@
 
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "productivity/interview_reminder.h"
 
 namespace parlune::db {

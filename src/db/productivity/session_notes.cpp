@@ -2,7 +2,7 @@
 
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
-#include "lib/clock.h"
+#include "base/clock.h"
 
 namespace parlune::db {
 
@@ -36,7 +36,7 @@ Result<void, DbError> correct_transcript(const DbRepo& db, std::string session_i
       if (!current) return tl::unexpected(std::move(current.error()));
       if (!*current) return tl::unexpected(DbError::not_found(kOnlyTranscriptsCorrectable));
       if (**current == text) return {};
-      if (auto kept = t.execute(kUpsertCorrection, message_id, **current, lib::now_unix_millis()); !kept) {
+      if (auto kept = t.execute(kUpsertCorrection, message_id, **current, base::now_unix_millis()); !kept) {
         return tl::unexpected(std::move(kept.error()));
       }
       return t.execute(kUpdateContent, text, message_id).map(ignore_count);

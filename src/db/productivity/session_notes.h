@@ -10,7 +10,7 @@
 #include "assistant/assistant_config.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::db {
 

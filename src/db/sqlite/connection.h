@@ -12,7 +12,7 @@
 
 #include "db/db_error.h"
 #include "db/sqlite/statement.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 struct sqlite3;
 

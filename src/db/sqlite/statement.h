@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "db/db_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

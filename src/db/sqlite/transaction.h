@@ -7,7 +7,7 @@
 
 #include "db/db_error.h"
 #include "db/sqlite/connection.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::db {
 

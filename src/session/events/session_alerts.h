@@ -7,7 +7,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "session/events/copilot_event.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "audio/capture_kind.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::session {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "json/writer.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::session {
 
@@ -15,9 +15,9 @@ std::string_view memory_channel_label(CaptureKind channel) {
 
 void push_memory_turn(MeetingMemory& memory, std::uint32_t turn, CaptureKind channel,
                       std::string_view text) {
-  const std::string_view trimmed = lib::trim_unicode_space(text);
+  const std::string_view trimmed = base::trim_unicode_space(text);
   if (trimmed.empty()) return;
-  const std::string_view kept = lib::first_chars(trimmed, kMemoryTurnChars);
+  const std::string_view kept = base::first_chars(trimmed, kMemoryTurnChars);
 
   if (channel == CaptureKind::Loopback && !memory.recent_turns.empty()) {
     MemoryTurn& newest = memory.recent_turns.back();
@@ -32,7 +32,7 @@ void push_memory_turn(MeetingMemory& memory, std::uint32_t turn, CaptureKind cha
     const MemoryTurn& oldest = memory.recent_turns.front();
     std::string excerpt(memory_channel_label(oldest.channel));
     excerpt += ": ";
-    excerpt += lib::first_chars(oldest.text, kMemoryExcerptChars);
+    excerpt += base::first_chars(oldest.text, kMemoryExcerptChars);
     memory.earlier_excerpts.push_back(std::move(excerpt));
     memory.recent_turns.pop_front();
   }
@@ -46,7 +46,7 @@ void replace_memory_turn(MeetingMemory& memory, std::uint32_t turn, std::string_
       std::find_if(memory.recent_turns.rbegin(), memory.recent_turns.rend(), [&](const MemoryTurn& t) {
         return t.turn == turn && t.channel == CaptureKind::Loopback;
       });
-  if (found != memory.recent_turns.rend()) found->text = lib::first_chars(text, kMemoryTurnChars);
+  if (found != memory.recent_turns.rend()) found->text = base::first_chars(text, kMemoryTurnChars);
 }
 
 bool has_recent_speech(const MeetingMemory& memory) {

@@ -22,21 +22,27 @@ struct SessionEventContext {
   SharedStatus status;
 };
 
-// Applies change(SessionMetrics&) when the record belongs to the context's
+// Applies change(SessionStatus&) when the record belongs to the context's
 // session, copies the metrics, releases the lock and emits sessionMetrics; a
 // failed emit is ignored. False, with nothing changed or emitted, when the
 // record belongs to another session or to none yet.
 template <class Change>
-bool update_own_session_metrics(const SessionEventContext& context, Change&& change) {
+bool update_own_session_status(const SessionEventContext& context, Change&& change) {
   SessionMetrics snapshot;
   {
     auto status = context.status->lock();
     if (status->session_id.empty() || status->session_id != context.session_id) return false;
-    std::forward<Change>(change)(status->metrics);
+    std::forward<Change>(change)(*status);
     snapshot = status->metrics;
   }
   if (context.app) (void)emit_copilot_event(*context.app, events::SessionMetricsChanged{snapshot});
   return true;
+}
+
+// The same for a change of the metrics alone.
+template <class Change>
+bool update_own_session_metrics(const SessionEventContext& context, Change&& change) {
+  return update_own_session_status(context, [&](SessionStatus& status) { std::forward<Change>(change)(status.metrics); });
 }
 
 }  // namespace parlune::session

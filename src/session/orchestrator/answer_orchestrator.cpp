@@ -1,9 +1,8 @@
 #include "session/orchestrator/answer_orchestrator.h"
 
-#include <pthread.h>
-
-#include "lib/unicode_text.h"
-#include "lib/uuid.h"
+#include "base/unicode_text.h"
+#include "base/thread_name.h"
+#include "base/uuid.h"
 
 namespace parlune::session {
 
@@ -124,7 +123,7 @@ void AnswerOrchestrator::request_meeting_summary() {
   summary_pending_ = false;
   bytes_since_summary_ = 0;
   last_summary_start_ = clock_.now();
-  in_flight_ = lib::new_uuid_v4();
+  in_flight_ = base::new_uuid_v4();
   set_state(SessionState::generating);
   send_generation_request(GenerationCommand::Generate{*in_flight_, std::nullopt, std::nullopt, line_count_});
 }
@@ -147,7 +146,7 @@ void AnswerOrchestrator::continue_finishing() {
 }
 
 void AnswerOrchestrator::handle_final_transcript(const std::string& text, CaptureKind channel) {
-  if (state_ == SessionState::stopped || lib::trim_unicode_space(text).empty()) return;
+  if (state_ == SessionState::stopped || base::trim_unicode_space(text).empty()) return;
 
   if (meeting_) {
     ++line_count_;
@@ -297,7 +296,7 @@ void AnswerOrchestrator::on(SessionCommand::ForceAnswer&) { request_answer(std::
 
 void AnswerOrchestrator::on(SessionCommand::Steer& command) {
   const bool accepted = state_ != SessionState::stopped && !finishing_ && generation_enabled_ && !meeting_ &&
-                        !lib::trim_unicode_space(command.direction).empty() &&
+                        !base::trim_unicode_space(command.direction).empty() &&
                         command.direction.size() <= kSteerMaxBytes &&
                         (!command.expected_turn || *command.expected_turn == pending_.turn);
   if (!accepted) {
@@ -320,7 +319,7 @@ void AnswerOrchestrator::on(SessionCommand::Correct& command) {
     reference_turn = last_system_audio_line_;
   }
   const bool accepted = state_ != SessionState::stopped && !finishing_ &&
-                        !lib::trim_unicode_space(command.text).empty() &&
+                        !base::trim_unicode_space(command.text).empty() &&
                         command.text.size() <= kCorrectionMaxBytes && reference_turn &&
                         command.turn_seq == *reference_turn;
   if (!accepted) {
@@ -358,7 +357,7 @@ void AnswerOrchestrator::on(SessionCommand::FinalTranscript& command) {
 
 std::jthread spawn_orchestrator(AnswerOrchestrator orchestrator, SessionCommandReceiver inbox) {
   return std::jthread([orchestrator = std::move(orchestrator), inbox = std::move(inbox)]() mutable {
-    pthread_setname_np(pthread_self(), "parlune-orch");
+    base::name_current_thread("parlune-orch");
     orchestrator.run(inbox);
     inbox.close();
   });

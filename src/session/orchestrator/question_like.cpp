@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::session {
 
@@ -37,14 +37,14 @@ std::string ascii_lowercase(std::string_view text) {
 bool opens_with(std::string_view lowered, std::string_view opening) {
   if (!lowered.starts_with(opening)) return false;
   const std::string_view rest = lowered.substr(opening.size());
-  return rest.empty() || lib::starts_with_unicode_space(rest);
+  return rest.empty() || base::starts_with_unicode_space(rest);
 }
 
 }  // namespace
 
 bool is_question_like(std::string_view text) {
-  const std::string_view trimmed = lib::trim_unicode_space(text);
-  const std::size_t words = lib::count_words(trimmed, 3);
+  const std::string_view trimmed = base::trim_unicode_space(text);
+  const std::size_t words = base::count_words(trimmed, 3);
   if (words < 2) return false;
   if (trimmed.ends_with('?')) return true;
   const std::string lowered = ascii_lowercase(trimmed);

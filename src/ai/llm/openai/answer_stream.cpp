@@ -2,8 +2,8 @@
 
 #include "ai/llm/openai/stream_event.h"
 #include "json/strict.h"
-#include "lib/unicode_text.h"
-#include "lib/utf8.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace parlune::ai::llm {
 
@@ -35,10 +35,10 @@ Result<AnswerStreamReader::Progress, ProviderError> AnswerStreamReader::feed(
 
 Result<AnswerStreamReader::Progress, ProviderError> AnswerStreamReader::line(
     std::string_view raw, const std::function<bool(AnswerEvent&&)>& on_event) {
-  if (!lib::is_valid_utf8(raw)) return unexpected(ProviderError::bad_response("Invalid UTF-8 in SSE event"));
-  const std::string_view text = lib::trim_unicode_space(raw);
+  if (!base::is_valid_utf8(raw)) return unexpected(ProviderError::bad_response("Invalid UTF-8 in SSE event"));
+  const std::string_view text = base::trim_unicode_space(raw);
   if (text.empty() || text.starts_with(':') || !text.starts_with("data:")) return Progress::More;
-  const std::string_view payload = lib::trim_unicode_space(text.substr(5));
+  const std::string_view payload = base::trim_unicode_space(text.substr(5));
   if (payload == "[DONE]") {
     if (!got_text_) return unexpected(no_text());
     return Progress::Complete;

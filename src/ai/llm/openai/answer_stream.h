@@ -9,7 +9,7 @@
 
 #include "ai/provider_error.h"
 #include "ai/traits/chat_provider.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::ai::llm {
 

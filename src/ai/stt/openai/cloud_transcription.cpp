@@ -10,7 +10,7 @@
 #include "ai/stt/transcription_response.h"
 #include "ai/traits/provider_failures.h"
 #include "ai/traits/retry_after.h"
-#include "lib/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace parlune::ai::stt {
 
@@ -31,7 +31,7 @@ net::MultipartForm transcription_form(const TranscriptionRequest& request, const
   form.text("model", model);
   if (streaming) form.text("stream", "true");
   if (request.language) {
-    const std::string_view language = lib::trim_unicode_space(*request.language);
+    const std::string_view language = base::trim_unicode_space(*request.language);
     if (!language.empty()) form.text(model.starts_with("gpt-transcribe") ? "languages[]" : "language", std::string(language));
   }
   if (auto prompt = transcription_prompt(request.context, request.glossary_terms)) form.text("prompt", std::move(*prompt));

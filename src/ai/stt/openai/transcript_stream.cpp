@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "json/strict.h"
-#include "lib/utf8.h"
+#include "base/utf8.h"
 
 namespace parlune::ai::stt {
 
@@ -44,7 +44,7 @@ Result<void, ProviderError> handle_event(TranscriptStream& stream, const std::st
 
 Result<void, ProviderError> handle_line(TranscriptStream& stream, bool& delta_seen) {
   std::string_view line = stream.line;
-  if (!lib::is_valid_utf8(line)) return unexpected(stream_error());
+  if (!base::is_valid_utf8(line)) return unexpected(stream_error());
   while (line.ends_with('\r')) line.remove_suffix(1);
   if (line.empty()) {
     if (stream.data.empty()) return {};

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ai/provider_error.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace parlune::ai::stt {
 

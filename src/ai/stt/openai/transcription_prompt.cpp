@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "lib/unicode_text.h"
-#include "lib/utf8.h"
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace parlune::ai::stt {
 
@@ -24,7 +24,7 @@ std::optional<std::string> transcription_prompt(const std::optional<std::string>
                                                 const std::vector<std::string>& glossary_terms) {
   std::vector<std::string> parts;
   if (context) {
-    const std::string_view trimmed = lib::trim_unicode_space(*context);
+    const std::string_view trimmed = base::trim_unicode_space(*context);
     if (!trimmed.empty()) parts.emplace_back(trimmed);
   }
   if (!glossary_terms.empty()) parts.push_back("\nGlossary: " + join(glossary_terms, ", "));
@@ -32,7 +32,7 @@ std::optional<std::string> transcription_prompt(const std::optional<std::string>
 
   std::string prompt = join(parts, ". ");
   if (prompt.size() <= kMaxTranscriptionPromptBytes) return prompt;
-  const std::size_t boundary = lib::floor_char_boundary(prompt, kMaxTranscriptionPromptBytes);
+  const std::size_t boundary = base::floor_char_boundary(prompt, kMaxTranscriptionPromptBytes);
   const std::size_t space = std::string_view(prompt).substr(0, boundary).rfind(' ');
   prompt.resize(space == std::string_view::npos ? boundary : space);
   return prompt;

@@ -2,7 +2,6 @@ import { expect, test } from "vitest";
 import { reminderNotices, pushReminder } from "../components/reminder-notices";
 import { uiPreferences } from "../../foundation/stores/ui-preferences";
 import { forgetLocalData } from "./forget-local-data";
-import { confirmationWord } from "./WipePanel";
 
 test("forgets the page's own stored entries, its notices and its view settings", () => {
   localStorage.setItem("mirtoai_ui_preferences", "{}");
@@ -16,5 +15,3 @@ test("forgets the page's own stored entries, its notices and its view settings",
   expect(reminderNotices.getState().notices).toEqual([]);
   expect(uiPreferences.getState()).toMatchObject({ activeSettingsTab: "wizard", textSize: 16 });
 });
-
-test.each([["id-ID", "HAPUS"], ["en-US", "DELETE"]])("the %s confirmation word is %s", (locale, word) => expect(confirmationWord(locale)).toBe(word));

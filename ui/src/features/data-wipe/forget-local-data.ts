@@ -2,8 +2,15 @@
 // its stored entries, its stores, the overlay layout and text settings, and
 // the settings window back at the first-run wizard.
 import { listenForPage } from "../../foundation/client/events";
+import { resetAssistantConfig } from "../../foundation/stores/assistant-config";
+import { resetSession } from "../../foundation/stores/live-session";
+import { clearProfiles } from "../../foundation/stores/profiles";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
 import { clearReminders, pushReminder } from "../components/reminder-notices";
+import { clearAudioDraft } from "../stores/audio-draft";
+import { resetInterviews } from "../stores/interviews";
+import { clearPreparationIntent } from "../stores/preparation-intent";
+import { dropProfileDrafts } from "../stores/profile-drafts";
 
 const ownPrefixes = ["mirtoai_", "mirtoai:"];
 
@@ -14,7 +21,8 @@ export function forgetLocalData(storage: Storage = localStorage): void {
     if (key !== null && ownPrefixes.some((prefix) => key.startsWith(prefix))) keys.push(key);
   }
   keys.forEach((key) => storage.removeItem(key));
-  clearReminders();
+  [clearReminders, clearProfiles, dropProfileDrafts, clearAudioDraft, clearPreparationIntent, resetInterviews, resetAssistantConfig, resetSession]
+    .forEach((empty) => empty());
   resetUiPreferencesAfterWipe();
 }
 

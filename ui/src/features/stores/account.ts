@@ -2,6 +2,7 @@
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { accountEmail, accountGoogle, accountLogout, accountStatus, accountVerify } from "../../foundation/client/commands";
 import { listenForPage } from "../../foundation/client/events";
+import { unlessNotOffered } from "../../foundation/client/not-offered";
 import type { AccountStatus } from "../../foundation/client/records";
 import { windowLabel } from "../../foundation/client/window";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
@@ -43,9 +44,12 @@ async function run<T>(call: () => Promise<T>, onSuccess: (result: T) => Partial<
   }
 }
 
+// A core without accounts reads as "Account unavailable", not as a failure.
+const unavailable: AccountStatus = { configured: false, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 };
+
 export async function loadAccount(): Promise<void> {
   if (!insideDesktop()) return;
-  await run(accountStatus, (status) => ({ status }));
+  await run(() => unlessNotOffered("account_status", accountStatus(), unavailable), (status) => ({ status }));
 }
 
 export const sendAccountEmail = (email: string, createAccount: boolean) =>

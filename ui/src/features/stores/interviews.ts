@@ -4,6 +4,7 @@ import {
   companyDelete, companyList, companySave, interviewDelete, interviewList, interviewSave, teleprompterSelect,
 } from "../../foundation/client/commands";
 import { listenForPage } from "../../foundation/client/events";
+import { unlessNotOffered } from "../../foundation/client/not-offered";
 import type { CompanyProfile, InterviewPlan } from "../../foundation/client/records";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { createStore } from "../../foundation/store/store";
@@ -108,7 +109,10 @@ export async function loadInterviews(): Promise<void> {
     return;
   }
   const number = ++loadNumber;
-  const [plans, companies] = await Promise.all([interviewList(), companyList()]);
+  const [plans, companies] = await Promise.all([
+    unlessNotOffered("interview_list", interviewList(), []),
+    unlessNotOffered("company_list", companyList(), []),
+  ]);
   if (number === loadNumber) interviews.setState({ plans, companies, loaded: true });
 }
 

@@ -15,6 +15,8 @@ export interface PreparationIntent {
   planId: string | null;
   field: (typeof fields)[number];
   createdAt: number;
+  /** The user came from a plan's job analysis and goes back there. */
+  returnToAnalysis?: boolean;
 }
 
 export const preparationIntent = createStore<{ intent: PreparationIntent | null }>({ intent: null });
@@ -49,7 +51,8 @@ export function parsePreparationIntent(value: unknown, now = Date.now()): Prepar
     now - v.createdAt <= maxAgeMs &&
     nullOrString(v.profileId) &&
     nullOrString(v.planId) &&
-    (fields as readonly unknown[]).includes(v.field);
+    (fields as readonly unknown[]).includes(v.field) &&
+    (v.returnToAnalysis === undefined || typeof v.returnToAnalysis === "boolean");
   return valid ? (value as PreparationIntent) : null;
 }
 

@@ -21,7 +21,7 @@ export const preferencesSave = (preferences: AppPreferences) => invoke<AppPrefer
 export const setAiEngines = (transcriptionEngine?: TranscriptionEngine, answerProvider?: ProviderId, localWhisperModel?: LocalWhisperModel) =>
   invoke<AppPreferences>("set_ai_engines", { transcriptionEngine, answerProvider, localWhisperModel });
 export const assistantGet = () => invoke<AssistantConfig>("assistant_get");
-export const assistantSave = (config: AssistantConfig) => invoke<AssistantConfig>("assistant_save", { config });
+export const assistantSave = (config: AssistantConfig) => invoke<AssistantConfig | null>("assistant_save", { config });
 export const presetList = () => invoke<JsonRecord[]>("preset_list");
 export const presetSave = (id: string, name: string) => invoke<JsonRecord>("preset_save", { id, name });
 export const presetApply = (id: string) => invoke<AssistantConfig>("preset_apply", { id });

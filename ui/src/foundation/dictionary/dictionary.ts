@@ -17,5 +17,9 @@ export function buildDictionary(maps: readonly Record<string, string>[]): Readon
   return dictionary;
 }
 
-/** Screens add their text maps here, in override order. */
-export const dictionary = buildDictionary([sharedTexts]);
+/** The pages install their maps, in override order, before they render. */
+export let dictionary: ReadonlyMap<string, string> = buildDictionary([sharedTexts]);
+
+export function installTexts(maps: readonly Record<string, string>[]): void {
+  dictionary = buildDictionary([sharedTexts, ...maps]);
+}

@@ -4,8 +4,15 @@ import { currentLocale, localeStore } from "../i18n/locale-store";
 import { useStore } from "../store/use-store";
 import { dictionary } from "./dictionary";
 
+/** Texts looked up without an entry; kept in tests only, the build drops it. */
+export const translatorMisses = new Set<string>();
+
 export function translateSource(text: string, locale: Locale = currentLocale(), table: ReadonlyMap<string, string> = dictionary): string {
-  if (locale === "en-US") return table.get(text) ?? text;
+  if (locale === "en-US") {
+    const english = table.get(text);
+    if (english === undefined && import.meta.env.MODE === "test") translatorMisses.add(text);
+    return english ?? text;
+  }
   return text.replace(/(?<![\p{L}\p{N}_])Interview(?![\p{L}\p{N}_])/gu, "Wawancara").replace(/(?<![\p{L}\p{N}_])interview(?![\p{L}\p{N}_])/gu, "wawancara");
 }
 

@@ -31,13 +31,17 @@ function followMode(mode: AssistantMode): void {
   setTeleprompterConfig({ enabled: mode === "teleprompter", isAutoScroll: false });
 }
 
+// The core answers a save with the stored record, or with nothing: then what was sent is what it stored.
+const storedConfig = (answer: AssistantConfig | null, sent: AssistantConfig) =>
+  typeof answer === "object" && answer !== null ? answer : sent;
+
 export async function loadAssistantConfig(): Promise<void> {
   if (assistantConfig.getState().loaded) return;
   await syncInstallerLocale();
   let config = insideDesktop() ? await assistantGet() : assistantConfig.getState().config;
   if (sessionStopped()) {
     const aligned = alignLanguages(config, currentLocale(), languageCustomised());
-    if (aligned !== config && insideDesktop()) config = await assistantSave(aligned);
+    if (aligned !== config && insideDesktop()) config = storedConfig(await assistantSave(aligned), aligned);
     else config = aligned;
   }
   assistantConfig.setState({ config, loaded: true });
@@ -58,7 +62,7 @@ async function applySave(patch: Partial<AssistantConfig>, silent: boolean): Prom
   }
   next = { ...next, ...patch };
 
-  if (insideDesktop()) next = await assistantSave(next);
+  if (insideDesktop()) next = storedConfig(await assistantSave(next), next);
   assistantConfig.setState({ config: next });
   if (!silent && languageFields.some((field) => field in patch)) markLanguageCustomised();
   if (profileChanges || planChanges) resetSession();

@@ -2,6 +2,7 @@
 import { insideDesktop } from "../bridge/desktop";
 import { profileList } from "../client/commands";
 import { listenForPage } from "../client/events";
+import { unlessNotOffered } from "../client/not-offered";
 import type { Locale, Profile } from "../client/records";
 import { languageOfLocale } from "../i18n/language-alignment";
 import { currentLocale } from "../i18n/locale-store";
@@ -14,7 +15,7 @@ export const profiles = createStore<{ profiles: Profile[] }>({ profiles: [] });
 /** Overlapping loads: the last to answer wins. */
 export async function loadProfiles(): Promise<void> {
   if (!insideDesktop()) return;
-  const list = await profileList();
+  const list = await unlessNotOffered("profile_list", profileList(), []);
   profiles.setState({ profiles: list.filter((p) => p.id !== generalProfileId) });
 }
 

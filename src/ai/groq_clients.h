@@ -1,0 +1,30 @@
+// The Groq clients the practice room shares: made on first use from the
+// registered credentials, then kept for the program's run. The key is read
+// anew for every request.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "ai/llm/openai/chat_provider.h"
+#include "secrets/provider_credentials.h"
+
+namespace parlune::ai {
+
+inline constexpr const char* kGroqChatModel = "openai/gpt-oss-20b";
+
+class GroqClients {
+ public:
+  explicit GroqClients(std::shared_ptr<const secrets::ProviderCredentials> credentials)
+      : credentials_(std::move(credentials)) {}
+
+  // The text-only chat client of Groq's OpenAI-compatible API.
+  const llm::OpenAiChatProvider& chat() const;
+
+ private:
+  std::shared_ptr<const secrets::ProviderCredentials> credentials_;
+  mutable std::once_flag chat_made_;
+  mutable std::unique_ptr<llm::OpenAiChatProvider> chat_;
+};
+
+}  // namespace parlune::ai

@@ -1,0 +1,16 @@
+// The field rules of a knowledge document before it is stored.
+#pragma once
+
+#include "knowledge/knowledge_document.h"
+#include "lib/app_error.h"
+#include "base/result.h"
+
+namespace parlune::knowledge {
+
+inline constexpr std::size_t kMaxTitleBytes = 240;
+inline constexpr std::size_t kMaxContentBytes = 24000;
+
+// Byte limits count the text as sent, before trimming. Pure.
+Result<void, lib::AppError> validate_knowledge_document(const KnowledgeDocument& document);
+
+}  // namespace parlune::knowledge

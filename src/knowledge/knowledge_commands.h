@@ -1,0 +1,33 @@
+// knowledge_list, knowledge_save and knowledge_delete: a profile's reference
+// documents. The changing two refuse while a session runs or is finalized, and
+// keep the command_sender slot locked until they answer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/repo.h"
+#include "ipc/app_session_state.h"
+#include "knowledge/knowledge_document.h"
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "lib/command_registry.h"
+#include "base/result.h"
+
+namespace parlune::knowledge {
+
+inline constexpr std::string_view kKnowledgeChangedEvent = "knowledge-changed";
+
+Result<std::vector<KnowledgeDocument>, lib::AppError> knowledge_list(const std::string& profile_id,
+                                                                     const db::DbRepo& db);
+// The title is stored trimmed; updatedAt becomes the save time.
+Result<void, lib::AppError> knowledge_save(KnowledgeDocument document, lib::AppHandle& app, const db::DbRepo& db,
+                                           ipc::AppSessionState& sessions);
+// Refused while the stored configuration selects the document for its profile.
+Result<void, lib::AppError> knowledge_delete(const std::string& id, const std::string& profile_id, lib::AppHandle& app,
+                                             const db::DbRepo& db, ipc::AppSessionState& sessions);
+
+void register_knowledge_commands(lib::CommandRegistry& commands);
+
+}  // namespace parlune::knowledge

@@ -1,0 +1,105 @@
+#include "session/runtime/engines.h"
+
+#include <utility>
+
+#include "ai/llm/openai/chat_provider.h"
+#include "ai/stt/openai/cloud_transcription.h"
+#include "lib/error_conversions.h"
+#include "local_stt/cpu_support.h"
+#include "local_stt/local_transcription.h"
+#include "local_stt/model_paths.h"
+#include "local_stt/whisper_engine.h"
+#include "rt/task_pool.h"
+
+namespace parlune::session {
+
+using preferences::TranscriptionEngine;
+
+namespace {
+
+constexpr std::string_view kLocalCpuText =
+    "Mesin lokal memerlukan CPU dengan AVX2, FMA, dan F16C. Pilih mesin online pada perangkat ini.";
+
+}  // namespace
+
+ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
+                                      secrets::ProviderId provider) {
+  const bool groq = provider == secrets::ProviderId::groq;
+  auto base = credentials->provider_base_url(groq);
+  return ai::ProviderAccess{base ? base->text : std::string(),
+                            [credentials = std::move(credentials), groq] {
+                              return credentials->provider_authorization(groq);
+                            }};
+}
+
+Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app,
+                                                      preferences::LocalWhisperModel model) {
+  auto path = local_stt::local_model_path(app, model);
+  if (!path) return unexpected(path.error());
+  const bool supported = rt::run_blocking([] { return local_stt::check_local_engine_cpu(); });
+  if (!supported) {
+    return unexpected(lib::map_provider_error(ai::ProviderError::bad_response(std::string(kLocalCpuText))));
+  }
+  return path->string();
+}
+
+Result<std::shared_ptr<ai::TranscriptionProvider>, lib::AppError> create_transcription_provider(
+    const lib::AppHandle& app, const preferences::AppPreferences& preferences,
+    const std::shared_ptr<const secrets::ProviderCredentials>& credentials, const std::string& stt_model,
+    const std::optional<ManagedSessionContext>& managed) {
+  if (managed) return managed->transcription;
+  switch (preferences.transcriptionEngine) {
+    case TranscriptionEngine::openAi:
+      return std::make_shared<ai::stt::CloudTranscriptionProvider>(
+          credentials_access(credentials, secrets::ProviderId::openAi), stt_model, secrets::ProviderId::openAi);
+    case TranscriptionEngine::groq:
+      return std::make_shared<ai::stt::CloudTranscriptionProvider>(
+          credentials_access(credentials, secrets::ProviderId::groq), kGroqTranscriptionModel,
+          secrets::ProviderId::groq);
+    case TranscriptionEngine::localWhisper:
+      break;
+  }
+  auto path = check_local_engine(app, preferences.localWhisperModel);
+  if (!path) return unexpected(path.error());
+  auto engine = local_stt::load_local_engine(*path, preferences.localWhisperModel);
+  if (!engine) return unexpected(lib::map_provider_error(std::move(engine.error())));
+  return std::make_shared<local_stt::LocalTranscriptionProvider>(std::move(*engine));
+}
+
+AnswerModels build_answer_models(const ai::ModelConfig& models,
+                                 const std::shared_ptr<const secrets::ProviderCredentials>& credentials,
+                                 const std::optional<ManagedSessionContext>& managed) {
+  if (managed) return AnswerModels{managed->answers, managed->answers, managed->answers};
+  auto make = [&](secrets::ProviderId provider, std::string model, std::optional<std::string> fallback) {
+    auto client = std::make_shared<ai::llm::OpenAiChatProvider>(credentials_access(credentials, provider),
+                                                                std::move(model), std::move(fallback),
+                                                                provider == secrets::ProviderId::groq);
+    client->set_report_progress(true);
+    return client;
+  };
+  return AnswerModels{make(secrets::ProviderId::openAi, models.llm.primary, models.llm.fallback),
+                      make(secrets::ProviderId::groq, kGroqAnswerModel, std::nullopt),
+                      make(secrets::ProviderId::openAi, models.vision.primary, models.vision.fallback)};
+}
+
+std::uint32_t local_model_segment_ms(preferences::LocalWhisperModel model) {
+  return (static_cast<std::uint32_t>(model) + 1) * 4000;
+}
+
+std::uint32_t initial_max_segment_ms(const preferences::AppPreferences& preferences, bool meeting) {
+  if (preferences.transcriptionEngine == TranscriptionEngine::localWhisper) {
+    return local_model_segment_ms(preferences.localWhisperModel);
+  }
+  return meeting ? 8000 : 25000;
+}
+
+const char* transcription_label(TranscriptionEngine engine) {
+  switch (engine) {
+    case TranscriptionEngine::localWhisper: return "Lokal";
+    case TranscriptionEngine::groq: return "API kuota gratis";
+    case TranscriptionEngine::openAi: break;
+  }
+  return "API utama";
+}
+
+}  // namespace parlune::session

@@ -1,0 +1,28 @@
+// The named threads of a session's tasks. An exception that escapes a task
+// must not end the program: it is logged under the task's name and reported
+// as an internal error, which stops the session.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lib/app_handle.h"
+#include "base/result.h"
+#include "rt/cancellation_token.h"
+
+namespace parlune::session {
+
+// Runs body on a detached thread named `name`; the system's text when no
+// thread can be made.
+Result<void, std::string> spawn_session_thread(std::string name, rt::CancellationToken stop,
+                                               std::shared_ptr<lib::AppHandle> app, std::function<void()> body);
+
+// Waits for fn, run on the blocking pool, or for the token, whichever comes
+// first; nothing when the token came first (fn still runs to its end).
+template <class T>
+std::optional<T> run_blocking_until_cancelled(std::function<T()> fn, const rt::CancellationToken& stop);
+
+}  // namespace parlune::session
+
+#include "session/runtime/session_thread_impl.h"

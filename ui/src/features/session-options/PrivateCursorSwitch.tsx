@@ -1,0 +1,24 @@
+// The private-cursor switch: a drawn pointer inside the protected overlay.
+import { useTranslator } from "../../foundation/dictionary/translator";
+import { useStore } from "../../foundation/store/use-store";
+import { liveSession } from "../../foundation/stores/live-session";
+import { setPrivateCursor, uiPreferences } from "../../foundation/stores/ui-preferences";
+import { Switch } from "../components/Switch";
+
+export function PrivateCursorSwitch() {
+  const t = useTranslator();
+  const on = useStore(uiPreferences, (s) => s.privateCursor);
+  const stealth = useStore(liveSession, (s) => s.isStealth);
+  const description = t("Menggambar kursor di overlay saat Stealth aktif dan overlay interaktif. Di luar overlay dan menu Windows, kursor biasa tetap tampil. Perekam lain mungkin tetap menangkap pointer. Ctrl+Shift+F8 di overlay untuk mematikan.");
+  return (
+    <div className="setting-row">
+      <div>
+        <div className="setting-title">{t("Kursor privat")} <span className="nav-badge">{t("Uji coba")}</span></div>
+        <div className="setting-hint">
+          {on && !stealth ? `${description} ${t("Stealth belum aktif. Kursor privat belum digunakan.")}` : description}
+        </div>
+      </div>
+      <Switch aria-label={t("Kursor privat di overlay")} checked={on} onChange={(e) => setPrivateCursor(e.target.checked)} />
+    </div>
+  );
+}

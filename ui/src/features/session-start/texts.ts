@@ -1,0 +1,25 @@
+// English of the session start's texts.
+export const sessionStartTexts: Record<string, string> = {
+  "Memeriksa pengaturan": "Checking settings",
+  "Masuk ke akun Parlune": "Sign in to Parlune",
+  "Hubungkan mesin jawaban AI": "Connect AI answers",
+  "Pilih perangkat audio": "Select an audio device",
+  "CPU tidak mendukung model lokal": "This CPU does not support the local model",
+  "Unduh model lokal yang dipilih": "Download the selected local model",
+  "Hubungkan mesin transkripsi": "Connect transcription",
+  "Periksa pengaturan sesi": "Check your session settings",
+  "Profil aktif belum dipilih": "No active profile selected",
+  "CV atau pengalaman belum diisi": "No CV or experience added",
+  "Posisi tujuan belum diisi": "Target position is missing",
+  "Rencana wawancara tidak tersedia": "Interview plan is unavailable",
+  "Deskripsi lowongan belum diisi": "Job description is missing",
+  "Lengkapi persiapan sesi?": "Complete your session preparation?",
+  "Bagian berikut belum tersedia:": "The following information is missing:",
+  "Anda tetap bisa lanjut. Jawaban memakai informasi yang tersedia dan mungkin belum sesuai pengalaman Anda.":
+    "You can continue. Answers will use the available information and may not reflect your experience.",
+  Lengkapi: "Complete setup",
+  "Membuka…": "Opening…",
+  "Lengkapi data sebelum memulai sesi.": "Complete your information before starting.",
+  "Kembali ke analisis": "Back to analysis",
+  "Kembali ke persiapan": "Back to preparation",
+};

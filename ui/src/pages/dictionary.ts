@@ -1,0 +1,32 @@
+// The page text dictionary's order: the shared texts (in the foundation), then
+// one map per feature folder, later maps winning; the message table fills in last.
+import { installTexts } from "../foundation/dictionary/dictionary";
+import { sessionOptionTexts } from "../features/session-options/texts";
+import { sessionStartTexts } from "../features/session-start/texts";
+import { appearanceTexts } from "./settings/appearance/texts";
+import { dashboardTexts } from "./settings/dashboard/texts";
+import { diagnosticsTexts } from "./settings/diagnostics/texts";
+import { frameTexts } from "./settings/frame/texts";
+import { generalTexts } from "./settings/general/texts";
+import { hotkeyTexts } from "./settings/hotkeys/texts";
+import { privacyTexts } from "./settings/privacy/texts";
+import { providerTexts } from "./settings/providers/texts";
+import { wizardTexts } from "./settings/wizard/texts";
+import { launcherTexts } from "./settings/workspace/texts";
+
+export const pageTextMaps: readonly Record<string, string>[] = [
+  sessionOptionTexts,
+  sessionStartTexts,
+  frameTexts,
+  dashboardTexts,
+  launcherTexts,
+  generalTexts,
+  providerTexts,
+  appearanceTexts,
+  hotkeyTexts,
+  diagnosticsTexts,
+  privacyTexts,
+  wizardTexts,
+];
+
+export const installPageTexts = () => installTexts(pageTextMaps);

@@ -1,0 +1,75 @@
+// Asks once, inside the desktop program, whether to hide the overlay from
+// screen capture; shown only after the window mode is known and while it is off.
+import { useEffect, useState } from "react";
+import { insideDesktop } from "../../../foundation/bridge/desktop";
+import { getWindowMode, setWindowMode } from "../../../foundation/client/commands";
+import { useTranslator } from "../../../foundation/dictionary/translator";
+import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { useStore } from "../../../foundation/store/use-store";
+import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
+import { Modal } from "../../../features/components/Modal";
+
+export const stealthPromptKey = "parlune_stealth_prompt";
+
+// Unreadable storage counts as answered: the prompt never nags on a guess.
+function promptAnswered(): boolean {
+  try {
+    return window.localStorage.getItem(stealthPromptKey) !== null;
+  } catch {
+    return true;
+  }
+}
+
+function markAnswered(): void {
+  try {
+    window.localStorage.setItem(stealthPromptKey, "seen");
+  } catch {
+    // Nothing to remember it in; the prompt closes for this page's life.
+  }
+}
+
+export function StealthPrompt() {
+  const t = useTranslator();
+  const stealth = useStore(liveSession, (s) => s.isStealth);
+  const [modeKnown, setModeKnown] = useState(false);
+  const [open, setOpen] = useState(() => insideDesktop() && !promptAnswered());
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+
+  useEffect(() => {
+    if (!open) return;
+    getWindowMode().then((mode) => {
+      setWindowModes(mode);
+      setModeKnown(true);
+    }, () => {});
+  }, [open]);
+
+  if (!open || !modeKnown || stealth) return null;
+
+  const close = () => {
+    markAnswered();
+    setOpen(false);
+  };
+
+  function enable(): void {
+    setBusy(true);
+    setError("");
+    setWindowMode({ stealth: true })
+      .then((mode) => {
+        setWindowModes(mode);
+        close();
+      }, (e: unknown) => setError(scrubbedErrorText(e)))
+      .finally(() => setBusy(false));
+  }
+
+  return (
+    <Modal title={t("Aktifkan stealth overlay?")} onClose={close}>
+      <p>{t("Stealth menyembunyikan overlay dari tangkapan layar yang didukung Windows. Anda bisa mengubahnya lewat header kapan saja.")}</p>
+      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      <div className="modal-actions">
+        <button type="button" className="button button-secondary" disabled={busy} onClick={close}>{t("Nanti saja")}</button>
+        <button type="button" className="button button-primary" disabled={busy} onClick={enable}>{t("Aktifkan stealth")}</button>
+      </div>
+    </Modal>
+  );
+}

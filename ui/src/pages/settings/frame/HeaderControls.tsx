@@ -1,0 +1,93 @@
+// The top bar's quick controls: the active-profile picker and the overlay's
+// capture-protection switch.
+import { LoaderCircle } from "lucide-react";
+import { useEffect, useState } from "react";
+import { insideDesktop } from "../../../foundation/bridge/desktop";
+import { getWindowMode, setWindowMode } from "../../../foundation/client/commands";
+import { Select } from "../../../foundation/controls/select/Select";
+import { useTranslator } from "../../../foundation/dictionary/translator";
+import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { useStore } from "../../../foundation/store/use-store";
+import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
+import { liveSession, sessionFinalizing, setWindowModes } from "../../../foundation/stores/live-session";
+import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
+import { Modal } from "../../../features/components/Modal";
+import { Switch } from "../../../features/components/Switch";
+
+/** Loads the profiles and the overlay's window modes for the header, once per mount. */
+export function useHeaderLoads(onError: (text: string) => void): void {
+  useEffect(() => {
+    if (!insideDesktop()) return;
+    loadProfiles().catch((error: unknown) => onError(scrubbedErrorText(error)));
+    getWindowMode().then(setWindowModes, (error: unknown) => onError(scrubbedErrorText(error)));
+  }, [onError]);
+}
+
+export function ProfilePicker({ onError }: { onError: (text: string) => void }) {
+  const t = useTranslator();
+  const list = useStore(profiles, (s) => s.profiles);
+  const profileId = useStore(assistantConfig, (s) => s.config.profileId);
+  const running = useStore(liveSession, (s) => s.state !== "Stopped");
+  const finalizing = useStore(liveSession, sessionFinalizing);
+  const [busy, setBusy] = useState(false);
+  const [confirming, setConfirming] = useState<string | null | undefined>(undefined);
+
+  function save(id: string | null): void {
+    setConfirming(undefined);
+    setBusy(true);
+    saveAssistantConfig({ profileId: id })
+      .catch((error: unknown) => onError(scrubbedErrorText(error)))
+      .finally(() => setBusy(false));
+  }
+
+  function choose(value: string): void {
+    const id = value === "" ? null : value;
+    if (id === profileId) return;
+    if (running) setConfirming(id);
+    else save(id);
+  }
+
+  return (
+    <>
+      <div className="settings-profile-picker">
+        <Select aria-label={t("Profil aktif")} title={t("Profil aktif untuk sesi, naskah, dan agenda")} value={profileId ?? ""}
+          disabled={busy || finalizing} onChange={(e) => choose(e.target.value)}>
+          <option value="">{t("Tanpa profil")}</option>
+          {list.map((p) => (
+            <option key={p.id} value={p.id}>{p.jobTitle ? `${p.name} | ${p.jobTitle}` : p.name}</option>
+          ))}
+        </Select>
+      </div>
+      {confirming !== undefined && (
+        <Modal title={t("Ganti profil aktif?")} onClose={() => setConfirming(undefined)}>
+          <p>{t("Sesi yang sedang berjalan akan dihentikan sebelum profil diganti.")}</p>
+          <div className="modal-actions">
+            <button type="button" className="button button-secondary" onClick={() => setConfirming(undefined)}>{t("Batal")}</button>
+            <button type="button" className="button button-primary" onClick={() => save(confirming)}>{t("Hentikan & ganti")}</button>
+          </div>
+        </Modal>
+      )}
+    </>
+  );
+}
+
+export function StealthSwitch({ onError }: { onError: (text: string) => void }) {
+  const t = useTranslator();
+  const stealth = useStore(liveSession, (s) => s.isStealth);
+  const [busy, setBusy] = useState(false);
+
+  function toggle(): void {
+    setBusy(true);
+    setWindowMode({ stealth: !stealth })
+      .then(setWindowModes, (error: unknown) => onError(scrubbedErrorText(error)))
+      .finally(() => setBusy(false));
+  }
+
+  return (
+    <label className="header-stealth" title={t("Sembunyikan overlay dari tangkapan layar")}>
+      {busy && <LoaderCircle size={13} className="spin" aria-hidden="true" />}
+      <span>Stealth</span>
+      <Switch aria-label={t("Stealth overlay")} checked={stealth} disabled={busy || !insideDesktop()} onChange={toggle} />
+    </label>
+  );
+}

@@ -1,0 +1,23 @@
+// The heading block at the top of a settings section.
+import { useTranslator } from "../../../foundation/dictionary/translator";
+
+export function SectionHeader({ eyebrow, title, text }: { eyebrow?: string; title: string; text?: string }) {
+  const t = useTranslator();
+  return (
+    <header className="section-header">
+      {eyebrow && <p className="section-eyebrow">{t(eyebrow)}</p>}
+      <h2>{t(title)}</h2>
+      {text && <p className="section-text">{t(text)}</p>}
+    </header>
+  );
+}
+
+/** A failure or success line of a section; nothing when empty. */
+export function SectionNotice({ error, success }: { error?: string; success?: string }) {
+  return (
+    <>
+      {error ? <p className="notice notice-error" role="alert">{error}</p> : null}
+      {success ? <p className="notice notice-success" role="status">{success}</p> : null}
+    </>
+  );
+}

@@ -1,0 +1,133 @@
+// The settings page: its boot, the gates before the layout (consent, first-run
+// wizard) and the layout that shows the screen of the selected tab.
+import { X } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { insideDesktop } from "../../../foundation/bridge/desktop";
+import { useTranslator } from "../../../foundation/dictionary/translator";
+import { useStore } from "../../../foundation/store/use-store";
+import { assistantConfig, isManagedAccess, loadAssistantConfig } from "../../../foundation/stores/assistant-config";
+import { liveSession } from "../../../foundation/stores/live-session";
+import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/ui-preferences";
+import { usePageBoot } from "../../../foundation/use-page-boot";
+import { Notice } from "../../../foundation/controls/notice/Notice";
+import { ReminderBanner, StartupScreen } from "../../../features/components";
+import { loadAccount, loadPreferences } from "../../../features/stores";
+import { usePageEvents } from "../../../features/page-events/use-page-events";
+import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
+import { settingsScreens, settingsSlots } from "../screens";
+import { Wizard } from "../wizard/Wizard";
+import { useFirstSectionMark } from "./first-section";
+import { useHeaderLoads } from "./HeaderControls";
+import { offeredTabs } from "./navigation";
+import { SectionStrip } from "./SectionStrip";
+import { Sidebar } from "./Sidebar";
+import { Slot } from "./Slot";
+import { StatusBar } from "./StatusBar";
+import { TopBar } from "./TopBar";
+import { isSettingsSection, type TabId } from "./tabs";
+
+const boot = () => Promise.all([loadAssistantConfig(), loadAccount()]);
+
+function TabPanel({ tab }: { tab: string }) {
+  useFirstSectionMark();
+  const Screen = settingsScreens[tab as TabId];
+  const section = isSettingsSection(tab);
+  return (
+    <div
+      id={section ? `settings-panel-${tab}` : undefined}
+      role={section ? "tabpanel" : undefined}
+      aria-labelledby={section ? `settings-tab-${tab}` : undefined}
+      className="settings-tab-content"
+      data-guide-page={tab}
+    >
+      {Screen && <Screen />}
+    </div>
+  );
+}
+
+function ShellError({ text, onDismiss }: { text: string; onDismiss: () => void }) {
+  const t = useTranslator();
+  return (
+    <Notice role="alert" className="notice notice-error">
+      {text}
+      <button type="button" aria-label={t("Tutup pesan")} onClick={onDismiss}>
+        <X size={14} aria-hidden="true" />
+      </button>
+    </Notice>
+  );
+}
+
+function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
+  const t = useTranslator();
+  const config = useStore(assistantConfig, (s) => s.config);
+  const generationError = useStore(liveSession, (s) => s.generationError);
+  const [shellError, setShellError] = useState("");
+  const onError = useCallback((text: string) => setShellError(text), []);
+  useHeaderLoads(onError);
+  const sections = offeredTabs("section", config);
+  const errorText = shellError || generationError;
+
+  return (
+    <div className="settings-shell">
+      <a className="skip-link" href="#settings-content">{t("Lewati ke konten")}</a>
+      <Sidebar active={tab} lastSection={lastSection} config={config} />
+      <main className="settings-main">
+        <TopBar tab={tab} config={config} onError={onError} />
+        {!insideDesktop() && (
+          <div className="preview-strip">{t("Preview antarmuka | fitur perangkat tersedia di aplikasi desktop")}</div>
+        )}
+        {errorText && (
+          <ShellError text={errorText} onDismiss={() => {
+            setShellError("");
+            liveSession.setState({ generationError: null });
+          }} />
+        )}
+        <ReminderBanner />
+        <div id="settings-content" className="settings-content" tabIndex={-1}>
+          {isSettingsSection(tab) && <SectionStrip sections={sections} active={tab} />}
+          <TabPanel key={tab} tab={tab} />
+        </div>
+        <StatusBar config={config} />
+      </main>
+      <PreflightDialog />
+      <Slot name="supportNotifier" />
+      <Slot name="updateDialog" />
+    </div>
+  );
+}
+
+export function SettingsFrame() {
+  const { ready, error, retry } = usePageBoot(boot);
+  const tab = useStore(uiPreferences, (s) => s.activeSettingsTab);
+  const lastSection = useStore(uiPreferences, (s) => s.lastSettingsSection);
+  const config = useStore(assistantConfig, (s) => s.config);
+  const [setupPending, setSetupPending] = useState(true);
+  usePageEvents();
+
+  // Only a successful boot decides whether setup is pending; outside the desktop the preview opens on the wizard.
+  useEffect(() => {
+    if (ready && insideDesktop()) setSetupPending(assistantConfig.getState().config.setupVersion < 1);
+  }, [ready]);
+
+  useEffect(() => {
+    if (ready) loadPreferences().catch(() => {});
+  }, [ready]);
+
+  useEffect(() => {
+    if (isManagedAccess(config) && tab === "providers") setActiveSettingsTab("account");
+  }, [config, tab]);
+
+  if (!ready) return <StartupScreen error={error} onRetry={retry} />;
+  const page = setupPending || tab === "wizard" ? (
+    <div className="wizard-window">
+      <Wizard onComplete={() => {
+        setSetupPending(false);
+        setActiveSettingsTab("dashboard");
+      }} />
+    </div>
+  ) : (
+    <Layout tab={tab} lastSection={lastSection} />
+  );
+  const ConsentGate = settingsSlots.consentGate;
+  return ConsentGate && insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page;
+}

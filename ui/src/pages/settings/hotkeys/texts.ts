@@ -1,0 +1,32 @@
+// English of the shortcuts section's texts.
+export const hotkeyTexts: Record<string, string> = {
+  "PINTASAN KEYBOARD": "KEYBOARD SHORTCUTS",
+  "Kendali, tanpa berpindah fokus.": "Stay in control. Keep your focus.",
+  "Pintasan global tetap bekerja saat aplikasi lain aktif. Konflik diperiksa saat menyimpan.":
+    "Global shortcuts work while another app is focused. Conflicts are checked when you save.",
+  "Memuat pintasan…": "Loading shortcuts…",
+  Simpan: "Save",
+  "Kembalikan pintasan bawaan": "Restore default shortcut",
+  "Pintasan disimpan.": "Shortcut saved.",
+  Alternatif: "Try",
+  Coba: "Try",
+  "Contoh format: Ctrl+Alt+Space. Tidak ada kombinasi yang dijamin bebas konflik pada semua perangkat.":
+    "Example format: Ctrl+Alt+Space. No combination is guaranteed conflict-free on every device.",
+  "Jawab pertanyaan terakhir": "Answer latest question",
+  "Bantu soal di layar": "Solve screen",
+  "Hentikan jawaban": "Stop answer",
+  "Buat ulang jawaban": "Regenerate answer",
+  "Aktif/nonaktif klik tembus": "Toggle click through",
+  "Tahan untuk berinteraksi": "Hold to interact",
+  "Tampilkan / sembunyikan overlay": "Show / hide overlay",
+  "Gulir ke atas": "Scroll up",
+  "Gulir ke bawah": "Scroll down",
+  "Geser overlay ke atas": "Move overlay up",
+  "Geser overlay ke bawah": "Move overlay down",
+  "Geser overlay ke kiri": "Move overlay left",
+  "Geser overlay ke kanan": "Move overlay right",
+  "Tambah opasitas": "Increase opacity",
+  "Kurangi opasitas": "Decrease opacity",
+  "Perbesar teks": "Increase text size",
+  "Perkecil teks": "Decrease text size",
+};

@@ -1,0 +1,137 @@
+// Consent to processing, saving of transcripts, history retention, and the
+// deletion of all data on this device.
+import { useEffect, useState } from "react";
+import { insideDesktop } from "../../../foundation/bridge/desktop";
+import { dataWipe, preferencesGet } from "../../../foundation/client/commands";
+import { useTranslator } from "../../../foundation/dictionary/translator";
+import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { useLocale } from "../../../foundation/i18n/use-locale";
+import { Select } from "../../../foundation/controls/select/Select";
+import { useStore } from "../../../foundation/store/use-store";
+import { assistantConfig, isManagedAccess } from "../../../foundation/stores/assistant-config";
+import { Switch } from "../../../features/components/Switch";
+import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
+import { Slot } from "../frame/Slot";
+import { confirmationWord, retentionChoices, savePrivacyChoices, type PrivacyChoices } from "./privacy-form";
+
+const choicesOf = ({ consentAccepted, saveTranscripts, retentionDays }: PrivacyChoices): PrivacyChoices => ({ consentAccepted, saveTranscripts, retentionDays });
+
+export function PrivacySection() {
+  const t = useTranslator();
+  const { locale } = useLocale();
+  const managed = useStore(assistantConfig, (s) => isManagedAccess(s.config));
+  const [form, setForm] = useState<PrivacyChoices | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [wiping, setWiping] = useState(false);
+  const [word, setWord] = useState("");
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+
+  const reload = () => preferencesGet().then((prefs) => setForm(choicesOf(prefs)));
+
+  useEffect(() => {
+    if (insideDesktop()) reload().catch((e: unknown) => setError(scrubbedErrorText(e)));
+  }, []);
+
+  async function save(): Promise<void> {
+    if (!form) return;
+    setError("");
+    setSuccess("");
+    setSaving(true);
+    try {
+      setForm(choicesOf(await savePrivacyChoices(form)));
+      setSuccess(t("Preferensi privasi disimpan."));
+    } catch (e) {
+      setError(scrubbedErrorText(e));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  async function wipe(): Promise<void> {
+    setError("");
+    setSuccess("");
+    setWiping(true);
+    try {
+      await dataWipe();
+      setSuccess(t("Data dan koneksi aplikasi dihapus."));
+      setWord("");
+      await reload();
+    } catch (e) {
+      setError(scrubbedErrorText(e));
+    } finally {
+      setWiping(false);
+    }
+  }
+
+  const patch = (change: Partial<PrivacyChoices>) => setForm((f) => (f ? { ...f, ...change } : f));
+  const wordMatches = word === confirmationWord(locale);
+
+  return (
+    <section className="settings-section" data-guide="privacy">
+      <SectionHeader eyebrow="PRIVASI & DATA" title="Anda yang memegang kendali." text="Tentukan apa yang disimpan dan pahami apa yang dikirim." />
+      <SectionNotice error={error} success={success} />
+      <Slot name="privacyPanel" />
+      <div className="panel">
+        <h3>{t("Pemrosesan audio")}</h3>
+        <p className="setting-hint">
+          {managed
+            ? t("Layanan Parlune menerima audio untuk transkripsi. Profil, referensi terpilih dan transkrip dikirim saat meminta AI. Audio, gambar layar dan dokumen asli tidak ditulis ke disk.")
+            : t("Mesin online mengirim audio untuk transkripsi; mesin lokal memproses audio di perangkat. Konteks profil, referensi terpilih dan transkrip dikirim saat meminta jawaban AI. Audio, tangkapan layar, dan berkas CV asli tidak ditulis ke disk oleh aplikasi.")}
+        </p>
+        <details className="help-details">
+          <summary>{t("Referensi & riset web")}</summary>
+          <p>{t("Teks referensi yang disimpan berada di perangkat. Hanya referensi sesi terpilih yang dikirim untuk AI. Riset web mengirim nama, lokasi dan website perusahaan saat diminta; tidak menyertakan profil atau CV.")}</p>
+        </details>
+      </div>
+      <div className="panel">
+        {!form && insideDesktop() && !error && <p className="setting-hint">{t("Memuat preferensi…")}</p>}
+        {form && (
+          <>
+            <div className="setting-row">
+              <div>
+                <div className="setting-title">{t("Saya memahami dan mengizinkan pemrosesan ini")}</div>
+                <div className="setting-hint">{t("Pastikan peserta percakapan memberi izin jika diperlukan.")}</div>
+              </div>
+              <Switch aria-label={t("Saya memahami dan mengizinkan pemrosesan ini")} checked={form.consentAccepted}
+                onChange={(e) => patch({ consentAccepted: e.target.checked })} />
+            </div>
+            <div className="setting-row">
+              <div>
+                <div className="setting-title">{t("Simpan transkrip dan jawaban")}</div>
+                <div className="setting-hint">{t("Berlaku untuk sesi baru. Profil dan metadata sesi tetap disimpan.")}</div>
+              </div>
+              <Switch aria-label={t("Simpan transkrip dan jawaban")} checked={form.saveTranscripts}
+                onChange={(e) => patch({ saveTranscripts: e.target.checked })} />
+            </div>
+            <div className="setting-row">
+              <div>
+                <div className="setting-title">{t("Retensi riwayat")}</div>
+                <div className="setting-hint">{t("Riwayat lama dibersihkan saat memulai sesi.")}</div>
+              </div>
+              <Select aria-label={t("Retensi riwayat")} value={String(form.retentionDays)} onChange={(e) => patch({ retentionDays: Number(e.target.value) })}>
+                {retentionChoices.map((days) => (
+                  <option key={days} value={String(days)}>{`${days} ${t("hari")}`}</option>
+                ))}
+              </Select>
+            </div>
+            <button type="button" className="button button-primary" disabled={saving} onClick={() => void save()}>
+              {saving ? "…" : t("Simpan preferensi")}
+            </button>
+          </>
+        )}
+      </div>
+      <div className="panel danger-panel">
+        <h3>{t("Hapus data di perangkat ini")}</h3>
+        <p className="setting-hint">{t("Menghapus profil, referensi, naskah, rencana, perusahaan, pengingat, preset, riwayat, preferensi, dan sesi akun di perangkat. Kiriman transkrip di server dikelola terpisah melalui Hapus kiriman. Tidak dapat dibatalkan.")}</p>
+        <label className="field">
+          <span>{t("Ketik HAPUS untuk melanjutkan")}</span>
+          <input autoComplete="off" value={word} onChange={(e) => setWord(e.target.value)} />
+        </label>
+        <button type="button" className="button button-danger" disabled={!wordMatches || wiping || saving} onClick={() => void wipe()}>
+          {t("Hapus data perangkat")}
+        </button>
+      </div>
+    </section>
+  );
+}

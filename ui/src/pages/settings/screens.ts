@@ -1,0 +1,52 @@
+// The one table of what the settings page shows: the screen of each tab, and the
+// components of other features that those screens embed. A tab without a screen
+// is not offered; an empty slot renders nothing.
+import type { ComponentType, ReactNode } from "react";
+import type { TabId } from "./frame/tabs";
+import { AppearanceSection } from "./appearance/AppearanceSection";
+import { Dashboard } from "./dashboard/Dashboard";
+import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
+import { GeneralSection } from "./general/GeneralSection";
+import { HistoryView } from "./history/HistoryView";
+import { HotkeysSection } from "./hotkeys/HotkeysSection";
+import { PrivacySection } from "./privacy/PrivacySection";
+import { ProvidersSection } from "./providers/ProvidersSection";
+import { Launcher } from "./workspace/Launcher";
+
+export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
+  dashboard: Dashboard,
+  workspace: Launcher,
+  general: GeneralSection,
+  history: HistoryView,
+  providers: ProvidersSection,
+  appearance: AppearanceSection,
+  hotkeys: HotkeysSection,
+  privacy: PrivacySection,
+  diagnostics: DiagnosticsSection,
+};
+
+/** What a wizard step asks of the screen it embeds: false while busy, else whether saving left nothing unsaved. */
+export interface SavePendingHandle {
+  current: (() => Promise<boolean>) | null;
+}
+
+export interface SettingsSlots {
+  accountScreen?: ComponentType<{ embedded?: boolean }>;
+  audioDevicesPanel?: ComponentType<{ savePending?: SavePendingHandle }>;
+  profileEditor?: ComponentType<{ savePending?: SavePendingHandle }>;
+  usagePanel?: ComponentType;
+  assistantControls?: ComponentType;
+  interviewPlanPicker?: ComponentType;
+  sessionPresets?: ComponentType;
+  sharingSwitch?: ComponentType;
+  privacyPanel?: ComponentType;
+  /** Shows its children only once a signed-in account has consented. */
+  consentGate?: ComponentType<{ children: ReactNode }>;
+  scriptLibrary?: ComponentType;
+  updateButton?: ComponentType;
+  updateDialog?: ComponentType;
+  supportNotifier?: ComponentType;
+  accountMenu?: ComponentType;
+}
+
+export const settingsSlots: SettingsSlots = {};

@@ -1,0 +1,188 @@
+// The first-run wizard: how answers are obtained, the optional key, audio and
+// profile, then the dashboard.
+import { CircleHelp, KeyRound } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { insideDesktop } from "../../../foundation/bridge/desktop";
+import { preferencesGet, preferencesSave, secretConfigure, secretStatus } from "../../../foundation/client/commands";
+import { useTranslator } from "../../../foundation/dictionary/translator";
+import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { useStore } from "../../../foundation/store/use-store";
+import { assistantConfig, loadAssistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
+import { setTeleprompterConfig } from "../../../foundation/stores/ui-preferences";
+import { BrandMark } from "../../../shell/BrandMark";
+import { account } from "../../../features/stores/account";
+import { settingsSlots, type SavePendingHandle } from "../screens";
+import { useFirstSectionMark } from "../frame/first-section";
+import { SectionNotice } from "../frame/SectionHeader";
+import { Slot } from "../frame/Slot";
+import { offeredSteps, stepAfter, stepBefore, type WizardStep } from "./steps";
+
+/** Marks the setup done: the configuration first, then the stored preferences. */
+export async function completeSetup(): Promise<void> {
+  await saveAssistantConfig({ setupVersion: 1 });
+  if (insideDesktop()) {
+    const prefs = await preferencesGet();
+    await preferencesSave({ ...prefs, onboardingCompleted: true, onboardingStep: 4 });
+  }
+  setTeleprompterConfig({ enabled: assistantConfig.getState().config.mode === "teleprompter", isAutoScroll: false });
+}
+
+export function Wizard({ onComplete }: { onComplete: () => void }) {
+  useFirstSectionMark();
+  const t = useTranslator();
+  const offered = offeredSteps(settingsSlots);
+  const managed = useStore(assistantConfig, (s) => s.config.accessMode === "managedPreview");
+  const signedIn = useStore(account, (s) => s.status?.signedIn === true);
+  const [step, setStep] = useState<WizardStep>(1);
+  const [managedFlow, setManagedFlow] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [keyStored, setKeyStored] = useState(false);
+  const savePending = useRef<SavePendingHandle>({ current: null }).current;
+
+  useEffect(() => {
+    loadAssistantConfig().catch((e: unknown) => setError(scrubbedErrorText(e)));
+    if (insideDesktop()) {
+      secretStatus().then((keys) => setKeyStored(keys.some((k) => k.hasKey)), (e: unknown) => setError(scrubbedErrorText(e)));
+    }
+  }, []);
+
+  async function run(action: () => Promise<void>): Promise<void> {
+    setBusy(true);
+    setError("");
+    try {
+      await action();
+    } catch (e) {
+      setError(scrubbedErrorText(e));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  const complete = () => run(async () => {
+    await completeSetup();
+    onComplete();
+  });
+
+  const primary = () => run(async () => {
+    if (step >= 3 && savePending.current && !(await savePending.current())) return;
+    const next = stepAfter(step, offered);
+    if (next === null) {
+      await completeSetup();
+      onComplete();
+    } else {
+      setStep(next);
+    }
+  });
+
+  function back(): void {
+    const target = stepBefore(step, offered, managed);
+    setStep(target.step);
+    setManagedFlow(target.managedFlow);
+  }
+
+  const isLast = stepAfter(step, offered) === null;
+
+  return (
+    <div className="wizard">
+      <header className="wizard-header">
+        <BrandMark size={28} />
+        <span className="wizard-name">Parlune <small>DESKTOP</small></span>
+        {step >= 2 && (
+          <button type="button" className="button button-quiet" disabled={busy} onClick={() => void complete()}>{t("Atur nanti")}</button>
+        )}
+      </header>
+      <SectionNotice error={error} />
+      <main className="wizard-body">
+        {step === 1 && !managedFlow && (
+          <section>
+            <h1>{t("Pilih jalur")}</h1>
+            <div className="access-cards">
+              <button type="button" className="access-card" disabled={busy} onClick={() => void run(async () => {
+                await saveAssistantConfig({ accessMode: "ownKey" });
+                setStep(2);
+              })}>
+                <span className="access-label">{t("API SENDIRI")}</span>
+                <span>{t("Pakai API key layanan AI Anda.")}</span>
+              </button>
+              {settingsSlots.accountScreen && (
+                <button type="button" className="access-card" disabled={busy} onClick={() => void run(async () => {
+                  await saveAssistantConfig({ accessMode: "managedPreview" });
+                  setManagedFlow(true);
+                })}>
+                  <span className="access-label">{t("AKUN PARLUNE")}</span>
+                  <span>{t("Masuk dan pakai layanan AI Parlune.")}</span>
+                </button>
+              )}
+            </div>
+          </section>
+        )}
+        {step === 1 && managedFlow && (
+          <section>
+            <button type="button" className="button button-quiet" onClick={() => setManagedFlow(false)}>{t("Kembali")}</button>
+            <Slot name="accountScreen" embedded />
+            {signedIn && (
+              <button type="button" className="button button-primary" disabled={busy} onClick={() => void run(async () => {
+                await saveAssistantConfig({ accessMode: "managedPreview" });
+                setManagedFlow(false);
+                setStep(stepAfter(2, offered) ?? 2);
+              })}>
+                {t("Lanjut dengan akun ini")}
+              </button>
+            )}
+          </section>
+        )}
+        {step === 2 && (
+          <section>
+            <p className="section-eyebrow">{t("KONEKSI AI | OPSIONAL")}</p>
+            <h1>{t("Hubungkan AI")}</h1>
+            <div className="key-tile">
+              <KeyRound size={18} aria-hidden="true" />
+              <span>{t("API Anda")}</span>
+              <span className={`state-pill tone-${keyStored ? "success" : "idle"}`}>{keyStored ? t("API key tersimpan") : t("Belum terhubung")}</span>
+              <span className="info-tip" role="img" aria-label={t("Info API key")}
+                title={t("Key dimasukkan lewat dialog Windows, disimpan di Credential Manager, dan pemakaian ditagihkan ke akun layanan AI Anda.")}>
+                <CircleHelp size={14} aria-hidden="true" />
+              </span>
+            </div>
+            <button type="button" className="button button-primary" disabled={busy || !insideDesktop()} onClick={() => void run(async () => {
+              await secretConfigure("openAi");
+              setKeyStored(true);
+            })}>
+              {keyStored ? t("Ganti API key") : t("Hubungkan API key")}
+            </button>
+          </section>
+        )}
+        {step === 3 && (
+          <section>
+            <h1>{t("Sumber audio")}</h1>
+            <Slot name="audioDevicesPanel" savePending={savePending} />
+          </section>
+        )}
+        {step === 4 && (
+          <section>
+            <p className="section-eyebrow">{t("PENGETAHUAN ANDA | OPSIONAL")}</p>
+            <h1>{t("Profil Anda")}</h1>
+            <p>{t("Simpan fakta agar AI memberi jawaban personal.")}</p>
+            <Slot name="profileEditor" savePending={savePending} />
+          </section>
+        )}
+      </main>
+      {step >= 2 && (
+        <footer className="wizard-footer">
+          <button type="button" className="button button-quiet" disabled={busy} onClick={back}>{t("Kembali")}</button>
+          <span className="topbar-spacer" />
+          <button type="button" className="button button-secondary" disabled={busy} onClick={() => {
+            setManagedFlow(false);
+            const next = stepAfter(step, offered);
+            if (next === null) void complete();
+            else setStep(next);
+          }}>{t("Lewati")}</button>
+          <button type="button" className="button button-primary" disabled={busy} onClick={() => void primary()}>
+            {busy ? t("Menyimpan…") : isLast ? t("Buka dashboard") : t("Lanjut")}
+          </button>
+        </footer>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,26 @@
+// English of the first-run wizard's texts.
+export const wizardTexts: Record<string, string> = {
+  "Atur nanti": "Set up later",
+  "Pilih jalur": "Choose access",
+  "API SENDIRI": "YOUR API",
+  "Pakai API key layanan AI Anda.": "Connect your own AI service key.",
+  "AKUN PARLUNE": "PARLUNE ACCOUNT",
+  "Masuk dan pakai layanan AI Parlune.": "Sign in and use the Parlune AI service.",
+  "Lanjut dengan akun ini": "Continue with this account",
+  "KONEKSI AI | OPSIONAL": "AI CONNECTION | OPTIONAL",
+  "Hubungkan AI": "Connect AI",
+  "API Anda": "Your API",
+  "API key tersimpan": "API key stored",
+  "Hubungkan API key": "Connect API key",
+  "Ganti API key": "Replace API key",
+  "Info API key": "API key information",
+  "Key dimasukkan lewat dialog Windows, disimpan di Credential Manager, dan pemakaian ditagihkan ke akun layanan AI Anda.":
+    "Enter the key in the native Windows dialog. It is stored in Credential Manager; usage is billed by your provider.",
+  "Sumber audio": "Audio source",
+  "PENGETAHUAN ANDA | OPSIONAL": "YOUR CONTEXT | OPTIONAL",
+  "Profil Anda": "Your profile",
+  "Simpan fakta agar AI memberi jawaban personal.": "Save your facts for personalized AI responses.",
+  Lewati: "Skip",
+  Lanjut: "Continue",
+  "Buka dashboard": "Open dashboard",
+};

@@ -1,0 +1,196 @@
+// The workspace tab: readiness of the audio and AI set-up, the start and stop
+// button, and the session's panels.
+import { LoaderCircle, Play, Square } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { insideDesktop } from "../../../foundation/bridge/desktop";
+import { listAudioDevices, localModelsStatus, showOverlay, stopSession } from "../../../foundation/client/commands";
+import { listen } from "../../../foundation/client/events";
+import { useTranslator } from "../../../foundation/dictionary/translator";
+import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { useStore } from "../../../foundation/store/use-store";
+import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
+import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
+import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
+import { StatusPill } from "../../../features/components/StatusPill";
+import { startLiveSession } from "../../../features/session-start/preflight";
+import { loopbackAvailable, sessionReadiness, type LocalModelStatus } from "../../../features/session-start/readiness";
+import { account, loadAccount, loadPreferences, preferences } from "../../../features/stores";
+import { tabOffered } from "../frame/navigation";
+import { hasSlot, Slot } from "../frame/Slot";
+import { singleCheck } from "./readiness-check";
+
+const setupLabels = { account: "Buka akun", audio: "Atur audio", providers: "Atur koneksi AI" } as const;
+
+export function Launcher() {
+  const t = useTranslator();
+  const config = useStore(assistantConfig, (s) => s.config);
+  const prefs = useStore(preferences, (s) => s);
+  const accountStatus = useStore(account, (s) => s.status);
+  const running = useStore(liveSession, (s) => s.state !== "Stopped");
+  const finalizing = useStore(liveSession, sessionFinalizing);
+  const [devices, setDevices] = useState<string[]>([]);
+  const [models, setModels] = useState<LocalModelStatus[]>([]);
+  const [checking, setChecking] = useState(insideDesktop());
+  const [failed, setFailed] = useState(false);
+  const [recheck, setRecheck] = useState(0);
+  const [saving, setSaving] = useState(false);
+  const [working, setWorking] = useState(false);
+  const [error, setError] = useState("");
+  const teleprompter = config.mode === "teleprompter";
+
+  const checker = useMemo(() => singleCheck(async () => {
+    const managedNow = isManagedAccess(assistantConfig.getState().config);
+    try {
+      const [, listed, localModels] = await Promise.all([
+        loadPreferences(),
+        listAudioDevices("loopback"),
+        managedNow ? Promise.resolve([]) : localModelsStatus(),
+        managedNow ? loadAccount() : Promise.resolve(),
+      ]);
+      setDevices(listed);
+      setModels(localModels as unknown as LocalModelStatus[]);
+      setFailed(false);
+    } catch {
+      setFailed(true);
+    }
+  }, setChecking), []);
+
+  useEffect(() => {
+    if (!insideDesktop() || teleprompter) return;
+    checker.trigger();
+    const onFocus = () => checker.trigger();
+    window.addEventListener("focus", onFocus);
+    const stopModels = listen("local-models-changed", () => {
+      if (!isManagedAccess(assistantConfig.getState().config)) checker.trigger();
+    });
+    return () => {
+      window.removeEventListener("focus", onFocus);
+      stopModels.then((stop) => stop(), () => {});
+    };
+  }, [checker, teleprompter]);
+
+  useEffect(() => {
+    if (recheck > 0) checker.trigger();
+  }, [checker, recheck]);
+
+  useEffect(() => () => checker.stop(), [checker]);
+
+  const readiness = sessionReadiness({
+    config,
+    preferences: prefs.preferences,
+    keys: prefs.keys,
+    models,
+    loopbackAvailable: loopbackAvailable(prefs.preferences, devices),
+    account: accountStatus,
+  });
+  const checkDone = insideDesktop() && !checking && !failed;
+  const idle = !running && !working && !finalizing;
+
+  // The pill's status word picks its tone.
+  const [pill, tone] = finalizing ? ["Menyelesaikan sesi", "active"]
+    : working ? ["Memproses sesi", "active"]
+    : running ? ["Sesi berjalan", "active"]
+    : !insideDesktop() ? ["Pratinjau", "neutral"]
+    : checking ? ["Memeriksa kesiapan", "neutral"]
+    : failed ? ["Pemeriksaan gagal", "pending"]
+    : readiness.ready ? ["Siap dimulai", "ready"]
+    : ["Perlu diatur", "pending"];
+
+  let detail = "";
+  if (idle && !insideDesktop()) detail = t("Mulai sesi dari aplikasi desktop.");
+  else if (idle && checkDone && readiness.reason && !readiness.ready) detail = t(readiness.reason);
+  else if (idle && checkDone && readiness.ready && config.mode === "meeting" && !readiness.hasAnswer) detail = t("Transkrip saja");
+
+  async function startOrStop(): Promise<void> {
+    setWorking(true);
+    setError("");
+    try {
+      if (running) await stopSession();
+      else if (await startLiveSession()) await showOverlay();
+    } catch (e) {
+      setError(scrubbedErrorText(e));
+    } finally {
+      setWorking(false);
+    }
+  }
+
+  function chooseFocus(mode: "interview" | "technical"): void {
+    setSaving(true);
+    saveAssistantConfig({ mode }).catch((e: unknown) => setError(scrubbedErrorText(e))).finally(() => setSaving(false));
+  }
+
+  if (teleprompter) return <Slot name="scriptLibrary" />;
+
+  const setupTarget = checkDone && !readiness.ready ? readiness.target : null;
+  let button;
+  if (idle && insideDesktop() && !checking && failed) {
+    button = <button type="button" className="button button-secondary" onClick={() => setRecheck((n) => n + 1)}>{t("Periksa ulang")}</button>;
+  } else if (idle && setupTarget && tabOffered(setupTarget, config)) {
+    button = <button type="button" className="button button-secondary" onClick={() => setActiveSettingsTab(setupTarget)}>{t(setupLabels[setupTarget])}</button>;
+  } else {
+    const label = finalizing ? "Menyelesaikan…" : working ? "Memproses…" : running ? "Hentikan sesi" : "Mulai sesi";
+    const spinning = working || finalizing || (checking && !running);
+    const disabled = working || finalizing || !insideDesktop() || (!running && (saving || !readiness.ready || !checkDone));
+    button = (
+      <button type="button" className={`button ${running ? "button-danger" : "button-primary"}`} disabled={disabled} onClick={() => void startOrStop()}>
+        {spinning ? <LoaderCircle size={15} className="spin" aria-hidden="true" /> : running ? <Square size={15} aria-hidden="true" /> : <Play size={15} aria-hidden="true" />}
+        {t(label)}
+      </button>
+    );
+  }
+  const busy = running || saving || working;
+  const interviewLike = config.mode === "interview" || config.mode === "technical";
+
+  return (
+    <section className="settings-section launcher">
+      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      <div className="panel" data-guide="session-defaults">
+        <h3>{t("Kontrol sesi")}</h3>
+        {interviewLike && (
+          <div className="range-toggle" role="group" aria-label={t("Fokus wawancara")}>
+            <button type="button" aria-pressed={config.mode === "interview"} disabled={busy} onClick={() => chooseFocus("interview")}>{t("Umum")}</button>
+            <button type="button" aria-pressed={config.mode === "technical"} disabled={busy} onClick={() => chooseFocus("technical")}>{t("Teknis")}</button>
+          </div>
+        )}
+        <div className="setting-row">
+          <div className="setting-title">{t("Kontrol pendukung")}</div>
+          <div className="button-row">
+            {tabOffered("audio", config) && (
+              <button type="button" className="button button-secondary" title={t("Periksa apakah Parlune menangkap suara speaker atau headset.")}
+                onClick={() => setActiveSettingsTab("audio")}>{t("Uji audio")}</button>
+            )}
+            {tabOffered("privacy", config) && (
+              <button type="button" className="button button-secondary" onClick={() => setActiveSettingsTab("privacy")}>
+                {t("Riwayat teks")}: {prefs.preferences?.saveTranscripts ? t("Aktif") : t("Nonaktif")}
+              </button>
+            )}
+          </div>
+        </div>
+      </div>
+      <div className="panel launcher-bar" data-guide="session-launch">
+        <StatusPill status={tone}>{t(pill)}</StatusPill>
+        <span className="setting-hint launcher-detail">{detail}</span>
+        {button}
+      </div>
+      {interviewLike && hasSlot("interviewPlanPicker") && (
+        <details className="panel" open={undefined}>
+          <summary>{t("Rencana wawancara")} <span className="setting-hint">{config.interviewPlanId ? t("Dipilih") : t("Opsional")}</span></summary>
+          <Slot name="interviewPlanPicker" />
+        </details>
+      )}
+      {hasSlot("assistantControls") && (
+        <details className="panel">
+          <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
+          <Slot name="assistantControls" />
+        </details>
+      )}
+      {hasSlot("sessionPresets") && (
+        <details className="panel" data-guide="presets">
+          <summary>{t("Preset sesi")}</summary>
+          <Slot name="sessionPresets" />
+        </details>
+      )}
+      {interviewLike && <Slot name="sharingSwitch" />}
+    </section>
+  );
+}
