@@ -1,7 +1,7 @@
 #include "account/account_commands.h"
 
 #include "account/account_error.h"
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 #include "account/email_sign_in.h"
 #include "account/sign_out.h"
 

@@ -196,20 +196,6 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
   return checked;
 }
 
-namespace {
-
-// Runs a model command with its shared objects; a missing one leaves the room unavailable.
-template <class F>
-auto with_context(lib::AppHandle& app, F command) -> decltype(command(std::declval<const PracticeAiContext&>())) {
-  auto work = app.states().find<PracticeWork>();
-  auto db = app.states().find<db::DbRepo>();
-  auto groq = app.states().find<ai::GroqClients>();
-  if (!work || !db || !groq) return unexpected(lib::practice_error("unavailable"));
-  return command(PracticeAiContext{work, *db, app, *groq});
-}
-
-}  // namespace
-
 void register_practice_ai_commands(lib::CommandRegistry& commands) {
   using lib::arg;
   commands.add("practice_plan", practice_plan, lib::calling_window, arg<std::string>("planId"),
@@ -218,7 +204,7 @@ void register_practice_ai_commands(lib::CommandRegistry& commands) {
       "practice_questions",
       [](const platform::CallingWindow& window, PracticeSetup setup, std::vector<std::string> selected,
          lib::AppHandle& app) {
-        return with_context(app, [&](const PracticeAiContext& context) {
+        return with_practice_context(app, [&](const PracticeAiContext& context) {
           return practice_questions(window, std::move(setup), std::move(selected), context);
         });
       },
@@ -227,7 +213,7 @@ void register_practice_ai_commands(lib::CommandRegistry& commands) {
       "practice_follow_up",
       [](const platform::CallingWindow& window, const std::string& language, const std::string& focus,
          const std::vector<PracticeTurn>& turns, const std::vector<std::string>& planned, lib::AppHandle& app) {
-        return with_context(app, [&](const PracticeAiContext& context) {
+        return with_practice_context(app, [&](const PracticeAiContext& context) {
           return practice_follow_up(window, language, focus, turns, planned, context);
         });
       },
@@ -237,7 +223,7 @@ void register_practice_ai_commands(lib::CommandRegistry& commands) {
       "practice_feedback",
       [](const platform::CallingWindow& window, const std::vector<PracticeTurn>& turns, const std::string& language,
          lib::AppHandle& app) {
-        return with_context(
+        return with_practice_context(
             app, [&](const PracticeAiContext& context) { return practice_feedback(window, turns, language, context); });
       },
       lib::calling_window, arg<std::vector<PracticeTurn>>("turns"), arg<std::string>("language"), lib::app_handle);

@@ -11,10 +11,12 @@
 #include "audio/wav_reader.h"
 #include "lib/app_config.h"
 #include "base/clock.h"
-#include "lib/command_arguments.h"
+#include "platform/command_arguments.h"
+#include "platform/page_call.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
+#include "platform/command_arguments.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
@@ -161,6 +163,9 @@ void HostServer::route() {
   server_.Post("/test/credential/fail", [this](const auto& request, auto& response) { fail_credential(request, response); });
   server_.Get("/test/prompts", [this](const auto&, auto& response) { list_prompts(response); });
   server_.Post("/test/shortcut", [this](const auto& request, auto& response) { fire_shortcut(request, response); });
+  server_.Post("/test/shortcut/held",
+               [this](const auto& request, auto& response) { hold_shortcut_elsewhere(request, response); });
+  server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
   server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
   server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
   server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
@@ -190,7 +195,7 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
   }
   // Read as the desktop bridge reads a page's arguments; an empty body is {}.
   auto arguments = request.body.empty() ? Result<nlohmann::json, std::string>(nlohmann::json::object())
-                                         : lib::parse_command_arguments(name, request.body);
+                                         : platform::parse_command_arguments(name, request.body);
   if (!arguments) {
     response.status = 400;
     response.set_content(arguments.error(), kText);
@@ -532,6 +537,35 @@ void HostServer::fire_shortcut(const httplib::Request& request, httplib::Respons
     response.set_content("the shortcut is not registered", kText);
     return;
   }
+  response.status = 204;
+}
+
+// Control section: another program holds the combination, so registering it fails from now on.
+void HostServer::hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("combo") || !body["combo"].is_string()) {
+    return bad_request(response, "expected {\"combo\": text}");
+  }
+  const auto shortcut = os::parse_combo(body["combo"].get<std::string>());
+  if (!shortcut) return bad_request(response, shortcut.error().c_str());
+  app_->memory().shortcuts.hold_elsewhere(*shortcut);
+  response.status = 204;
+}
+
+// Control section: the user presses a window's close button, on the UI thread as the desktop would.
+void HostServer::close_window(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("label") || !body["label"].is_string()) {
+    return bad_request(response, "expected {\"label\": text}");
+  }
+  const auto label = body["label"].get<std::string>();
+  auto& windows = app_->memory().windows;
+  if (!windows.memory_window(label)) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  windows.ui().post([&windows, label] { (void)windows.request_close(label); });
   response.status = 204;
 }
 

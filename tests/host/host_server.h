@@ -45,6 +45,8 @@ class HostServer {
   void fail_credential(const httplib::Request& request, httplib::Response& response);
   void list_prompts(httplib::Response& response);
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
+  void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
+  void close_window(const httplib::Request& request, httplib::Response& response);
   void queue_save_answers(const httplib::Request& request, httplib::Response& response);
   void list_save_requests(httplib::Response& response);
   void list_notifications(httplib::Response& response);

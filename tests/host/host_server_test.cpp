@@ -9,7 +9,7 @@
 #include "event_reader.h"
 #include "lib/app_error.h"
 #include "base/clock.h"
-#include "lib/command_arguments.h"
+#include "platform/command_arguments.h"
 #include "reminders/reminder_state.h"
 
 namespace parlune::host {
@@ -103,12 +103,15 @@ TEST_F(HostServerTest, MapsEachKindOfAnswerToItsStatus) {
       {"/invoke/session_export_md", "[]", {}, 400, "invalid args for command `session_export_md`: expected an object"},
       {"/invoke/session_export_md", R"({"sessionId": "s", "x": )" + std::string(200, '[') + std::string(200, ']') + "}",
        {}, 400, "invalid args for command `session_export_md`: nested deeper than 128 levels"},
-      {"/invoke/session_export_md", R"({"sessionId": ")" + std::string(lib::kMaxArgumentsBytes, 'a') + R"("})", {}, 400,
+      {"/invoke/session_export_md", R"({"sessionId": ")" + std::string(platform::kMaxArgumentsBytes, 'a') + R"("})", {}, 400,
        "invalid args for command `session_export_md`: larger than 8388608 bytes"},
       {"/invoke/session_export_md", R"({"sessionId": "s"})", {{"X-Parlune-Window", "Settings"}}, 400,
        "unknown window label"},
       {"/invoke/session_export", "{}", {}, 404, "command session_export not found"},
       {"/test/emit", R"({"payload": 1})", {}, 400, R"(expected {"event": name, "payload": value})"},
+      {"/test/close", R"({"label": "nowhere"})", {}, 404, "no window with that label"},
+      {"/test/close", R"({"window": "settings"})", {}, 400, R"(expected {"label": text})"},
+      {"/test/shortcut/held", R"({"combo": 7})", {}, 400, R"(expected {"combo": text})"},
   };
   for (const auto& c : cases) {
     auto answer = post(c.path, c.body, c.headers);

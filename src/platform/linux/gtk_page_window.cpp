@@ -421,6 +421,33 @@ bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
   return true;
 }
 
+#ifdef PARLUNE_TESTING
+void GtkPageWindow::evaluate_for_test(const std::string& body,
+                                      std::function<void(Result<std::string, std::string>)> done) {
+  using Done = std::function<void(Result<std::string, std::string>)>;
+  if (view_ == nullptr) return done(unexpected(std::string("the page is gone")));
+  auto* callback = new Done(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> finish(static_cast<Done*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value == nullptr) {
+          std::string text = error != nullptr ? error->message : "evaluation failed";
+          if (error != nullptr) g_error_free(error);
+          return (*finish)(unexpected(std::move(text)));
+        }
+        char* json = jsc_value_to_json(value, 0);
+        std::string text = json != nullptr ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+        (*finish)(std::move(text));
+      },
+      callback);
+}
+#endif
+
 void GtkPageWindow::emit_window_event(const char* name, nlohmann::json payload) {
   deliver({{"kind", "event"}, {"event", std::string("window:") + name}, {"payload", std::move(payload)},
            {"target", spec_.label}},

@@ -1,4 +1,4 @@
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 
 #include <algorithm>
 
@@ -18,13 +18,13 @@ AccountStatus account_status_of(const AccountData& data) {
   return status;
 }
 
-Result<AccountStatus, lib::AppError> fetch_account_status(AccountData& data) {
+Result<AccountStatus, lib::AppError> fetch_account_status(AccountData& data, const rt::CancellationToken& cancel) {
   if (!data.origin) return account_status_of(data);
   if (auto loaded = load_stored_session(data); !loaded) return unexpected(std::move(loaded.error()));
   if (!data.session) return account_status_of(data);
-  auto token = refresh_access_token(data);
+  auto token = refresh_access_token(data, cancel);
   if (!token) return unexpected(std::move(token.error()));
-  auto me = account_request<nlohmann::json>(data, "/v1/me", std::nullopt, *token);
+  auto me = account_request<nlohmann::json>(data, "/v1/me", std::nullopt, *token, cancel);
   if (me) return account_status_of(data);
   if (is_account_error(me.error(), AccountErrorKind::Rejected)) {
     if (auto cleared = clear_stored_session(data); !cleared) return unexpected(std::move(cleared.error()));
