@@ -8,7 +8,6 @@
 #include "account/wipe_sign_out.h"
 #include "db/repo.h"
 #include "db/retention.h"
-#include "guide/guide_commands.h"
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
 #include "os/hotkeys.h"
