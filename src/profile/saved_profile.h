@@ -9,6 +9,7 @@
 
 namespace parlune::profile {
 
+// The id of the built-in general profile, which is never stored.
 inline constexpr const char* kGeneralProfileId = "__general__";
 inline constexpr const char* kNoSavedProfileText = "Pilih atau simpan profil dahulu.";
 
