@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "assistant/assistant_config.h"
+#include "base/clock.h"
+#include "db/profiles.h"
+#include "db/sessions.h"
 #include "db/settings.h"
 #include "ipc/session_commands.h"
 #include "lifecycle/commands.h"
@@ -36,7 +39,7 @@ constexpr char kAnswer[] = "<type>BEHAVIORAL</type><script>I led the billing rew
 // The session commands over a real database file, the loopback fake of the AI
 // services, an in-memory audio host and a recorded event stream.
 class LiveSession : public ::testing::Test {
- protected:
+ public:
   LiveSession() {
     app->states().add(std::make_shared<db::DbRepo>(db.repo()));
     app->states().add(sessions);
@@ -189,6 +192,123 @@ TEST_F(LiveSession, SpeechBecomesTranscriptAnswerAndStoredRows) {
   EXPECT_EQ(copilot_events().back()["payload"]["state"], "stopped");
   EXPECT_FALSE(sessions->command_sender.lock()->has_value());
   EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
+}
+
+}  // namespace
+}  // namespace parlune::ipc
+
+namespace parlune::ipc {
+namespace {
+
+struct Refusal {
+  const char* name;
+  std::function<void(LiveSession&, assistant::AssistantConfig&, preferences::AppPreferences&)> arrange;
+  const char* profile_id;
+  const char* expected;  // the AppError's JSON text
+};
+
+TEST_F(LiveSession, StartRefusalsComeInTheirOrderAndLeaveNoRow) {
+  const Refusal refusals[] = {
+      {"update installing",
+       [](LiveSession& s, auto&, auto&) { s.sessions->update_installing = true; }, "",
+       R"({"code":"Validation","messageId":"error.internal","details":"Pembaruan sedang dipasang. Tunggu aplikasi dibuka kembali."})"},
+      {"shutting down", [](LiveSession& s, auto&, auto&) { s.sessions->shutting_down = true; }, "",
+       R"({"code":"ShuttingDown","messageId":"error.cancelled"})"},
+      {"teleprompter before consent and keys",
+       [](LiveSession&, auto& config, auto& prefs) {
+         config.mode = assistant::AssistantMode::teleprompter;
+         prefs.consentAccepted = false;
+       },
+       "",
+       R"({"code":"NoAudioNeeded","messageId":"error.internal","details":"Teleprompter menggunakan teks Anda tanpa sesi audio. Gunakan tombol putar teks."})"},
+      {"no consent", [](LiveSession&, auto&, auto& prefs) { prefs.consentAccepted = false; }, "",
+       R"({"code":"ConsentRequired","messageId":"error.consent_required","details":"Review and accept audio processing in Privacy before starting a session."})"},
+      {"unknown profile", [](LiveSession&, auto&, auto&) {}, "nobody",
+       R"({"code":"NotFound","messageId":"error.profile_not_found","details":"nobody"})"},
+      {"only a groq key for openAi transcription",
+       [](LiveSession& s, auto&, auto& prefs) {
+         s.store_key(secrets::ProviderId::groq);
+         prefs.answerProvider = secrets::ProviderId::groq;
+       },
+       "",
+       R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Hubungkan key mesin transkripsi yang dipilih, atau pilih Lokal."})"},
+      {"no answer key outside meetings",
+       [](LiveSession&, auto&, auto& prefs) { prefs.transcriptionEngine = preferences::TranscriptionEngine::localWhisper; },
+       "",
+       R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Hubungkan key mesin jawaban yang dipilih. Catat Rapat tetap bisa dipakai untuk transkripsi tanpa rangkuman."})"},
+      {"managed service not available",
+       [](LiveSession&, auto& config, auto&) { config.accessMode = assistant::AccessMode::managedPreview; }, "",
+       R"({"code":"Internal","messageId":"error.internal"})"},
+  };
+  for (const auto& refusal : refusals) {
+    LiveSession& s = *this;
+    s.sessions->update_installing = false;
+    s.sessions->shutting_down = false;
+    (void)store->remove(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::groq));
+    assistant::AssistantConfig config;
+    preferences::AppPreferences prefs;
+    prefs.consentAccepted = true;
+    refusal.arrange(s, config, prefs);
+    ASSERT_TRUE(db::set_setting(db.repo(), "assistant_config", records::to_json_text(config)));
+    ASSERT_TRUE(db::set_setting(db.repo(), "app_preferences", records::to_json_text(prefs)));
+    const auto answer = call("start_session", {{"profileId", refusal.profile_id}});
+    EXPECT_EQ(answer.kind, lib::CommandAnswer::Kind::Failure) << refusal.name;
+    EXPECT_EQ(answer.body, refusal.expected) << refusal.name;
+    EXPECT_EQ(sql("SELECT count(*) FROM sessions"), "0\n") << refusal.name;
+  }
+}
+
+TEST_F(LiveSession, ConsentGivenWithTheStartIsStoredForLaterStarts) {
+  preferences::AppPreferences prefs;
+  prefs.transcriptionEngine = preferences::TranscriptionEngine::groq;
+  ASSERT_TRUE(db::set_setting(db.repo(), "app_preferences", records::to_json_text(prefs)));
+  const auto refused = call("start_session", {{"profileId", ""}, {"consentAccepted", true}});
+  EXPECT_NE(refused.body.find("NoApiKey"), std::string::npos);  // no groq key: refused after the consent step
+  EXPECT_NE(sql("SELECT value FROM settings WHERE key = 'app_preferences'").find("\"consentAccepted\":true"),
+            std::string::npos);
+}
+
+TEST_F(LiveSession, WithoutALoopbackDeviceTheStartFailsWithAudioInitAndLeavesNoRow) {
+  store_key(secrets::ProviderId::openAi);
+  configure(assistant::AssistantConfig{});
+  const auto answer = call("start_session", {{"profileId", ""}});
+  EXPECT_EQ(answer.body,
+            R"({"code":"AudioInit","messageId":"error.audio_device","details":"Could not start audio capture or local VAD. Check your selected device."})");
+  EXPECT_EQ(sql("SELECT count(*) FROM sessions"), "0\n");
+  std::vector<std::string> states;
+  for (const auto& event : copilot_events()) {
+    if (event["type"] == "sessionState") states.push_back(event["payload"]["state"]);
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"arming", "stopped"}));
+  EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
+}
+
+TEST_F(LiveSession, RetentionPurgesOldSessionsButNeverWithAPeriodTheUserCouldNotChoose) {
+  store_key(secrets::ProviderId::openAi);
+  const auto day = std::int64_t{86'400'000};
+  const auto now = base::now_unix_millis();
+  profile::Profile general;
+  general.id = kGeneralProfileId;
+  ASSERT_TRUE(db::save_profile(db.repo(), general));
+  speak_on_loopback("Hello");
+  // A hand-edited 0 skips the purge; 7 removes the session that ended eight days ago.
+  for (const std::uint32_t retention : {0u, 7u}) {
+    (void)db::create_session(db.repo(), "old-ended", kGeneralProfileId, "t", true, now - 9 * day, now - 8 * day);
+    preferences::AppPreferences prefs;
+    prefs.retentionDays = retention;
+    configure(assistant::AssistantConfig{}, prefs);
+    const auto started = call("start_session", {{"profileId", ""}});
+    ASSERT_EQ(started.kind, lib::CommandAnswer::Kind::Json) << started.body;
+    EXPECT_EQ(sql("SELECT count(*) FROM sessions WHERE id = 'old-ended'"), retention == 0 ? "1\n" : "0\n");
+    ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+  }
+}
+
+TEST_F(LiveSession, ASecondStopSucceedsAndAnnouncesStoppedAgain) {
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+  std::size_t stopped = 0;
+  for (const auto& event : copilot_events()) stopped += event["payload"]["state"] == "stopped";
+  EXPECT_EQ(stopped, 2u);
 }
 
 }  // namespace
