@@ -1,6 +1,7 @@
 #include "db/interviews.h"
 
 #include "db/column_json.h"
+#include "db/deleted_content.h"
 
 namespace parlune::db {
 
@@ -64,7 +65,7 @@ Result<void, DbError> save_company(const DbRepo& db, std::string id, std::string
 
 Result<void, DbError> delete_company(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteCompany, id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeleteCompany, id)).map(ignore_count);
   });
 }
 
@@ -95,7 +96,7 @@ Result<void, DbError> save_interview_plan(const DbRepo& db, std::string id, std:
 
 Result<void, DbError> delete_interview_plan(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeletePlan, id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeletePlan, id)).map(ignore_count);
   });
 }
 

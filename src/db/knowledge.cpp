@@ -1,6 +1,7 @@
 #include "db/knowledge.h"
 
 #include "db/column_json.h"
+#include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
 
@@ -75,7 +76,7 @@ Result<void, DbError> save_knowledge(const DbRepo& db, knowledge::KnowledgeDocum
 
 Result<void, DbError> delete_knowledge(const DbRepo& db, std::string id, std::string profile_id) {
   return db.run([id = std::move(id), profile_id = std::move(profile_id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteDocument, id, profile_id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeleteDocument, id, profile_id)).map(ignore_count);
   });
 }
 

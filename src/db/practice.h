@@ -45,7 +45,7 @@ Result<std::uint64_t, DbError> delete_practice_run(const DbRepo& db, std::string
 
 // Adds a question (unless the bank is full or holds the same text), then
 // removes one by id, then gives the bank of that profile and language, the
-// last added first. No profile is a bank of its own.
+// last added first, all in one transaction. No profile is a bank of its own.
 Result<std::vector<practice::PracticeBankQuestion>, DbError> practice_bank_local(
     const DbRepo& db, std::optional<std::string> profile_id, std::string language,
     std::optional<std::string> question_to_add, std::optional<std::string> id_to_remove);

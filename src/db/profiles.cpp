@@ -1,5 +1,7 @@
 #include "db/profiles.h"
 
+#include "db/deleted_content.h"
+
 namespace parlune::db {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr std::string_view kUpsertProfile =
     "job_description = excluded.job_description, notes = excluded.notes, "
     "custom_instructions = excluded.custom_instructions, notes_language = excluded.notes_language, "
     "answer_language = excluded.answer_language, coding_language = excluded.coding_language, "
-    "updated_at = excluded.updated_at";
+    "updated_at = MAX(excluded.updated_at, profiles.updated_at + 1)";
 constexpr std::string_view kSelectProfile =
     "SELECT id, name, job_title, resume_content, resume_digest, job_description, notes, custom_instructions, "
     "notes_language, answer_language, coding_language, created_at, updated_at FROM profiles WHERE id = ?1";
@@ -50,7 +52,7 @@ Result<std::vector<profile::Profile>, DbError> list_profiles(const DbRepo& db) {
 
 Result<void, DbError> delete_profile(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteProfile, id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeleteProfile, id)).map(ignore_count);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 
 namespace parlune::db {
@@ -10,7 +11,6 @@ namespace parlune::db {
 namespace {
 
 constexpr std::string_view kPurgeSessions = "DELETE FROM sessions WHERE COALESCE(ended_at, started_at) < ?1";
-constexpr std::string_view kTruncateLog = "PRAGMA wal_checkpoint(TRUNCATE);";
 
 // Profiles first: their cascades empty every table that hangs on them; the rest
 // removes what belongs to no profile.
@@ -19,17 +19,13 @@ constexpr std::array<std::string_view, 6> kWipeStatements = {
     "DELETE FROM session_presets", "DELETE FROM practice_runs", "DELETE FROM practice_questions_local",
 };
 
-// A checkpoint that cannot finish (another process reads the log) changes nothing that matters.
-void truncate_log(Connection& c) { (void)c.execute(kTruncateLog); }
-
 }  // namespace
 
 Result<std::uint64_t, DbError> purge_expired_sessions(const DbRepo& db, std::int64_t cutoff) {
   return db.run([cutoff](Connection& c) -> Result<std::uint64_t, DbError> {
-    auto deleted = c.execute(kPurgeSessions, cutoff);
-    if (!deleted) return tl::unexpected(std::move(deleted.error()));
-    if (*deleted > 0) truncate_log(c);
-    return static_cast<std::uint64_t>(*deleted);
+    return clear_log_after_delete(c, c.execute(kPurgeSessions, cutoff)).map([](int deleted) {
+      return static_cast<std::uint64_t>(deleted);
+    });
   });
 }
 
@@ -41,9 +37,8 @@ Result<void, DbError> wipe_all_data(const DbRepo& db) {
       }
       return {};
     });
-    if (!wiped) return wiped;
-    truncate_log(c);
-    return {};
+    if (wiped) empty_write_ahead_log(c);
+    return wiped;
   });
 }
 

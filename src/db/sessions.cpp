@@ -1,5 +1,7 @@
 #include "db/sessions.h"
 
+#include "db/deleted_content.h"
+
 namespace parlune::db {
 
 namespace {
@@ -89,7 +91,7 @@ Result<std::vector<SessionRecord>, DbError> list_sessions(const DbRepo& db, std:
 
 Result<void, DbError> delete_session(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteSession, id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeleteSession, id)).map(ignore_count);
   });
 }
 

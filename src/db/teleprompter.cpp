@@ -1,5 +1,6 @@
 #include "db/teleprompter.h"
 
+#include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 
 namespace parlune::db {
@@ -52,7 +53,7 @@ Result<std::vector<teleprompter::TeleprompterScript>, DbError> list_teleprompter
 
 Result<void, DbError> delete_teleprompter_script(const DbRepo& db, std::string profile_id, std::string id) {
   return db.run([profile_id = std::move(profile_id), id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    auto deleted = c.execute(kDeleteScript, profile_id, id);
+    auto deleted = clear_log_after_delete(c, c.execute(kDeleteScript, profile_id, id));
     if (!deleted) return tl::unexpected(std::move(deleted.error()));
     if (*deleted == 0) return refused();
     return {};

@@ -12,6 +12,9 @@
 // active_session_id, command_sender or the token slots. A preparation command holding
 // command_sender never takes active_session_id or preferences_lock; it takes
 // command_sender before status, and status before the history work's lock.
+// active_session_id comes before the history update's slot. The data wipe holds
+// active_session_id throughout and then takes, one at a time, the account
+// lock, the database, the guide, status, bindings and the event target.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,7 @@
 #include "lifecycle/setup.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -8,22 +9,26 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
+#include "ai/groq_clients.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
+#include "ipc/window_commands.h"
 #include "lib/app_icon.h"
 #include "base/logging.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/tray_menu.h"
+#include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
 #include "os/hotkeys.h"
 #include "os/version.h"
 #include "os/window.h"
+#include "practice/practice_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
 
@@ -32,10 +37,13 @@ namespace {
 
 using Step = Result<void, std::string>;
 
-Result<std::optional<std::string>, std::string> read_setting(const db::DbRepo& repo, const char* key) {
+// A stored value that cannot be read (a BLOB, a failed query) counts as absent,
+// as an undecodable one does: the start goes on with the default.
+std::optional<std::string> read_setting(const db::DbRepo& repo, const char* key) {
   auto value = db::get_setting(repo, key);
-  if (!value) return unexpected(display(value.error()));
-  return std::move(*value);
+  if (value) return std::move(*value);
+  spdlog::warn("setting {} unreadable, using the default: {}", key, display(value.error()));
+  return std::nullopt;
 }
 
 Result<std::shared_ptr<db::DbRepo>, std::string> open_app_database(lib::AppHandle& app) {
@@ -76,9 +84,7 @@ Step overlay_input_style(lib::AppHandle& app) {
 }
 
 Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state) {
-  auto stored = read_setting(repo, os::kHotkeyBindingsKey);
-  if (!stored) return unexpected(stored.error());
-  auto loaded = os::load_stored_bindings(*stored);
+  auto loaded = os::load_stored_bindings(read_setting(repo, os::kHotkeyBindingsKey));
   if (loaded.write_back) {
     auto saved = db::set_setting(repo, os::kHotkeyBindingsKey, records::to_json_text(os::binding_list(loaded.map)));
     if (!saved) return unexpected(display(saved.error()));
@@ -102,6 +108,8 @@ void register_platform_services(lib::AppHandle& app) {
   auto& states = app.states();
   auto& desktop = app.desktop();
   states.add(std::make_shared<secrets::ProviderCredentials>(desktop.credentials));
+  // Built from whichever credentials are registered.
+  states.add(std::make_shared<ai::GroqClients>(states.find<secrets::ProviderCredentials>()));
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);
@@ -126,7 +134,10 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   base::install_logger();
 
   auto repo = open_app_database(app);
-  if (!repo) return unexpected(repo.error());
+  if (!repo) {
+    app.desktop().dialogs.show_message(platform::MessageKind::Error, kStartFailedTitle, repo.error());
+    return unexpected(repo.error());
+  }
 
   auto& states = app.states();
   // The shared state objects in their order; those of subsystems not built yet
@@ -137,28 +148,23 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
   states.add(std::make_shared<history_ai::HistoryWork>());
+  states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
+  states.add(std::make_shared<reminders::ReminderState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.
   auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
 
-  auto assistant_config = read_setting(**repo, "assistant_config");
-  if (!assistant_config) return unexpected(assistant_config.error());
-  auto window_stealth = read_setting(**repo, "window_stealth");
-  if (!window_stealth) return unexpected(window_stealth.error());
-  auto main_window_stealth = read_setting(**repo, "main_window_stealth");
-  if (!main_window_stealth) return unexpected(main_window_stealth.error());
-  auto opacity = read_setting(**repo, "window_bg_opacity");
-  if (!opacity) return unexpected(opacity.error());
-  const bool configured = assistant_config->has_value();
-  os::overlay_stealth_flag().store(stored_stealth(*window_stealth, configured));
-  os::main_window_stealth_flag().store(stored_stealth(*main_window_stealth, configured));
+  const bool configured = read_setting(**repo, "assistant_config").has_value();
+  os::overlay_stealth_flag().store(stored_stealth(read_setting(**repo, "window_stealth"), configured));
+  os::main_window_stealth_flag().store(stored_stealth(read_setting(**repo, "main_window_stealth"), configured));
+  const auto opacity = read_setting(**repo, "window_bg_opacity");
 
   {
     auto mode = session->window_mode.lock();
     *mode = os::WindowModeState{};
     mode->mode.stealth = os::overlay_stealth_flag().load();
-    mode->mode.bgOpacity = stored_opacity(*opacity);
+    mode->mode.bgOpacity = stored_opacity(opacity);
   }
   states.add(session);
   register_platform_services(app);
@@ -170,7 +176,18 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   if (auto style = overlay_input_style(app); !style) return style;
   if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
   show_settings_window(app);
-  return build_tray(app);
+#ifdef PARLUNE_TESTING
+  // Outside checks open the practice room as the settings page would.
+  if (const char* plan = std::getenv("PARLUNE_TEST_SHOW_PRACTICE")) {
+    const std::optional<std::string> plan_id = *plan == '\0' ? std::nullopt : std::optional<std::string>(plan);
+    if (auto shown = ipc::show_practice(os::kSettingsLabel, app, plan_id); !shown) {
+      return unexpected(lib::app_error_text(shown.error()));
+    }
+  }
+#endif
+  if (auto tray = build_tray(app); !tray) return tray;
+  reminders::start_reminder_scheduler(app.shared_from_this());
+  return {};
 }
 
 }  // namespace parlune::lifecycle

@@ -6,17 +6,25 @@
 #include <spdlog/spdlog.h>
 
 #include "history_ai/history_work.h"
-#include "lib/command_registry.h"
-#include "os/window.h"
-#include "rt/task_pool.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "ipc/session_control.h"
+#include "lib/command_registry.h"
+#include "local_stt/model_downloads.h"
+#include "os/window.h"
+#include "practice/practice_work.h"
+#include "reminders/reminder_state.h"
+#include "rt/task_pool.h"
 
 namespace parlune::lifecycle {
 
+// The cancellations in the shutdown's order: each subsystem's step takes its
+// place in this list.
 ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
+  if (auto work = app.states().find<practice::PracticeWork>()) {
+    steps.stops.push_back([work] { practice::stop_practice(*work); });
+  }
   if (auto sessions = app.states().find<ipc::AppSessionState>()) {
     steps.cancellations.push_back([sessions] {
       if (auto stop = *sessions->stop_token.lock()) stop->cancel();
@@ -26,8 +34,20 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
       steps.persist_session = [sessions, db] { return ipc::persist_session_at_exit(*sessions, *db); };
     }
   }
+  if (auto reminders = app.states().find<reminders::ReminderState>()) {
+    steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
+  }
   if (auto work = app.states().find<history_ai::HistoryWork>()) {
     steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
+  }
+  if (auto downloads = app.states().find<local_stt::LocalModelDownloads>()) {
+    steps.cancellations.push_back([downloads] {
+      local_stt::cancel_model_download(*downloads);
+      // The download removes its partial file as it ends.
+      if (!local_stt::wait_for_no_model_download(*downloads, kDownloadStopLimit)) {
+        spdlog::warn("Model download still running at shutdown");
+      }
+    });
   }
   return steps;
 }
@@ -79,7 +99,7 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
   windows.exit(0);
 }
 
-Result<void, lib::AppError> resolve_close_request(bool leave, const lib::CallingWindow& window, lib::AppHandle& app,
+Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
                                                   CloseGuard& guard) {
   if (window.label != os::kSettingsLabel) {
     return unexpected(lib::app_error_plain("Forbidden", "error.permission_denied"));

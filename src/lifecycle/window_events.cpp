@@ -5,6 +5,7 @@
 #include "lifecycle/cv_file_grant.h"
 #include "lifecycle/shutdown.h"
 #include "os/window.h"
+#include "practice/practice_work.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -26,6 +27,10 @@ platform::CloseDecision on_window_event(lib::AppHandle& app, platform::Window& w
   if (label == os::kSettingsLabel && event.kind == Kind::FileDrop) {
     if (auto grant = app.states().find<CvFileGrant>()) grant_dropped_file(*grant, event.paths);
     return platform::CloseDecision::Allow;
+  }
+  // No practice work outlives its window, whatever the close rules decide.
+  if (label == os::kPracticeLabel && (event.kind == Kind::CloseRequested || event.kind == Kind::Destroyed)) {
+    if (auto work = app.states().find<practice::PracticeWork>()) practice::stop_practice(*work);
   }
   if (event.kind != Kind::CloseRequested) return platform::CloseDecision::Allow;
 

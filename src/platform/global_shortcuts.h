@@ -37,6 +37,8 @@ class GlobalShortcuts {
   // The system's refusal text when another program holds the combination.
   virtual Result<void, std::string> register_shortcut(const Shortcut& shortcut) = 0;
   virtual Result<void, std::string> unregister_shortcut(const Shortcut& shortcut) = 0;
+  // Releases every combination this program holds.
+  virtual Result<void, std::string> unregister_all() = 0;
   virtual bool is_registered(const Shortcut& shortcut) = 0;
 };
 

@@ -24,6 +24,16 @@ struct FollowUp {
 };
 PARLUNE_RECORD(FollowUp, question)
 
+// The questions of one run, in asking order; standardQuestions when built-in
+// questions filled the set.
+struct PracticeQuestionSet {
+  std::vector<std::string> questions;
+  bool standardQuestions = false;
+
+  bool operator==(const PracticeQuestionSet&) const = default;
+};
+PARLUNE_RECORD(PracticeQuestionSet, questions, standardQuestions)
+
 // A curated question of the managed service or one of the user's saved ones
 // (then company, position and stage are empty).
 struct PracticeBankQuestion {

@@ -23,6 +23,15 @@ struct PracticeDelivery {
 };
 PARLUNE_RECORD(PracticeDelivery, durationMs, speakingMs, longPauses)
 
+// One recorded and transcribed answer.
+struct PracticeRecording {
+  std::string answer;
+  PracticeDelivery delivery;
+
+  bool operator==(const PracticeRecording&) const = default;
+};
+PARLUNE_RECORD(PracticeRecording, answer, delivery)
+
 struct PracticeAttempt {
   std::uint32_t turn = 0;  // index into the run's turns, checked by the save command
   std::string answer;

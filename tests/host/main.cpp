@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "account/service_config.h"
 #include "host_app.h"
 #include "host_server.h"
+#include "model_source.h"
 #include "lib/app_config.h"
 #include "base/logging.h"
 #include "lifecycle/commands.h"
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
   auto commands = std::make_shared<lib::CommandRegistry>();
   lifecycle::register_application_commands(*commands);
   if (!commands->problems().empty()) return fail("command registration failed");
+  // Model downloads from a loopback publisher, for the rest of the run.
+  const auto models = host::model_catalog_from_environment();
+  if (!models) return fail(models.error());
+  std::optional<local_stt::ScopedModelCatalog> model_source;
+  if (*models) model_source.emplace(std::move(**models));
   if (const char* build = std::getenv("PARLUNE_TEST_OS_BUILD"); build != nullptr && *build != '\0') {
     app->memory().os_version.set(platform::OsVersion{10, 0, static_cast<std::uint32_t>(std::strtoul(build, nullptr, 10))});
   }
@@ -122,7 +129,6 @@ int main(int argc, char** argv) {
   const auto port = server.bind(options->port);
   if (!port) return fail(port.error());
 
-  std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
 
   // The shutdown (app_exit, the tray's quit) ends the host as it ends the program.
   std::thread shutdown_watch([&windows] {
@@ -132,10 +138,16 @@ int main(int argc, char** argv) {
   });
 
   bool served = true;
+  std::atomic<bool> listener_done = false;
   std::thread listener([&] {
     served = server.serve();
+    listener_done = true;
     kill(getpid(), SIGTERM);  // wakes main when serving ended on its own
   });
+  // The line is the promise that a stop signal is honoured: print it only once
+  // the listener runs.
+  while (!server.running() && !listener_done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::cout << "listening http://127.0.0.1:" << *port << " token " << *token << std::endl;
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   spdlog::info("Test host stopping");

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
+#include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
 #include "lifecycle/close_guard.h"
@@ -104,13 +108,31 @@ TEST(SetUp, BuildBelow19041ShowsTheDialogAndCreatesNoWindow) {
   }
 }
 
-TEST(SetUp, UnopenableDatabaseEndsTheStartBeforeAnyWindow) {
-  test::TempFolder folder;
-  std::filesystem::create_directories(folder.path() / "mirtoai.db");  // a folder where the file must go
-  testing::SetUpDesktop desktop(folder.path());
-  EXPECT_FALSE(desktop.set_up());
-  EXPECT_THAT(desktop.windows().windows(), IsEmpty());
-  EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
+TEST(SetUp, UnopenableDatabaseIsShownAndEndsTheStartBeforeAnyWindow) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* text;
+  } cases[] = {
+      {"a folder where the file must go", [](const auto& file) { std::filesystem::create_directories(file); }, ""},
+      {"not a database", [](const auto& file) { std::ofstream(file) << std::string(4096, 'x'); },
+       "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    c.make(folder.path() / "mirtoai.db");
+    testing::SetUpDesktop desktop(folder.path());
+    const auto outcome = desktop.set_up();
+    ASSERT_FALSE(outcome) << c.what;
+    EXPECT_THAT(outcome.error(), ::testing::HasSubstr(c.text));
+    const auto shown = desktop.app().memory().dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u) << c.what;
+    EXPECT_EQ(shown[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(shown[0].title, "Parlune startup failed");
+    EXPECT_EQ(shown[0].text, outcome.error());
+    EXPECT_THAT(desktop.windows().windows(), IsEmpty());
+    EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
+  }
 }
 
 TEST(SetUp, SwappedShortcutsStillStartAndStayAsChosen) {
@@ -135,6 +157,24 @@ TEST(SetUp, UnreadableStoredShortcutsAreRepairedAndWrittenBack) {
   EXPECT_EQ(*desktop.session().bindings.lock(), os::default_hotkey_bindings());
   const auto stored = db::get_setting(*desktop.app().states().find<db::DbRepo>(), "hotkey_bindings");
   EXPECT_EQ(**stored, records::to_json_text(os::binding_list(os::default_hotkey_bindings())));
+}
+
+TEST(SetUp, StoredValuesOfTheWrongTypeFallBackToTheirDefaults) {
+  testing::SetUpDesktop desktop;
+  for (const char* key : {"hotkey_bindings", "assistant_config", "window_stealth", "window_bg_opacity"}) {
+    desktop.store(key, "true");
+  }
+  {
+    auto repo = db::open_database(*db::prepare_database_path(desktop.data_folder()));
+    ASSERT_TRUE(repo);
+    ASSERT_TRUE(repo->run([](db::Connection& c) { return c.execute_batch("UPDATE settings SET value = CAST(value AS BLOB)"); }));
+  }
+  ASSERT_TRUE(desktop.set_up());
+  const auto mode = desktop.session().window_mode.lock()->mode;
+  EXPECT_FALSE(mode.stealth);
+  EXPECT_FLOAT_EQ(mode.bgOpacity, 0.88f);
+  EXPECT_EQ(*desktop.session().bindings.lock(), os::default_hotkey_bindings());
+  EXPECT_EQ(desktop.windows().windows().size(), 2u);
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ std::optional<std::string> part(const PeerRequest& request, std::string_view nam
 
 FakeAiServer::FakeAiServer(HttpPeer::Scheme scheme) : peer_(scheme) {
   peer_.post(".*", [this](const PeerRequest& request, httplib::Response& response) { serve(request, response); });
+  peer_.get(".*", [this](const PeerRequest& request, httplib::Response& response) { serve(request, response); });
+}
+
+void FakeAiServer::otherwise(PeerHandler handler) {
+  std::lock_guard lock(mutex_);
+  otherwise_ = std::move(handler);
 }
 
 void FakeAiServer::answer(std::string_view path, FakeAnswer answer) {
@@ -105,8 +111,10 @@ std::vector<PeerRequest> FakeAiServer::requests(std::string_view path) const {
 
 void FakeAiServer::serve(const PeerRequest& request, httplib::Response& response) {
   std::optional<FakeAnswer> answer;
+  PeerHandler otherwise;
   {
     std::lock_guard lock(mutex_);
+    otherwise = otherwise_;
     auto queue = answers_.find(request.path);
     if (queue != answers_.end() && !queue->second.empty()) {
       answer = std::move(queue->second.front());
@@ -115,6 +123,7 @@ void FakeAiServer::serve(const PeerRequest& request, httplib::Response& response
       answer = standing->second;
     }
   }
+  if (!answer && otherwise) return otherwise(request, response);
   if (!answer) {
     response.status = 500;
     response.set_content("no scripted answer for " + request.path, "text/plain");

@@ -74,6 +74,8 @@ class FakeAiServer {
   // request with nothing queued gets the standing answer, or else 500.
   void answer(std::string_view path, FakeAnswer answer);
   void answer_always(std::string_view path, FakeAnswer answer);
+  // Serves every GET or POST that has no scripted answer (instead of a 500).
+  void otherwise(PeerHandler handler);
 
   // The stream of the next answer that ended with Hold, once its pieces are out.
   std::shared_ptr<ChunkFeed> wait_for_held_stream();
@@ -89,6 +91,7 @@ class FakeAiServer {
   std::map<std::string, std::deque<FakeAnswer>, std::less<>> answers_;
   std::map<std::string, FakeAnswer, std::less<>> standing_;
   std::deque<std::shared_ptr<ChunkFeed>> held_;
+  PeerHandler otherwise_;
 };
 
 }  // namespace parlune::test

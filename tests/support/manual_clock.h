@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "account/wall_clock.h"
 #include "rt/clock.h"
 
 namespace parlune::testing {
@@ -19,6 +20,18 @@ class ManualClock final : public rt::Clock {
 
  private:
   std::atomic<std::chrono::steady_clock::time_point> now_;
+};
+
+// Unix seconds that move only when the test moves them.
+class ManualWallClock final : public account::WallClock {
+ public:
+  explicit ManualWallClock(std::int64_t start = 1'800'000'000) : now_(start) {}
+
+  std::int64_t unix_secs() const override { return now_.load(); }
+  void advance(std::int64_t seconds) { now_ += seconds; }
+
+ private:
+  std::atomic<std::int64_t> now_;
 };
 
 }  // namespace parlune::testing

@@ -1,5 +1,6 @@
 #include "db/productivity/meeting_items.h"
 
+#include "db/deleted_content.h"
 #include "db/stored_json.h"
 #include "base/unicode_text.h"
 #include "records/codec.h"
@@ -106,7 +107,7 @@ Result<void, DbError> save_meeting_items(const DbRepo& db, productivity::Meeting
 
 Result<void, DbError> delete_meeting_item(const DbRepo& db, std::string session_id, std::string id) {
   return db.run([session_id = std::move(session_id), id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeleteItem, id, session_id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeleteItem, id, session_id)).map(ignore_count);
   });
 }
 

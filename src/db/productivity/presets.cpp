@@ -1,5 +1,6 @@
 #include "db/productivity/presets.h"
 
+#include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
 
@@ -43,7 +44,7 @@ Result<void, DbError> save_preset(const DbRepo& db, std::string id, std::optiona
 
 Result<void, DbError> delete_preset(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kDeletePreset, id).map(ignore_count);
+    return clear_log_after_delete(c, c.execute(kDeletePreset, id)).map(ignore_count);
   });
 }
 

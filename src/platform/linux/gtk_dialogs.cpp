@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "platform/linux/gtk_page_window.h"
+#include "rt/oneshot.h"
+
 namespace parlune::platform::linux_desktop {
 
 void GtkDialogs::show_message(MessageKind kind, std::string_view title, std::string_view text) {
@@ -12,13 +15,66 @@ void GtkDialogs::show_message(MessageKind kind, std::string_view title, std::str
                                                              : GTK_MESSAGE_INFO;
   const std::string title_text(title);
   const std::string body(text);
-  rt::run_on_ui(ui_, [&] {
+  rt::run_on_ui(windows_.ui(), [&] {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", body.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title_text.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
   });
+}
+
+namespace {
+
+struct SaveDialogJob {
+  GtkFileChooserNative* chooser = nullptr;
+  rt::OneshotSender<FileChoice> reply;
+};
+
+void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* job = static_cast<SaveDialogJob*>(data);
+  FileChoice choice;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    char* path = file != nullptr ? g_file_get_path(file) : nullptr;
+    choice.outcome = path != nullptr ? FileChoice::Outcome::Path : FileChoice::Outcome::NotAPath;
+    if (path != nullptr) choice.path = path;
+    g_free(path);
+    if (file != nullptr) g_object_unref(file);
+  }
+  job->reply.send(std::move(choice));
+  g_object_unref(job->chooser);
+  delete job;
+}
+
+}  // namespace
+
+FileChoice GtkDialogs::save_file(const SaveFileRequest& request) {
+  auto [reply, answer] = rt::oneshot<FileChoice>();
+  auto shared_reply = std::make_shared<rt::OneshotSender<FileChoice>>(std::move(reply));
+  windows_.ui().post([this, request, shared_reply] {
+    GtkWindow* parent = nullptr;
+    if (auto window = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window(request.window))) {
+      parent = window->gtk_window();
+    }
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), parent != nullptr);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), request.proposed_name.c_str());
+    for (const auto& filter : request.filters) {
+      GtkFileFilter* gtk_filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+      for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(gtk_filter, ("*." + extension).c_str());
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), gtk_filter);
+    }
+    auto* job = new SaveDialogJob{chooser, std::move(*shared_reply)};
+    g_signal_connect(chooser, "response", G_CALLBACK(on_save_response), job);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  });
+  // A dialog that never answers (the loop ended) counts as cancelled.
+  auto choice = answer.recv();
+  return choice ? std::move(*choice) : FileChoice{};
 }
 
 }  // namespace parlune::platform::linux_desktop

@@ -2,17 +2,18 @@
 #pragma once
 
 #include "platform/dialogs.h"
-#include "rt/ui_dispatch.h"
+#include "platform/linux/gtk_window_host.h"
 
 namespace parlune::platform::linux_desktop {
 
 class GtkDialogs final : public Dialogs {
  public:
-  explicit GtkDialogs(rt::UiDispatch& ui) : ui_(ui) {}
+  explicit GtkDialogs(GtkWindowHost& windows) : windows_(windows) {}
   void show_message(MessageKind kind, std::string_view title, std::string_view text) override;
+  FileChoice save_file(const SaveFileRequest& request) override;
 
  private:
-  rt::UiDispatch& ui_;
+  GtkWindowHost& windows_;
 };
 
 }  // namespace parlune::platform::linux_desktop

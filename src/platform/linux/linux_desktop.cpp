@@ -5,7 +5,7 @@ namespace parlune::platform::linux_desktop {
 LinuxDesktop::LinuxDesktop(const std::filesystem::path& data_folder)
     : windows_(data_folder),
       shortcuts_(windows_.ui()),
-      dialogs_(windows_.ui()),
+      dialogs_(windows_),
       tray_(windows_.ui(), data_folder / "tray"),
       single_instance_("com.mirtoai.desktop"),
       prompt_(std::make_shared<GtkSecretPrompt>(windows_.ui())) {}

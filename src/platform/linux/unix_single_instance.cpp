@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include <nlohmann/json.hpp>
+#include "platform/linux/instance_message.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -71,34 +71,21 @@ sockaddr_un address_of(const std::filesystem::path& path) {
   return address;
 }
 
-std::vector<std::string> own_arguments() {
-  std::vector<std::string> arguments;
-  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return arguments;
-  const std::string line = read_all(fd);
-  ::close(fd);
-  std::size_t start = 0;
-  while (start < line.size()) {
-    const auto end = line.find('\0', start);
-    arguments.push_back(line.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return arguments;
-}
-
 // Tells the running instance; it may still be starting, so the socket is
-// tried for a short while.
+// tried for a short while. The arguments are not sent: the first instance
+// does not act on them.
 Result<void, std::string> signal_first(const std::filesystem::path& socket_path) {
   std::error_code error;
-  nlohmann::json message{{"arguments", own_arguments()}, {"cwd", std::filesystem::current_path(error).string()}};
+  const std::string message = second_launch_message(std::filesystem::current_path(error));
   const auto address = address_of(socket_path);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (true) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return unexpected(system_error("cannot create socket"));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      const bool sent = write_all(fd, message.dump());
+      timeval timeout{2, 0};  // the answer is only an acknowledgement
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+      const bool sent = write_all(fd, message);
       ::shutdown(fd, SHUT_WR);
       read_all(fd);
       ::close(fd);
@@ -111,11 +98,13 @@ Result<void, std::string> signal_first(const std::filesystem::path& socket_path)
   }
 }
 
+
 }  // namespace
 
 UnixSingleInstance::UnixSingleInstance(std::string folder_name) : folder_name_(std::move(folder_name)) {}
 
 UnixSingleInstance::~UnixSingleInstance() {
+  while (!peers_.empty()) drop_peer(peers_.back());
   if (watch_ != 0) g_source_remove(watch_);
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
@@ -156,28 +145,75 @@ Result<InstanceRole, std::string> UnixSingleInstance::claim(std::function<void(S
   return InstanceRole::First;
 }
 
+// Each peer is read by its own GLib source, so a silent or slow peer never
+// holds the UI thread; one that has not finished within kPeerTime is dropped.
+struct UnixSingleInstance::Peer {
+  UnixSingleInstance* owner;
+  int fd;
+  std::string text;
+  unsigned read_watch = 0;
+  unsigned deadline = 0;
+};
+
 void UnixSingleInstance::on_connection() {
-  const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return;
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
-    ::close(fd);
-    return;
-  }
-  timeval timeout{2, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  const auto message = nlohmann::json::parse(read_all(fd), nullptr, false);
-  write_all(fd, "ok");
-  ::close(fd);
-  SecondLaunch launch;
-  if (message.is_object()) {
-    for (const auto& argument : message.value("arguments", nlohmann::json::array())) {
-      if (argument.is_string()) launch.arguments.push_back(argument.get<std::string>());
+  while (true) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (peers_.size() >= kMaxPeers || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        peer.uid != getuid()) {
+      ::close(fd);
+      continue;
     }
-    launch.working_folder = message.value("cwd", std::string());
+    auto* reading = new Peer{this, fd, {}};
+    peers_.push_back(reading);
+    reading->read_watch = g_unix_fd_add(
+        fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        [](gint, GIOCondition, gpointer data) -> gboolean {
+          auto* p = static_cast<Peer*>(data);
+          return p->owner->on_peer_readable(p) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        reading);
+    reading->deadline = g_timeout_add(
+        kPeerTime.count(),
+        [](gpointer data) -> gboolean {
+          auto* p = static_cast<Peer*>(data);
+          p->deadline = 0;
+          p->owner->drop_peer(p);
+          return G_SOURCE_REMOVE;
+        },
+        reading);
   }
-  if (on_second_launch_) on_second_launch_(std::move(launch));
 }
+
+bool UnixSingleInstance::on_peer_readable(Peer* peer) {
+  char buffer[4096];
+  while (true) {
+    const ssize_t n = ::read(peer->fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n > 0 && peer->text.size() + static_cast<std::size_t>(n) <= kMaxMessage) {
+      peer->text.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    break;  // the end of the message, an error, or more than a message may hold
+  }
+  auto launch = read_second_launch(peer->text);
+  (void)::send(peer->fd, "ok", 2, MSG_NOSIGNAL | MSG_DONTWAIT);
+  peer->read_watch = 0;  // removed by returning false
+  drop_peer(peer);
+  if (on_second_launch_) on_second_launch_(std::move(launch));
+  return false;
+}
+
+void UnixSingleInstance::drop_peer(Peer* peer) {
+  if (peer->read_watch != 0) g_source_remove(peer->read_watch);
+  if (peer->deadline != 0) g_source_remove(peer->deadline);
+  ::close(peer->fd);
+  std::erase(peers_, peer);
+  delete peer;
+}
+
 
 }  // namespace parlune::platform::linux_desktop

@@ -1,8 +1,9 @@
 // One instance per user on Linux: a lock file and a Unix socket in a 0700
 // folder of the user's runtime folder. A later start finds the lock held,
-// hands its arguments over the socket (the peer's user is checked) and ends.
+// tells the first over the socket (the peer's user is checked) and ends.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -20,13 +21,22 @@ class UnixSingleInstance final : public SingleInstance {
 
   void on_connection();
 
+  // How long a connected peer may take to send its message.
+  static constexpr std::chrono::milliseconds kPeerTime{2000};
+  static constexpr std::size_t kMaxPeers = 16;
+
  private:
+  struct Peer;
+  bool on_peer_readable(Peer* peer);
+  void drop_peer(Peer* peer);
+
   std::string folder_name_;
   int lock_fd_ = -1;
   int listen_fd_ = -1;
   unsigned watch_ = 0;
   std::filesystem::path socket_path_;
   std::function<void(SecondLaunch)> on_second_launch_;
+  std::vector<Peer*> peers_;
 };
 
 }  // namespace parlune::platform::linux_desktop

@@ -131,6 +131,21 @@ Result<void, std::string> X11GlobalShortcuts::unregister_shortcut(const Shortcut
   });
 }
 
+Result<void, std::string> X11GlobalShortcuts::unregister_all() {
+  return rt::run_on_ui(ui_, [&]() -> Result<void, std::string> {
+    std::vector<Grab> grabs;
+    {
+      std::lock_guard lock(mutex_);
+      grabs.swap(grabs_);
+    }
+    GdkDisplay* gdk_display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(gdk_display);
+    for (const auto& grab : grabs) ungrab(x_display(), grab.keycode, grab.modifiers);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display);
+    return {};
+  });
+}
+
 bool X11GlobalShortcuts::is_registered(const Shortcut& shortcut) {
   std::lock_guard lock(mutex_);
   return std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.shortcut == shortcut; });

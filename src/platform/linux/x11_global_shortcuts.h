@@ -20,6 +20,7 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
   void set_handler(ShortcutHandler handler) override;
   Result<void, std::string> register_shortcut(const Shortcut& shortcut) override;
   Result<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
+  Result<void, std::string> unregister_all() override;
   bool is_registered(const Shortcut& shortcut) override;
 
   // The root window's key events, on the UI thread.

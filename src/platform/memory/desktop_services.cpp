@@ -1,5 +1,6 @@
 #include "platform/memory/desktop_services.h"
 
+#include <thread>
 #include <utility>
 
 namespace parlune::platform::memory {
@@ -54,10 +55,55 @@ std::vector<MemoryDialogs::Shown> MemoryDialogs::shown() const {
   return shown_;
 }
 
-Result<void, std::string> MemoryNotifications::notify(std::string_view title, std::string_view body) {
+FileChoice MemoryDialogs::save_file(const SaveFileRequest& request) {
   std::lock_guard lock(mutex_);
+  save_requests_.push_back(request);
+  if (save_answers_.empty()) return FileChoice{};
+  FileChoice choice = std::move(save_answers_.front());
+  save_answers_.pop_front();
+  return choice;
+}
+
+void MemoryDialogs::queue_save_answer(FileChoice choice) {
+  std::lock_guard lock(mutex_);
+  save_answers_.push_back(std::move(choice));
+}
+
+std::vector<SaveFileRequest> MemoryDialogs::save_requests() const {
+  std::lock_guard lock(mutex_);
+  return save_requests_;
+}
+
+Result<void, std::string> MemoryNotifications::notify(std::string_view title, std::string_view body) {
+  std::chrono::milliseconds delay;
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mutex_);
+    delay = delay_;
+    hook = hook_;
+  }
+  if (hook) hook();
+  // A hung notification service, as the tests play it.
+  if (delay.count() > 0) std::this_thread::sleep_for(delay);
+  std::lock_guard lock(mutex_);
+  if (failure_) return unexpected(*failure_);
   sent_.push_back(Sent{std::string(title), std::string(body)});
   return {};
+}
+
+void MemoryNotifications::fail_with(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  failure_ = std::move(text);
+}
+
+void MemoryNotifications::on_notify(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  hook_ = std::move(hook);
+}
+
+void MemoryNotifications::delay_by(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delay_ = delay;
 }
 
 std::vector<MemoryNotifications::Sent> MemoryNotifications::sent() const {

@@ -3,6 +3,9 @@
 // what the program asked of it.
 #pragma once
 
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,9 +46,16 @@ class MemoryDialogs final : public Dialogs {
   void show_message(MessageKind kind, std::string_view title, std::string_view text) override;
   std::vector<Shown> shown() const;
 
+  // Answers the queued choices in order; an empty queue answers Cancelled.
+  FileChoice save_file(const SaveFileRequest& request) override;
+  void queue_save_answer(FileChoice choice);
+  std::vector<SaveFileRequest> save_requests() const;
+
  private:
   mutable std::mutex mutex_;
   std::vector<Shown> shown_;
+  std::deque<FileChoice> save_answers_;
+  std::vector<SaveFileRequest> save_requests_;
 };
 
 class MemoryNotifications final : public Notifications {
@@ -54,12 +64,20 @@ class MemoryNotifications final : public Notifications {
     std::string title;
     std::string body;
   };
+  // After the delay: the failure if one is set, else the notification is recorded.
   Result<void, std::string> notify(std::string_view title, std::string_view body) override;
   std::vector<Sent> sent() const;
+  void fail_with(std::optional<std::string> text);
+  void delay_by(std::chrono::milliseconds delay);
+  // Runs inside every notify, before it answers.
+  void on_notify(std::function<void()> hook);
 
  private:
   mutable std::mutex mutex_;
   std::vector<Sent> sent_;
+  std::optional<std::string> failure_;
+  std::chrono::milliseconds delay_{0};
+  std::function<void()> hook_;
 };
 
 class MemorySingleInstance final : public SingleInstance {

@@ -29,6 +29,12 @@ Result<void, std::string> MemoryGlobalShortcuts::unregister_shortcut(const Short
   return {};
 }
 
+Result<void, std::string> MemoryGlobalShortcuts::unregister_all() {
+  std::lock_guard lock(mutex_);
+  registered_.clear();
+  return {};
+}
+
 bool MemoryGlobalShortcuts::is_registered(const Shortcut& shortcut) {
   std::lock_guard lock(mutex_);
   return std::find(registered_.begin(), registered_.end(), shortcut) != registered_.end();

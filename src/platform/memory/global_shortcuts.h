@@ -14,6 +14,7 @@ class MemoryGlobalShortcuts final : public GlobalShortcuts {
   void set_handler(ShortcutHandler handler) override;
   Result<void, std::string> register_shortcut(const Shortcut& shortcut) override;
   Result<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
+  Result<void, std::string> unregister_all() override;
   bool is_registered(const Shortcut& shortcut) override;
 
   // Registrations of this combination are refused as the system would.

@@ -1,0 +1,60 @@
+#include "account/account_commands.h"
+
+#include "account/account_error.h"
+#include "account/fetch_status.h"
+#include "account/email_sign_in.h"
+#include "account/sign_out.h"
+
+namespace parlune::account {
+namespace {
+
+using lib::AppError;
+using lib::AppHandle;
+using platform::CallingWindow;
+
+// The registered account state, or Validation "Akun belum tersedia.".
+Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {
+  auto state = app.states().find<AccountState>();
+  if (!state) return unexpected(account_unavailable_error());
+  return state;
+}
+
+Result<AccountStatus, AppError> status_command(AppHandle& app) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  auto held = lock_account(**state);
+  if (!held) return unexpected(std::move(held.error()));
+  return fetch_account_status(**held);
+}
+
+Result<AccountStatus, AppError> email_command(std::string email, bool create_account, AppHandle& app) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  return account_email(**state, email, create_account);
+}
+
+Result<AccountStatus, AppError> verify_command(const CallingWindow& window, AppHandle& app) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  auto prompt = app.states().find<platform::NativePrompt>();
+  if (!prompt) return unexpected(lib::app_error("CredentialDialog", "error.keyring", "Credential dialog failed (no dialog)"));
+  return account_verify(**state, *prompt, app, window.label);
+}
+
+Result<bool, AppError> logout_command(const CallingWindow& window, AppHandle& app, db::DbRepo& repo) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  return account_logout(**state, app, repo, window.label);
+}
+
+}  // namespace
+
+void register_account_commands(lib::CommandRegistry& commands) {
+  commands.add("account_status", status_command, lib::app_handle);
+  commands.add("account_email", email_command, lib::arg<std::string>("email"), lib::arg<bool>("createAccount"),
+               lib::app_handle);
+  commands.add("account_verify", verify_command, lib::calling_window, lib::app_handle);
+  commands.add("account_logout", logout_command, lib::calling_window, lib::app_handle, lib::state<db::DbRepo>);
+}
+
+}  // namespace parlune::account

@@ -1,0 +1,10 @@
+// The account commands of the pages: status, e-mail sign-in and sign-out.
+#pragma once
+
+#include "lib/command_registry.h"
+
+namespace parlune::account {
+
+void register_account_commands(lib::CommandRegistry& commands);
+
+}  // namespace parlune::account

@@ -1,0 +1,39 @@
+#include "account/sign_out.h"
+
+#include "account/account_request.h"
+#include "account/account_session.h"
+#include "assistant/config_store.h"
+#include "os/window.h"
+
+namespace parlune::account {
+
+Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle&, assistant::AccessMode) { return {}; }
+
+Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& app, const db::DbRepo& repo,
+                                           const std::string& window_label) {
+  auto config = assistant::load_assistant_config(repo, app);
+  if (!config) return unexpected(std::move(config.error()));
+  if (auto stopped = stop_work_for_sign_out(app, config->accessMode); !stopped) {
+    return unexpected(std::move(stopped.error()));
+  }
+  bool confirmed = false;
+  {
+    auto held = lock_account(state);
+    if (!held) return unexpected(std::move(held.error()));
+    auto& data = **held;
+    (void)load_stored_session(data);
+    if (auto token = refresh_access_token(data)) {
+      confirmed = account_request<nlohmann::json>(data, "/v1/auth/logout", nlohmann::json{{"accessToken", *token}})
+                      .has_value();
+    }
+    if (auto cleared = clear_stored_session(data); !cleared) return unexpected(std::move(cleared.error()));
+  }
+  if (auto practice = app.desktop().windows.window(os::kPracticeLabel)) {
+    (void)practice->hide();
+    (void)practice->destroy();
+  }
+  (void)app.emit("account-changed", window_label);
+  return confirmed;
+}
+
+}  // namespace parlune::account

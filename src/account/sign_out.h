@@ -1,0 +1,28 @@
+// Signing out: the work running on the account stops first, the service is
+// told (best effort), the stored sign-in is cleared, the practice window closes
+// and every window hears of it.
+#pragma once
+
+#include <string>
+
+#include "account/account_state.h"
+#include "assistant/assistant_config.h"
+#include "db/repo.h"
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "base/result.h"
+
+namespace parlune::account {
+
+// Stops what runs on the user's account before a sign-out: in every mode the
+// job analysis; with the managed service also the AI history update, the
+// company research and the live session (whose failed end-time write stops
+// the sign-out). Each subsystem's stop is looked up and skipped while that
+// subsystem is not part of the program; each adds its call here.
+Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle& app, assistant::AccessMode access_mode);
+
+// True when the service confirmed the sign-out; the local one happens either way.
+Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& app, const db::DbRepo& repo,
+                                           const std::string& window_label);
+
+}  // namespace parlune::account

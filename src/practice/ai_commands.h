@@ -1,0 +1,63 @@
+// The practice commands that ask a model: the plan's setup, the run's four
+// questions, a follow-up question and the review of the answers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai/groq_clients.h"
+#include "db/repo.h"
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "platform/page_call.h"
+#include "lib/command_registry.h"
+#include "base/result.h"
+#include "practice/practice_completion.h"
+#include "practice/practice_feedback.h"
+#include "practice/practice_questions.h"
+#include "practice/practice_run.h"
+#include "practice/practice_work.h"
+
+namespace parlune::practice {
+
+// What the model commands share: the job slot, the store, the clients.
+struct PracticeAiContext {
+  std::shared_ptr<PracticeWork> work;
+  const db::DbRepo& db;
+  lib::AppHandle& app;
+  const ai::GroqClients& groq;
+  std::chrono::steady_clock::duration own_key_limit = kOwnKeyCallLimit;
+};
+
+Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow& window, const std::string& plan_id,
+                                                   const db::DbRepo& db);
+Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::CallingWindow& window, PracticeSetup setup,
+                                                              std::vector<std::string> selected,
+                                                              const PracticeAiContext& context);
+Result<std::optional<std::string>, lib::AppError> practice_follow_up(const platform::CallingWindow& window,
+                                                                     const std::string& language,
+                                                                     const std::string& focus,
+                                                                     const std::vector<PracticeTurn>& turns,
+                                                                     const std::vector<std::string>& planned,
+                                                                     const PracticeAiContext& context);
+Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::CallingWindow& window,
+                                                          const std::vector<PracticeTurn>& turns,
+                                                          const std::string& language,
+                                                          const PracticeAiContext& context);
+
+// Runs a practice command with its shared objects; a missing one leaves the
+// room unavailable.
+template <class F>
+auto with_practice_context(lib::AppHandle& app, F command)
+    -> decltype(command(std::declval<const PracticeAiContext&>())) {
+  auto work = app.states().find<PracticeWork>();
+  auto db = app.states().find<db::DbRepo>();
+  auto groq = app.states().find<ai::GroqClients>();
+  if (!work || !db || !groq) return unexpected(lib::practice_error("unavailable"));
+  return command(PracticeAiContext{work, *db, app, *groq});
+}
+
+void register_practice_ai_commands(lib::CommandRegistry& commands);
+
+}  // namespace parlune::practice

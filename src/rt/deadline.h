@@ -1,0 +1,63 @@
+// A job raced against a time limit and a cancellation token: whichever ends
+// first decides, the token looked at first. The job gets a token of its own
+// that fires when it loses, so a request in flight is dropped at once; it
+// must own what it uses, since a lost job may end after its caller.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "rt/cancellation_token.h"
+#include "rt/task_pool.h"
+
+namespace parlune::rt {
+
+enum class RaceLoss { Cancelled, TimedOut };
+
+template <class R>
+using Raced = std::variant<R, RaceLoss>;
+
+// Runs job(token) on the task pool and waits for the first of: `cancel`
+// firing, `limit` passing, the job's result.
+template <class F>
+auto race_deadline(const CancellationToken& cancel, std::chrono::steady_clock::duration limit, F job)
+    -> Raced<std::invoke_result_t<F&, CancellationToken>> {
+  using R = std::invoke_result_t<F&, CancellationToken>;
+  struct Shared {
+    std::mutex mutex;
+    std::optional<R> result;
+    CancellationToken settled;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  if (cancel.is_cancelled()) return RaceLoss::Cancelled;
+  auto shared = std::make_shared<Shared>();
+  const CancellationToken work = cancel.child();
+  const auto woken = cancel.on_cancel([shared] { shared->settled.cancel(); });
+  spawn([shared, work, job = std::move(job)]() mutable {
+    auto result = job(work);
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->result.emplace(std::move(result));
+    }
+    shared->settled.cancel();
+  });
+  shared->settled.wait_until(deadline);
+  if (cancel.is_cancelled()) return RaceLoss::Cancelled;
+  std::optional<R> result;
+  {
+    std::lock_guard lock(shared->mutex);
+    result = std::move(shared->result);
+  }
+  if (!result) {
+    work.cancel();
+    return RaceLoss::TimedOut;
+  }
+  return std::move(*result);
+}
+
+}  // namespace parlune::rt
