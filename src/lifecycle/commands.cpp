@@ -4,6 +4,9 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/data_wipe.h"
+#include "ipc/history_commands.h"
+#include "ipc/session_commands.h"
 #include "interviews/interview_commands.h"
 #include "ipc/history_commands.h"
 #include "ipc/profile_commands.h"
@@ -38,6 +41,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   local_stt::register_local_model_commands(commands);
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
+  ipc::register_session_commands(commands);
   knowledge::register_knowledge_commands(commands);
   ipc::register_profile_commands(commands);
   profile::register_question_commands(commands);
@@ -46,6 +50,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   ipc::register_history_commands(commands);
+  ipc::register_data_wipe_command(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);
 }

@@ -7,7 +7,7 @@
 namespace parlune::ipc {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};
 

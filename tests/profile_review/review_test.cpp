@@ -14,7 +14,7 @@
 namespace parlune::profile_review {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 using namespace std::chrono_literals;
 
 CommandAnswer refused(const std::string& details) {

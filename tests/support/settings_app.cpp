@@ -20,7 +20,7 @@ SettingsApp::SettingsApp(std::optional<secrets::ProviderOrigins> origins) {
   lifecycle::register_application_commands(commands);
 }
 
-lib::CommandAnswer SettingsApp::call(const std::string& name, nlohmann::json arguments) {
+platform::CommandAnswer SettingsApp::call(const std::string& name, nlohmann::json arguments) {
   return *testing::call_command(commands, *app, name, std::move(arguments));
 }
 

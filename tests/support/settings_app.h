@@ -25,7 +25,7 @@ class SettingsApp {
   explicit SettingsApp(std::optional<secrets::ProviderOrigins> origins = std::nullopt);
 
   // The command's answer through the dispatcher.
-  lib::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object());
+  platform::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object());
   // The payloads of the events of that name, oldest first.
   std::vector<nlohmann::ordered_json> events(std::string_view name) const;
 
