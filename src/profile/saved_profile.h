@@ -5,7 +5,6 @@
 
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "profile/profile.h"
 #include "base/result.h"
 #include "profile/profile.h"
 

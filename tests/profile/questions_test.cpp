@@ -8,7 +8,7 @@
 namespace parlune::profile {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 using namespace std::chrono_literals;
 
 nlohmann::json profile_json() {
