@@ -111,10 +111,10 @@ double baseline_run() {
   test::TempFolder storage;
   GtkWindowHost host(storage.path());
   const std::string csp = lib::parse_app_config(lib::application_configuration_document())->csp;
-  host.set_page_server([&](std::string_view path) -> Result<lib::ServedPage, std::string> {
-    if (path == "/mark.js") return lib::ServedPage{"/mark.js", "text/javascript", kMarkScript, std::nullopt};
+  host.set_page_server([&](std::string_view path) -> Result<platform::ServedPage, std::string> {
+    if (path == "/mark.js") return platform::ServedPage{"/mark.js", "text/javascript", kMarkScript, std::nullopt};
     std::string page = R"(<!doctype html><html><head><script type="module" src="/mark.js"></script></head><body><p>x</p></body></html>)";
-    return lib::ServedPage{std::string(path), "text/html", page, lib::page_csp(csp, page, {})};
+    return platform::ServedPage{std::string(path), "text/html", page, lib::page_csp(csp, page, {})};
   });
   PageDriver driver(host, "settings");
   double created = 0;

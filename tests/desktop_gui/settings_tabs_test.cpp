@@ -33,11 +33,13 @@ struct Tab {
   const char* opener;
 };
 const Tab kTabs[] = {
-    {"dashboard", ".settings-nav-item:nth-child(1)"},
-    {"workspace", ".settings-nav-item:nth-child(2)"},
-    {"practice", ".settings-nav-item:nth-child(3)"},
+    {"dashboard", "[data-tab='dashboard']"},
+    {"workspace", "[data-tab='workspace']"},
+    {"history", "[data-tab='history']"},
+    {"practice", "[data-tab='practice']"},
     {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},
     {"general", ".settings-tools button:first-child"},
+    {"account", "#settings-tab-account"},
     {"providers", "#settings-tab-providers"},
     {"appearance", "#settings-tab-appearance"},
     {"hotkeys", "#settings-tab-hotkeys"},

@@ -42,6 +42,7 @@ const answers = {
   session_list: () => [],
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
+  practice_bank: () => [],
 };
 const host = await startIpcHost(dist, answers);
 
@@ -49,14 +50,14 @@ const pages = [
   { file: "index.html", label: "overlay", frame: ".overlay-surface", boots: ["account_status", "assistant_get", "installation_locale", "installation_marker"] },
   // Set up, the settings page opens on the dashboard, which loads its own cards; the preview opens on the wizard.
   {
-    file: "settings.html", label: "settings", frame: ".settings-shell", previewFrame: ".wizard-window",
+    file: "settings.html", label: "settings", frame: ".settings-shell", browserFrame: ".wizard-window",
     boots: [
       "account_status", "assistant_get", "company_list", "get_window_mode", "installation_locale", "installation_marker",
       "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status", "session_list",
       "set_unsaved_changes",
     ],
   },
-  { file: "practice.html", label: "practice", frame: ".practice-page", boots: null },
+  { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
 ];
 
 const browser = await launchChromium();
@@ -75,7 +76,7 @@ async function check(name, run) {
 }
 
 for (const desktop of [true, false]) {
-  for (const { file, label, frame, previewFrame, boots } of pages) {
+  for (const { file, label, frame, browserFrame, boots } of pages) {
     await check(`${file} ${desktop ? "in the desktop program" : "in a plain browser"}`, async () => {
       const context = await browser.newContext({ viewport: { width: label === "overlay" ? 680 : 1100, height: label === "overlay" ? 360 : 720 } });
       const page = await context.newPage();
@@ -94,7 +95,7 @@ for (const desktop of [true, false]) {
       );
       const before = host.calls.length;
       await page.goto(`${host.origin}/${file}`);
-      await page.waitForSelector(desktop ? frame : previewFrame ?? frame);
+      await page.waitForSelector(desktop ? frame : (browserFrame ?? frame));
       // The fonts are declared by the shared sheet and must load under the policy.
       const fonts = await page.evaluate(async () => {
         const inter = await document.fonts.load('16px "Inter Variable"');
@@ -104,7 +105,7 @@ for (const desktop of [true, false]) {
       if (!fonts) problems.push("the embedded fonts did not load");
       problems.push(...(await page.evaluate(() => window.__violations)).map((v) => `CSP violation: ${v}`));
       const calls = host.calls.slice(before);
-      if (desktop && boots) {
+      if (desktop) {
         // Which commands, not how often: several views load the same store.
         const commands = [...new Set(calls.map((c) => c.command))].sort();
         if (JSON.stringify(commands) !== JSON.stringify(boots)) problems.push(`unexpected commands ${commands}`);

@@ -3,6 +3,7 @@
 import { installTexts } from "../foundation/dictionary/dictionary";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
+import { accountTexts } from "./settings/account/texts";
 import { appearanceTexts } from "./settings/appearance/texts";
 import { dashboardTexts } from "./settings/dashboard/texts";
 import { diagnosticsTexts } from "./settings/diagnostics/texts";
@@ -25,6 +26,7 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   dashboardTexts,
   launcherTexts,
   generalTexts,
+  accountTexts,
   providerTexts,
   appearanceTexts,
   hotkeyTexts,
