@@ -11,6 +11,7 @@ import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { PrivacySection } from "./privacy/PrivacySection";
 import { ProvidersSection } from "./providers/ProvidersSection";
 import { Launcher } from "./workspace/Launcher";
+import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
@@ -21,6 +22,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   hotkeys: HotkeysSection,
   privacy: PrivacySection,
   diagnostics: DiagnosticsSection,
+  teleprompter: ScriptLibrary,
 };
 
 /** What a wizard step asks of the screen it embeds: false while busy, else whether saving left nothing unsaved. */
@@ -47,4 +49,4 @@ export interface SettingsSlots {
   accountMenu?: ComponentType;
 }
 
-export const settingsSlots: SettingsSlots = {};
+export const settingsSlots: SettingsSlots = { scriptLibrary: ScriptLibrary };
