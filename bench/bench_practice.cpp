@@ -1,13 +1,10 @@
 // The practice room's audio costs against their floors: the delivery measures
-// of a whole 90 s answer against a bare sum of squares over the same samples,
-// and the WAV of an answer against copying its bytes.
+// of a whole 90 s answer against a bare sum of squares over the same samples.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
-#include "audio/wav.h"
 #include "practice/delivery.h"
 
 namespace {
@@ -38,23 +35,6 @@ void SumOfSquaresFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(SumOfSquaresFloor)->Unit(benchmark::kMicrosecond);
-
-// 2 MiB of 16-bit PCM: 1,048,576 samples.
-void EncodeWav(benchmark::State& state) {
-  const auto samples = answer_samples(1'048'576);
-  for (auto _ : state) benchmark::DoNotOptimize(parlune::audio::encode_wav(samples));
-}
-BENCHMARK(EncodeWav)->Unit(benchmark::kMicrosecond);
-
-void CopyFloor(benchmark::State& state) {
-  const std::vector<unsigned char> source(2 * 1'048'576, 1);
-  std::vector<unsigned char> target(source.size());
-  for (auto _ : state) {
-    std::memcpy(target.data(), source.data(), source.size());
-    benchmark::DoNotOptimize(target.data());
-  }
-}
-BENCHMARK(CopyFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
