@@ -134,7 +134,10 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   base::install_logger();
 
   auto repo = open_app_database(app);
-  if (!repo) return unexpected(repo.error());
+  if (!repo) {
+    app.desktop().dialogs.show_message(platform::MessageKind::Error, kStartFailedTitle, repo.error());
+    return unexpected(repo.error());
+  }
 
   auto& states = app.states();
   // The shared state objects in their order; those of subsystems not built yet

@@ -11,13 +11,13 @@ namespace parlune::practice {
 namespace {
 
 // Both answer at once: they only fire a token of the running job.
-Result<void, lib::AppError> practice_finish(const lib::CallingWindow& window, PracticeWork& work) {
+Result<void, lib::AppError> practice_finish(const platform::CallingWindow& window, PracticeWork& work) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return allowed;
   finish_practice_job(work);
   return {};
 }
 
-Result<void, lib::AppError> practice_cancel(const lib::CallingWindow& window, PracticeWork& work) {
+Result<void, lib::AppError> practice_cancel(const platform::CallingWindow& window, PracticeWork& work) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return allowed;
   cancel_practice_job(work);
   return {};

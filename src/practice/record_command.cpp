@@ -55,9 +55,9 @@ Result<ai::TranscriptionResult, lib::AppError> transcribe(const PracticeAiContex
 
 }  // namespace
 
-Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const lib::CallingWindow& window,
+Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const platform::CallingWindow& window,
                                                                         const std::string& language,
-                                                                        const lib::PageChannel& meter,
+                                                                        const platform::PageChannel& meter,
                                                                         const PracticeAiContext& context,
                                                                         const RecordingDevices& devices) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
@@ -95,7 +95,7 @@ Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const li
 void register_practice_record_command(lib::CommandRegistry& commands) {
   commands.add(
       "practice_record",
-      [](const lib::CallingWindow& window, const std::string& language, lib::PageChannel meter,
+      [](const platform::CallingWindow& window, const std::string& language, platform::PageChannel meter,
          lib::AppHandle& app) -> Result<std::optional<PracticeRecording>, lib::AppError> {
         auto audio = app.states().find<platform::AudioHost>();
         if (!audio) return unexpected(lib::practice_error("unavailable"));

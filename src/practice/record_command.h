@@ -7,9 +7,9 @@
 #include <string>
 
 #include "lib/app_error.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
-#include "lib/page_channel.h"
+#include "platform/page_call.h"
 #include "base/result.h"
 #include "platform/audio_devices.h"
 #include "practice/ai_commands.h"
@@ -27,9 +27,9 @@ struct RecordingDevices {
 };
 
 // Null when nothing usable was heard or the recording was cancelled.
-Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const lib::CallingWindow& window,
+Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const platform::CallingWindow& window,
                                                                         const std::string& language,
-                                                                        const lib::PageChannel& meter,
+                                                                        const platform::PageChannel& meter,
                                                                         const PracticeAiContext& context,
                                                                         const RecordingDevices& devices);
 

@@ -23,7 +23,7 @@ nlohmann::ordered_json meter_message(float level) {
 
 Result<std::optional<RecordedAnswer>, lib::AppError> run_practice_recorder(
     const std::shared_ptr<platform::AudioHost>& host, const std::optional<std::string>& device, const PracticeJob& job,
-    const lib::PageChannel& meter, const rt::Clock& clock, std::chrono::steady_clock::duration limit) {
+    const platform::PageChannel& meter, const rt::Clock& clock, std::chrono::steady_clock::duration limit) {
   if (job.cancel.is_cancelled()) return std::optional<RecordedAnswer>{};
   auto stream = audio::open_capture_stream(host, audio::CaptureKind::Mic, device);
   if (!stream) return unexpected(microphone_error());

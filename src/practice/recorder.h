@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/app_error.h"
-#include "lib/page_channel.h"
+#include "platform/page_call.h"
 #include "base/result.h"
 #include "platform/audio_devices.h"
 #include "practice/practice_run.h"
@@ -38,6 +38,6 @@ nlohmann::ordered_json meter_message(float level);
 // On a blocking worker. Nothing when cancelled or too little was spoken.
 Result<std::optional<RecordedAnswer>, lib::AppError> run_practice_recorder(
     const std::shared_ptr<platform::AudioHost>& host, const std::optional<std::string>& device, const PracticeJob& job,
-    const lib::PageChannel& meter, const rt::Clock& clock, std::chrono::steady_clock::duration limit = kRecordingLimit);
+    const platform::PageChannel& meter, const rt::Clock& clock, std::chrono::steady_clock::duration limit = kRecordingLimit);
 
 }  // namespace parlune::practice

@@ -25,7 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-const lib::CallingWindow kPractice{"practice"};
+const platform::CallingWindow kPractice{"practice"};
 
 nlohmann::json completion(const std::string& content) {
   return {{"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}}}};

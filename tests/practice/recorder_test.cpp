@@ -59,7 +59,7 @@ TEST(MeterMessage, ShortestSinglePrecisionForms) {
 }
 
 // Records the meter and lets the test act as each message leaves.
-class MeterSink final : public lib::PageChannelSink {
+class MeterSink final : public platform::PageChannelSink {
  public:
   bool deliver(std::uint64_t, const nlohmann::ordered_json& message) override {
     std::lock_guard lock(mutex_);
@@ -94,7 +94,7 @@ class Recorder : public ::testing::Test {
     host->add_device({"Mic", Direction::Input, {rate, 1, platform::SampleFormat::F32}, false, {}, {}, {}, {}});
   }
   Result<std::optional<RecordedAnswer>, lib::AppError> record() {
-    return run_practice_recorder(host, std::string("Mic"), job, lib::PageChannel(sink), clock);
+    return run_practice_recorder(host, std::string("Mic"), job, platform::PageChannel(sink), clock);
   }
   std::shared_ptr<platform::memory::MemoryAudioHost> host = std::make_shared<platform::memory::MemoryAudioHost>();
   std::shared_ptr<MeterSink> sink = std::make_shared<MeterSink>();
