@@ -26,4 +26,9 @@ std::shared_ptr<const stt::CloudTranscriptionProvider> GroqClients::transcriber(
   return transcriber_;
 }
 
+std::shared_ptr<const net::HttpClient> GroqClients::speech_http() const {
+  std::call_once(speech_made_, [this] { speech_http_ = std::make_shared<const net::HttpClient>(); });
+  return speech_http_;
+}
+
 }  // namespace parlune::ai

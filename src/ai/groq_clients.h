@@ -24,6 +24,9 @@ class GroqClients {
   // call given up on may finish after its caller has gone.
   std::shared_ptr<const llm::OpenAiChatProvider> chat() const;
   std::shared_ptr<const stt::CloudTranscriptionProvider> transcriber() const;
+  // The client of the speech endpoint: no limits of its own, each request sets them.
+  std::shared_ptr<const net::HttpClient> speech_http() const;
+  const std::shared_ptr<const secrets::ProviderCredentials>& credentials() const { return credentials_; }
 
  private:
   std::shared_ptr<const secrets::ProviderCredentials> credentials_;
@@ -31,6 +34,8 @@ class GroqClients {
   mutable std::shared_ptr<const llm::OpenAiChatProvider> chat_;
   mutable std::once_flag transcriber_made_;
   mutable std::shared_ptr<const stt::CloudTranscriptionProvider> transcriber_;
+  mutable std::once_flag speech_made_;
+  mutable std::shared_ptr<const net::HttpClient> speech_http_;
 };
 
 }  // namespace parlune::ai

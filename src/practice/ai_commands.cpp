@@ -62,6 +62,24 @@ PracticeQuestionSet filled(std::vector<std::string> list, const std::string& lan
   return {std::move(list), short_of_four};
 }
 
+// The slot, the route, then the language: follow-ups and reviews check the
+// language only once the job holds the slot.
+struct ReviewingJob {
+  PracticeJobGuard guard;
+  PracticeAiRoute route;
+  std::string language_name;
+};
+
+Result<ReviewingJob, lib::AppError> start_reviewing_job(const PracticeAiContext& context, const std::string& language) {
+  auto guard = begin_practice_job(context.work);
+  if (!guard) return unexpected(std::move(guard.error()));
+  auto route = resolve_practice_ai(context.db, context.app, guard->job().cancel);
+  if (!route) return unexpected(std::move(route.error()));
+  auto language_name = practice_language_name(language);
+  if (!language_name) return unexpected(std::move(language_name.error()));
+  return ReviewingJob{std::move(*guard), std::move(*route), std::move(*language_name)};
+}
+
 bool valid_turns(const std::vector<PracticeTurn>& turns, std::size_t most) {
   if (turns.empty() || turns.size() > most) return false;
   return std::all_of(turns.begin(), turns.end(), valid_practice_turn);
@@ -149,18 +167,16 @@ Result<std::optional<std::string>, lib::AppError> practice_follow_up(const platf
       })) {
     return unexpected(lib::practice_error("invalid"));
   }
-  auto guard = begin_practice_job(context.work);
-  if (!guard) return unexpected(std::move(guard.error()));
-  const auto& cancel = guard->job().cancel;
-  auto route = resolve_practice_ai(context.db, context.app, cancel);
-  if (!route) return unexpected(std::move(route.error()));
-  auto language_name = practice_language_name(language);
-  if (!language_name) return unexpected(std::move(language_name.error()));
+  auto job = start_reviewing_job(context, language);
+  if (!job) return unexpected(std::move(job.error()));
+  const auto& cancel = job->guard.job().cancel;
+  const auto& route = job->route;
+  const auto& language_name = job->language_name;
 
-  const bool managed = route->managed != nullptr;
-  const PracticeCall call{*language_name, kFollowUpTask, follow_up_document(focus, turns, planned, managed),
+  const bool managed = route.managed != nullptr;
+  const PracticeCall call{language_name, kFollowUpTask, follow_up_document(focus, turns, planned, managed),
                           follow_up_schema(), kFollowUpTokens};
-  auto answer = practice_completion<FollowUp>(call, *route, context.groq.chat(), cancel, context.own_key_limit);
+  auto answer = practice_completion<FollowUp>(call, route, context.groq.chat(), cancel, context.own_key_limit);
   if (!answer) return unexpected(lib::map_provider_error(std::move(answer.error())));
   return usable_follow_up(answer->question);
 }
@@ -171,17 +187,15 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
                                                           const PracticeAiContext& context) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   if (!valid_turns(turns, kMaxReviewedTurns)) return unexpected(lib::practice_error("invalid"));
-  auto guard = begin_practice_job(context.work);
-  if (!guard) return unexpected(std::move(guard.error()));
-  const auto& cancel = guard->job().cancel;
-  auto route = resolve_practice_ai(context.db, context.app, cancel);
-  if (!route) return unexpected(std::move(route.error()));
-  auto language_name = practice_language_name(language);
-  if (!language_name) return unexpected(std::move(language_name.error()));
+  auto job = start_reviewing_job(context, language);
+  if (!job) return unexpected(std::move(job.error()));
+  const auto& cancel = job->guard.job().cancel;
+  const auto& route = job->route;
+  const auto& language_name = job->language_name;
 
-  const PracticeCall call{*language_name, kFeedbackTask, feedback_document(turns, route->managed != nullptr),
+  const PracticeCall call{language_name, kFeedbackTask, feedback_document(turns, route.managed != nullptr),
                           feedback_schema(), kFeedbackTokens};
-  auto answer = practice_completion<PracticeFeedback>(call, *route, context.groq.chat(), cancel, context.own_key_limit);
+  auto answer = practice_completion<PracticeFeedback>(call, route, context.groq.chat(), cancel, context.own_key_limit);
   if (!answer) {
     if (answer.error().kind == ai::ProviderError::Kind::BadResponse) return unexpected(lib::practice_error("feedback"));
     return unexpected(lib::map_provider_error(std::move(answer.error())));

@@ -16,6 +16,8 @@ using ::testing::ElementsAre;
 class WindowCommands : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(desktop.set_up()); }
+  // A show still queued holds the app; it must not be the UI thread that lets it go.
+  void TearDown() override { drain_ui(); }
   // The shows are handed to the UI thread; this waits until it ran them.
   void drain_ui() {
     rt::run_on_ui(desktop.windows().ui(), [] {});

@@ -99,7 +99,12 @@ function BankPanel(props: {
           value={draft}
           disabled={locked}
           onChange={(e) => setDraft(e.target.value)}
-          onKeyDown={(e) => e.key === "Enter" && add()}
+          onKeyDown={(e) => {
+            // Enter adds the question; it must not submit the set-up form around it.
+            if (e.key !== "Enter") return;
+            e.preventDefault();
+            add();
+          }}
         />
         <button type="button" disabled={locked || draft.trim() === ""} onClick={add}>
           {pick(locale, "Tambah", "Add")}

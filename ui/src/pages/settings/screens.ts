@@ -16,6 +16,7 @@ import { PrivacySection } from "./privacy/PrivacySection";
 import { ProvidersSection } from "./providers/ProvidersSection";
 import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
+import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
@@ -30,6 +31,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   hotkeys: HotkeysSection,
   privacy: PrivacySection,
   diagnostics: DiagnosticsSection,
+  teleprompter: ScriptLibrary,
 };
 
 /** What a wizard step asks of the screen it embeds: false while busy, else whether saving left nothing unsaved. */
@@ -59,4 +61,5 @@ export interface SettingsSlots {
 export const settingsSlots: SettingsSlots = {
   accountScreen: AccountScreen,
   accountMenu: AccountMenu,
+  scriptLibrary: ScriptLibrary,
 };
