@@ -11,7 +11,7 @@ namespace {
 
 using lib::AppError;
 using lib::AppHandle;
-using lib::CallingWindow;
+using platform::CallingWindow;
 
 // The registered account state, or Validation "Akun belum tersedia.".
 Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {

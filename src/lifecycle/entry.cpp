@@ -70,7 +70,7 @@ void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
   desktop.shortcuts.set_handler([weak](const platform::Shortcut& shortcut, platform::ShortcutState state) {
     if (auto handle = weak.lock()) on_global_shortcut(*handle, shortcut, state);
   });
-  desktop.windows.set_command_hook([weak, commands = std::move(commands)](lib::CommandCall&& call) {
+  desktop.windows.set_command_hook([weak, commands = std::move(commands)](platform::CommandCall&& call) {
     auto handle = weak.lock();
     return handle && lib::invoke_dispatcher(*commands, *handle, std::move(call));
   });

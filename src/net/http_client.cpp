@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "base/wipe_secret.h"
 #include "net/curl_pool.h"
 #include "net/curl_transfer.h"
 #include "net/request_check.h"
@@ -27,7 +28,9 @@ curl_slist* header_list(const Headers& headers) {
   };
   for (const auto& [name, value] : headers) {
     // "Name;" is curl's way to send a field with an empty value.
-    append(value.empty() ? name + ";" : name + ": " + value);
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    const base::WipeOnExit wipe(line);  // the line may hold a key
+    append(line);
   }
   // No "Expect: 100-continue" round trip before larger bodies.
   append("Expect:");

@@ -7,6 +7,7 @@
 #include "lib/app_error.h"
 #include "profile/profile.h"
 #include "base/result.h"
+#include "profile/profile.h"
 
 namespace parlune::profile {
 

@@ -1,6 +1,8 @@
 // The real parlune_test_host binary, driven over HTTP as outside checks drive it.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,11 @@
 
 #include "event_reader.h"
 #include "host_process.h"
+#include "base/sha256.h"
+#include "support/http_peer.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/tiny_whisper_model.h"
 
 namespace parlune::host {
 namespace {
@@ -101,6 +107,34 @@ TEST(TestHostBinary, EndsOnSigtermSentAtOnceAfterItsLine) {
   }
 }
 
+TEST(TestHostBinary, DownloadsAModelFromTheLoopbackPublisherItIsGiven) {
+  const std::string model = test::tiny_whisper_model_bytes();
+  base::Sha256 digest;
+  digest.update(model);
+  test::HttpPeer publisher;
+  publisher.get("/ggerganov/whisper.cpp/resolve/.*", [&](const test::PeerRequest&, httplib::Response& response) {
+    response.set_content(model, "application/octet-stream");
+  });
+  test::TempDir folder;
+  const auto catalog = folder.path() / "catalog.json";
+  std::ofstream(catalog) << nlohmann::json{{"tiny", {{"size", model.size()}, {"sha256", digest.hex_digest()}}}}.dump();
+  setenv("PARLUNE_TEST_MODEL_HOST", publisher.origin().c_str(), 1);
+  setenv("PARLUNE_TEST_MODEL_CATALOG", catalog.c_str(), 1);
+  HostProcess host;
+  unsetenv("PARLUNE_TEST_MODEL_HOST");
+  unsetenv("PARLUNE_TEST_MODEL_CATALOG");
+  ASSERT_TRUE(host.started()) << host.output();
+
+  auto client = host.client();
+  client.set_read_timeout(std::chrono::seconds(60));
+  auto downloaded = client.Post("/invoke/download_local_model", R"({"model": "tiny"})", "application/json");
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(downloaded->status, 200) << downloaded->body;
+  const auto status = nlohmann::json::parse(client.Post("/invoke/local_models_status", "{}", "application/json")->body);
+  EXPECT_EQ(status[0]["installed"], true);
+  EXPECT_EQ(status[0]["downloadBytes"], model.size());
+}
+
 TEST(TestHostBinary, ScriptedAudioDevicesAnswerTheDeviceCommands) {
   HostProcess host;
   ASSERT_TRUE(host.started()) << host.output();
@@ -173,6 +207,23 @@ TEST(TestHostBinary, RunsTheDesktopSetUpOnItsInMemoryWindows) {
   ASSERT_EQ(mode->status, 200);
   EXPECT_EQ(mode->body, R"({"stealth":false,"clickThrough":true,"hidden":false,"bgOpacity":0.4})");
   EXPECT_EQ(windows_of(client)[0]["clickThrough"], true);
+
+  // The framework's window operations, under the calling window's grants.
+  const httplib::Headers overlay{{"X-Parlune-Window", "overlay"}};
+  auto moved = client.Post("/invoke/plugin:window%7Cset_position", overlay, R"({"position": {"x": 40, "y": 30}})",
+                           "application/json");
+  ASSERT_EQ(moved->status, 200) << moved->body;
+  EXPECT_EQ(moved->body, "null");
+  EXPECT_EQ(client.Post("/invoke/plugin:window%7Couter_position", overlay, "{}", "application/json")->body,
+            R"({"x":40,"y":30})");
+  EXPECT_EQ(windows_of(client)[0]["bounds"]["x"], 40);
+  auto refused = client.Post("/invoke/plugin:window%7Cstart_dragging", "{}", "application/json");
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(refused->body, "Command plugin:window|start_dragging not allowed by ACL");
+  auto closed = client.Post("/invoke/plugin:window%7Couter_position", {{"X-Parlune-Window", "practice"}}, "{}",
+                            "application/json");
+  EXPECT_EQ(closed->status, 400);
+  EXPECT_EQ(closed->body, "window practice is not open");
 
   EXPECT_EQ(client.Post("/invoke/app_exit", "{}", "application/json")->body, "null");
   EXPECT_EQ(host.stop(), 0) << host.output();

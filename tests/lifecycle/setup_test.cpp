@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -105,13 +108,31 @@ TEST(SetUp, BuildBelow19041ShowsTheDialogAndCreatesNoWindow) {
   }
 }
 
-TEST(SetUp, UnopenableDatabaseEndsTheStartBeforeAnyWindow) {
-  test::TempFolder folder;
-  std::filesystem::create_directories(folder.path() / "mirtoai.db");  // a folder where the file must go
-  testing::SetUpDesktop desktop(folder.path());
-  EXPECT_FALSE(desktop.set_up());
-  EXPECT_THAT(desktop.windows().windows(), IsEmpty());
-  EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
+TEST(SetUp, UnopenableDatabaseIsShownAndEndsTheStartBeforeAnyWindow) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* text;
+  } cases[] = {
+      {"a folder where the file must go", [](const auto& file) { std::filesystem::create_directories(file); }, ""},
+      {"not a database", [](const auto& file) { std::ofstream(file) << std::string(4096, 'x'); },
+       "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    c.make(folder.path() / "mirtoai.db");
+    testing::SetUpDesktop desktop(folder.path());
+    const auto outcome = desktop.set_up();
+    ASSERT_FALSE(outcome) << c.what;
+    EXPECT_THAT(outcome.error(), ::testing::HasSubstr(c.text));
+    const auto shown = desktop.app().memory().dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u) << c.what;
+    EXPECT_EQ(shown[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(shown[0].title, "Parlune startup failed");
+    EXPECT_EQ(shown[0].text, outcome.error());
+    EXPECT_THAT(desktop.windows().windows(), IsEmpty());
+    EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
+  }
 }
 
 TEST(SetUp, SwappedShortcutsStillStartAndStayAsChosen) {

@@ -9,9 +9,12 @@ import { dashboardTexts } from "./settings/dashboard/texts";
 import { diagnosticsTexts } from "./settings/diagnostics/texts";
 import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
+import { notificationTexts } from "./settings/notifications/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
+import { practiceLobbyTexts } from "./settings/practice/texts";
 import { privacyTexts } from "./settings/privacy/texts";
 import { providerTexts } from "./settings/providers/texts";
+import { tutorialTexts } from "./settings/tutorials/texts";
 import { wizardTexts } from "./settings/wizard/texts";
 import { launcherTexts } from "./settings/workspace/texts";
 
@@ -19,6 +22,7 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionStartTexts,
   frameTexts,
+  notificationTexts,
   dashboardTexts,
   launcherTexts,
   generalTexts,
@@ -29,6 +33,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   diagnosticsTexts,
   privacyTexts,
   wizardTexts,
+  practiceLobbyTexts,
+  tutorialTexts,
 ];
 
 export const installPageTexts = () => installTexts(pageTextMaps);

@@ -9,14 +9,20 @@ import { AppearanceSection } from "./appearance/AppearanceSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
+import { HistoryView } from "./history/HistoryView";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
+import { PracticeLobby } from "./practice/PracticeLobby";
 import { PrivacySection } from "./privacy/PrivacySection";
 import { ProvidersSection } from "./providers/ProvidersSection";
+import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
   workspace: Launcher,
+  history: HistoryView,
+  practice: PracticeLobby,
+  tutorials: TutorialsTab,
   general: GeneralSection,
   account: AccountScreen,
   providers: ProvidersSection,
