@@ -76,7 +76,7 @@ class LiveSession : public ::testing::Test {
     audio->add_device(std::move(spec));
   }
 
-  lib::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
+  platform::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
     return *testing::call_command(commands, *app, name, std::move(arguments), "overlay");
   }
 
@@ -132,7 +132,7 @@ TEST_F(LiveSession, SpeechBecomesTranscriptAnswerAndStoredRows) {
                                        test::responses_completed(40, 12)}));
 
   const auto started = call("start_session", {{"profileId", ""}});
-  ASSERT_EQ(started.kind, lib::CommandAnswer::Kind::Json) << started.body;
+  ASSERT_EQ(started.kind, platform::CommandAnswer::Kind::Json) << started.body;
 
   ASSERT_TRUE(wait_for("generationCompleted"));
   const auto events = copilot_events();
@@ -182,7 +182,7 @@ TEST_F(LiveSession, SpeechBecomesTranscriptAnswerAndStoredRows) {
   }
   EXPECT_EQ(streamed, kAnswer);
 
-  ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+  ASSERT_EQ(call("stop_session").kind, platform::CommandAnswer::Kind::Json);
   EXPECT_EQ(sql("SELECT title, profile_id, ended_at IS NOT NULL FROM sessions"),
             "Interview \u2014 Konteks umum|__general__|1\n");
   EXPECT_EQ(sql("SELECT role, content, provider FROM messages ORDER BY id"),
@@ -252,7 +252,7 @@ TEST_F(LiveSession, StartRefusalsComeInTheirOrderAndLeaveNoRow) {
     ASSERT_TRUE(db::set_setting(db.repo(), "assistant_config", records::to_json_text(config)));
     ASSERT_TRUE(db::set_setting(db.repo(), "app_preferences", records::to_json_text(prefs)));
     const auto answer = call("start_session", {{"profileId", refusal.profile_id}});
-    EXPECT_EQ(answer.kind, lib::CommandAnswer::Kind::Failure) << refusal.name;
+    EXPECT_EQ(answer.kind, platform::CommandAnswer::Kind::Failure) << refusal.name;
     EXPECT_EQ(answer.body, refusal.expected) << refusal.name;
     EXPECT_EQ(sql("SELECT count(*) FROM sessions"), "0\n") << refusal.name;
   }
@@ -298,14 +298,14 @@ TEST_F(LiveSession, RetentionPurgesOldSessionsButNeverWithAPeriodTheUserCouldNot
     prefs.retentionDays = retention;
     configure(assistant::AssistantConfig{}, prefs);
     const auto started = call("start_session", {{"profileId", ""}});
-    ASSERT_EQ(started.kind, lib::CommandAnswer::Kind::Json) << started.body;
+    ASSERT_EQ(started.kind, platform::CommandAnswer::Kind::Json) << started.body;
     EXPECT_EQ(sql("SELECT count(*) FROM sessions WHERE id = 'old-ended'"), retention == 0 ? "1\n" : "0\n");
-    ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+    ASSERT_EQ(call("stop_session").kind, platform::CommandAnswer::Kind::Json);
   }
 }
 
 TEST_F(LiveSession, ASecondStopSucceedsAndAnnouncesStoppedAgain) {
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(call("stop_session").kind, platform::CommandAnswer::Kind::Json);
   std::size_t stopped = 0;
   for (const auto& event : copilot_events()) stopped += event["payload"]["state"] == "stopped";
   EXPECT_EQ(stopped, 2u);
