@@ -293,7 +293,7 @@ TEST_F(LiveSession, RetentionPurgesOldSessionsButNeverWithAPeriodTheUserCouldNot
   speak_on_loopback("Hello");
   // A hand-edited 0 skips the purge; 7 removes the session that ended eight days ago.
   for (const std::uint32_t retention : {0u, 7u}) {
-    (void)db::create_session(db.repo(), "old-ended", kGeneralProfileId, "t", true, now - 9 * day, now - 8 * day);
+    (void)db::create_session(db.repo(), "old-ended", std::string(kGeneralProfileId), "t", true, now - 9 * day, now - 8 * day);
     preferences::AppPreferences prefs;
     prefs.retentionDays = retention;
     configure(assistant::AssistantConfig{}, prefs);
