@@ -42,8 +42,6 @@ TEST(TestHostBinary, ServesCommandsAndEventsBehindItsTokenAndStopsInOrder) {
   auto unknown = client.Post("/invoke/installation_locales", "{}", "application/json");
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);
-  auto not_built_yet = client.Post("/invoke/stop_session", "", "application/json");
-  EXPECT_EQ(not_built_yet->status, 404);
 
   auto rejected = client.Post("/invoke/set_unsaved_changes", "{}", "application/json");
   EXPECT_EQ(rejected->status, 400);
