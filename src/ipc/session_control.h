@@ -23,7 +23,6 @@ namespace parlune::ipc {
 inline constexpr std::size_t kCorrectionMaxBytes = 16000;
 inline constexpr std::size_t kSteerMaxBytes = 1200;
 inline constexpr std::uint32_t kResumeQueuedMs = 16000;
-inline constexpr char kGeneralProfileId[] = "__general__";
 
 // The test seams of a start; the program uses the defaults.
 struct SessionStartOptions {

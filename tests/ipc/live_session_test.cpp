@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ class LiveSession : public ::testing::Test {
     audio->add_device(std::move(spec));
   }
 
-  lib::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
+  platform::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
     return *testing::call_command(commands, *app, name, std::move(arguments), "overlay");
   }
 
@@ -132,7 +133,7 @@ TEST_F(LiveSession, SpeechBecomesTranscriptAnswerAndStoredRows) {
                                        test::responses_completed(40, 12)}));
 
   const auto started = call("start_session", {{"profileId", ""}});
-  ASSERT_EQ(started.kind, lib::CommandAnswer::Kind::Json) << started.body;
+  ASSERT_EQ(started.kind, platform::CommandAnswer::Kind::Json) << started.body;
 
   ASSERT_TRUE(wait_for("generationCompleted"));
   const auto events = copilot_events();
@@ -182,7 +183,7 @@ TEST_F(LiveSession, SpeechBecomesTranscriptAnswerAndStoredRows) {
   }
   EXPECT_EQ(streamed, kAnswer);
 
-  ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+  ASSERT_EQ(call("stop_session").kind, platform::CommandAnswer::Kind::Json);
   EXPECT_EQ(sql("SELECT title, profile_id, ended_at IS NOT NULL FROM sessions"),
             "Interview \u2014 Konteks umum|__general__|1\n");
   EXPECT_EQ(sql("SELECT role, content, provider FROM messages ORDER BY id"),
@@ -252,7 +253,7 @@ TEST_F(LiveSession, StartRefusalsComeInTheirOrderAndLeaveNoRow) {
     ASSERT_TRUE(db::set_setting(db.repo(), "assistant_config", records::to_json_text(config)));
     ASSERT_TRUE(db::set_setting(db.repo(), "app_preferences", records::to_json_text(prefs)));
     const auto answer = call("start_session", {{"profileId", refusal.profile_id}});
-    EXPECT_EQ(answer.kind, lib::CommandAnswer::Kind::Failure) << refusal.name;
+    EXPECT_EQ(answer.kind, platform::CommandAnswer::Kind::Failure) << refusal.name;
     EXPECT_EQ(answer.body, refusal.expected) << refusal.name;
     EXPECT_EQ(sql("SELECT count(*) FROM sessions"), "0\n") << refusal.name;
   }
@@ -288,27 +289,53 @@ TEST_F(LiveSession, RetentionPurgesOldSessionsButNeverWithAPeriodTheUserCouldNot
   const auto day = std::int64_t{86'400'000};
   const auto now = base::now_unix_millis();
   profile::Profile general;
-  general.id = kGeneralProfileId;
+  general.id = std::string(profile::kGeneralProfileId);
   ASSERT_TRUE(db::save_profile(db.repo(), general));
   speak_on_loopback("Hello");
   // A hand-edited 0 skips the purge; 7 removes the session that ended eight days ago.
   for (const std::uint32_t retention : {0u, 7u}) {
-    (void)db::create_session(db.repo(), "old-ended", kGeneralProfileId, "t", true, now - 9 * day, now - 8 * day);
+    (void)db::create_session(db.repo(), "old-ended", std::string(profile::kGeneralProfileId), "t", true, now - 9 * day, now - 8 * day);
     preferences::AppPreferences prefs;
     prefs.retentionDays = retention;
     configure(assistant::AssistantConfig{}, prefs);
     const auto started = call("start_session", {{"profileId", ""}});
-    ASSERT_EQ(started.kind, lib::CommandAnswer::Kind::Json) << started.body;
+    ASSERT_EQ(started.kind, platform::CommandAnswer::Kind::Json) << started.body;
     EXPECT_EQ(sql("SELECT count(*) FROM sessions WHERE id = 'old-ended'"), retention == 0 ? "1\n" : "0\n");
-    ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+    ASSERT_EQ(call("stop_session").kind, platform::CommandAnswer::Kind::Json);
   }
 }
 
 TEST_F(LiveSession, ASecondStopSucceedsAndAnnouncesStoppedAgain) {
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(call("stop_session").kind, lib::CommandAnswer::Kind::Json);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(call("stop_session").kind, platform::CommandAnswer::Kind::Json);
   std::size_t stopped = 0;
   for (const auto& event : copilot_events()) stopped += event["payload"]["state"] == "stopped";
   EXPECT_EQ(stopped, 2u);
+}
+
+}  // namespace
+}  // namespace parlune::ipc
+
+namespace parlune::ipc {
+namespace {
+
+TEST_F(LiveSession, ALostCaptureDeviceEndsTheSessionAndTheFinalisationWritesItsEnd) {
+  store_key(secrets::ProviderId::openAi);
+  configure(assistant::AssistantConfig{});
+  speak_on_loopback("Hello there");
+  const auto started = call("start_session", {{"profileId", ""}});
+  ASSERT_EQ(started.kind, platform::CommandAnswer::Kind::Json) << started.body;
+  const std::string id = nlohmann::json::parse(started.body).get<std::string>();
+  audio->remove_device(Direction::Output, "Speakers");
+  ASSERT_TRUE(wait_for("sessionState", [](const auto& payload) { return payload["state"] == "stopped"; }));
+  ASSERT_TRUE(wait_for("systemAlert"));
+  // The finalisation runs after the generation task's end and announces nothing.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (sessions->active_session_id.lock()->has_value() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
+  EXPECT_FALSE(sessions->command_sender.lock()->has_value());
+  EXPECT_EQ(sql("SELECT ended_at IS NOT NULL FROM sessions WHERE id = '" + id + "'"), "1\n");
 }
 
 }  // namespace
