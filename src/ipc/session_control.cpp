@@ -106,12 +106,12 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   std::string chosen = profile_id;
   if (chosen.empty()) {
     const auto now = base::now_unix_millis();
-    profile::Profile general{std::string(kGeneralProfileId), "Pengguna", "Konteks umum", "", "", "", "", "",
+    profile::Profile general{std::string(profile::kGeneralProfileId), "Pengguna", "Konteks umum", "", "", "", "", "",
                              cfg.translationLanguage, cfg.answerLanguage, cfg.codingLanguage, now, now};
     if (auto saved = db::save_profile(db, std::move(general)); !saved) {
       return unexpected(lib::map_storage_error(std::move(saved.error())));
     }
-    chosen = kGeneralProfileId;
+    chosen = std::string(profile::kGeneralProfileId);
   }
   auto found = db::get_profile(db, chosen);
   if (!found) return unexpected(lib::map_storage_error(std::move(found.error())));

@@ -24,7 +24,6 @@ namespace parlune::ipc {
 inline constexpr std::size_t kCorrectionMaxBytes = 16000;
 inline constexpr std::size_t kSteerMaxBytes = 1200;
 inline constexpr std::uint32_t kResumeQueuedMs = 16000;
-using profile::kGeneralProfileId;
 
 // The test seams of a start; the program uses the defaults.
 struct SessionStartOptions {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -288,12 +289,12 @@ TEST_F(LiveSession, RetentionPurgesOldSessionsButNeverWithAPeriodTheUserCouldNot
   const auto day = std::int64_t{86'400'000};
   const auto now = base::now_unix_millis();
   profile::Profile general;
-  general.id = kGeneralProfileId;
+  general.id = std::string(profile::kGeneralProfileId);
   ASSERT_TRUE(db::save_profile(db.repo(), general));
   speak_on_loopback("Hello");
   // A hand-edited 0 skips the purge; 7 removes the session that ended eight days ago.
   for (const std::uint32_t retention : {0u, 7u}) {
-    (void)db::create_session(db.repo(), "old-ended", std::string(kGeneralProfileId), "t", true, now - 9 * day, now - 8 * day);
+    (void)db::create_session(db.repo(), "old-ended", std::string(profile::kGeneralProfileId), "t", true, now - 9 * day, now - 8 * day);
     preferences::AppPreferences prefs;
     prefs.retentionDays = retention;
     configure(assistant::AssistantConfig{}, prefs);
@@ -309,6 +310,32 @@ TEST_F(LiveSession, ASecondStopSucceedsAndAnnouncesStoppedAgain) {
   std::size_t stopped = 0;
   for (const auto& event : copilot_events()) stopped += event["payload"]["state"] == "stopped";
   EXPECT_EQ(stopped, 2u);
+}
+
+}  // namespace
+}  // namespace parlune::ipc
+
+namespace parlune::ipc {
+namespace {
+
+TEST_F(LiveSession, ALostCaptureDeviceEndsTheSessionAndTheFinalisationWritesItsEnd) {
+  store_key(secrets::ProviderId::openAi);
+  configure(assistant::AssistantConfig{});
+  speak_on_loopback("Hello there");
+  const auto started = call("start_session", {{"profileId", ""}});
+  ASSERT_EQ(started.kind, platform::CommandAnswer::Kind::Json) << started.body;
+  const std::string id = nlohmann::json::parse(started.body).get<std::string>();
+  audio->remove_device(Direction::Output, "Speakers");
+  ASSERT_TRUE(wait_for("sessionState", [](const auto& payload) { return payload["state"] == "stopped"; }));
+  ASSERT_TRUE(wait_for("systemAlert"));
+  // The finalisation runs after the generation task's end and announces nothing.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (sessions->active_session_id.lock()->has_value() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
+  EXPECT_FALSE(sessions->command_sender.lock()->has_value());
+  EXPECT_EQ(sql("SELECT ended_at IS NOT NULL FROM sessions WHERE id = '" + id + "'"), "1\n");
 }
 
 }  // namespace

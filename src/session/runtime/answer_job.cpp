@@ -10,14 +10,11 @@
 #include "lib/error_conversions.h"
 #include "rt/task_pool.h"
 #include "session/events/session_alerts.h"
+#include "session/metrics/session_status.h"
 
 namespace parlune::session {
 
 namespace {
-
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
-}
 
 void set_phase_if_current(SessionStatus& status, const std::string& request_id, GenerationPhase phase) {
   if (status.current_request_id && *status.current_request_id == request_id) status.metrics.generationPhase = phase;

@@ -48,7 +48,6 @@ using secrets::ProviderId;
 constexpr std::size_t kMaxPriorExchanges = 6;
 constexpr std::uint64_t kPriorExchangeTokens = 801;  // this many estimated tokens or more drop the oldest
 constexpr std::uint32_t kSolveMaxTokens = 1500;
-constexpr char kGeneralProfile[] = "__general__";
 
 std::uint32_t ms_since(Instant start) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -206,7 +205,7 @@ class GenerationTask {
       context_.memory = MeetingMemory{};
       context_.history.clear();
     }
-    auto profile = db::get_profile(*c_.db, config.profileId.value_or(kGeneralProfile));
+    auto profile = db::get_profile(*c_.db, config.profileId.value_or(std::string(profile::kGeneralProfileId)));
     if (!profile) return lib::map_storage_error(std::move(profile.error()));
     const profile::Profile found = profile->value_or(profile::Profile{});
     context_.candidate_name = found.name;

@@ -24,10 +24,6 @@ namespace {
 using preferences::TranscriptionEngine;
 constexpr std::uint32_t kMaxLocalSegmentMs = 20000;
 
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
-}
-
 class TranscriptionTask {
  public:
   explicit TranscriptionTask(TranscriptionTaskContext context) : c_(std::move(context)) {
