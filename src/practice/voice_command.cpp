@@ -9,7 +9,7 @@
 
 namespace parlune::practice {
 
-Result<lib::BinaryResult, lib::AppError> practice_voice(const lib::CallingWindow& window, const std::string& language,
+Result<platform::BinaryResult, lib::AppError> practice_voice(const platform::CallingWindow& window, const std::string& language,
                                                         const std::string& question, const PracticeAiContext& context,
                                                         std::chrono::steady_clock::duration limit) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
@@ -36,13 +36,13 @@ Result<lib::BinaryResult, lib::AppError> practice_voice(const lib::CallingWindow
   }
   auto& wav = std::get<0>(raced);
   if (!wav) return unexpected(lib::map_provider_error(std::move(wav.error())));
-  return lib::BinaryResult{std::move(*wav)};
+  return platform::BinaryResult{std::move(*wav)};
 }
 
 void register_practice_voice_command(lib::CommandRegistry& commands) {
   commands.add(
       "practice_voice",
-      [](const lib::CallingWindow& window, const std::string& language, const std::string& question,
+      [](const platform::CallingWindow& window, const std::string& language, const std::string& question,
          lib::AppHandle& app) {
         return with_practice_context(app, [&](const PracticeAiContext& context) {
           return practice_voice(window, language, question, context);

@@ -6,7 +6,7 @@
 
 #include "base/result.h"
 #include "lib/app_error.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "practice/ai_commands.h"
 
@@ -14,7 +14,7 @@ namespace parlune::practice {
 
 inline constexpr std::chrono::seconds kVoiceLimit{10};
 
-Result<lib::BinaryResult, lib::AppError> practice_voice(const lib::CallingWindow& window, const std::string& language,
+Result<platform::BinaryResult, lib::AppError> practice_voice(const platform::CallingWindow& window, const std::string& language,
                                                         const std::string& question, const PracticeAiContext& context,
                                                         std::chrono::steady_clock::duration limit = kVoiceLimit);
 

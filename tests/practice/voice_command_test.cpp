@@ -21,7 +21,7 @@ using ai::practice_voice::pcm_to_wav;
 using ai::practice_voice::voice_unavailable;
 
 constexpr std::string_view kSpeech = "/openai/v1/audio/speech";
-const lib::CallingWindow kPractice{"practice"};
+const platform::CallingWindow kPractice{"practice"};
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
@@ -56,7 +56,7 @@ class PracticeVoice : public ::testing::Test {
   void store_key(secrets::ProviderId provider) {
     (void)store->write(secrets::kServiceName, secrets::credential_user_name(provider), "key");
   }
-  Result<lib::BinaryResult, lib::AppError> speak(const std::string& language, const std::string& question,
+  Result<platform::BinaryResult, lib::AppError> speak(const std::string& language, const std::string& question,
                                                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return practice_voice(kPractice, language, question, PracticeAiContext{work, db.repo(), *app, groq}, limit);
   }
