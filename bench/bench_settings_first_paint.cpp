@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop_gui/page_driver.h"
+#include "desktop_gui/set_up_user.h"
 #include "lib/app_config.h"
 #include "lib/embedded_pages.h"
 #include "lib/page_serving.h"
@@ -72,17 +73,6 @@ double first_section_ms(PageDriver& driver) {
       if (attempt == 20 || std::string(error.what()).find("no longer reachable") == std::string::npos) throw;
     }
   }
-}
-
-void seed_set_up_user(const std::filesystem::path& data_folder) {
-  const std::string config =
-      R"({"profileId":null,"sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian",)"
-      R"("translations":false,"answerStyle":"natural","answerLength":"balanced","mode":"interview","accessMode":"ownKey",)"
-      R"("codingLanguage":"Python","interviewPlanId":null,"knowledgeIds":[],"setupVersion":1,"answerMode":"automatic",)"
-      R"("generationLimit":0,"transcriptionTerms":[]})";
-  test::run_program({"sqlite3", (data_folder / "mirtoai.db").string(),
-                     "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                     "INSERT INTO settings VALUES ('assistant_config', '" + config + "');"});
 }
 
 // One start of the program on a fresh folder; the page quits it once measured.
@@ -172,7 +162,7 @@ int main() {
     baseline.push_back(baseline_run());
   }
   std::size_t script_bytes = 0;
-  for (const auto& page : parlune::lib::embedded_pages()) {
+  for (const auto& page : parlune::pages::embedded_pages()) {
     if (page.path.starts_with("/assets/settings-") && page.path.ends_with(".js")) script_bytes = page.brotli.size();
   }
   const double base = median(baseline);

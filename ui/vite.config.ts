@@ -39,5 +39,6 @@ export default defineConfig({
     restoreMocks: true,
     // The first test of a file loads the whole page; the machine runs several builds at once.
     testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

@@ -3,6 +3,7 @@
 #include "account/account_error.h"
 #include "account/fetch_status.h"
 #include "account/email_sign_in.h"
+#include "account/google/google_sign_in.h"
 #include "account/sign_out.h"
 
 namespace parlune::account {
@@ -41,6 +42,20 @@ Result<AccountStatus, AppError> verify_command(const CallingWindow& window, AppH
   return account_verify(**state, *prompt, app, window.label);
 }
 
+Result<AccountStatus, AppError> google_command(const CallingWindow& window, AppHandle& app) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  auto launcher = app.states().find<platform::Launcher>();
+  if (!launcher) return unexpected(account_error(AccountErrorKind::Browser));
+  return account_google(**state, *launcher, app, window.label);
+}
+
+Result<void, AppError> google_cancel_command(AppHandle& app) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  return account_google_cancel(**state);
+}
+
 Result<bool, AppError> logout_command(const CallingWindow& window, AppHandle& app, db::DbRepo& repo) {
   auto state = require_account(app);
   if (!state) return unexpected(std::move(state.error()));
@@ -54,6 +69,8 @@ void register_account_commands(lib::CommandRegistry& commands) {
   commands.add("account_email", email_command, lib::arg<std::string>("email"), lib::arg<bool>("createAccount"),
                lib::app_handle);
   commands.add("account_verify", verify_command, lib::calling_window, lib::app_handle);
+  commands.add("account_google", google_command, lib::calling_window, lib::app_handle);
+  commands.add("account_google_cancel", google_cancel_command, lib::app_handle);
   commands.add("account_logout", logout_command, lib::calling_window, lib::app_handle, lib::state<db::DbRepo>);
 }
 

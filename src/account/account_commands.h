@@ -1,4 +1,4 @@
-// The account commands of the pages: status, e-mail sign-in and sign-out.
+// The account commands of the pages: status, e-mail and Google sign-in, sign-out.
 #pragma once
 
 #include "lib/command_registry.h"

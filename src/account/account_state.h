@@ -29,6 +29,9 @@ struct AccountLimits {
   std::chrono::milliseconds total{std::chrono::seconds(20)};
   std::chrono::milliseconds answer{std::chrono::seconds(60)};
   std::chrono::milliseconds transcription{std::chrono::seconds(40)};
+  std::chrono::milliseconds google_wait{std::chrono::seconds(120)};   // for the browser's redirect
+  std::chrono::milliseconds callback_read{std::chrono::seconds(3)};   // one redirect request
+  std::chrono::milliseconds callback_write{std::chrono::seconds(1)};  // its reply
 };
 
 struct AccountSettings {

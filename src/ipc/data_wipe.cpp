@@ -8,8 +8,8 @@
 #include "account/wipe_sign_out.h"
 #include "db/repo.h"
 #include "db/retention.h"
-#include "guide/guide_commands.h"
 #include "guide/guide_state.h"
+#include "history_ai/history_work.h"
 #include "os/hotkeys.h"
 #include "rt/task_pool.h"
 #include "secrets/api_keys.h"
@@ -72,6 +72,8 @@ Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sess
     return unexpected(lib::app_error("SessionActive", "error.session_active", "End the active session before deleting data."));
   }
 
+  // Running jobs are told to stop; the wipe does not wait for them.
+  if (auto work = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*work);
   const auto [main_key, free_quota_key] = delete_provider_keys(app);
   const bool signed_out = account::sign_out_for_wipe(app);
   const bool local_data = wipe_database(app);

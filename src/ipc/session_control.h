@@ -14,6 +14,7 @@
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
+#include "profile/saved_profile.h"
 #include "lib/app_handle.h"
 #include "session/metrics/session_metrics.h"
 #include "session/runtime/engines.h"
@@ -23,7 +24,7 @@ namespace parlune::ipc {
 inline constexpr std::size_t kCorrectionMaxBytes = 16000;
 inline constexpr std::size_t kSteerMaxBytes = 1200;
 inline constexpr std::uint32_t kResumeQueuedMs = 16000;
-inline constexpr char kGeneralProfileId[] = "__general__";
+using profile::kGeneralProfileId;
 
 // The test seams of a start; the program uses the defaults.
 struct SessionStartOptions {

@@ -20,6 +20,7 @@
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
 #include "productivity/meeting_item_commands.h"
+#include "profile/questions.h"
 #include "profile_review/review_commands.h"
 #include "reminders/reminder_commands.h"
 #include "secrets/secret_commands.h"
@@ -43,6 +44,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   ipc::register_session_commands(commands);
   knowledge::register_knowledge_commands(commands);
   ipc::register_profile_commands(commands);
+  profile::register_question_commands(commands);
   interviews::register_interview_commands(commands);
   profile_review::register_profile_review_commands(commands);
   practice::register_practice_commands(commands);

@@ -56,7 +56,12 @@ Result<std::shared_ptr<db::DbRepo>, std::string> open_app_database(lib::AppHandl
   return std::make_shared<db::DbRepo>(std::move(*repo));
 }
 
-Result<platform::OsVersion, std::string> version_gate(lib::AppHandle& app) {
+// The Windows version that passed the gate; none on another system.
+Result<std::optional<platform::OsVersion>, std::string> version_gate(lib::AppHandle& app) {
+  if (const auto system = app.desktop().os_version.other_system()) {
+    spdlog::info("{} — the Windows version gate does not apply", *system);
+    return std::nullopt;
+  }
   const auto version = os::windows_version(app.desktop().os_version);
   const bool supported = version.build >= os::kMinimumBuild;
   spdlog::info("Windows {} build {} — supported: {}", version.major, version.build, supported);
@@ -172,7 +177,11 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   auto version = version_gate(app);
   if (!version) return unexpected(version.error());
   if (auto created = create_windows(app, config); !created) return created;
-  spdlog::info("Windows build {} — overlay ready (hidden until positioned)", version->build);
+  if (*version) {
+    spdlog::info("Windows build {} — overlay ready (hidden until positioned)", (*version)->build);
+  } else {
+    spdlog::info("Overlay ready (hidden until positioned)");
+  }
   if (auto style = overlay_input_style(app); !style) return style;
   if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
   show_settings_window(app);

@@ -79,6 +79,7 @@ void begin_shutdown(lib::AppHandle& app, ShutdownSteps steps) {
   }
   bool expected = false;
   if (!state->shutting_down.compare_exchange_strong(expected, true)) return;
+  spdlog::info("Shutdown started: {} stops, {} cancellations", steps.stops.size(), steps.cancellations.size());
   for (const auto& stop : steps.stops) stop();
   rt::spawn([app = app.shared_from_this(), steps = std::move(steps)] { shutdown_cleanup(*app, steps); });
 }
@@ -96,6 +97,7 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
   }
   auto& windows = app.desktop().windows;
   for (auto& window : windows.windows()) (void)window->destroy();
+  spdlog::info("Shutdown finished; exiting with code 0");
   windows.exit(0);
 }
 

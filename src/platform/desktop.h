@@ -14,6 +14,7 @@
 #include "platform/notifications.h"
 #include "platform/os_version.h"
 #include "platform/single_instance.h"
+#include "platform/stop_requests.h"
 #include "platform/tray.h"
 #include "platform/window_host.h"
 
@@ -32,6 +33,7 @@ struct Desktop {
   std::shared_ptr<Launcher> launcher;
   std::shared_ptr<NativePrompt> prompt;
   std::shared_ptr<AudioHost> audio;
+  StopRequests& stop_requests;
 };
 
 }  // namespace parlune::platform

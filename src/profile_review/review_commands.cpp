@@ -4,16 +4,15 @@
 
 #include <atomic>
 
+#include "base/clock.h"
 #include "db/profile_review.h"
 #include "db/profiles.h"
-#include "base/clock.h"
 #include "lib/error_conversions.h"
 #include "profile_review/review_apply.h"
 #include "profile_review/review_run.h"
 #include "profile_review/review_texts.h"
 #include "records/codec.h"
-#include "rt/oneshot.h"
-#include "rt/task_pool.h"
+#include "rt/deadline.h"
 
 namespace parlune::profile_review {
 namespace {
@@ -52,19 +51,16 @@ ReviewResult profile_review_generate(const std::string& session_id, lib::AppHand
     *job = token;
   }
   const SlotRelease release{work};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(review_limit_ms.load());
-  auto [reply, answer] = rt::oneshot<ReviewResult>();
-  // The task keeps what it uses alive; after a timeout or a cancellation the
-  // token stops it before it can store anything.
-  auto sender = std::make_shared<rt::OneshotSender<ReviewResult>>(std::move(reply));
-  rt::spawn([app = app.shared_from_this(), db, &credentials, session_id, token, sender] {
-    sender->send(run_profile_review(db, *app, credentials, session_id, token));
-  });
-  auto outcome = answer.recv(&token, deadline);
-  if (outcome) return std::move(*outcome);
-  token.cancel();
-  if (outcome.error() == rt::RecvError::Timeout) return unexpected(refusal(texts::kTimedOut));
-  return unexpected(refusal(texts::kCancelled));
+  // The losing job's token fires, so it stops before it can store anything.
+  auto raced =
+      rt::race_deadline(token, std::chrono::milliseconds(review_limit_ms.load()),
+                        [app = app.shared_from_this(), db, &credentials, session_id](const rt::CancellationToken& job) {
+                          return run_profile_review(db, *app, credentials, session_id, job);
+                        });
+  if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
+    return unexpected(refusal(*lost == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
+  }
+  return std::get<ReviewResult>(std::move(raced));
 }
 
 ReviewResult profile_review_list(const std::string& session_id, const db::DbRepo& db) {
@@ -89,16 +85,17 @@ Result<void, lib::AppError> profile_review_decide(const std::string& id, const s
   db::ReviewDecision decision{.id = id, .acceptance = std::nullopt};
   if (value) {
     if (auto applied = apply_profile_review(profile, *review, *value); !applied) return applied;
-    decision.acceptance = db::ReviewAcceptance{.session_id = review->sessionId,
-                                               .profile_id = profile.id,
-                                               .field = review->field,
-                                               .evidence = review->evidence,
-                                               .message_id = review->messageId,
-                                               .expected_revision = review->profileRevision,
-                                               .job_title = profile.jobTitle,
-                                               .resume_digest = profile.resumeDigest,
-                                               .notes = profile.notes,
-                                               .new_revision = std::max(base::now_unix_millis(), profile.updatedAt + 1)};
+    decision.acceptance =
+        db::ReviewAcceptance{.session_id = review->sessionId,
+                             .profile_id = profile.id,
+                             .field = review->field,
+                             .evidence = review->evidence,
+                             .message_id = review->messageId,
+                             .expected_revision = review->profileRevision,
+                             .job_title = profile.jobTitle,
+                             .resume_digest = profile.resumeDigest,
+                             .notes = profile.notes,
+                             .new_revision = std::max(base::now_unix_millis(), profile.updatedAt + 1)};
   }
   if (auto decided = lib::map_storage_result(db::decide_profile_review(db, std::move(decision))); !decided) {
     return decided;

@@ -1,13 +1,12 @@
 #include "reminders/reminder_scheduler.h"
 
-#include <pthread.h>
-
 #include <thread>
 
 #include <spdlog/spdlog.h>
 
 #include "db/productivity/reminders.h"
 #include "base/clock.h"
+#include "base/thread_name.h"
 #include "productivity/history_texts.h"
 #include "records/ordered_value.h"
 #include "rt/oneshot.h"
@@ -96,7 +95,7 @@ void start_reminder_scheduler(std::shared_ptr<lib::AppHandle> app) {
   }
   SchedulerParts parts{app, *db, std::move(sessions), state.get()};
   state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child()] {
-    pthread_setname_np(pthread_self(), "parlune-remind");
+    base::name_current_thread("parlune-remind");
     run_reminder_scheduler(parts, token);
   }));
 }

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,17 @@ TEST(MirtoaiDesktop, StartsWithItsDatabaseAndMainWindowAndQuitsFromTheTray) {
   EXPECT_TRUE(std::filesystem::exists(data_folder() / "mirtoai.db"));
   quit_from_tray(desktop);
   EXPECT_THAT(visible_windows("Parlune"), SizeIs(0));
+}
+
+TEST(MirtoaiDesktop, StopSignalsRunTheOrderlyShutdownAndEndWithCodeZero) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    DesktopProcess desktop;
+    wait_for_main_window();
+    desktop.send_signal(signal_number);
+    EXPECT_EQ(desktop.wait_for_exit(20s), 0) << signal_number;
+    EXPECT_THAT(desktop.error_output(), HasSubstr("Shutdown started")) << signal_number;
+    EXPECT_THAT(desktop.error_output(), HasSubstr("Shutdown finished; exiting with code 0")) << signal_number;
+  }
 }
 
 TEST(MirtoaiDesktop, ASecondStartEndsAndBringsTheFirstForward) {

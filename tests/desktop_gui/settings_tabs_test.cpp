@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_gui/page_driver.h"
+#include "desktop_gui/set_up_user.h"
 #include "lifecycle/entry.h"
 #include "platform/linux/linux_desktop.h"
 #include "support/process.h"
@@ -21,19 +22,6 @@
 
 namespace parlune::platform::linux_desktop {
 namespace {
-
-// A set-up user: the configuration says the first-run wizard is done.
-void seed(const std::filesystem::path& data_folder) {
-  std::filesystem::create_directories(data_folder);
-  const std::string config =
-      R"({"profileId":null,"sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian",)"
-      R"("translations":false,"answerStyle":"natural","answerLength":"balanced","mode":"interview","accessMode":"ownKey",)"
-      R"("codingLanguage":"Python","interviewPlanId":null,"knowledgeIds":[],"setupVersion":1,"answerMode":"automatic",)"
-      R"("generationLimit":0,"transcriptionTerms":[]})";
-  ASSERT_TRUE(test::run_program({"sqlite3", (data_folder / "mirtoai.db").string(),
-                                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                                 "INSERT INTO settings VALUES ('assistant_config', '" + config + "');"}));
-}
 
 const char* const kErrorsRecorded =
     "window.__settingsErrors = window.__settingsErrors || []; window.addEventListener('error', (e) => window.__settingsErrors.push(String(e.message)));"
@@ -45,11 +33,13 @@ struct Tab {
   const char* opener;
 };
 const Tab kTabs[] = {
-    {"dashboard", ".settings-nav-item:nth-child(1)"},
-    {"workspace", ".settings-nav-item:nth-child(2)"},
-    {"practice", ".settings-nav-item:nth-child(3)"},
+    {"dashboard", "[data-tab='dashboard']"},
+    {"workspace", "[data-tab='workspace']"},
+    {"history", "[data-tab='history']"},
+    {"practice", "[data-tab='practice']"},
     {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},
     {"general", ".settings-tools button:first-child"},
+    {"account", "#settings-tab-account"},
     {"providers", "#settings-tab-providers"},
     {"appearance", "#settings-tab-appearance"},
     {"hotkeys", "#settings-tab-hotkeys"},
@@ -62,7 +52,7 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
   test::TempFolder home;
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   const auto data_folder = home.path() / "com.mirtoai.desktop";
-  seed(data_folder);
+  ASSERT_TRUE(seed_set_up_user(data_folder));
   LinuxDesktop desktop(data_folder);
   PageDriver driver(desktop.desktop().windows, "settings");
 

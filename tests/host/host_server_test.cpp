@@ -168,19 +168,6 @@ TEST_F(HostServerTest, PromptsListsWhatWasAsked) {
             json::parse(R"([{"caption":"Caption","message":"Message"}])"));
 }
 
-TEST_F(HostServerTest, StreamsOfClientsThatLeftFreeTheirWorkers) {
-  // More streams than the server has workers, each closed by its client while
-  // no event comes: the workers must notice and come back for the calls.
-  for (int i = 0; i < 40; ++i) {
-    EventReader events(port_, token_);
-    ASSERT_TRUE(events.connected());
-  }
-  httplib::Client client("127.0.0.1", port_);
-  client.set_read_timeout(std::chrono::seconds(60));
-  auto answer = client.Post("/invoke/session_export_md", {{"Authorization", "Bearer " + token_}}, R"({"sessionId": "s"})",
-                            "application/json");
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, 200);
 TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
   EXPECT_EQ(post("/test/save-dialog", R"([{"path": "/tmp/a.md"}, {"cancel": true}, {"uri": "sftp://h/f"}])")->status,
             204);
@@ -222,6 +209,21 @@ TEST_F(HostServerTest, AReminderCheckNeedsARunningScheduler) {
   EXPECT_EQ(post("/test/reminders/check", "")->status, 409);
   app_->states().add(std::make_shared<reminders::ReminderState>());
   EXPECT_EQ(post("/test/reminders/check", "")->status, 409);
+}
+
+TEST_F(HostServerTest, StreamsOfClientsThatLeftFreeTheirWorkers) {
+  // More streams than the server has workers, each closed by its client while
+  // no event comes: the workers must notice and come back for the calls.
+  for (int i = 0; i < 40; ++i) {
+    EventReader events(port_, token_);
+    ASSERT_TRUE(events.connected());
+  }
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(std::chrono::seconds(60));
+  auto answer = client.Post("/invoke/session_export_md", {{"Authorization", "Bearer " + token_}}, R"({"sessionId": "s"})",
+                            "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
 }
 
 }  // namespace

@@ -96,6 +96,12 @@ void FakeManagedService::serve(const PeerRequest& request, httplib::Response& re
     if (!known_access()) return reply_json(response, 401, {{"error", "UNAUTHORIZED"}});
     return reply_json(response, 200, {{"id", state_.user_id}});
   }
+  if (path == "/v1/auth/google-start") {
+    const auto redirect = httplib::detail::encode_query_param(text("redirectUri"));
+    return reply_json(response, 200,
+                      {{"url", "https://p.auth.parlune.app/auth/v1/authorize?redirect_to=" + redirect + "&provider=google"}});
+  }
+  if (path == "/v1/auth/google-exchange") return reply_json(response, 200, auth_session("google.user@example.com"));
   if (path == "/v1/auth/logout") return reply_json(response, 200, {{"ok", true}});
   if (path == "/v1/config") return reply_json(response, 200, state_.capabilities);
   if (path == "/v1/community/privacy") {

@@ -3,10 +3,10 @@
 // the page's global object) and once as a plain browser, and takes a screenshot.
 //
 //   node e2e/run.mjs <dist folder> <screenshot folder>
-import { accessSync, constants, mkdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { chromium } from "playwright-core";
 import { startIpcHost } from "./ipc-host.mjs";
+import { launchChromium } from "./support/browser.mjs";
 
 const [distArg, shotsArg] = process.argv.slice(2);
 if (!distArg || !shotsArg) {
@@ -16,23 +16,6 @@ if (!distArg || !shotsArg) {
 const dist = path.resolve(distArg);
 const shots = path.resolve(shotsArg);
 mkdirSync(shots, { recursive: true });
-
-function onPath(name) {
-  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
-    const candidate = path.join(dir, name);
-    try {
-      accessSync(candidate, constants.X_OK);
-      return candidate;
-    } catch {}
-  }
-  return null;
-}
-
-const executablePath = onPath("chromium");
-if (!executablePath) {
-  console.error("e2e: chromium is not installed (scripts/setup installs it)");
-  process.exit(1);
-}
 
 const config = {
   profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian",
@@ -46,20 +29,38 @@ const answers = {
   assistant_get: () => config,
   assistant_save: (args) => args.config,
   account_status: () => ({ configured: true, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 }),
+  // The settings page's dashboard and header.
+  preferences_get: () => ({
+    onboardingCompleted: true, onboardingStep: 4, consentAccepted: false, saveTranscripts: true, retentionDays: 30, micEnabled: false,
+    transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
+  }),
+  secret_status: () => [],
+  get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
   profile_list: () => [],
+  interview_list: () => [],
+  company_list: () => [],
+  session_list: () => [],
+  resolve_close_request: () => null,
+  set_unsaved_changes: () => null,
   practice_bank: () => [],
 };
 const host = await startIpcHost(dist, answers);
 
 const pages = [
   { file: "index.html", label: "overlay", frame: ".overlay-surface", boots: ["account_status", "assistant_get", "installation_locale", "installation_marker"] },
-  { file: "settings.html", label: "settings", frame: ".settings-shell", boots: ["account_status", "assistant_get", "installation_locale", "installation_marker"] },
+  // Set up, the settings page opens on the dashboard, which loads its own cards; the preview opens on the wizard.
+  {
+    file: "settings.html", label: "settings", frame: ".settings-shell", browserFrame: ".wizard-window",
+    boots: [
+      "account_status", "assistant_get", "company_list", "get_window_mode", "installation_locale", "installation_marker",
+      "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status", "session_list",
+      "set_unsaved_changes",
+    ],
+  },
   { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
 ];
 
-const args = ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
-const browser = await chromium.launch({ executablePath, args });
+const browser = await launchChromium();
 
 let passed = 0;
 let failed = 0;
@@ -105,7 +106,8 @@ for (const desktop of [true, false]) {
       problems.push(...(await page.evaluate(() => window.__violations)).map((v) => `CSP violation: ${v}`));
       const calls = host.calls.slice(before);
       if (desktop) {
-        const commands = calls.map((c) => c.command).sort();
+        // Which commands, not how often: several views load the same store.
+        const commands = [...new Set(calls.map((c) => c.command))].sort();
         if (JSON.stringify(commands) !== JSON.stringify(boots)) problems.push(`unexpected commands ${commands}`);
         if (calls.some((c) => c.window !== label)) problems.push("a command was sent without the window label");
       } else if (calls.length > 0) {

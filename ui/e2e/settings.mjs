@@ -39,6 +39,14 @@ async function openSettings(host, { locale = "en-US", stealthPrompt = false } = 
   return { page, context, problems };
 }
 
+/** Opens a settings section through the sidebar's Settings tool and the section strip. */
+async function openSection(page, id, settingsName = "Settings") {
+  await page.locator(".settings-shell").waitFor();
+  if (!(await page.locator(`#settings-tab-${id}`).isVisible())) await page.getByRole("button", { name: settingsName, exact: true }).click();
+  await page.locator(`#settings-tab-${id}`).click();
+  await page.locator(`#settings-panel-${id}`).waitFor();
+}
+
 const bodyText = (page) => page.evaluate(() => document.body.innerText);
 
 await check("a fresh start opens the wizard; a key typed into the prompt is stored; the dashboard follows, also after a reload", async () => {
@@ -101,11 +109,7 @@ await check("every shown tab in both languages, with no text of the other langua
           if (tab === "workspace") await page.getByRole("button", { name: locale === "en-US" ? "Start" : "Mulai", exact: true }).click();
           await page.locator(`[data-guide-page="${tab}"]`).waitFor();
         }
-        else {
-          if (!(await page.locator(`#settings-tab-${tab}`).isVisible())) await page.getByRole("button", { name: locale === "en-US" ? "Settings" : "Pengaturan", exact: true }).click();
-          await page.locator(`#settings-tab-${tab}`).click();
-          await page.locator(`#settings-panel-${tab}`).waitFor();
-        }
+        else await openSection(page, tab, locale === "en-US" ? "Settings" : "Pengaturan");
         await page.evaluate(() => document.fonts.ready);
         await page.screenshot({ path: path.join(shots, `settings-${tab}-${locale}.png`) });
         assert(!(await bodyText(page)).includes("not found"), `${tab}: a rejection text shows`);
@@ -122,9 +126,7 @@ await check("providers: connect, test and delete a key against the provider peer
   const host = await setUpHost();
   try {
     const { page, context } = await openSettings(host);
-    await page.locator(".settings-shell").waitFor();
-    await page.getByRole("button", { name: "Settings", exact: true }).click();
-    await page.locator("#settings-tab-providers").click();
+    await openSection(page, "providers");
     const groq = page.locator('[data-provider="groq"]');
     await host.control("/test/prompt", ["sk-test"]);
     await groq.getByRole("button", { name: "Connect key" }).click();
@@ -146,9 +148,7 @@ await check("privacy: a save keeps an engine chosen meanwhile in the overlay; th
   const host = await setUpHost();
   try {
     const { page, context } = await openSettings(host);
-    await page.locator(".settings-shell").waitFor();
-    await page.getByRole("button", { name: "Settings", exact: true }).click();
-    await page.locator("#settings-tab-privacy").click();
+    await openSection(page, "privacy");
     await page.getByRole("switch", { name: "Save transcripts and answers" }).waitFor();
     await host.invoke("set_ai_engines", { answerProvider: "groq" }, "overlay");
     await page.getByRole("switch", { name: "I understand and consent to this processing" }).check();
@@ -176,9 +176,7 @@ await check("shortcuts: a combination another action holds is refused with the c
   const host = await setUpHost();
   try {
     const { page, context } = await openSettings(host);
-    await page.locator(".settings-shell").waitFor();
-    await page.getByRole("button", { name: "Settings", exact: true }).click();
-    await page.locator("#settings-tab-hotkeys").click();
+    await openSection(page, "hotkeys");
     const row = page.getByRole("textbox", { name: "Solve screen" });
     await row.waitFor();
     const taken = await page.getByRole("textbox", { name: "Show / hide overlay" }).inputValue();
@@ -197,9 +195,7 @@ await check("shortcuts: a combination another program holds gives both exact tex
   try {
     assert((await host.control("/test/shortcut/held", { combo: "Ctrl+Alt+J" })).status === 204, "hold refused");
     const { page, context } = await openSettings(host);
-    await page.locator(".settings-shell").waitFor();
-    await page.getByRole("button", { name: "Settings", exact: true }).click();
-    await page.locator("#settings-tab-hotkeys").click();
+    await openSection(page, "hotkeys");
     const row = page.getByRole("textbox", { name: "Solve screen" });
     await row.fill("Ctrl+Alt+J");
     await page.getByRole("button", { name: "Save Solve screen" }).click();
@@ -232,8 +228,7 @@ function lockDatabase(database) {
 
 async function failPrivacySave(host, page) {
   await host.invoke("set_window_mode", { hidden: true }, "overlay");
-  await page.getByRole("button", { name: "Settings", exact: true }).click();
-  await page.locator("#settings-tab-privacy").click();
+  await openSection(page, "privacy");
   await page.getByRole("switch", { name: "Save transcripts and answers" }).waitFor();
   const release = lockDatabase(host.database);
   await page.getByRole("switch", { name: "Save transcripts and answers" }).click();

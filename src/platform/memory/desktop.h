@@ -26,10 +26,11 @@ struct MemoryDesktop {
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::shared_ptr<ScriptedPrompt> prompt = std::make_shared<ScriptedPrompt>();
   std::shared_ptr<MemoryAudioHost> audio = std::make_shared<MemoryAudioHost>();
+  MemoryStopRequests stop_requests;
 
   Desktop desktop() {
     return Desktop{windows, shortcuts,  dialogs,  notifications, tray, single_instance, os_version,
-                   credentials, launcher, prompt, audio};
+                   credentials, launcher, prompt, audio, stop_requests};
   }
 };
 

@@ -74,6 +74,21 @@ std::vector<SaveFileRequest> MemoryDialogs::save_requests() const {
   return save_requests_;
 }
 
+void MemoryStopRequests::set_handler(std::function<void()> on_stop) {
+  std::lock_guard lock(mutex_);
+  on_stop_ = std::move(on_stop);
+}
+
+bool MemoryStopRequests::request_stop() {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = on_stop_;
+  }
+  if (handler) handler();
+  return static_cast<bool>(handler);
+}
+
 Result<void, std::string> MemoryNotifications::notify(std::string_view title, std::string_view body) {
   std::chrono::milliseconds delay;
   std::function<void()> hook;

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/notifications.h"
 #include "platform/os_version.h"
+#include "platform/stop_requests.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
 
@@ -78,6 +79,17 @@ class MemoryNotifications final : public Notifications {
   std::optional<std::string> failure_;
   std::chrono::milliseconds delay_{0};
   std::function<void()> hook_;
+};
+
+class MemoryStopRequests final : public StopRequests {
+ public:
+  void set_handler(std::function<void()> on_stop) override;
+  // As the system's request would; false when no handler is set.
+  bool request_stop();
+
+ private:
+  std::mutex mutex_;
+  std::function<void()> on_stop_;
 };
 
 class MemorySingleInstance final : public SingleInstance {

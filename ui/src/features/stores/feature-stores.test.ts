@@ -178,6 +178,8 @@ describe("preparation intent", () => {
     { name: "an unknown field", value: intent({ field: "email" }), valid: false },
     { name: "a numeric plan id", value: intent({ planId: 4 }), valid: false },
     { name: "a text date", value: intent({ createdAt: String(now) }), valid: false },
+    { name: "the way back to the analysis", value: intent({ returnToAnalysis: true }), valid: true },
+    { name: "a way back that is not a flag", value: intent({ returnToAnalysis: "yes" }), valid: false },
   ])("$name", ({ value, valid }) => {
     expect(stores.parsePreparationIntent(value, now)).toEqual(valid ? value : null);
   });

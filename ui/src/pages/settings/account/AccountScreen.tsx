@@ -89,7 +89,7 @@ export function AccountScreen({ embedded = false }: { embedded?: boolean }) {
             <h3>{t(register ? "Buat akun Parlune" : "Masuk ke Parlune")}</h3>
             <p className="setting-hint">{t("Satu akun untuk seluruh sesi Anda.")}</p>
           </div>
-          <button type="button" className="button account-google" disabled={busy} onClick={() => google().catch(() => {})}>
+          <button type="button" className="button button-secondary account-google" disabled={busy} onClick={() => google().catch(() => {})}>
             {waiting ? <Loader2 size={16} aria-hidden="true" className="spin" /> : <span className="google-mark" aria-hidden="true">G</span>}
             {t(waiting ? "Menunggu browser…" : "Lanjutkan dengan Google")}
           </button>

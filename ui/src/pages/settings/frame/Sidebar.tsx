@@ -38,7 +38,7 @@ export function Sidebar({ active, lastSection, config }: { active: string; lastS
       </div>
       <div className="settings-nav" role="group" aria-label={t("Navigasi utama")}>
         {offeredTabs("main", config).map(({ id, label, icon: Icon }) => (
-          <button key={id} type="button" className="settings-nav-item" aria-current={current(id) ? "page" : undefined}
+          <button key={id} type="button" className="settings-nav-item" data-tab={id} aria-current={current(id) ? "page" : undefined}
             {...named(t(label))} onClick={() => setActiveSettingsTab(id)}>
             {Icon && <Icon size={17} aria-hidden="true" />}
             {!collapsed && <span>{t(label)}</span>}

@@ -41,7 +41,7 @@ describe("settings frame", () => {
     const { prefs } = await openPage();
     act(() => prefs.setActiveSettingsTab("general"));
     const tabs = () => screen.getAllByRole("tab").map((t) => t.id.replace("settings-tab-", ""));
-    expect(tabs()).toEqual(["general", "providers", "appearance", "hotkeys", "privacy", "diagnostics"]);
+    expect(tabs()).toEqual(["general", "account", "providers", "appearance", "hotkeys", "privacy", "diagnostics"]);
     const press = (key: string) => act(() => void fireEvent.keyDown(document.activeElement ?? document.body, { key }));
     screen.getByRole("tab", { selected: true }).focus();
     press("ArrowLeft");
@@ -62,7 +62,6 @@ describe("settings frame", () => {
     await act(settle);
     expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("account");
     expect(screen.getAllByRole("tab").map((t) => t.id)).not.toContain("settings-tab-providers");
-    // The account screen is not built yet: its panel still carries its marker.
     expect(document.querySelector('[data-guide-page="account"]')).not.toBeNull();
   });
 
@@ -92,6 +91,36 @@ describe("settings frame", () => {
     act(() => bridge.emit("settings-page", "teleprompter"));
     expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("teleprompter");
     expect(document.querySelector('[data-guide-page="teleprompter"]')).not.toBeNull();
+  });
+
+  it("changes the active profile during a session only once the change is confirmed", async () => {
+    const { bridge } = await openPage();
+    const profile = { id: "p1", name: "Ana", jobTitle: "Dev" };
+    bridge.answer("profile_list", () => [profile]);
+    bridge.answer("assistant_save", ({ config }) => config);
+    bridge.answer("stop_session", () => null);
+    const { loadProfiles } = await import("../../../foundation/stores/profiles");
+    const { liveSession } = await import("../../../foundation/stores/live-session");
+    await act(async () => {
+      await loadProfiles();
+      liveSession.setState({ state: "Listening" });
+    });
+    const picker = document.querySelector<HTMLSelectElement>(".settings-profile-picker select")!;
+    await act(async () => {
+      fireEvent.change(picker, { target: { value: "p1" } });
+      await settle();
+    });
+    expect(screen.getByRole("dialog", { name: "Change active profile?" })).toBeTruthy();
+    expect(bridge.calls.map((c) => c.command)).not.toContain("assistant_save");
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Stop & change" }));
+      await settle();
+      await settle();
+    });
+    const commands = bridge.calls.map((c) => c.command);
+    expect(commands.indexOf("stop_session")).toBeGreaterThan(-1);
+    expect(commands.indexOf("stop_session")).toBeLessThan(commands.indexOf("assistant_save"));
+    expect(bridge.calls.find((c) => c.command === "assistant_save")?.args.config).toMatchObject({ profileId: "p1" });
   });
 
   it("shows the wizard while setup is pending, and the dashboard once it completes", async () => {

@@ -8,8 +8,6 @@ import {
 } from "../../../foundation/client/commands";
 import { listen } from "../../../foundation/client/events";
 import type { Json } from "../../../foundation/client/records";
-
-type JsonRecord = { [key: string]: Json };
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import type { MeetingItem } from "./board";
@@ -20,6 +18,8 @@ import {
   searchPageSize, type HistoryQuery,
 } from "./search";
 import "./history.css";
+
+type JsonRecord = { [key: string]: Json };
 
 interface SessionRecord { id: string; profileId: string; title: string; startedAt: number; endedAt: number | null; interrupted: boolean; saveTranscript: boolean }
 interface HistoryEntry { session: SessionRecord; profileName: string; companyName: string; mode: string | null; bookmarkCount: number }

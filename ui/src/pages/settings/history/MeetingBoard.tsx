@@ -3,11 +3,11 @@
 import { useState } from "react";
 import { meetingItemDelete, meetingItemSave } from "../../../foundation/client/commands";
 import type { Json } from "../../../foundation/client/records";
-
-type JsonRecord = { [key: string]: Json };
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { boardCounts, boardGroups, clip, itemLimits, newMeetingItem, type BoardFilter, type MeetingItem, type MeetingItemKind } from "./board";
+
+type JsonRecord = { [key: string]: Json };
 
 interface Props {
   sessionId: string;
