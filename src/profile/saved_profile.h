@@ -5,12 +5,11 @@
 
 #include "db/repo.h"
 #include "lib/app_error.h"
+#include "profile/profile.h"
 #include "base/result.h"
 
 namespace parlune::profile {
 
-// The id of the built-in general profile, which is never stored.
-inline constexpr const char* kGeneralProfileId = "__general__";
 inline constexpr const char* kNoSavedProfileText = "Pilih atau simpan profil dahulu.";
 
 // Refuses the reserved general id and an id with no stored profile.
