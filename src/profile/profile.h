@@ -11,7 +11,7 @@
 namespace parlune::profile {
 
 // Reserved: no profile, and no document, may use it as its id.
-inline constexpr std::string_view kGeneralProfileId = "__general__";
+inline constexpr const char* kGeneralProfileId = "__general__";
 
 struct Profile {
   std::string id;
