@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/record.h"
 
 namespace parlune::profile {
+
+// The reserved id of the profile-less general context.
+inline constexpr std::string_view kGeneralProfileId = "__general__";
 
 struct Profile {
   std::string id;
