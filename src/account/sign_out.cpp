@@ -2,6 +2,7 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
+#include "account/wipe_sign_out.h"
 #include "assistant/config_store.h"
 #include "os/window.h"
 
@@ -32,7 +33,7 @@ Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& 
     (void)practice->hide();
     (void)practice->destroy();
   }
-  (void)app.emit("account-changed", window_label);
+  (void)app.emit(kAccountChangedEvent, window_label);
   return confirmed;
 }
 

@@ -1,12 +1,9 @@
 #include "account/wipe_sign_out.h"
 
-#include <exception>
-
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
-#include "account/session_store.h"
-#include "rt/task_pool.h"
+#include "account/account_session.h"
 
 namespace parlune::account {
 
@@ -18,20 +15,9 @@ bool sign_out_for_wipe(lib::AppHandle& app) {
     spdlog::warn("account not signed out for the wipe: {}", lib::app_error_text(lock.error()));
     return false;
   }
-  auto& data = **lock;
-  data.session.reset();
-  data.session_loaded = true;
-  data.pending_verification.reset();
-  data.attempt.end();
-  if (!data.session_store) return false;
-  try {
-    auto removed = rt::run_blocking([store = data.session_store] { return store->remove(); });
-    if (!removed) spdlog::warn("stored sign-in not removed: {}", lib::app_error_text(removed.error()));
-    return removed.has_value();
-  } catch (const std::exception& failure) {
-    spdlog::error("stored sign-in removal failed: {}", failure.what());
-    return false;
-  }
+  auto cleared = clear_stored_session(**lock);
+  if (!cleared) spdlog::warn("stored sign-in not removed: {}", lib::app_error_text(cleared.error()));
+  return cleared.has_value();
 }
 
 }  // namespace parlune::account

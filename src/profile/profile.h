@@ -10,8 +10,8 @@
 
 namespace parlune::profile {
 
-// Reserved: no profile, and no document, may use it as its id.
-inline constexpr const char* kGeneralProfileId = "__general__";
+// The reserved id of the profile-less general context.
+inline constexpr std::string_view kGeneralProfileId = "__general__";
 
 struct Profile {
   std::string id;

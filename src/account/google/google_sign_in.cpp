@@ -6,6 +6,7 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
+#include "account/wipe_sign_out.h"
 #include "account/fetch_status.h"
 #include "account/google/google_start.h"
 #include "account/support/web_link.h"
@@ -176,7 +177,7 @@ Result<AccountStatus, lib::AppError> account_google(AccountState& state, platfor
   data.pending_verification.reset();
   auto status = fetch_account_status(data);
   if (!status) return status;
-  (void)app.emit("account-changed", window_label);
+  (void)app.emit(kAccountChangedEvent, window_label);
   return status;
 }
 
