@@ -1,7 +1,7 @@
 #include "account/account_commands.h"
 
 #include "account/account_error.h"
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 #include "account/email_sign_in.h"
 #include "account/sign_out.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 using lib::AppError;
 using lib::AppHandle;
-using lib::CallingWindow;
+using platform::CallingWindow;
 
 // The registered account state, or Validation "Akun belum tersedia.".
 Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {

@@ -93,7 +93,7 @@ Done session_delete(const std::string& session_id, const db::DbRepo& db, AppSess
   return lib::map_storage_result(db::delete_session(db, session_id));
 }
 
-Done session_export_file(const std::string& session_id, const lib::CallingWindow& window, lib::AppHandle& app,
+Done session_export_file(const std::string& session_id, const platform::CallingWindow& window, lib::AppHandle& app,
                          const db::DbRepo& db) {
   auto document = productivity::render_session_markdown(db, session_id);
   if (!document) return unexpected(std::move(document.error()));

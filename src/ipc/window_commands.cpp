@@ -23,7 +23,7 @@ Result<os::WindowMode, lib::AppError> set_window_mode(std::optional<bool> stealt
   return os::apply_window_mode(app, state, os::WindowModeChange{stealth, click_through, hidden, bg_opacity});
 }
 
-Result<bool, lib::AppError> main_window_privacy(std::optional<bool> enabled, const lib::CallingWindow& window,
+Result<bool, lib::AppError> main_window_privacy(std::optional<bool> enabled, const platform::CallingWindow& window,
                                                 lib::AppHandle& app) {
   return os::main_window_privacy(window.label, app, enabled);
 }
@@ -38,7 +38,7 @@ Result<os::HotkeyUpdateResult, lib::AppError> hotkeys_set(os::HotkeyAction actio
   return os::hotkeys_set(app, state, action, combo);
 }
 
-Result<void, lib::AppError> show_practice_command(const lib::CallingWindow& window, lib::AppHandle& app,
+Result<void, lib::AppError> show_practice_command(const platform::CallingWindow& window, lib::AppHandle& app,
                                                   std::optional<std::string> plan_id) {
   return show_practice(window.label, app, plan_id);
 }

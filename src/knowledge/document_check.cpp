@@ -3,7 +3,7 @@
 #include "knowledge/knowledge_texts.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
-#include "profile/profile.h"
+#include "profile/saved_profile.h"
 
 namespace parlune::knowledge {
 

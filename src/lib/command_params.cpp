@@ -13,7 +13,7 @@ std::string missing_key_error(std::string_view command, std::string_view key) {
 
 namespace detail {
 
-Result<PageChannel, std::string> take(const params::Channel& p, const CommandContext& c) {
+Result<platform::PageChannel, std::string> take(const params::Channel& p, const CommandContext& c) {
   const auto it = c.arguments.find(p.key);
   if (it == c.arguments.end()) {
     return unexpected(argument_rejection(c.command, p.key, missing_key_error(c.command, p.key)));

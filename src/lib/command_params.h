@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/app_handle.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_table.h"
-#include "lib/page_channel.h"
+#include "platform/page_call.h"
 #include "base/result.h"
 #include "records/codec.h"
 
@@ -24,9 +24,9 @@ namespace parlune::lib {
 struct CommandContext {
   std::string_view command;
   const nlohmann::json& arguments;
-  const CallingWindow& window;
+  const platform::CallingWindow& window;
   AppHandle& app;
-  ChannelOpener* channels;
+  platform::ChannelOpener* channels;
 };
 
 namespace params {
@@ -39,11 +39,11 @@ template <class T>
 struct OptionalArg {  // handler receives std::optional<T>: absent for a missing key or null
   std::string_view key;
 };
-struct Window {};  // handler receives const CallingWindow&
+struct Window {};  // handler receives const platform::CallingWindow&
 struct App {};     // handler receives AppHandle&
 template <class T>
 struct State {};  // handler receives T&
-struct Channel {  // handler receives PageChannel
+struct Channel {  // handler receives platform::PageChannel
   std::string_view key;
 };
 
@@ -108,7 +108,7 @@ Result<std::optional<T>, std::string> take(const params::OptionalArg<T>& p, cons
   return std::optional<T>(std::move(*decoded));
 }
 
-inline Result<std::reference_wrapper<const CallingWindow>, std::string> take(const params::Window&,
+inline Result<std::reference_wrapper<const platform::CallingWindow>, std::string> take(const params::Window&,
                                                                              const CommandContext& c) {
   return std::cref(c.window);
 }
@@ -124,7 +124,7 @@ Result<std::shared_ptr<T>, std::string> take(const params::State<T>&, const Comm
   return std::move(*object);
 }
 
-Result<PageChannel, std::string> take(const params::Channel& p, const CommandContext& c);
+Result<platform::PageChannel, std::string> take(const params::Channel& p, const CommandContext& c);
 
 // How a taken parameter is handed to the handler.
 template <class T>

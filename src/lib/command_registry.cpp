@@ -20,16 +20,16 @@ std::string key_list(const std::vector<ArgumentKey>& keys) {
 
 }  // namespace
 
-CommandAnswer null_answer() { return CommandAnswer{CommandAnswer::Kind::Json, "null"}; }
+platform::CommandAnswer null_answer() { return platform::CommandAnswer{platform::CommandAnswer::Kind::Json, "null"}; }
 
-CommandAnswer failure_answer(const AppError& error) {
+platform::CommandAnswer failure_answer(const AppError& error) {
   json::Writer writer;
   write_app_error(writer, error);
-  return CommandAnswer{CommandAnswer::Kind::Failure, writer.take()};
+  return platform::CommandAnswer{platform::CommandAnswer::Kind::Failure, writer.take()};
 }
 
-CommandAnswer binary_answer(BinaryResult&& result) {
-  return CommandAnswer{CommandAnswer::Kind::Binary, std::string(result.bytes.begin(), result.bytes.end())};
+platform::CommandAnswer binary_answer(platform::BinaryResult&& result) {
+  return platform::CommandAnswer{platform::CommandAnswer::Kind::Binary, std::string(result.bytes.begin(), result.bytes.end())};
 }
 
 const CommandRow* CommandRegistry::admit(std::string_view name, const std::vector<ArgumentKey>& keys) {

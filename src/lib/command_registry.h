@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "lib/app_error.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_params.h"
 #include "lib/command_table.h"
 #include "base/result.h"
@@ -30,11 +30,11 @@
 namespace parlune::lib {
 
 // A bound handler: takes its parameters from the context, runs, and gives the answer.
-using BoundCommand = std::function<CommandAnswer(const CommandContext&)>;
+using BoundCommand = std::function<platform::CommandAnswer(const CommandContext&)>;
 
-CommandAnswer null_answer();
-CommandAnswer failure_answer(const AppError& error);
-CommandAnswer binary_answer(BinaryResult&& result);
+platform::CommandAnswer null_answer();
+platform::CommandAnswer failure_answer(const AppError& error);
+platform::CommandAnswer binary_answer(platform::BinaryResult&& result);
 
 namespace detail {
 
@@ -44,19 +44,19 @@ template <class T>
 struct is_result<Result<T, AppError>> : std::true_type {};
 
 template <class R>
-CommandAnswer answer_of(Result<R, AppError>&& result) {
+platform::CommandAnswer answer_of(Result<R, AppError>&& result) {
   if (!result) return failure_answer(result.error());
   if constexpr (std::is_void_v<R>) {
     return null_answer();
-  } else if constexpr (std::is_same_v<R, BinaryResult>) {
+  } else if constexpr (std::is_same_v<R, platform::BinaryResult>) {
     return binary_answer(std::move(*result));
   } else {
-    return CommandAnswer{CommandAnswer::Kind::Json, records::to_json_text(*result)};
+    return platform::CommandAnswer{platform::CommandAnswer::Kind::Json, records::to_json_text(*result)};
   }
 }
 
 template <class F, class Taken>
-CommandAnswer take_then_run(const F& handler, const CommandContext&, Taken& taken) {
+platform::CommandAnswer take_then_run(const F& handler, const CommandContext&, Taken& taken) {
   return std::apply(
       [&](auto&... each) {
         using R = std::invoke_result_t<const F&, decltype(pass(each))...>;
@@ -69,10 +69,10 @@ CommandAnswer take_then_run(const F& handler, const CommandContext&, Taken& take
 // Takes the parameters one after another; the first that cannot be taken ends
 // the call with its rejection and the handler does not run.
 template <class F, class Taken, class P, class... Rest>
-CommandAnswer take_then_run(const F& handler, const CommandContext& context, Taken& taken, const P& param,
+platform::CommandAnswer take_then_run(const F& handler, const CommandContext& context, Taken& taken, const P& param,
                             const Rest&... rest) {
   auto next = take(param, context);
-  if (!next) return CommandAnswer{CommandAnswer::Kind::Rejection, std::move(next.error())};
+  if (!next) return platform::CommandAnswer{platform::CommandAnswer::Kind::Rejection, std::move(next.error())};
   auto more = std::tuple_cat(std::move(taken), std::tuple<typename decltype(next)::value_type>(std::move(*next)));
   return take_then_run(handler, context, more, rest...);
 }

@@ -14,7 +14,7 @@ namespace {
 
 // A fault escaping a handler must not leave the page waiting: it is answered as
 // an internal error and logged without its text (it may carry user data).
-void run_and_answer(const BoundCommand& handler, AppHandle& app, CommandCall& call) {
+void run_and_answer(const BoundCommand& handler, AppHandle& app, platform::CommandCall& call) {
   const CommandContext context{call.name, call.arguments, call.window, app, call.channels.get()};
   try {
     call.responder.send(handler(context));
@@ -26,7 +26,7 @@ void run_and_answer(const BoundCommand& handler, AppHandle& app, CommandCall& ca
 
 }  // namespace
 
-bool invoke_dispatcher(const CommandRegistry& commands, AppHandle& app, CommandCall&& call) {
+bool invoke_dispatcher(const CommandRegistry& commands, AppHandle& app, platform::CommandCall&& call) {
   const CommandRow* row = find_command(call.name);
   if (row == nullptr) return false;
   auto handler = commands.handler(*row);
@@ -36,7 +36,7 @@ bool invoke_dispatcher(const CommandRegistry& commands, AppHandle& app, CommandC
     run_and_answer(*handler, app, call);
     return true;
   }
-  auto task = std::make_shared<CommandCall>(std::move(call));
+  auto task = std::make_shared<platform::CommandCall>(std::move(call));
   rt::spawn([handler = std::move(handler), app = app.shared_from_this(), task] {
     run_and_answer(*handler, *app, *task);
   });

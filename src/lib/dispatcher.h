@@ -4,7 +4,7 @@
 #pragma once
 
 #include "lib/app_handle.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
 
 namespace parlune::lib {
@@ -12,6 +12,6 @@ namespace parlune::lib {
 // True when the name is a registered application command; the call is then
 // answered, now or later, exactly once. False leaves the call untouched for the
 // transport to answer that the command was not found.
-bool invoke_dispatcher(const CommandRegistry& commands, AppHandle& app, CommandCall&& call);
+bool invoke_dispatcher(const CommandRegistry& commands, AppHandle& app, platform::CommandCall&& call);
 
 }  // namespace parlune::lib

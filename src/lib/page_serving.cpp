@@ -117,7 +117,7 @@ std::string page_csp(std::string_view configured_csp, std::string& page,
   return header;
 }
 
-Result<ServedPage, std::string> serve_page(const PageTable& table, std::string_view configured_csp,
+Result<platform::ServedPage, std::string> serve_page(const PageTable& table, std::string_view configured_csp,
                                            std::string_view request_path) {
   std::string path(request_path.substr(0, request_path.find_first_of("?#")));
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
@@ -130,7 +130,7 @@ Result<ServedPage, std::string> serve_page(const PageTable& table, std::string_v
 
   auto body = brotli_decode(file->brotli);
   if (!body) return unexpected("asset " + std::string(file->path) + " cannot be read: " + body.error());
-  ServedPage served{std::string(file->path), std::string(file->content_type), std::move(*body), std::nullopt};
+  platform::ServedPage served{std::string(file->path), std::string(file->content_type), std::move(*body), std::nullopt};
   if (served.content_type == "text/html") served.csp = page_csp(configured_csp, served.body, table.script_hashes);
   return served;
 }

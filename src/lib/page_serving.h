@@ -10,6 +10,7 @@
 
 #include "lib/embedded_pages.h"
 #include "base/result.h"
+#include "platform/page_call.h"
 
 namespace parlune::lib {
 
@@ -25,16 +26,9 @@ struct PageTable {
 // The table built into the program.
 PageTable embedded_page_table();
 
-struct ServedPage {
-  std::string path;  // the table entry that answered
-  std::string content_type;
-  std::string body;
-  std::optional<std::string> csp;  // HTML only
-};
-
 // `request_path` as asked ("/settings", "/", "/practice.html?plan=…"): the path,
 // the path + ".html", the path + "/index.html", else "/index.html".
-Result<ServedPage, std::string> serve_page(const PageTable& table, std::string_view configured_csp,
+Result<platform::ServedPage, std::string> serve_page(const PageTable& table, std::string_view configured_csp,
                                            std::string_view request_path);
 
 // The policy of one HTML response; replaces the nonce placeholders in `page`.

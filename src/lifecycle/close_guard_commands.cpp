@@ -2,7 +2,7 @@
 
 namespace parlune::lifecycle {
 
-Result<void, lib::AppError> set_unsaved_changes(bool dirty, const lib::CallingWindow& window, CloseGuard& guard) {
+Result<void, lib::AppError> set_unsaved_changes(bool dirty, const platform::CallingWindow& window, CloseGuard& guard) {
   if (window.label != "settings") {
     return unexpected(lib::app_error_plain("Forbidden", "error.permission_denied"));
   }

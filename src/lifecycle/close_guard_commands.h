@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lib/app_error.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "base/result.h"
 #include "lifecycle/close_guard.h"
@@ -11,7 +11,7 @@ namespace parlune::lifecycle {
 
 // Only the settings page may report: any other caller is refused and the guard
 // stays as it was.
-Result<void, lib::AppError> set_unsaved_changes(bool dirty, const lib::CallingWindow& window, CloseGuard& guard);
+Result<void, lib::AppError> set_unsaved_changes(bool dirty, const platform::CallingWindow& window, CloseGuard& guard);
 
 // `set_unsaved_changes`. `resolve_close_request` belongs with the shutdown it starts.
 void register_close_guard_commands(lib::CommandRegistry& commands);

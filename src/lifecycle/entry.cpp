@@ -75,7 +75,7 @@ void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
   desktop.stop_requests.set_handler([weak] {
     if (auto handle = weak.lock()) begin_shutdown(*handle);
   });
-  desktop.windows.set_command_hook([weak, commands = std::move(commands)](lib::CommandCall&& call) {
+  desktop.windows.set_command_hook([weak, commands = std::move(commands)](platform::CommandCall&& call) {
     auto handle = weak.lock();
     return handle && lib::invoke_dispatcher(*commands, *handle, std::move(call));
   });

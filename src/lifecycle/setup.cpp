@@ -1,6 +1,7 @@
 #include "lifecycle/setup.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
+#include "ipc/window_commands.h"
 #include "lib/app_icon.h"
 #include "base/logging.h"
 #include "lifecycle/close_guard.h"
@@ -183,6 +185,15 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   if (auto style = overlay_input_style(app); !style) return style;
   if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
   show_settings_window(app);
+#ifdef PARLUNE_TESTING
+  // Outside checks open the practice room as the settings page would.
+  if (const char* plan = std::getenv("PARLUNE_TEST_SHOW_PRACTICE")) {
+    const std::optional<std::string> plan_id = *plan == '\0' ? std::nullopt : std::optional<std::string>(plan);
+    if (auto shown = ipc::show_practice(os::kSettingsLabel, app, plan_id); !shown) {
+      return unexpected(lib::app_error_text(shown.error()));
+    }
+  }
+#endif
   if (auto tray = build_tray(app); !tray) return tray;
   reminders::start_reminder_scheduler(app.shared_from_this());
   return {};

@@ -6,7 +6,9 @@
 #include <spdlog/spdlog.h>
 
 #include "history_ai/history_work.h"
+#include "db/repo.h"
 #include "ipc/app_session_state.h"
+#include "ipc/session_control.h"
 #include "lib/command_registry.h"
 #include "local_stt/model_downloads.h"
 #include "os/window.h"
@@ -22,6 +24,15 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
   if (auto work = app.states().find<practice::PracticeWork>()) {
     steps.stops.push_back([work] { practice::stop_practice(*work); });
+  }
+  if (auto sessions = app.states().find<ipc::AppSessionState>()) {
+    steps.cancellations.push_back([sessions] {
+      if (auto stop = *sessions->stop_token.lock()) stop->cancel();
+      if (auto finish = *sessions->finish_token.lock()) finish->cancel();
+    });
+    if (auto db = app.states().find<db::DbRepo>()) {
+      steps.persist_session = [sessions, db] { return ipc::persist_session_at_exit(*sessions, *db); };
+    }
   }
   if (auto reminders = app.states().find<reminders::ReminderState>()) {
     steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
@@ -90,7 +101,7 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
   windows.exit(0);
 }
 
-Result<void, lib::AppError> resolve_close_request(bool leave, const lib::CallingWindow& window, lib::AppHandle& app,
+Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
                                                   CloseGuard& guard) {
   if (window.label != os::kSettingsLabel) {
     return unexpected(lib::app_error_plain("Forbidden", "error.permission_denied"));

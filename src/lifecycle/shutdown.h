@@ -8,7 +8,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "base/result.h"
 #include "lifecycle/close_guard.h"
@@ -43,7 +43,7 @@ void begin_shutdown(lib::AppHandle& app, ShutdownSteps steps);
 // exit with code 0.
 void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps);
 
-Result<void, lib::AppError> resolve_close_request(bool leave, const lib::CallingWindow& window, lib::AppHandle& app,
+Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
                                                   CloseGuard& guard);
 // The close guard first, then the shutdown.
 Result<void, lib::AppError> app_exit(lib::AppHandle& app);

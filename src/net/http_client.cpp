@@ -62,6 +62,10 @@ void set_body(CurlPool::Lease& lease, const Request& request) {
   if (const auto* bytes = std::get_if<std::string>(&request.body)) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes->size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes->data());
+  } else if (const auto* shared = std::get_if<SharedBytes>(&request.body)) {
+    const auto size = *shared ? (*shared)->size() : 0;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, size == 0 ? "" : reinterpret_cast<const char*>((*shared)->data()));
   } else if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
     curl_mime* mime = form_body(easy, *form);
     lease.keep(mime);

@@ -13,6 +13,7 @@
 #include "os/overlay_dock.h"
 #include "os/shortcuts.h"
 #include "os/window.h"
+#include "ipc/session_control.h"
 #include "session/events/session_alerts.h"
 #include "records/codec.h"
 
@@ -138,7 +139,14 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
     case HotkeyAction::scrollDown: page_action = session::UiActionKind::scrollDown; break;
     case HotkeyAction::increaseTextSize: page_action = session::UiActionKind::increaseTextSize; break;
     case HotkeyAction::decreaseTextSize: page_action = session::UiActionKind::decreaseTextSize; break;
-    default:  // the answer and screen actions belong to the live session
+    case HotkeyAction::forceAnswer:
+    case HotkeyAction::regenerate:
+      (void)ipc::request_force_answer(*state);
+      break;
+    case HotkeyAction::cancelGeneration:
+      (void)ipc::request_cancel_generation(*state);
+      break;
+    default:  // the screen solve belongs to screen capture
       break;
   }
   announce(*state, page_action);

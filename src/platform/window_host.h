@@ -15,9 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_call.h"
-#include "lib/page_serving.h"
 #include "base/result.h"
+#include "platform/page_call.h"
 #include "platform/geometry.h"
 #include "platform/icon.h"
 #include "rt/ui_dispatch.h"
@@ -95,9 +94,9 @@ enum class CloseDecision { Allow, Prevent };
 // Called on the UI thread; the decision matters only for a close request.
 using WindowEventHandler = std::function<CloseDecision(Window&, const WindowEvent&)>;
 // Takes a page's command call; false leaves it to the framework to refuse.
-using CommandHook = std::function<bool(lib::CommandCall&&)>;
+using CommandHook = std::function<bool(CommandCall&&)>;
 // The page file of a request path at the program's origin.
-using PageServer = std::function<Result<lib::ServedPage, std::string>(std::string_view path)>;
+using PageServer = std::function<Result<ServedPage, std::string>(std::string_view path)>;
 
 class WindowHost {
  public:

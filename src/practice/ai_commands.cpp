@@ -69,7 +69,7 @@ bool valid_turns(const std::vector<PracticeTurn>& turns, std::size_t most) {
 
 }  // namespace
 
-Result<PracticeSetup, lib::AppError> practice_plan(const lib::CallingWindow& window, const std::string& plan_id,
+Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow& window, const std::string& plan_id,
                                                    const db::DbRepo& db) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
@@ -92,7 +92,7 @@ Result<PracticeSetup, lib::AppError> practice_plan(const lib::CallingWindow& win
   return setup;
 }
 
-Result<PracticeQuestionSet, lib::AppError> practice_questions(const lib::CallingWindow& window, PracticeSetup setup,
+Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::CallingWindow& window, PracticeSetup setup,
                                                               std::vector<std::string> selected,
                                                               const PracticeAiContext& context) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
@@ -136,7 +136,7 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const lib::Calling
   return unexpected(lib::map_provider_error(std::move(answer.error())));
 }
 
-Result<std::optional<std::string>, lib::AppError> practice_follow_up(const lib::CallingWindow& window,
+Result<std::optional<std::string>, lib::AppError> practice_follow_up(const platform::CallingWindow& window,
                                                                      const std::string& language,
                                                                      const std::string& focus,
                                                                      const std::vector<PracticeTurn>& turns,
@@ -165,7 +165,7 @@ Result<std::optional<std::string>, lib::AppError> practice_follow_up(const lib::
   return usable_follow_up(answer->question);
 }
 
-Result<PracticeFeedback, lib::AppError> practice_feedback(const lib::CallingWindow& window,
+Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::CallingWindow& window,
                                                           const std::vector<PracticeTurn>& turns,
                                                           const std::string& language,
                                                           const PracticeAiContext& context) {
@@ -196,38 +196,24 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const lib::CallingWind
   return checked;
 }
 
-namespace {
-
-// Runs a model command with its shared objects; a missing one leaves the room unavailable.
-template <class F>
-auto with_context(lib::AppHandle& app, F command) -> decltype(command(std::declval<const PracticeAiContext&>())) {
-  auto work = app.states().find<PracticeWork>();
-  auto db = app.states().find<db::DbRepo>();
-  auto groq = app.states().find<ai::GroqClients>();
-  if (!work || !db || !groq) return unexpected(lib::practice_error("unavailable"));
-  return command(PracticeAiContext{work, *db, app, *groq});
-}
-
-}  // namespace
-
 void register_practice_ai_commands(lib::CommandRegistry& commands) {
   using lib::arg;
   commands.add("practice_plan", practice_plan, lib::calling_window, arg<std::string>("planId"),
                lib::state<db::DbRepo>);
   commands.add(
       "practice_questions",
-      [](const lib::CallingWindow& window, PracticeSetup setup, std::vector<std::string> selected,
+      [](const platform::CallingWindow& window, PracticeSetup setup, std::vector<std::string> selected,
          lib::AppHandle& app) {
-        return with_context(app, [&](const PracticeAiContext& context) {
+        return with_practice_context(app, [&](const PracticeAiContext& context) {
           return practice_questions(window, std::move(setup), std::move(selected), context);
         });
       },
       lib::calling_window, arg<PracticeSetup>("setup"), arg<std::vector<std::string>>("selected"), lib::app_handle);
   commands.add(
       "practice_follow_up",
-      [](const lib::CallingWindow& window, const std::string& language, const std::string& focus,
+      [](const platform::CallingWindow& window, const std::string& language, const std::string& focus,
          const std::vector<PracticeTurn>& turns, const std::vector<std::string>& planned, lib::AppHandle& app) {
-        return with_context(app, [&](const PracticeAiContext& context) {
+        return with_practice_context(app, [&](const PracticeAiContext& context) {
           return practice_follow_up(window, language, focus, turns, planned, context);
         });
       },
@@ -235,9 +221,9 @@ void register_practice_ai_commands(lib::CommandRegistry& commands) {
       arg<std::vector<PracticeTurn>>("turns"), arg<std::vector<std::string>>("planned"), lib::app_handle);
   commands.add(
       "practice_feedback",
-      [](const lib::CallingWindow& window, const std::vector<PracticeTurn>& turns, const std::string& language,
+      [](const platform::CallingWindow& window, const std::vector<PracticeTurn>& turns, const std::string& language,
          lib::AppHandle& app) {
-        return with_context(
+        return with_practice_context(
             app, [&](const PracticeAiContext& context) { return practice_feedback(window, turns, language, context); });
       },
       lib::calling_window, arg<std::vector<PracticeTurn>>("turns"), arg<std::string>("language"), lib::app_handle);

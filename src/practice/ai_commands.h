@@ -10,7 +10,7 @@
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "base/result.h"
 #include "practice/practice_completion.h"
@@ -30,21 +30,33 @@ struct PracticeAiContext {
   std::chrono::steady_clock::duration own_key_limit = kOwnKeyCallLimit;
 };
 
-Result<PracticeSetup, lib::AppError> practice_plan(const lib::CallingWindow& window, const std::string& plan_id,
+Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow& window, const std::string& plan_id,
                                                    const db::DbRepo& db);
-Result<PracticeQuestionSet, lib::AppError> practice_questions(const lib::CallingWindow& window, PracticeSetup setup,
+Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::CallingWindow& window, PracticeSetup setup,
                                                               std::vector<std::string> selected,
                                                               const PracticeAiContext& context);
-Result<std::optional<std::string>, lib::AppError> practice_follow_up(const lib::CallingWindow& window,
+Result<std::optional<std::string>, lib::AppError> practice_follow_up(const platform::CallingWindow& window,
                                                                      const std::string& language,
                                                                      const std::string& focus,
                                                                      const std::vector<PracticeTurn>& turns,
                                                                      const std::vector<std::string>& planned,
                                                                      const PracticeAiContext& context);
-Result<PracticeFeedback, lib::AppError> practice_feedback(const lib::CallingWindow& window,
+Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::CallingWindow& window,
                                                           const std::vector<PracticeTurn>& turns,
                                                           const std::string& language,
                                                           const PracticeAiContext& context);
+
+// Runs a practice command with its shared objects; a missing one leaves the
+// room unavailable.
+template <class F>
+auto with_practice_context(lib::AppHandle& app, F command)
+    -> decltype(command(std::declval<const PracticeAiContext&>())) {
+  auto work = app.states().find<PracticeWork>();
+  auto db = app.states().find<db::DbRepo>();
+  auto groq = app.states().find<ai::GroqClients>();
+  if (!work || !db || !groq) return unexpected(lib::practice_error("unavailable"));
+  return command(PracticeAiContext{work, *db, app, *groq});
+}
 
 void register_practice_ai_commands(lib::CommandRegistry& commands);
 

@@ -8,7 +8,7 @@
 
 namespace parlune::practice {
 
-Result<void, lib::AppError> practice_save_run(const lib::CallingWindow& window, PracticeRun run,
+Result<void, lib::AppError> practice_save_run(const platform::CallingWindow& window, PracticeRun run,
                                               const db::DbRepo& db) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return allowed;
   if (!valid_practice_run(run)) return unexpected(lib::practice_error("invalid"));
@@ -17,7 +17,7 @@ Result<void, lib::AppError> practice_save_run(const lib::CallingWindow& window, 
   return lib::map_storage_result(db::save_practice_run(db, std::move(run)));
 }
 
-Result<std::vector<db::PracticeRunSummary>, lib::AppError> practice_history(const lib::CallingWindow& window,
+Result<std::vector<db::PracticeRunSummary>, lib::AppError> practice_history(const platform::CallingWindow& window,
                                                                             std::optional<std::string> profile_id,
                                                                             std::optional<std::string> plan_id,
                                                                             const db::DbRepo& db) {
@@ -25,7 +25,7 @@ Result<std::vector<db::PracticeRunSummary>, lib::AppError> practice_history(cons
   return lib::map_storage_result(db::list_practice_runs(db, std::move(profile_id), std::move(plan_id)));
 }
 
-Result<PracticeRun, lib::AppError> practice_get_run(const lib::CallingWindow& window, std::string id,
+Result<PracticeRun, lib::AppError> practice_get_run(const platform::CallingWindow& window, std::string id,
                                                     const db::DbRepo& db) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   auto run = lib::map_storage_result(db::get_practice_run(db, std::move(id)));
@@ -34,7 +34,7 @@ Result<PracticeRun, lib::AppError> practice_get_run(const lib::CallingWindow& wi
   return std::move(**run);
 }
 
-Result<void, lib::AppError> practice_delete_run(const lib::CallingWindow& window, std::string id,
+Result<void, lib::AppError> practice_delete_run(const platform::CallingWindow& window, std::string id,
                                                 const db::DbRepo& db) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return allowed;
   if (!base::is_uuid_text(id)) return unexpected(lib::practice_error("invalid"));
@@ -43,7 +43,7 @@ Result<void, lib::AppError> practice_delete_run(const lib::CallingWindow& window
   return {};
 }
 
-Result<std::vector<PracticeBankQuestion>, lib::AppError> practice_bank(const lib::CallingWindow& window,
+Result<std::vector<PracticeBankQuestion>, lib::AppError> practice_bank(const platform::CallingWindow& window,
                                                                        std::optional<std::string> profile_id,
                                                                        std::string language,
                                                                        std::optional<std::string> add,

@@ -8,7 +8,7 @@
 #include "db/practice.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "base/result.h"
 #include "practice/practice_questions.h"
@@ -16,18 +16,18 @@
 
 namespace parlune::practice {
 
-Result<void, lib::AppError> practice_save_run(const lib::CallingWindow& window, PracticeRun run,
+Result<void, lib::AppError> practice_save_run(const platform::CallingWindow& window, PracticeRun run,
                                               const db::DbRepo& db);
-Result<std::vector<db::PracticeRunSummary>, lib::AppError> practice_history(const lib::CallingWindow& window,
+Result<std::vector<db::PracticeRunSummary>, lib::AppError> practice_history(const platform::CallingWindow& window,
                                                                             std::optional<std::string> profile_id,
                                                                             std::optional<std::string> plan_id,
                                                                             const db::DbRepo& db);
-Result<PracticeRun, lib::AppError> practice_get_run(const lib::CallingWindow& window, std::string id,
+Result<PracticeRun, lib::AppError> practice_get_run(const platform::CallingWindow& window, std::string id,
                                                     const db::DbRepo& db);
-Result<void, lib::AppError> practice_delete_run(const lib::CallingWindow& window, std::string id,
+Result<void, lib::AppError> practice_delete_run(const platform::CallingWindow& window, std::string id,
                                                 const db::DbRepo& db);
 // Adds, then removes, then lists the bank of the profile and language.
-Result<std::vector<PracticeBankQuestion>, lib::AppError> practice_bank(const lib::CallingWindow& window,
+Result<std::vector<PracticeBankQuestion>, lib::AppError> practice_bank(const platform::CallingWindow& window,
                                                                        std::optional<std::string> profile_id,
                                                                        std::string language,
                                                                        std::optional<std::string> add,

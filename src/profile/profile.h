@@ -4,14 +4,10 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "records/record.h"
 
 namespace parlune::profile {
-
-// Reserved: no profile, and no document, may use it as its id.
-inline constexpr std::string_view kGeneralProfileId = "__general__";
 
 struct Profile {
   std::string id;

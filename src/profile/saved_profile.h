@@ -6,10 +6,10 @@
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "base/result.h"
-#include "profile/profile.h"
 
 namespace parlune::profile {
 
+inline constexpr const char* kGeneralProfileId = "__general__";
 inline constexpr const char* kNoSavedProfileText = "Pilih atau simpan profil dahulu.";
 
 // Refuses the reserved general id and an id with no stored profile.

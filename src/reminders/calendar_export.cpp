@@ -137,7 +137,7 @@ Result<void, lib::AppError> save_calendar_file(platform::Dialogs& dialogs, const
   return {};
 }
 
-Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id, const lib::CallingWindow& window,
+Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id, const platform::CallingWindow& window,
                                                       lib::AppHandle& app, const db::DbRepo& db) {
   auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
   if (!plan) return unexpected(std::move(plan.error()));

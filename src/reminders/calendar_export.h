@@ -10,7 +10,7 @@
 #include "interviews/interview_plan.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "base/result.h"
 #include "platform/dialogs.h"
 
@@ -34,7 +34,7 @@ Result<void, lib::AppError> save_calendar_file(platform::Dialogs& dialogs, const
                                                std::string_view text);
 
 // The command: the plan, its reminder's lead time (or 15 minutes), the file.
-Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id, const lib::CallingWindow& window,
+Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id, const platform::CallingWindow& window,
                                                       lib::AppHandle& app, const db::DbRepo& db);
 
 }  // namespace parlune::reminders

@@ -16,11 +16,12 @@
 namespace parlune::reminders {
 namespace {
 
-bool show_notification(const SchedulerParts& parts, const productivity::ScheduledReminder& reminder) {
+bool show_notification(const SchedulerParts& parts, const std::shared_ptr<lib::AppHandle>& app,
+                       const productivity::ScheduledReminder& reminder) {
   auto [reply, answer] = rt::oneshot<bool>();
   auto shared_reply = std::make_shared<rt::OneshotSender<bool>>(std::move(reply));
   const std::string body = reminder.title + productivity::kReminderBodySuffix;
-  rt::spawn_blocking([app = parts.app, body, shared_reply] {
+  rt::spawn_blocking([app, body, shared_reply] {
     const auto shown = app->desktop().notifications.notify(productivity::kReminderTitle, body);
     if (!shown) spdlog::warn("reminder notification not shown: {}", shown.error());
     shared_reply->send(shown.has_value());
@@ -43,6 +44,8 @@ bool CheckTicks::due(std::chrono::steady_clock::time_point now) {
 }
 
 bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken& token) {
+  const auto app = parts.app.lock();
+  if (!app) return false;
   // Session start and stop wait meanwhile; the wait for it ignores the token.
   const auto held = parts.sessions->active_session_id.lock();
   auto due = db::take_due_reminders(parts.db, base::now_unix_millis());
@@ -52,9 +55,9 @@ bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken
   }
   for (auto& reminder : *due) {
     if (token.is_cancelled()) return false;
-    reminder.nativeSent = show_notification(parts, reminder);
+    reminder.nativeSent = show_notification(parts, app, reminder);
     if (token.is_cancelled()) return false;
-    if (auto emitted = parts.app->emit(productivity::kInterviewReminderEvent, records::to_ordered_value(reminder));
+    if (auto emitted = app->emit(productivity::kInterviewReminderEvent, records::to_ordered_value(reminder));
         !emitted) {
       spdlog::warn("interview-reminder could not be emitted: {}", emitted.error());
     }
@@ -91,11 +94,11 @@ void start_reminder_scheduler(std::shared_ptr<lib::AppHandle> app) {
     spdlog::warn("reminder scheduler not started: its state is not registered");
     return;
   }
-  SchedulerParts parts{std::move(app), *db, std::move(sessions), state};
-  std::thread([parts = std::move(parts), token = state->token.child()] {
+  SchedulerParts parts{app, *db, std::move(sessions), state.get()};
+  state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child()] {
     pthread_setname_np(pthread_self(), "parlune-remind");
     run_reminder_scheduler(parts, token);
-  }).detach();
+  }));
 }
 
 }  // namespace parlune::reminders

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "rt/cancellation_token.h"
 
@@ -12,6 +13,12 @@ namespace parlune::reminders {
 
 class ReminderState {
  public:
+  ReminderState() = default;
+  ReminderState(const ReminderState&) = delete;
+  ReminderState& operator=(const ReminderState&) = delete;
+  // Ends the scheduler and waits for it.
+  ~ReminderState();
+
   // Fired by the shutdown; the scheduler runs under a child of it.
   rt::CancellationToken token;
 
@@ -19,7 +26,7 @@ class ReminderState {
   // once it has, or once it has ended.
   void nudge();
   // Asks the scheduler for one check now and waits until its events are out;
-  // false once the scheduler has ended or the token is cancelled.
+  // false while no scheduler runs (not yet, or no longer).
   bool check_now();
 
   // For the scheduler.
@@ -32,6 +39,9 @@ class ReminderState {
   Wake wait(const rt::CancellationToken& scheduler, std::chrono::steady_clock::time_point deadline,
             std::uint64_t nudges_seen);
   void check_done(std::uint64_t ticket);
+  // The scheduler's thread, kept so that it ends with this state (none: the
+  // caller waits for the loop itself).
+  void scheduler_started(std::thread thread = {});
   void scheduler_ended();
 
  private:
@@ -41,7 +51,9 @@ class ReminderState {
   std::uint64_t nudges_answered_ = 0;
   std::uint64_t requested_ = 0;
   std::uint64_t completed_ = 0;
+  bool started_ = false;
   bool ended_ = false;
+  std::thread thread_;
 };
 
 }  // namespace parlune::reminders

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,8 @@ struct OneshotState {
   std::optional<T> value;
   bool sender_open = true;
   bool receiver_open = true;
+  // Set by OneshotReceiver::then: runs on the side that sends or drops.
+  std::function<void(Result<T, RecvError>)> continuation;
 };
 
 }  // namespace detail
@@ -48,9 +51,13 @@ class OneshotSender {
   bool send(T value) {
     if (!state_) return false;
     bool delivered = false;
+    std::function<void(Result<T, RecvError>)> continuation;
     {
       std::lock_guard lock(state_->mutex);
-      if (state_->receiver_open && !state_->value) {
+      continuation = std::move(state_->continuation);
+      if (continuation) {
+        delivered = true;
+      } else if (state_->receiver_open && !state_->value) {
         state_->value.emplace(std::move(value));
         delivered = true;
       }
@@ -58,6 +65,7 @@ class OneshotSender {
     }
     state_->ready.notify_all();
     state_.reset();
+    if (continuation) continuation(std::move(value));
     return delivered;
   }
 
@@ -70,12 +78,15 @@ class OneshotSender {
  private:
   void drop() {
     if (!state_) return;
+    std::function<void(Result<T, RecvError>)> continuation;
     {
       std::lock_guard lock(state_->mutex);
       state_->sender_open = false;
+      continuation = std::move(state_->continuation);
     }
     state_->ready.notify_all();
     state_.reset();
+    if (continuation) continuation(unexpected(RecvError::Closed));
   }
 
   std::shared_ptr<detail::OneshotState<T>> state_;
@@ -121,6 +132,26 @@ class OneshotReceiver {
     return unexpected(RecvError::Closed);
   }
   Result<T, RecvError> recv(const CancellationToken& token) { return recv(&token); }
+
+  // Instead of waiting: the continuation gets the value, or Closed, on the
+  // thread that sends or drops the sender (at once if that has happened), so
+  // no thread is parked on the reply. Consumes the receiver.
+  void then(std::function<void(Result<T, RecvError>)> continuation) && {
+    auto state = std::move(state_);
+    std::optional<Result<T, RecvError>> ready;
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->value) {
+        ready.emplace(std::move(*state->value));
+        state->value.reset();
+      } else if (!state->sender_open) {
+        ready.emplace(unexpected(RecvError::Closed));
+      } else {
+        state->continuation = std::move(continuation);
+      }
+    }
+    if (ready) continuation(std::move(*ready));
+  }
 
  private:
   std::shared_ptr<detail::OneshotState<T>> state_;

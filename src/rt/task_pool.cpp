@@ -57,19 +57,24 @@ class WorkerPool {
     spdlog::default_logger();
   }
 
+  // A thread that outlives main (a detached scheduler, say) may still submit
+  // while the pool is joined at exit: its worker is joined in the next round.
   ~WorkerPool() {
-    std::vector<std::thread> workers;
-    {
-      std::unique_lock lock(mutex_);
-      stopping_ = true;
-      work_ready_.notify_all();
-      workers.swap(workers_);
-    }
-    for (auto& worker : workers) {
-      if (worker.get_id() == std::this_thread::get_id()) {
-        worker.detach();
-      } else {
-        worker.join();
+    while (true) {
+      std::vector<std::thread> workers;
+      {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        work_ready_.notify_all();
+        if (workers_.empty()) return;
+        workers.swap(workers_);
+      }
+      for (auto& worker : workers) {
+        if (worker.get_id() == std::this_thread::get_id()) {
+          worker.detach();
+        } else {
+          worker.join();
+        }
       }
     }
   }

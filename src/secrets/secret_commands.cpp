@@ -13,8 +13,6 @@
 namespace parlune::secrets {
 namespace {
 
-constexpr std::string_view kCredentialsChanged = "credentials-changed";
-
 // Runs store work on the pool for blocking work: a worker that fails is
 // Internal, a credential error goes through map_secret_error.
 template <class F>

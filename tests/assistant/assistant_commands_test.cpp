@@ -10,7 +10,7 @@
 namespace parlune::assistant {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};
 CommandAnswer failure(std::string body) { return {CommandAnswer::Kind::Failure, std::move(body)}; }

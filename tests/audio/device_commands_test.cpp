@@ -11,7 +11,7 @@
 namespace parlune::audio {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 using platform::SampleFormat;
 using platform::memory::DeviceSpec;
 using platform::memory::Direction;

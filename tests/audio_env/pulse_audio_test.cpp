@@ -212,8 +212,8 @@ class PulseDeviceCommandsTest : public PulseAudioTest {
     app->states().add(host);
   }
 
-  lib::CommandAnswer call(std::string name, nlohmann::json arguments) {
-    return testing::call_command(commands, *app, std::move(name), std::move(arguments)).value_or(lib::CommandAnswer{});
+  platform::CommandAnswer call(std::string name, nlohmann::json arguments) {
+    return testing::call_command(commands, *app, std::move(name), std::move(arguments)).value_or(platform::CommandAnswer{});
   }
 
   lib::CommandRegistry commands;
@@ -221,11 +221,11 @@ class PulseDeviceCommandsTest : public PulseAudioTest {
 };
 
 TEST_F(PulseDeviceCommandsTest, ListsTheSinksForLoopback) {
-  const lib::CommandAnswer outputs{lib::CommandAnswer::Kind::Json, R"([")" + kSpeakers + R"(",")" + kMicFeed + R"("])"};
+  const platform::CommandAnswer outputs{platform::CommandAnswer::Kind::Json, R"([")" + kSpeakers + R"(",")" + kMicFeed + R"("])"};
   EXPECT_EQ(call("list_audio_devices", {{"kind", "loopback"}}), outputs);
   EXPECT_EQ(call("list_audio_devices", {{"kind", "output"}}), outputs);
   EXPECT_EQ(call("list_audio_devices", {{"kind", "mic"}}),
-            (lib::CommandAnswer{lib::CommandAnswer::Kind::Json, R"([")" + kMic + R"("])"}));
+            (platform::CommandAnswer{platform::CommandAnswer::Kind::Json, R"([")" + kMic + R"("])"}));
 }
 
 TEST_F(PulseDeviceCommandsTest, CaptureTestDetectsSpeechPlayedIntoTheSink) {
@@ -238,7 +238,7 @@ TEST_F(PulseDeviceCommandsTest, CaptureTestDetectsSpeechPlayedIntoTheSink) {
   }
   test::ChildProcess player({"paplay", "--device=" + env("PARLUNE_TEST_SINK"), wav});
   const auto answer = call("test_audio_capture", {{"device", kSpeakers}});
-  ASSERT_EQ(answer.kind, lib::CommandAnswer::Kind::Json) << answer.body;
+  ASSERT_EQ(answer.kind, platform::CommandAnswer::Kind::Json) << answer.body;
   const auto result = nlohmann::json::parse(answer.body);
   EXPECT_GE(result["peakRms"].get<double>(), kProbeDetectedRms);
   EXPECT_EQ(result["detected"], true);
@@ -250,7 +250,7 @@ TEST_F(PulseDeviceCommandsTest, CaptureTestDetectsSpeechPlayedIntoTheSink) {
 
 TEST_F(PulseDeviceCommandsTest, CaptureTestOfASilentSinkDetectsNothing) {
   const auto answer = call("test_audio_capture", nlohmann::json::object());
-  EXPECT_EQ(answer.kind, lib::CommandAnswer::Kind::Json);
+  EXPECT_EQ(answer.kind, platform::CommandAnswer::Kind::Json);
   EXPECT_EQ(answer.body, R"({"peakRms":0.0,"detected":false,"finished":true,"device":")" + kSpeakers + R"("})");
   // Five seconds of reports about every 100 ms (never closer), then the last one.
   const auto events = app->events();

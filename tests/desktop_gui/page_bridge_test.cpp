@@ -62,19 +62,26 @@ async function main() {
     await report("storage", { key: event.key, value: event.newValue });
     requestAnimationFrame(() => requestAnimationFrame(() => report("painted", true)));
   });
+  // Hostile messages straight to the handler: each is refused, the page lives on.
+  const post = (message) => window.webkit.messageHandlers.parlune.postMessage(message);
+  const malformed = [{ secret: 1 }, { secret: null }, { secret: [] }, { secret: {} }, { kind: 5 }, { command: 5 },
+    { args: 5 }, { args: "[]" }, { secret: 1, kind: "invoke", command: "echo", args: "{}" }, 5, "text", null];
+  const refusals = [];
+  for (const message of malformed) refusals.push(await post(message));
+  await report("malformed", refusals);
   document.getElementById("status").textContent = "bridge ready";
   await report("ready", true);
 }
 main().catch((error) => report("error", String(error)));
 )js";
 
-Result<lib::ServedPage, std::string> fixture_file(std::string_view path) {
+Result<platform::ServedPage, std::string> fixture_file(std::string_view path) {
   const std::string csp = lib::parse_app_config(lib::application_configuration_document())->csp;
-  if (path == "/fixture.js") return lib::ServedPage{"/fixture.js", "text/javascript", kFixtureScript, std::nullopt};
-  if (path == "/fixture.css") return lib::ServedPage{"/fixture.css", "text/css", kFixtureStyle, std::nullopt};
+  if (path == "/fixture.js") return platform::ServedPage{"/fixture.js", "text/javascript", kFixtureScript, std::nullopt};
+  if (path == "/fixture.css") return platform::ServedPage{"/fixture.css", "text/css", kFixtureStyle, std::nullopt};
   std::string page = kFixturePage;
   const auto policy = lib::page_csp(csp, page, {});
-  return lib::ServedPage{std::string(path), "text/html", page, policy};
+  return platform::ServedPage{std::string(path), "text/html", page, policy};
 }
 
 WindowSpec spec_of(const char* label, const char* url) {
@@ -92,18 +99,18 @@ class PageBridge : public ::testing::Test {
   static void SetUpTestSuite() { gtk_init(nullptr, nullptr); }
 
   // The page calls, as the core receives them; on the UI thread.
-  bool take(lib::CommandCall&& call) {
+  bool take(platform::CommandCall&& call) {
     if (call.name == "echo") {
-      call.responder.send({lib::CommandAnswer::Kind::Json, call.arguments.dump()});
+      call.responder.send({platform::CommandAnswer::Kind::Json, call.arguments.dump()});
     } else if (call.name == "fail") {
       call.responder.send(lib::failure_answer(lib::app_error("Validation", "error.internal", "Nope.")));
     } else if (call.name == "stream") {
       auto channel = call.channels->open(call.arguments["events"]);
       if (!channel) return false;
       for (int i = 0; i < 3; ++i) (void)channel->send(nlohmann::ordered_json{{"n", i}});
-      call.responder.send({lib::CommandAnswer::Kind::Json, "3"});
+      call.responder.send({platform::CommandAnswer::Kind::Json, "3"});
     } else if (call.name == "voice") {
-      call.responder.send(lib::binary_answer(lib::BinaryResult{{0, 1, 2, 255}}));
+      call.responder.send(lib::binary_answer(platform::BinaryResult{{0, 1, 2, 255}}));
     } else if (call.name == "report") {
       reports[call.window.label + ":" + call.arguments["what"].get<std::string>()] =
           nlohmann::json::parse(call.arguments["value"].get<std::string>());
@@ -137,7 +144,7 @@ class PageBridge : public ::testing::Test {
 TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
   host = std::make_unique<GtkWindowHost>(storage.path());
   host->set_page_server(fixture_file);
-  host->set_command_hook([this](lib::CommandCall&& call) { return take(std::move(call)); });
+  host->set_command_hook([this](platform::CommandCall&& call) { return take(std::move(call)); });
   g_timeout_add_seconds(30, [](gpointer self) -> gboolean {
     static_cast<PageBridge*>(self)->host->exit(3);
     return G_SOURCE_REMOVE;
@@ -164,6 +171,12 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
               nlohmann::json::parse(R"([{"index":0,"message":{"n":0}},{"index":1,"message":{"n":1}},)"
                                     R"({"index":2,"message":{"n":2}},{"index":3,"end":true}])"));
     EXPECT_EQ(reports[l + ":binary"], nlohmann::json::parse(R"(["[object ArrayBuffer]",[0,1,2,255]])"));
+    ASSERT_EQ(reports[l + ":malformed"].size(), 12u) << l;
+    for (const auto& refusal : reports[l + ":malformed"]) {
+      EXPECT_EQ(nlohmann::json::parse(refusal.get<std::string>()),
+                (nlohmann::json{{"rejection", "calls are taken only from the program's own pages"}}))
+          << l;
+    }
   }
   EXPECT_EQ(reports["overlay:move"], "allowed");
   EXPECT_EQ(reports["practice:move"], "Command plugin:window|set_position not allowed by ACL");
@@ -188,13 +201,13 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
   auto commands = std::make_shared<lib::CommandRegistry>();
   lifecycle::register_application_commands(*commands);
   lifecycle::connect_desktop(app, commands);
-  windows.set_page_server([](std::string_view path) -> Result<lib::ServedPage, std::string> {
+  windows.set_page_server([](std::string_view path) -> Result<platform::ServedPage, std::string> {
     if (path == "/exit.js") {
-      return lib::ServedPage{"/exit.js", "text/javascript", R"(window.__PARLUNE_BRIDGE__.invoke("app_exit", {});)", std::nullopt};
+      return platform::ServedPage{"/exit.js", "text/javascript", R"(window.__PARLUNE_BRIDGE__.invoke("app_exit", {});)", std::nullopt};
     }
     std::string page = R"(<!doctype html><html><head><script type="module" src="/exit.js"></script></head><body></body></html>)";
     const auto policy = lib::page_csp(lib::parse_app_config(lib::application_configuration_document())->csp, page, {});
-    return lib::ServedPage{std::string(path), "text/html", page, policy};
+    return platform::ServedPage{std::string(path), "text/html", page, policy};
   });
   g_timeout_add_seconds(30, [](gpointer host) -> gboolean {
     static_cast<GtkWindowHost*>(host)->exit(3);

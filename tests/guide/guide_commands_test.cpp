@@ -9,7 +9,7 @@
 namespace parlune::guide {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 
 CommandAnswer failure(std::string details) {
   return {CommandAnswer::Kind::Failure,

@@ -208,6 +208,23 @@ TEST(TestHostBinary, RunsTheDesktopSetUpOnItsInMemoryWindows) {
   EXPECT_EQ(mode->body, R"({"stealth":false,"clickThrough":true,"hidden":false,"bgOpacity":0.4})");
   EXPECT_EQ(windows_of(client)[0]["clickThrough"], true);
 
+  // The framework's window operations, under the calling window's grants.
+  const httplib::Headers overlay{{"X-Parlune-Window", "overlay"}};
+  auto moved = client.Post("/invoke/plugin:window%7Cset_position", overlay, R"({"position": {"x": 40, "y": 30}})",
+                           "application/json");
+  ASSERT_EQ(moved->status, 200) << moved->body;
+  EXPECT_EQ(moved->body, "null");
+  EXPECT_EQ(client.Post("/invoke/plugin:window%7Couter_position", overlay, "{}", "application/json")->body,
+            R"({"x":40,"y":30})");
+  EXPECT_EQ(windows_of(client)[0]["bounds"]["x"], 40);
+  auto refused = client.Post("/invoke/plugin:window%7Cstart_dragging", "{}", "application/json");
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(refused->body, "Command plugin:window|start_dragging not allowed by ACL");
+  auto closed = client.Post("/invoke/plugin:window%7Couter_position", {{"X-Parlune-Window", "practice"}}, "{}",
+                            "application/json");
+  EXPECT_EQ(closed->status, 400);
+  EXPECT_EQ(closed->body, "window practice is not open");
+
   EXPECT_EQ(client.Post("/invoke/app_exit", "{}", "application/json")->body, "null");
   EXPECT_EQ(host.stop(), 0) << host.output();
 }

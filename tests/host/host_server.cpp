@@ -10,7 +10,9 @@
 
 #include "audio/wav_reader.h"
 #include "lib/app_config.h"
-#include "lib/command_call.h"
+#include "base/clock.h"
+#include "platform/command_arguments.h"
+#include "platform/page_call.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
@@ -18,6 +20,8 @@
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
+#include "platform/window_operations.h"
+#include "reminders/reminder_state.h"
 #include "rt/oneshot.h"
 
 namespace parlune::host {
@@ -60,7 +64,7 @@ std::string host_policy(const std::string& origin) {
 
 // A streaming channel argument {"__channel": "<id>"}: its messages go to the event
 // stream as "channel:<id>" with {index, message}, then {index, end: true}.
-class EventChannelSink final : public lib::PageChannelSink {
+class EventChannelSink final : public platform::PageChannelSink {
  public:
   EventChannelSink(std::shared_ptr<HostApp> app, std::string id)
       : app_(std::move(app)), event_("channel:" + std::move(id)) {}
@@ -83,17 +87,17 @@ class EventChannelSink final : public lib::PageChannelSink {
   std::string event_;
 };
 
-class EventChannels final : public lib::ChannelOpener {
+class EventChannels final : public platform::ChannelOpener {
  public:
   explicit EventChannels(std::shared_ptr<HostApp> app) : app_(std::move(app)) {}
 
-  Result<lib::PageChannel, std::string> open(const nlohmann::json& reference) override {
+  Result<platform::PageChannel, std::string> open(const nlohmann::json& reference) override {
     const auto id = reference.find("__channel");
     if (!reference.is_object() || reference.size() != 1 || id == reference.end() || !id->is_string() ||
         id->get_ref<const std::string&>().empty()) {
       return unexpected(std::string("expected a channel reference"));
     }
-    return lib::PageChannel(std::make_shared<EventChannelSink>(app_, id->get<std::string>()));
+    return platform::PageChannel(std::make_shared<EventChannelSink>(app_, id->get<std::string>()));
   }
 
  private:
@@ -159,6 +163,14 @@ void HostServer::route() {
   server_.Post("/test/credential/fail", [this](const auto& request, auto& response) { fail_credential(request, response); });
   server_.Get("/test/prompts", [this](const auto&, auto& response) { list_prompts(response); });
   server_.Post("/test/shortcut", [this](const auto& request, auto& response) { fire_shortcut(request, response); });
+  server_.Post("/test/shortcut/held",
+               [this](const auto& request, auto& response) { hold_shortcut_elsewhere(request, response); });
+  server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
+  server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
+  server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
+  server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
+  server_.Post("/test/notifications", [this](const auto& request, auto& response) { set_notifications(request, response); });
+  server_.Post("/test/reminders/check", [this](const auto&, auto& response) { check_reminders(response); });
   server_.Get("/__parlune/bootstrap.js", [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
   server_.Get(".*", [this](const auto& request, auto& response) { serve_page(request, response); });
 }
@@ -190,8 +202,13 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
     return;
   }
 
-  auto [responder, reply] = rt::oneshot<lib::CommandAnswer>();
-  lib::CommandCall call{name, std::move(*arguments), lib::CallingWindow{window}, std::move(responder),
+  if (name.starts_with(platform::kFrameworkOperationPrefix)) {
+    answer_window_operation(name, window, *arguments, response);
+    return;
+  }
+
+  auto [responder, reply] = rt::oneshot<platform::CommandAnswer>();
+  platform::CommandCall call{name, std::move(*arguments), platform::CallingWindow{window}, std::move(responder),
                         std::make_shared<EventChannels>(app_)};
   if (!lib::invoke_dispatcher(*commands_, *app_, std::move(call))) {
     response.status = 404;
@@ -205,19 +222,38 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
     return;
   }
   switch (answer->kind) {
-    case lib::CommandAnswer::Kind::Json: response.set_content(std::move(answer->body), kJson); break;
-    case lib::CommandAnswer::Kind::Binary:
+    case platform::CommandAnswer::Kind::Json: response.set_content(std::move(answer->body), kJson); break;
+    case platform::CommandAnswer::Kind::Binary:
       response.set_content(std::move(answer->body), "application/octet-stream");
       break;
-    case lib::CommandAnswer::Kind::Failure:
+    case platform::CommandAnswer::Kind::Failure:
       response.status = 422;
       response.set_content(std::move(answer->body), kJson);
       break;
-    case lib::CommandAnswer::Kind::Rejection:
+    case platform::CommandAnswer::Kind::Rejection:
       response.status = 400;
       response.set_content(std::move(answer->body), kText);
       break;
   }
+}
+
+// The framework's own window operations, answered as the page bridge answers
+// them: the result, or the refusal or failure as plain text.
+void HostServer::answer_window_operation(const std::string& operation, const std::string& label,
+                                         const nlohmann::json& arguments, httplib::Response& response) {
+  auto caller = app_->memory().windows.window(label);
+  if (!caller) {
+    response.status = 400;
+    response.set_content("window " + label + " is not open", kText);
+    return;
+  }
+  auto result = platform::run_window_operation(*caller, operation, arguments);
+  if (!result) {
+    response.status = 400;
+    response.set_content(result.error(), kText);
+    return;
+  }
+  response.set_content(result->dump(), kJson);
 }
 
 void HostServer::stream_events(httplib::Response& response) {
@@ -301,15 +337,99 @@ void HostServer::list_windows(httplib::Response& response) {
   response.set_content(windows.dump(), kJson);
 }
 
-// Control section: the account's wall clock moves forward.
+// Control section: the account's wall clock moves forward; or the core's wall
+// clock is fixed at a time, or freed.
 void HostServer::advance_clock(const httplib::Request& request, httplib::Response& response) {
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (body.is_object() && body.size() == 1 && body.contains("unixMs")) {
+    const auto& unix_ms = body["unixMs"];
+    if (!unix_ms.is_null() && !unix_ms.is_number_integer()) {
+      return bad_request(response, "expected {\"unixMs\": a whole number or null}");
+    }
+    base::set_test_wall_clock(unix_ms.is_null() ? std::nullopt : std::optional(unix_ms.get<std::int64_t>()));
+    response.status = 204;
+    return;
+  }
   const auto seconds = body.is_object() ? body.find("advanceSeconds") : body.end();
   if (!body.is_object() || seconds == body.end() || !seconds->is_number_integer() ||
       seconds->get<std::int64_t>() < 0) {
     return bad_request(response, "expected {\"advanceSeconds\": a whole number >= 0}");
   }
   app_->account_clock()->advance(seconds->get<std::int64_t>());
+  response.status = 204;
+}
+
+// Control section: the answers of the next save dialogs, in order.
+void HostServer::queue_save_answers(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  std::vector<platform::FileChoice> answers;
+  const auto one = [](const nlohmann::json& entry) -> std::optional<platform::FileChoice> {
+    using Outcome = platform::FileChoice::Outcome;
+    if (!entry.is_object() || entry.size() != 1) return std::nullopt;
+    if (auto path = entry.find("path"); path != entry.end() && path->is_string() &&
+                                        std::filesystem::path(path->get<std::string>()).is_absolute()) {
+      return platform::FileChoice{Outcome::Path, path->get<std::string>()};
+    }
+    if (auto cancel = entry.find("cancel"); cancel != entry.end() && *cancel == true) {
+      return platform::FileChoice{Outcome::Cancelled, ""};
+    }
+    if (auto uri = entry.find("uri"); uri != entry.end() && uri->is_string()) {
+      return platform::FileChoice{Outcome::NotAPath, ""};
+    }
+    return std::nullopt;
+  };
+  if (!body.is_array()) return bad_request(response, "expected an array of {path}, {cancel: true} or {uri}");
+  for (const auto& entry : body) {
+    auto answer = one(entry);
+    if (!answer) return bad_request(response, "expected an array of {path}, {cancel: true} or {uri}");
+    answers.push_back(std::move(*answer));
+  }
+  for (auto& answer : answers) app_->memory().dialogs.queue_save_answer(std::move(answer));
+  response.status = 204;
+}
+
+// Control section: every save dialog asked for, oldest first.
+void HostServer::list_save_requests(httplib::Response& response) {
+  auto requests = nlohmann::ordered_json::array();
+  for (const auto& request : app_->memory().dialogs.save_requests()) {
+    auto filters = nlohmann::ordered_json::array();
+    for (const auto& filter : request.filters) filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+    requests.push_back({{"window", request.window}, {"filters", filters}, {"proposedName", request.proposed_name}});
+  }
+  response.set_content(requests.dump(), kJson);
+}
+
+// Control section: the desktop notifications shown, oldest first.
+void HostServer::list_notifications(httplib::Response& response) {
+  auto sent = nlohmann::ordered_json::array();
+  for (const auto& each : app_->memory().notifications.sent()) sent.push_back({{"title", each.title}, {"body", each.body}});
+  response.set_content(sent.dump(), kJson);
+}
+
+// Control section: later notifications fail with the text (or, null, show),
+// each after the delay.
+void HostServer::set_notifications(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto fail = body.is_object() ? body.find("fail") : body.end();
+  const auto delay = body.is_object() ? body.find("delayMs") : body.end();
+  if (!body.is_object() || fail == body.end() || !(fail->is_string() || fail->is_null()) || delay == body.end() ||
+      !delay->is_number_unsigned()) {
+    return bad_request(response, "expected {\"fail\": text or null, \"delayMs\": N}");
+  }
+  auto& notifications = app_->memory().notifications;
+  notifications.fail_with(fail->is_null() ? std::nullopt : std::optional(fail->get<std::string>()));
+  notifications.delay_by(std::chrono::milliseconds(delay->get<std::uint64_t>()));
+  response.status = 204;
+}
+
+// Control section: one reminder check now; answered once its events are out.
+void HostServer::check_reminders(httplib::Response& response) {
+  auto reminders = app_->states().find<reminders::ReminderState>();
+  if (!reminders || !reminders->check_now()) {
+    response.status = 409;
+    response.set_content("the reminder scheduler has ended", kText);
+    return;
+  }
   response.status = 204;
 }
 
@@ -417,6 +537,35 @@ void HostServer::fire_shortcut(const httplib::Request& request, httplib::Respons
     response.set_content("the shortcut is not registered", kText);
     return;
   }
+  response.status = 204;
+}
+
+// Control section: another program holds the combination, so registering it fails from now on.
+void HostServer::hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("combo") || !body["combo"].is_string()) {
+    return bad_request(response, "expected {\"combo\": text}");
+  }
+  const auto shortcut = os::parse_combo(body["combo"].get<std::string>());
+  if (!shortcut) return bad_request(response, shortcut.error().c_str());
+  app_->memory().shortcuts.hold_elsewhere(*shortcut);
+  response.status = 204;
+}
+
+// Control section: the user presses a window's close button, on the UI thread as the desktop would.
+void HostServer::close_window(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("label") || !body["label"].is_string()) {
+    return bad_request(response, "expected {\"label\": text}");
+  }
+  const auto label = body["label"].get<std::string>();
+  auto& windows = app_->memory().windows;
+  if (!windows.memory_window(label)) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  windows.ui().post([&windows, label] { (void)windows.request_close(label); });
   response.status = 204;
 }
 

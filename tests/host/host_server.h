@@ -31,6 +31,8 @@ class HostServer {
  private:
   void route();
   void invoke(const httplib::Request& request, httplib::Response& response);
+  void answer_window_operation(const std::string& operation, const std::string& label,
+                               const nlohmann::json& arguments, httplib::Response& response);
   void stream_events(httplib::Response& response);
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);
@@ -43,6 +45,13 @@ class HostServer {
   void fail_credential(const httplib::Request& request, httplib::Response& response);
   void list_prompts(httplib::Response& response);
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
+  void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
+  void close_window(const httplib::Request& request, httplib::Response& response);
+  void queue_save_answers(const httplib::Request& request, httplib::Response& response);
+  void list_save_requests(httplib::Response& response);
+  void list_notifications(httplib::Response& response);
+  void set_notifications(const httplib::Request& request, httplib::Response& response);
+  void check_reminders(httplib::Response& response);
   void serve_page(const httplib::Request& request, httplib::Response& response);
   void serve_bootstrap(const httplib::Request& request, httplib::Response& response);
   bool authorized(const httplib::Request& request) const;

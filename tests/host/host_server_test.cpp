@@ -8,7 +8,9 @@
 
 #include "event_reader.h"
 #include "lib/app_error.h"
+#include "base/clock.h"
 #include "platform/command_arguments.h"
+#include "reminders/reminder_state.h"
 
 namespace parlune::host {
 namespace {
@@ -20,7 +22,7 @@ class HostServerTest : public ::testing::Test {
   void SetUp() override {
     commands_->add(
         "practice_record",
-        [](std::string language, lib::PageChannel meter) -> Result<std::string, lib::AppError> {
+        [](std::string language, platform::PageChannel meter) -> Result<std::string, lib::AppError> {
           meter.send(0.5);
           meter.send(-1);
           return language;
@@ -28,8 +30,8 @@ class HostServerTest : public ::testing::Test {
         lib::arg<std::string>("language"), lib::channel("meter"));
     commands_->add(
         "session_export_md",
-        [](std::string) -> Result<lib::BinaryResult, lib::AppError> {
-          return lib::BinaryResult{{'#', 0x00, 0xFF}};
+        [](std::string) -> Result<platform::BinaryResult, lib::AppError> {
+          return platform::BinaryResult{{'#', 0x00, 0xFF}};
         },
         lib::arg<std::string>("sessionId"));
     const auto port = server_.bind(0);
@@ -107,6 +109,9 @@ TEST_F(HostServerTest, MapsEachKindOfAnswerToItsStatus) {
        "unknown window label"},
       {"/invoke/session_export", "{}", {}, 404, "command session_export not found"},
       {"/test/emit", R"({"payload": 1})", {}, 400, R"(expected {"event": name, "payload": value})"},
+      {"/test/close", R"({"label": "nowhere"})", {}, 404, "no window with that label"},
+      {"/test/close", R"({"window": "settings"})", {}, 400, R"(expected {"label": text})"},
+      {"/test/shortcut/held", R"({"combo": 7})", {}, 400, R"(expected {"combo": text})"},
   };
   for (const auto& c : cases) {
     auto answer = post(c.path, c.body, c.headers);
@@ -176,6 +181,47 @@ TEST_F(HostServerTest, StreamsOfClientsThatLeftFreeTheirWorkers) {
                             "application/json");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
+TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
+  EXPECT_EQ(post("/test/save-dialog", R"([{"path": "/tmp/a.md"}, {"cancel": true}, {"uri": "sftp://h/f"}])")->status,
+            204);
+  for (const char* bad : {R"([{"path": "relative.md"}])", R"([{"cancel": false}])", R"({"path": "/a"})",
+                          R"([{"path": "/a", "cancel": true}])"}) {
+    EXPECT_EQ(post("/test/save-dialog", bad)->status, 400) << bad;
+  }
+  auto& dialogs = app_->memory().dialogs;
+  const platform::SaveFileRequest request{"settings", {{"Kalender", {"ics"}}}, "interview.ics"};
+  EXPECT_EQ(dialogs.save_file(request).path, "/tmp/a.md");
+  EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::Cancelled);
+  EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::NotAPath);
+  EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::Cancelled);  // the queue is empty
+  const auto listed = json::parse(send("GET", "/test/save-dialog")->body);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[0], json::parse(R"({"window":"settings","filters":[{"name":"Kalender","extensions":["ics"]}],
+                                       "proposedName":"interview.ics"})"));
+}
+
+TEST_F(HostServerTest, NotificationsFailOnRequestAndShownOnesAreListed) {
+  auto& notifications = app_->memory().notifications;
+  EXPECT_TRUE(notifications.notify("T", "shown"));
+  EXPECT_EQ(post("/test/notifications", R"({"fail": "no daemon", "delayMs": 0})")->status, 204);
+  EXPECT_FALSE(notifications.notify("T", "refused"));
+  EXPECT_EQ(post("/test/notifications", R"({"fail": null, "delayMs": 0})")->status, 204);
+  EXPECT_EQ(post("/test/notifications", R"({"fail": null, "delayMs": -1})")->status, 400);
+  EXPECT_EQ(json::parse(send("GET", "/test/notifications")->body), json::parse(R"([{"title":"T","body":"shown"}])"));
+}
+
+TEST_F(HostServerTest, TheCoreWallClockIsFixedAndFreed) {
+  EXPECT_EQ(post("/test/clock", R"({"unixMs": 1767225600000})")->status, 204);
+  EXPECT_EQ(base::now_unix_millis(), 1767225600000);
+  EXPECT_EQ(post("/test/clock", R"({"unixMs": "soon"})")->status, 400);
+  EXPECT_EQ(post("/test/clock", R"({"unixMs": null})")->status, 204);
+  EXPECT_GT(base::now_unix_millis(), 1767225600000);
+}
+
+TEST_F(HostServerTest, AReminderCheckNeedsARunningScheduler) {
+  EXPECT_EQ(post("/test/reminders/check", "")->status, 409);
+  app_->states().add(std::make_shared<reminders::ReminderState>());
+  EXPECT_EQ(post("/test/reminders/check", "")->status, 409);
 }
 
 }  // namespace

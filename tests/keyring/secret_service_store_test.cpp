@@ -15,7 +15,7 @@
 namespace parlune::platform {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 
 class SecretServiceStoreTest : public ::testing::Test {
  protected:

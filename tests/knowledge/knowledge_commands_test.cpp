@@ -9,7 +9,7 @@
 namespace parlune::knowledge {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};
 constexpr const char* kId = "8d5e1f3a-2b4c-4d6e-8f00-112233445566";

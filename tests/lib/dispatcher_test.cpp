@@ -16,11 +16,11 @@ namespace {
 
 using testing::call_command;
 using testing::TestApp;
-using Kind = CommandAnswer::Kind;
+using Kind = platform::CommandAnswer::Kind;
 using nlohmann::json;
 
-CommandAnswer rejection(std::string text) { return {Kind::Rejection, std::move(text)}; }
-CommandAnswer json_answer(std::string text) { return {Kind::Json, std::move(text)}; }
+platform::CommandAnswer rejection(std::string text) { return {Kind::Rejection, std::move(text)}; }
+platform::CommandAnswer json_answer(std::string text) { return {Kind::Json, std::move(text)}; }
 
 struct Stamp {
   std::string profileId;
@@ -48,7 +48,7 @@ TEST_F(Dispatcher, TakesJsonArgumentsByKeyOrRejectsTheCall) {
                               "command start_session missing required key profileId";
   const struct {
     json arguments;
-    CommandAnswer answer;
+    platform::CommandAnswer answer;
   } cases[] = {
       {json::object(), rejection(missing)},
       {json::array(), rejection(missing)},
@@ -76,8 +76,8 @@ TEST_F(Dispatcher, LeavesUnknownAndUnregisteredNamesToTheTransport) {
   ASSERT_TRUE(commands_.add("app_exit", []() -> Result<void, AppError> { return {}; }));
   for (const std::string name :
        {"app_exi", "App_exit", "app_exit ", "cancel_local_model_download_", "app", "preferences_get"}) {
-    auto [responder, reply] = rt::oneshot<CommandAnswer>();
-    CommandCall call{name, json::object(), {"settings"}, std::move(responder), nullptr};
+    auto [responder, reply] = rt::oneshot<platform::CommandAnswer>();
+    platform::CommandCall call{name, json::object(), {"settings"}, std::move(responder), nullptr};
     EXPECT_FALSE(invoke_dispatcher(commands_, *app_, std::move(call))) << name;
     // The call is untouched: the transport still holds its responder and answers it.
     EXPECT_TRUE(call.responder.send(rejection("command not found"))) << name;
@@ -107,14 +107,14 @@ TEST_F(Dispatcher, AnswersAtOnceCommandsOnTheCallingThreadAndRunsTasksOnThePool)
       },
       arg<std::string>("requestId"));
 
-  auto [start_responder, start_reply] = rt::oneshot<CommandAnswer>();
+  auto [start_responder, start_reply] = rt::oneshot<platform::CommandAnswer>();
   ASSERT_TRUE(invoke_dispatcher(commands_, *app_,
                                 {"job_analysis_start", {{"request", {{"profileId", "p1"}, {"consent", false}}}}, {"settings"},
                                  std::move(start_responder), nullptr}));
 
   // The start call is still running (it waits for the cancel), yet the cancel is
   // answered before the dispatcher returns, on this thread.
-  auto [cancel_responder, cancel_reply] = rt::oneshot<CommandAnswer>();
+  auto [cancel_responder, cancel_reply] = rt::oneshot<platform::CommandAnswer>();
   ASSERT_TRUE(invoke_dispatcher(commands_, *app_,
                                 {"job_analysis_cancel", {{"requestId", "r1"}}, {"settings"},
                                  std::move(cancel_responder), nullptr}));
@@ -122,7 +122,7 @@ TEST_F(Dispatcher, AnswersAtOnceCommandsOnTheCallingThreadAndRunsTasksOnThePool)
   EXPECT_EQ(cancel_reply.recv(nullptr, std::chrono::steady_clock::now()).value(), json_answer("null"));
 
   EXPECT_EQ(start_reply.recv().value(),
-            (CommandAnswer{Kind::Failure,
+            (platform::CommandAnswer{Kind::Failure,
                            R"({"code":"JobAnalysis","messageId":"error.analysis.cancelled","details":"analysis.cancelled"})"}));
   EXPECT_NE(start_thread.load(), std::this_thread::get_id());
 }
@@ -131,8 +131,8 @@ TEST_F(Dispatcher, WritesResultsAsJsonOrRawBytesAndFailuresAsTheErrorObject) {
   commands_.add("profile_list", []() -> Result<std::vector<Stamp>, AppError> {
     return std::vector<Stamp>{{"p1", true}};
   });
-  commands_.add("session_export_md", [](std::string) -> Result<BinaryResult, AppError> {
-    return BinaryResult{{'#', 0x00, 0xFF, '\n'}};
+  commands_.add("session_export_md", [](std::string) -> Result<platform::BinaryResult, AppError> {
+    return platform::BinaryResult{{'#', 0x00, 0xFF, '\n'}};
   }, arg<std::string>("sessionId"));
   commands_.add("profile_get", [](std::string) -> Result<Stamp, AppError> {
     return unexpected(map_storage_error(db::DbError::lock_poisoned()));
@@ -143,11 +143,11 @@ TEST_F(Dispatcher, WritesResultsAsJsonOrRawBytesAndFailuresAsTheErrorObject) {
 
   EXPECT_EQ(call_command(commands_, *app_, "profile_list"), json_answer(R"([{"profileId":"p1","consent":true}])"));
   EXPECT_EQ(call_command(commands_, *app_, "session_export_md", {{"sessionId", "s"}}),
-            (CommandAnswer{Kind::Binary, std::string("#\0\xFF\n", 4)}));
+            (platform::CommandAnswer{Kind::Binary, std::string("#\0\xFF\n", 4)}));
   EXPECT_EQ(call_command(commands_, *app_, "profile_get", {{"id", "x"}}),
-            (CommandAnswer{Kind::Failure, R"({"code":"Database","messageId":"error.database"})"}));
+            (platform::CommandAnswer{Kind::Failure, R"({"code":"Database","messageId":"error.database"})"}));
   EXPECT_EQ(call_command(commands_, *app_, "profile_delete", {{"id", "x"}}),
-            (CommandAnswer{Kind::Failure, R"({"code":"Internal","messageId":"error.internal"})"}));
+            (platform::CommandAnswer{Kind::Failure, R"({"code":"Internal","messageId":"error.internal"})"}));
 }
 
 struct Counter {
@@ -155,7 +155,7 @@ struct Counter {
 };
 
 TEST_F(Dispatcher, HandsOverSharedStateByTypeAndRejectsACallWhenItIsMissing) {
-  commands_.add("preset_list", [](Counter& counter, const CallingWindow& window, AppHandle& app)
+  commands_.add("preset_list", [](Counter& counter, const platform::CallingWindow& window, AppHandle& app)
                                    -> Result<std::string, AppError> {
     ++counter.value;
     app.emit("presets-changed", nullptr);
@@ -175,11 +175,11 @@ TEST_F(Dispatcher, HandsOverSharedStateByTypeAndRejectsACallWhenItIsMissing) {
 }
 
 // A page's channel: references are {"ref": n}; messages are recorded in order.
-class RecordingChannels final : public ChannelOpener, public PageChannelSink {
+class RecordingChannels final : public platform::ChannelOpener, public platform::PageChannelSink {
  public:
-  Result<PageChannel, std::string> open(const json& reference) override {
+  Result<platform::PageChannel, std::string> open(const json& reference) override {
     if (!reference.is_object() || !reference.contains("ref")) return unexpected(std::string("not a channel"));
-    return PageChannel(std::shared_ptr<PageChannelSink>(shared_self_, this));
+    return platform::PageChannel(std::shared_ptr<platform::PageChannelSink>(shared_self_, this));
   }
   bool deliver(std::uint64_t index, const nlohmann::ordered_json& message) override {
     std::lock_guard lock(mutex_);
@@ -202,7 +202,7 @@ class RecordingChannels final : public ChannelOpener, public PageChannelSink {
 };
 
 TEST_F(Dispatcher, StreamsChannelMessagesInIndexOrderAndEndsTheChannelBeforeAnswering) {
-  commands_.add("practice_record", [](std::string language, PageChannel meter) -> Result<std::string, AppError> {
+  commands_.add("practice_record", [](std::string language, platform::PageChannel meter) -> Result<std::string, AppError> {
     meter.send(0.25);
     meter.send(-1);
     return language;

@@ -7,7 +7,7 @@
 namespace parlune::lifecycle {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 
 TEST(SetUnsavedChanges, OnlyTheSettingsPageChangesTheGuard) {
   auto app = std::make_shared<testing::TestApp>();

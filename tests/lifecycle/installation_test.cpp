@@ -82,7 +82,7 @@ TEST_F(InstallerFolder, CommandsReadTheFileBesideTheExecutableAndIgnoreTheirArgu
   lib::CommandRegistry commands;
   register_installation_commands(commands);
   const nlohmann::json arguments = {{"anything", 1}};
-  using lib::CommandAnswer;
+  using platform::CommandAnswer;
 
   EXPECT_EQ(testing::call_command(commands, *app, "installation_locale", arguments),
             (CommandAnswer{CommandAnswer::Kind::Json, R"("en-US")"}));

@@ -96,20 +96,20 @@ TEST_F(Shell, UnsavedChangesAskOnceUntilAnswered) {
   EXPECT_EQ(review_questions(), 1u);
   EXPECT_TRUE(desktop.window("settings").state().visible);
 
-  const lib::CallingWindow settings{"settings"};
+  const platform::CallingWindow settings{"settings"};
   ASSERT_TRUE(resolve_close_request(false, settings, desktop.app(), guard()));
   EXPECT_FALSE(exited());
   EXPECT_TRUE(app_exit(desktop.app()));
   EXPECT_EQ(review_questions(), 2u);
   EXPECT_FALSE(exited());
 
-  EXPECT_EQ(resolve_close_request(true, lib::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind, "Forbidden");
+  EXPECT_EQ(resolve_close_request(true, platform::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind, "Forbidden");
   ASSERT_TRUE(resolve_close_request(true, settings, desktop.app(), guard()));
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
 }
 
 TEST_F(Shell, LeavingWithoutAnOpenQuestionDoesNothing) {
-  ASSERT_TRUE(resolve_close_request(true, lib::CallingWindow{"settings"}, desktop.app(), guard()));
+  ASSERT_TRUE(resolve_close_request(true, platform::CallingWindow{"settings"}, desktop.app(), guard()));
   EXPECT_FALSE(desktop.session().shutting_down.load());
 }
 

@@ -15,7 +15,7 @@
 #include "support/tiny_whisper_model.h"
 
 namespace parlune::lib {
-void PrintTo(const CommandAnswer& answer, std::ostream* out) { *out << static_cast<int>(answer.kind) << " " << answer.body; }
+void PrintTo(const platform::CommandAnswer& answer, std::ostream* out) { *out << static_cast<int>(answer.kind) << " " << answer.body; }
 }  // namespace parlune::lib
 
 namespace parlune::local_stt {
@@ -56,14 +56,14 @@ class LocalModelCommands : public ::testing::Test {
     });
   }
 
-  lib::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
+  platform::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
     return *testing::call_command(commands, *app, name, std::move(arguments));
   }
-  static lib::CommandAnswer failure(const std::string& details) {
-    return {lib::CommandAnswer::Kind::Failure,
+  static platform::CommandAnswer failure(const std::string& details) {
+    return {platform::CommandAnswer::Kind::Failure,
             R"({"code":"LocalModel","messageId":"error.internal","details":")" + details + "\"}"};
   }
-  static lib::CommandAnswer ok() { return {lib::CommandAnswer::Kind::Json, "null"}; }
+  static platform::CommandAnswer ok() { return {platform::CommandAnswer::Kind::Json, "null"}; }
 
   nlohmann::json status() { return nlohmann::json::parse(call("local_models_status").body); }
   std::filesystem::path model_path(const std::string& file) const { return data.path() / "models" / file; }
@@ -201,7 +201,7 @@ TEST_F(LocalModelCommands, CancelMidWayAndOneDownloadAtATime) {
   serve([this](const PeerRequest&, httplib::Response& response) {
     publisher.stream(response, "application/octet-stream", model_bytes.size());
   });
-  lib::CommandAnswer first;
+  platform::CommandAnswer first;
   std::thread downloading([&] { first = call("download_local_model", {{"model", "tiny"}}); });
   auto body = publisher.wait_for_feed();
   body->push(model_bytes.substr(0, 600'000));
@@ -227,7 +227,7 @@ TEST_F(LocalModelCommands, TheShutdownCancelsARunningDownloadAndItsPartialFileGo
   serve([this](const PeerRequest&, httplib::Response& response) {
     publisher.stream(response, "application/octet-stream", model_bytes.size());
   });
-  lib::CommandAnswer first;
+  platform::CommandAnswer first;
   std::thread downloading([&] { first = call("download_local_model", {{"model", "tiny"}}); });
   publisher.wait_for_feed()->push(model_bytes.substr(0, 600'000));
   ASSERT_EQ(status()[0]["downloading"], true);
@@ -292,7 +292,7 @@ TEST_F(LocalModelCommands, ADeletedModelStaysDeletedWhenTheEventFails) {
 
 TEST_F(LocalModelCommands, UnknownModelIsAnArgumentError) {
   auto answer = call("download_local_model", {{"model", "large"}});
-  EXPECT_EQ(answer.kind, lib::CommandAnswer::Kind::Rejection);
+  EXPECT_EQ(answer.kind, platform::CommandAnswer::Kind::Rejection);
   EXPECT_TRUE(publisher.requests().empty());
 }
 

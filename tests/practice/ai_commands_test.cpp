@@ -25,7 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-const lib::CallingWindow kPractice{"practice"};
+const platform::CallingWindow kPractice{"practice"};
 
 nlohmann::json completion(const std::string& content) {
   return {{"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}}}};
@@ -266,7 +266,8 @@ class ManagedAnswer : public ::testing::Test {
     events.push_back(test::sse_done());
     server.answer(test::kGroqChatCompletions, test::sse_answer(events));
     const PracticeAiRoute route{
-        std::make_shared<ai::llm::OpenAiChatProvider>(ai::key_access(server.groq_origin(), "k"), "m", std::nullopt, true)};
+        std::make_shared<ai::llm::OpenAiChatProvider>(ai::key_access(server.groq_origin(), "k"), "m", std::nullopt, true),
+        nullptr};
     const PracticeCall call{"English", kFollowUpTask, follow_up_document("general", turns, {}, true), follow_up_schema(),
                             kFollowUpTokens};
     return practice_completion<FollowUp>(call, route, unused_groq.chat(), {});

@@ -11,7 +11,7 @@
 namespace parlune::practice {
 namespace {
 
-const lib::CallingWindow kPractice{"practice"};
+const platform::CallingWindow kPractice{"practice"};
 const std::string kRunId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -38,7 +38,7 @@ class RunCommands : public ::testing::Test {
 
 TEST_F(RunCommands, OnlyThePracticeWindowIsAnswered) {
   for (const char* label : {"settings", "overlay", "Practice"}) {
-    const lib::CallingWindow other{label};
+    const platform::CallingWindow other{label};
     const auto unavailable = lib::practice_error("unavailable");
     EXPECT_EQ(practice_save_run(other, valid_run(), db.repo()).error(), unavailable);
     EXPECT_EQ(practice_history(other, std::nullopt, std::nullopt, db.repo()).error(), unavailable);

@@ -12,7 +12,7 @@
 namespace parlune::preferences {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 using secrets::ProviderId;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};

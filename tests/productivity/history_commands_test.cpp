@@ -10,7 +10,7 @@
 namespace parlune {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 using nlohmann::json;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};

@@ -159,5 +159,40 @@ TEST(Oneshot, DeliversOneValueOrClosesWhenTheSenderIsDropped) {
   }
 }
 
+// A continuation runs once, on the side that answers, whichever comes first.
+TEST(Oneshot, ContinuationRunsOnTheAnsweringSideOrAtOnce) {
+  std::vector<std::string> seen;
+  auto record = [&seen](Result<std::string, RecvError> answer) { seen.push_back(answer ? *answer : "closed"); };
+  {
+    auto [tx, rx] = oneshot<std::string>();
+    std::thread::id ran_on;
+    std::move(rx).then([&](Result<std::string, RecvError> answer) {
+      ran_on = std::this_thread::get_id();
+      record(std::move(answer));
+    });
+    EXPECT_TRUE(seen.empty()) << "nothing has answered yet";
+    std::thread replier([tx = std::move(tx)]() mutable { EXPECT_TRUE(tx.send("later")); });
+    const auto replier_id = replier.get_id();
+    replier.join();
+    EXPECT_EQ(ran_on, replier_id);
+  }
+  {
+    auto [tx, rx] = oneshot<std::string>();
+    tx.send("already");
+    std::move(rx).then(record);
+  }
+  {
+    auto [tx, rx] = oneshot<std::string>();
+    std::move(rx).then(record);
+    { auto gone = std::move(tx); }
+  }
+  {
+    auto [tx, rx] = oneshot<std::string>();
+    { auto gone = std::move(tx); }
+    std::move(rx).then(record);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"later", "already", "closed", "closed"}));
+}
+
 }  // namespace
 }  // namespace parlune::rt

@@ -12,7 +12,7 @@
 namespace parlune::secrets {
 namespace {
 
-using lib::CommandAnswer;
+using platform::CommandAnswer;
 using Store = platform::MemoryCredentialStore;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};

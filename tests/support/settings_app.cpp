@@ -8,17 +8,19 @@
 
 namespace parlune::test {
 
-SettingsApp::SettingsApp() {
+SettingsApp::SettingsApp(std::optional<secrets::ProviderOrigins> origins) {
+  if (origins) credentials = std::make_shared<secrets::ProviderCredentials>(store, std::move(*origins));
   app->states().add(std::make_shared<db::DbRepo>(db.repo()));
   app->states().add(sessions);
   app->states().add(credentials);
   app->states().add(guide);
+  app->states().add(history_work);
   app->set_executable_folder(executable_folder_.path());
   app->set_app_data_folder(executable_folder_.path() / "data");
   lifecycle::register_application_commands(commands);
 }
 
-lib::CommandAnswer SettingsApp::call(const std::string& name, nlohmann::json arguments) {
+platform::CommandAnswer SettingsApp::call(const std::string& name, nlohmann::json arguments) {
   return *testing::call_command(commands, *app, name, std::move(arguments));
 }
 

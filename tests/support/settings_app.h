@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "guide/guide_state.h"
+#include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "lib/command_registry.h"
 #include "platform/memory/memory_credential_store.h"
@@ -20,10 +21,11 @@ namespace parlune::test {
 
 class SettingsApp {
  public:
-  SettingsApp();
+  // With origins, the AI clients reach loopback servers playing the services.
+  explicit SettingsApp(std::optional<secrets::ProviderOrigins> origins = std::nullopt);
 
   // The command's answer through the dispatcher.
-  lib::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object());
+  platform::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object());
   // The payloads of the events of that name, oldest first.
   std::vector<nlohmann::ordered_json> events(std::string_view name) const;
 
@@ -43,6 +45,7 @@ class SettingsApp {
   std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
   std::shared_ptr<secrets::ProviderCredentials> credentials = std::make_shared<secrets::ProviderCredentials>(store);
   std::shared_ptr<guide::GuideState> guide = std::make_shared<guide::GuideState>();
+  std::shared_ptr<history_ai::HistoryWork> history_work = std::make_shared<history_ai::HistoryWork>();
   lib::CommandRegistry commands;
 
  private:

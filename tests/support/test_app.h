@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/app_handle.h"
-#include "lib/command_call.h"
+#include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "platform/memory/desktop.h"
 
@@ -59,9 +59,9 @@ class TestApp final : public lib::AppHandle {
 
 // Dispatches one call and waits for its answer; nothing when the dispatcher did
 // not take the call.
-std::optional<lib::CommandAnswer> call_command(const lib::CommandRegistry& commands, lib::AppHandle& app,
+std::optional<platform::CommandAnswer> call_command(const lib::CommandRegistry& commands, lib::AppHandle& app,
                                                std::string name, nlohmann::json arguments = nlohmann::json::object(),
                                                std::string window = "settings",
-                                               std::shared_ptr<lib::ChannelOpener> channels = nullptr);
+                                               std::shared_ptr<platform::ChannelOpener> channels = nullptr);
 
 }  // namespace parlune::testing

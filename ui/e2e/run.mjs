@@ -46,13 +46,15 @@ const answers = {
   assistant_get: () => config,
   assistant_save: (args) => args.config,
   account_status: () => ({ configured: true, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 }),
+  profile_list: () => [],
+  practice_bank: () => [],
 };
 const host = await startIpcHost(dist, answers);
 
 const pages = [
-  { file: "index.html", label: "overlay", frame: ".overlay-surface", boots: true },
-  { file: "settings.html", label: "settings", frame: ".settings-shell", boots: true },
-  { file: "practice.html", label: "practice", frame: ".practice-page", boots: false },
+  { file: "index.html", label: "overlay", frame: ".overlay-surface", boots: ["account_status", "assistant_get", "installation_locale", "installation_marker"] },
+  { file: "settings.html", label: "settings", frame: ".settings-shell", boots: ["account_status", "assistant_get", "installation_locale", "installation_marker"] },
+  { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
 ];
 
 const args = ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"];
@@ -73,7 +75,7 @@ async function check(name, run) {
 }
 
 for (const desktop of [true, false]) {
-  for (const { file, label, frame, boots } of pages) {
+  for (const { file, label, frame, browserFrame, boots } of pages) {
     await check(`${file} ${desktop ? "in the desktop program" : "in a plain browser"}`, async () => {
       const context = await browser.newContext({ viewport: { width: label === "overlay" ? 680 : 1100, height: label === "overlay" ? 360 : 720 } });
       const page = await context.newPage();
@@ -92,7 +94,7 @@ for (const desktop of [true, false]) {
       );
       const before = host.calls.length;
       await page.goto(`${host.origin}/${file}`);
-      await page.waitForSelector(frame);
+      await page.waitForSelector(desktop ? frame : (browserFrame ?? frame));
       // The fonts are declared by the shared sheet and must load under the policy.
       const fonts = await page.evaluate(async () => {
         const inter = await document.fonts.load('16px "Inter Variable"');
@@ -102,10 +104,9 @@ for (const desktop of [true, false]) {
       if (!fonts) problems.push("the embedded fonts did not load");
       problems.push(...(await page.evaluate(() => window.__violations)).map((v) => `CSP violation: ${v}`));
       const calls = host.calls.slice(before);
-      if (desktop && boots) {
+      if (desktop) {
         const commands = calls.map((c) => c.command).sort();
-        const expected = ["account_status", "assistant_get", "installation_locale", "installation_marker"];
-        if (JSON.stringify(commands) !== JSON.stringify(expected)) problems.push(`unexpected commands ${commands}`);
+        if (JSON.stringify(commands) !== JSON.stringify(boots)) problems.push(`unexpected commands ${commands}`);
         if (calls.some((c) => c.window !== label)) problems.push("a command was sent without the window label");
       } else if (calls.length > 0) {
         problems.push(`sent ${calls.map((c) => c.command)} although it needs none`);

@@ -3,7 +3,7 @@
 // against the real core, and screenshots of every shown tab in both languages.
 //
 //   node e2e/settings.mjs <parlune_test_host> <screenshot folder>
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
@@ -26,11 +26,12 @@ const { check, finish } = checks();
 const setting = (database, key) =>
   JSON.parse(execFileSync("sqlite3", [database, `SELECT value FROM settings WHERE key = '${key}'`], { encoding: "utf8" }) || "null");
 
-async function openSettings(host, { locale = "en-US" } = {}) {
+async function openSettings(host, { locale = "en-US", stealthPrompt = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 780 } });
-  await context.addInitScript((tag) => {
+  await context.addInitScript(([tag, prompt]) => {
     if (!localStorage.getItem("mirtoai_locale")) localStorage.setItem("mirtoai_locale", tag);
-  }, locale);
+    if (!prompt) localStorage.setItem("parlune_stealth_prompt", "seen");
+  }, [locale, stealthPrompt]);
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
@@ -43,7 +44,7 @@ const bodyText = (page) => page.evaluate(() => document.body.innerText);
 await check("a fresh start opens the wizard; a key typed into the prompt is stored; the dashboard follows, also after a reload", async () => {
   const host = await startTestHost(hostBinary, { env });
   try {
-    const { page, context, problems } = await openSettings(host);
+    const { page, context, problems } = await openSettings(host, { stealthPrompt: true });
     await page.getByRole("heading", { name: "Choose access" }).waitFor();
     assert(!(await bodyText(page)).includes("not found"), "a command the core does not offer showed its rejection");
     await page.screenshot({ path: path.join(shots, "settings-wizard-en-US.png") });
@@ -62,12 +63,17 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
     await page.screenshot({ path: path.join(shots, "settings-wizard-key-en-US.png") });
     await page.getByRole("button", { name: "Open dashboard" }).click();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
+    await page.getByRole("dialog", { name: "Enable overlay stealth?" }).waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-stealth-prompt-en-US.png") });
+    await page.getByRole("button", { name: "Later" }).click();
+    assert((await page.evaluate(() => localStorage.getItem("parlune_stealth_prompt"))) === "seen", "the answer was not kept");
 
     assert(setting(host.database, "assistant_config").setupVersion === 1, "setupVersion is not 1");
     const prefs = setting(host.database, "app_preferences");
     assert(prefs.onboardingCompleted === true && prefs.onboardingStep === 4, `preferences: ${JSON.stringify(prefs)}`);
     await page.reload();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
+    assert(!(await page.getByRole("dialog").isVisible()), "the stealth prompt came back after an answer");
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
     await context.close();
   } finally {
@@ -90,8 +96,11 @@ await check("every shown tab in both languages, with no text of the other langua
     for (const locale of ["en-US", "id-ID"]) {
       const { page, context, problems } = await openSettings(host, { locale });
       await page.locator(".settings-shell").waitFor();
-      for (const tab of ["dashboard", ...sectionIds]) {
-        if (tab === "dashboard") await page.locator('[data-guide-page="dashboard"]').waitFor();
+      for (const tab of ["dashboard", "workspace", ...sectionIds]) {
+        if (tab === "dashboard" || tab === "workspace") {
+          if (tab === "workspace") await page.getByRole("button", { name: locale === "en-US" ? "Start" : "Mulai", exact: true }).click();
+          await page.locator(`[data-guide-page="${tab}"]`).waitFor();
+        }
         else {
           if (!(await page.locator(`#settings-tab-${tab}`).isVisible())) await page.getByRole("button", { name: locale === "en-US" ? "Settings" : "Pengaturan", exact: true }).click();
           await page.locator(`#settings-tab-${tab}`).click();
@@ -177,6 +186,140 @@ await check("shortcuts: a combination another action holds is refused with the c
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     await page.locator(".notice-error").first().waitFor();
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-refused-en-US.png") });
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("shortcuts: a combination another program holds gives both exact texts; a saved one fires", async () => {
+  const host = await setUpHost();
+  try {
+    assert((await host.control("/test/shortcut/held", { combo: "Ctrl+Alt+J" })).status === 204, "hold refused");
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    await page.getByRole("button", { name: "Settings", exact: true }).click();
+    await page.locator("#settings-tab-hotkeys").click();
+    const row = page.getByRole("textbox", { name: "Solve screen" });
+    await row.fill("Ctrl+Alt+J");
+    await page.getByRole("button", { name: "Save Solve screen" }).click();
+    await page.locator(".notice-error").nth(1).waitFor();
+    const [joined, single] = await page.locator(".notice-error").allTextContents();
+    assert(/^Ctrl\+Alt\+J: .+\. Try: \S+/.test(joined), `joined text: ${joined}`);
+    assert(/^Ctrl\+Alt\+J: .+\. Try \S+/.test(single) && !single.includes("Try:"), `per conflict: ${single}`);
+    await page.screenshot({ path: path.join(shots, "settings-hotkeys-held-en-US.png") });
+
+    assert((await host.control("/test/shortcut", { combo: "Ctrl+Alt+Shift+Y", pressed: true })).status === 404, "fires before it is saved");
+    await row.fill("Ctrl+Alt+Shift+Y");
+    await page.getByRole("button", { name: "Save Solve screen" }).click();
+    await page.getByText("Shortcut saved.").waitFor();
+    assert((await host.control("/test/shortcut", { combo: "Ctrl+Alt+Shift+Y", pressed: true })).status === 204, "the saved shortcut does not fire");
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+/** Holds the database's write lock from Debian's sqlite3 until released. */
+function lockDatabase(database) {
+  const shell = spawn("sqlite3", [database], { stdio: ["pipe", "ignore", "inherit"] });
+  shell.stdin.write("BEGIN EXCLUSIVE;\n");
+  return () => {
+    shell.stdin.end("COMMIT;\n");
+    return new Promise((resolve) => shell.on("exit", resolve));
+  };
+}
+
+async function failPrivacySave(host, page) {
+  await host.invoke("set_window_mode", { hidden: true }, "overlay");
+  await page.getByRole("button", { name: "Settings", exact: true }).click();
+  await page.locator("#settings-tab-privacy").click();
+  await page.getByRole("switch", { name: "Save transcripts and answers" }).waitFor();
+  const release = lockDatabase(host.database);
+  await page.getByRole("switch", { name: "Save transcripts and answers" }).click();
+  await page.getByRole("button", { name: "Save preferences" }).click();
+  await page.locator(".save-failed", { hasText: "Not saved" }).waitFor({ timeout: 30_000 });
+  return release;
+}
+
+await check("close guard: a failed save asks before quitting; Escape stays, a later save lets the close through", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const release = await failPrivacySave(host, page);
+    assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
+    const dialog = page.getByRole("dialog", { name: "You have unsaved changes" });
+    await dialog.waitFor();
+    assert(await page.evaluate(() => document.activeElement?.textContent === "Back"), "the focus is not on Back");
+    await page.screenshot({ path: path.join(shots, "settings-close-guard-en-US.png") });
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert((await host.invoke("get_window_mode")).status === 200, "the host stopped after Escape");
+    await release();
+    await page.getByRole("button", { name: "Save preferences" }).click();
+    await page.locator(".save-indicator", { hasText: "Saved" }).waitFor();
+    await host.control("/test/close", { label: "settings" });
+    assert((await host.exited) === 0, "the host did not end with 0");
+    assert(!(await dialog.isVisible()), "the dialog showed for a clean close");
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("close guard: Quit without saving ends the program after a failed save", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const release = await failPrivacySave(host, page);
+    await host.control("/test/close", { label: "settings" });
+    await page.getByRole("button", { name: "Quit without saving" }).click();
+    assert((await host.exited) === 0, "the host did not end with 0");
+    await release();
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("notifications: a reminder emitted twice gives one unread notice", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const reminder = { title: "HR call", scheduledAt: Date.now() + 600_000, planId: "plan-1", minutesBefore: 10, nativeSent: true };
+    await host.control("/test/emit", { event: "interview-reminder", payload: reminder });
+    await host.control("/test/emit", { event: "interview-reminder", payload: reminder });
+    await page.getByRole("button", { name: "Notifications | 1 unread" }).click();
+    await page.getByRole("dialog", { name: "Notifications" }).waitFor();
+    assert((await page.locator(".notification-item").count()) === 1, "not exactly one notice");
+    await page.screenshot({ path: path.join(shots, "settings-notifications-en-US.png") });
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("launcher: a key but no loopback device needs setup; a device and a window focus make it ready", async () => {
+  const host = await setUpHost();
+  try {
+    await host.control("/test/prompt", ["sk-test"]);
+    await host.invoke("secret_configure", { provider: "openAi" });
+    const { page, context } = await openSettings(host);
+    await page.getByRole("button", { name: "Start", exact: true }).click();
+    await page.getByText("Setup needed").waitFor();
+    await page.getByText("Select an audio device").waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-workspace-en-US.png") });
+    const wav = Buffer.alloc(44 + 9600);
+    wav.write("RIFF", 0); wav.writeUInt32LE(36 + 9600, 4); wav.write("WAVE", 8); wav.write("fmt ", 12);
+    wav.writeUInt32LE(16, 16); wav.writeUInt16LE(1, 20); wav.writeUInt16LE(1, 22); wav.writeUInt32LE(48000, 24);
+    wav.writeUInt32LE(96000, 28); wav.writeUInt16LE(2, 32); wav.writeUInt16LE(16, 34); wav.write("data", 36); wav.writeUInt32LE(9600, 40);
+    const added = await fetch(`${host.origin}/test/audio/loopback?name=Speakers`, { method: "POST", headers: { authorization: `Bearer ${host.token}` }, body: wav });
+    assert(added.status === 204, `loopback device not added: ${added.status}`);
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.getByText("Ready to start").waitFor();
     await context.close();
   } finally {
     await host.stop();

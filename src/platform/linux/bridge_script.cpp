@@ -94,6 +94,8 @@ constexpr std::string_view kScript = R"js(
 
   Object.defineProperty(window, "__PARLUNE_BRIDGE__", { value: bridge, writable: false, configurable: false });
   Object.defineProperty(window, "__PARLUNE_RECEIVE__", { value: receive, writable: false, configurable: false });
+  // The engine's speech voices (Flite) run on this computer though they report otherwise.
+  Object.defineProperty(window, "__PARLUNE_IPC__", { value: Object.freeze({ onDeviceVoices: true }), writable: false, configurable: false });
 )js";
 
 }  // namespace

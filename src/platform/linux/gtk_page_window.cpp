@@ -1,7 +1,6 @@
 #include "platform/linux/gtk_page_window.h"
 
 #include <gtk/gtk.h>
-#include <openssl/rand.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
@@ -9,129 +8,14 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lib/window_operations.h"
-#include "platform/linux/bridge_script.h"
 #include "platform/linux/gdk_monitor.h"
 #include "platform/linux/gtk_window_host.h"
-#include "rt/oneshot.h"
-#include "rt/task_pool.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
 
 constexpr const char* kCaptureNotApplied =
     "capture protection is not available on this desktop: not applied";
-
-std::string random_secret() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) std::abort();
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
-
-bool at_own_origin(const char* uri) {
-  const std::string prefix = std::string(kPageOrigin) + "/";
-  return uri != nullptr && std::string_view(uri).starts_with(prefix);
-}
-
-// The pending answer of one page call; released on the UI thread.
-class PageReply {
- public:
-  PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
-  ~PageReply() {
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
-  }
-  PageReply(const PageReply&) = delete;
-  PageReply& operator=(const PageReply&) = delete;
-
-  void json(const nlohmann::json& envelope) {
-    const std::string text = envelope.dump();
-    JSCValue* value = jsc_value_new_string(context_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
-  }
-  void ok_text(const std::string& result_json) {
-    // The result is already JSON text; it is embedded without reparsing twice.
-    const std::string text = "{\"ok\":" + result_json + "}";
-    JSCValue* value = jsc_value_new_string(context_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
-  }
-  // A reply keeps only plain values, so bytes travel as Base64 and the page
-  // script hands them on as an ArrayBuffer.
-  void bytes(const std::string& body) {
-    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size());
-    json({{"bytes", encoded}});
-    g_free(encoded);
-  }
-  void answer(const lib::CommandAnswer& answer) {
-    using Kind = lib::CommandAnswer::Kind;
-    switch (answer.kind) {
-      case Kind::Json: ok_text(answer.body); break;
-      case Kind::Binary: bytes(answer.body); break;
-      case Kind::Failure: json({{"error", nlohmann::json::parse(answer.body)}}); break;
-      case Kind::Rejection: json({{"rejection", answer.body}}); break;
-    }
-  }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
-};
-
-// The messages of one channel, to the page that created it.
-class ChannelSink final : public lib::PageChannelSink {
- public:
-  ChannelSink(std::weak_ptr<GtkPageWindow> window, std::string id, std::uint64_t page, rt::UiDispatch& ui)
-      : window_(std::move(window)), id_(std::move(id)), page_(page), ui_(ui) {}
-
-  bool deliver(std::uint64_t index, const nlohmann::ordered_json& message) override {
-    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"message", nlohmann::json::parse(message.dump())}};
-    return rt::run_on_ui(ui_, [&] {
-      auto window = window_.lock();
-      return window && window->deliver(frame, page_);
-    });
-  }
-  void end(std::uint64_t index) override {
-    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"end", true}};
-    ui_.post([window = window_, frame, page = page_] {
-      if (auto open = window.lock()) open->deliver(frame, page);
-    });
-  }
-
- private:
-  std::weak_ptr<GtkPageWindow> window_;
-  std::string id_;
-  std::uint64_t page_;
-  rt::UiDispatch& ui_;
-};
-
-class WindowChannels final : public lib::ChannelOpener {
- public:
-  WindowChannels(std::weak_ptr<GtkPageWindow> window, std::uint64_t page, rt::UiDispatch& ui)
-      : window_(std::move(window)), page_(page), ui_(ui) {}
-
-  Result<lib::PageChannel, std::string> open(const nlohmann::json& reference) override {
-    auto id = reference.is_object() && reference.size() == 1 ? reference.find("__channel") : reference.end();
-    if (id == reference.end() || !id->is_string() || id->get<std::string>().empty() ||
-        id->get<std::string>().find_first_not_of("0123456789") != std::string::npos) {
-      return unexpected(std::string("expected a channel reference made by the page"));
-    }
-    return lib::PageChannel(std::make_shared<ChannelSink>(window_, id->get<std::string>(), page_, ui_));
-  }
-
- private:
-  std::weak_ptr<GtkPageWindow> window_;
-  std::uint64_t page_;
-  rt::UiDispatch& ui_;
-};
 
 GdkWindowEdge edge_of(ResizeDirection direction) {
   switch (direction) {
@@ -160,7 +44,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && at_own_origin(uri)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr && at_own_origin(uri)) {
     webkit_policy_decision_use(decision);
   } else {
     spdlog::warn("Refused navigation away from the program's pages");
@@ -194,23 +78,10 @@ auto GtkPageWindow::on_ui(F&& job) {
 }
 
 GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, WindowSpec spec)
-    : host_(host), spec_(std::move(spec)), secret_(random_secret()) {
+    : host_(host), spec_(std::move(spec)), bridge_(host, *this) {
   limits_ = SizeLimits{spec_.min_width.value_or(0), spec_.min_height.value_or(0), spec_.max_width.value_or(0),
                        spec_.max_height.value_or(0)};
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  const std::string script = bridge_script(spec_.label, secret_);
-  WebKitUserScript* bridge = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, bridge);
-  webkit_user_script_unref(bridge);
-  g_signal_connect(manager, "script-message-with-reply-received::parlune",
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                  gpointer self) -> gboolean {
-                     return static_cast<GtkPageWindow*>(self)->on_script_message(value, reply);
-                   }),
-                   this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName.data(), nullptr);
-
+  WebKitUserContentManager* manager = bridge_.content_manager();
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, nullptr));
   g_object_unref(manager);
@@ -550,6 +421,33 @@ bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
   return true;
 }
 
+#ifdef PARLUNE_TESTING
+void GtkPageWindow::evaluate_for_test(const std::string& body,
+                                      std::function<void(Result<std::string, std::string>)> done) {
+  using Done = std::function<void(Result<std::string, std::string>)>;
+  if (view_ == nullptr) return done(unexpected(std::string("the page is gone")));
+  auto* callback = new Done(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> finish(static_cast<Done*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value == nullptr) {
+          std::string text = error != nullptr ? error->message : "evaluation failed";
+          if (error != nullptr) g_error_free(error);
+          return (*finish)(unexpected(std::move(text)));
+        }
+        char* json = jsc_value_to_json(value, 0);
+        std::string text = json != nullptr ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+        (*finish)(std::move(text));
+      },
+      callback);
+}
+#endif
+
 void GtkPageWindow::emit_window_event(const char* name, nlohmann::json payload) {
   deliver({{"kind", "event"}, {"event", std::string("window:") + name}, {"payload", std::move(payload)},
            {"target", spec_.label}},
@@ -606,60 +504,9 @@ void GtkPageWindow::on_drag_over(int x, int y) {
 
 void GtkPageWindow::on_drag_leave() { emit_window_event("drag-drop", {{"type", "leave"}}); }
 
-bool GtkPageWindow::on_script_message(void* value_pointer, void* reply_pointer) {
-  auto* value = static_cast<JSCValue*>(value_pointer);
-  auto reply = std::make_shared<PageReply>(static_cast<WebKitScriptMessageReply*>(reply_pointer),
-                                           jsc_value_get_context(value));
-  // Calls come only from the top frame of our own page: the view must show our
-  // origin, and the message must carry the secret only our script holds.
-  nlohmann::json message;
-  if (gchar* text = jsc_value_to_json(value, 0)) {
-    message = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
-  }
-  if (!at_own_origin(webkit_web_view_get_uri(view_)) || !message.is_object() || message.value("secret", "") != secret_ ||
-      message.value("kind", "") != "invoke" || !message["command"].is_string() || !message["args"].is_string()) {
-    reply->json({{"rejection", "calls are taken only from the program's own pages"}});
-    return true;
-  }
-  const std::string command = message["command"].get<std::string>();
-  nlohmann::json arguments = nlohmann::json::parse(message["args"].get<std::string>(), nullptr, false);
-  if (!arguments.is_object()) {
-    reply->json({{"rejection", "invalid args for command `" + command + "`: expected an object"}});
-    return true;
-  }
-
-  if (command.starts_with(lib::kFrameworkOperationPrefix)) {
-    auto result = lib::run_window_operation(*this, command, arguments);
-    if (result) {
-      reply->json({{"ok", *result}});
-    } else {
-      reply->json({{"rejection", result.error()}});
-    }
-    return true;
-  }
-
-  auto [sender, receiver] = rt::oneshot<lib::CommandAnswer>();
-  const auto channels =
-      std::make_shared<WindowChannels>(weak_from_this(), page_generation_.load(), host_.ui());
-  lib::CommandCall call{command, std::move(arguments), lib::CallingWindow{spec_.label}, std::move(sender), channels};
-  if (!host_.take_call(std::move(call))) {
-    reply->json({{"rejection", "command " + command + " not found"}});
-    return true;
-  }
-  rt::spawn([receiver = std::make_shared<rt::OneshotReceiver<lib::CommandAnswer>>(std::move(receiver)), reply,
-             &ui = host_.ui()]() mutable {
-    auto answer = receiver->recv();
-    // The reply goes with the job, so it is released on the UI thread.
-    ui.post([reply = std::move(reply), answer = std::move(answer)] {
-      if (answer) {
-        reply->answer(*answer);
-      } else {
-        reply->json({{"rejection", "the command ended without an answer"}});
-      }
-    });
-  });
-  return true;
+std::string GtkPageWindow::page_uri() const {
+  const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri != nullptr ? uri : "";
 }
 
 }  // namespace parlune::platform::linux_desktop

@@ -1,15 +1,17 @@
 // One web-page window: a GTK window holding a WebKit view of one page of the
-// program's origin, its bridge to the core, and the window operations.
+// program's origin (its bridge to the core is page_bridge), and the window operations.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/linux/page_bridge.h"
 #include "platform/window_host.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -56,9 +58,16 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   // To this window's page, on the UI thread; false once the page is gone.
   bool deliver(const nlohmann::json& message, std::uint64_t page);
   std::uint64_t page_generation() const { return page_generation_.load(); }
+#ifdef PARLUNE_TESTING
+  // On the UI thread: runs the body of an async function in the page; done gets
+  // its awaited result as JSON text, or the page's error.
+  void evaluate_for_test(const std::string& body, std::function<void(Result<std::string, std::string>)> done);
+#endif
   bool alive() const { return window_ != nullptr; }
   // The toplevel, for dialogs that belong to this window; on the UI thread.
   GtkWindow* gtk_window() const;
+  // The address the view shows now; empty before the first load.
+  std::string page_uri() const;
 
   // Signal handlers, on the UI thread.
   bool on_delete();
@@ -69,7 +78,6 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   void on_files_dropped(std::vector<std::filesystem::path> paths, int x, int y);
   void on_drag_over(int x, int y);
   void on_drag_leave();
-  bool on_script_message(void* value, void* reply);
 
  private:
   template <class F>
@@ -81,10 +89,10 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
 
   GtkWindowHost& host_;
   WindowSpec spec_;
+  PageBridge bridge_;
   SizeLimits limits_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  std::string secret_;
   bool ignore_cursor_events_ = false;
   std::atomic<std::uint64_t> page_generation_{0};
   std::optional<Point> last_position_;

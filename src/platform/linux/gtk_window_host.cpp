@@ -164,7 +164,7 @@ CloseDecision GtkWindowHost::raise(Window& window, const WindowEvent& event) {
   return handler ? handler(window, event) : CloseDecision::Allow;
 }
 
-bool GtkWindowHost::take_call(lib::CommandCall&& call) {
+bool GtkWindowHost::take_call(platform::CommandCall&& call) {
   CommandHook hook;
   {
     std::lock_guard lock(mutex_);
@@ -173,7 +173,7 @@ bool GtkWindowHost::take_call(lib::CommandCall&& call) {
   return hook && hook(std::move(call));
 }
 
-Result<lib::ServedPage, std::string> GtkWindowHost::serve(std::string_view path) {
+Result<platform::ServedPage, std::string> GtkWindowHost::serve(std::string_view path) {
   PageServer server;
   {
     std::lock_guard lock(mutex_);

@@ -19,6 +19,11 @@ namespace parlune::platform::linux_desktop {
 inline constexpr const char* kPageScheme = "parlune";
 inline constexpr const char* kPageOrigin = "parlune://localhost";
 
+// True for an address of one of the program's own pages.
+inline bool at_own_origin(std::string_view uri) {
+  return uri.starts_with(kPageOrigin) && uri.substr(std::string_view(kPageOrigin).size()).starts_with('/');
+}
+
 class GtkPageWindow;
 
 class GtkWindowHost final : public WindowHost {
@@ -42,8 +47,8 @@ class GtkWindowHost final : public WindowHost {
 
   // For the page windows, on the UI thread.
   CloseDecision raise(Window& window, const WindowEvent& event);
-  bool take_call(lib::CommandCall&& call);
-  Result<lib::ServedPage, std::string> serve(std::string_view path);
+  bool take_call(platform::CommandCall&& call);
+  Result<platform::ServedPage, std::string> serve(std::string_view path);
   void forget(GtkPageWindow* window);
 
  private:

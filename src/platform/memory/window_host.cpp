@@ -314,7 +314,7 @@ void MemoryWindowHost::set_page_server(PageServer server) {
   page_server_ = std::move(server);
 }
 
-Result<lib::ServedPage, std::string> MemoryWindowHost::load_page(std::string_view path) {
+Result<platform::ServedPage, std::string> MemoryWindowHost::load_page(std::string_view path) {
   PageServer server;
   {
     std::lock_guard lock(mutex_);
@@ -382,7 +382,7 @@ void MemoryWindowHost::drop_files(std::string_view label, std::vector<std::files
   if (auto window = memory_window(label)) raise(*window, WindowEvent{WindowEvent::Kind::FileDrop, std::move(paths)});
 }
 
-bool MemoryWindowHost::invoke(lib::CommandCall&& call) {
+bool MemoryWindowHost::invoke(platform::CommandCall&& call) {
   CommandHook hook;
   {
     std::lock_guard lock(mutex_);

@@ -119,9 +119,9 @@ class MemoryWindowHost final : public WindowHost {
   CloseDecision request_close(std::string_view label);
   void drop_files(std::string_view label, std::vector<std::filesystem::path> paths);
   // As a page would: false when the hook did not take the call.
-  bool invoke(lib::CommandCall&& call);
+  bool invoke(platform::CommandCall&& call);
   // As a page load would.
-  Result<lib::ServedPage, std::string> load_page(std::string_view path);
+  Result<platform::ServedPage, std::string> load_page(std::string_view path);
 
   std::vector<Emitted> emitted() const;
   std::vector<Emitted> emitted(std::string_view event) const;

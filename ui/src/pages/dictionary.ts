@@ -3,14 +3,18 @@
 import { installTexts } from "../foundation/dictionary/dictionary";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
+import { accountTexts } from "./settings/account/texts";
 import { appearanceTexts } from "./settings/appearance/texts";
 import { dashboardTexts } from "./settings/dashboard/texts";
 import { diagnosticsTexts } from "./settings/diagnostics/texts";
 import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
+import { notificationTexts } from "./settings/notifications/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
+import { practiceLobbyTexts } from "./settings/practice/texts";
 import { privacyTexts } from "./settings/privacy/texts";
 import { providerTexts } from "./settings/providers/texts";
+import { tutorialTexts } from "./settings/tutorials/texts";
 import { wizardTexts } from "./settings/wizard/texts";
 import { launcherTexts } from "./settings/workspace/texts";
 
@@ -18,15 +22,19 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionStartTexts,
   frameTexts,
+  notificationTexts,
   dashboardTexts,
   launcherTexts,
   generalTexts,
+  accountTexts,
   providerTexts,
   appearanceTexts,
   hotkeyTexts,
   diagnosticsTexts,
   privacyTexts,
   wizardTexts,
+  practiceLobbyTexts,
+  tutorialTexts,
 ];
 
 export const installPageTexts = () => installTexts(pageTextMaps);

@@ -110,7 +110,7 @@ describe("account store", () => {
     await stores.loadAccount();
     expect(stores.account.getState()).toMatchObject({
       status: { configured: false, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 },
-      error: "You are signed out. Sign in again to continue.",
+      error: "Sign in first.",
       busy: false,
     });
   });

@@ -5,11 +5,14 @@ import { uiPreferences } from "../../foundation/stores/ui-preferences";
 import { useStore } from "../../foundation/store/use-store";
 import { usePageBoot } from "../../foundation/use-page-boot";
 import { ReminderBanner, StartupScreen } from "../../features/components";
+import { listenForHistoryEvents } from "../../features/data-wipe/forget-local-data";
 import { loadAccount } from "../../features/stores";
 import type { CSSProperties } from "react";
 import "./overlay.css";
 
 const boot = () => Promise.all([loadAssistantConfig(), loadAccount()]);
+
+listenForHistoryEvents();
 
 function OverlayPage() {
   const { ready, error, retry } = usePageBoot(boot);

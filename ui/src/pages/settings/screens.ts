@@ -3,19 +3,28 @@
 // is not offered; an empty slot renders nothing.
 import type { ComponentType, ReactNode } from "react";
 import type { TabId } from "./frame/tabs";
+import { AccountMenu } from "./account/AccountMenu";
+import { AccountScreen } from "./account/AccountScreen";
 import { AppearanceSection } from "./appearance/AppearanceSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
+import { HistoryView } from "./history/HistoryView";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
+import { PracticeLobby } from "./practice/PracticeLobby";
 import { PrivacySection } from "./privacy/PrivacySection";
 import { ProvidersSection } from "./providers/ProvidersSection";
+import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
   workspace: Launcher,
+  history: HistoryView,
+  practice: PracticeLobby,
+  tutorials: TutorialsTab,
   general: GeneralSection,
+  account: AccountScreen,
   providers: ProvidersSection,
   appearance: AppearanceSection,
   hotkeys: HotkeysSection,
@@ -47,4 +56,7 @@ export interface SettingsSlots {
   accountMenu?: ComponentType;
 }
 
-export const settingsSlots: SettingsSlots = {};
+export const settingsSlots: SettingsSlots = {
+  accountScreen: AccountScreen,
+  accountMenu: AccountMenu,
+};

@@ -1,0 +1,104 @@
+// The settings page in the real program on the Linux desktop: the program's own
+// run on a seeded data folder, each shown tab chosen with a real click, and a
+// screenshot of every one in WebKitGTK, in both languages.
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop_gui/page_driver.h"
+#include "lifecycle/entry.h"
+#include "platform/linux/linux_desktop.h"
+#include "support/process.h"
+#include "support/temp_database.h"
+
+namespace parlune::platform::linux_desktop {
+namespace {
+
+// A set-up user: the configuration says the first-run wizard is done.
+void seed(const std::filesystem::path& data_folder) {
+  std::filesystem::create_directories(data_folder);
+  const std::string config =
+      R"({"profileId":null,"sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian",)"
+      R"("translations":false,"answerStyle":"natural","answerLength":"balanced","mode":"interview","accessMode":"ownKey",)"
+      R"("codingLanguage":"Python","interviewPlanId":null,"knowledgeIds":[],"setupVersion":1,"answerMode":"automatic",)"
+      R"("generationLimit":0,"transcriptionTerms":[]})";
+  ASSERT_TRUE(test::run_program({"sqlite3", (data_folder / "mirtoai.db").string(),
+                                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                                 "INSERT INTO settings VALUES ('assistant_config', '" + config + "');"}));
+}
+
+const char* const kErrorsRecorded =
+    "window.__settingsErrors = window.__settingsErrors || []; window.addEventListener('error', (e) => window.__settingsErrors.push(String(e.message)));"
+    "window.addEventListener('unhandledrejection', (e) => window.__settingsErrors.push(String(e.reason))); return true;";
+
+// The shown tabs and the element that opens each: a sidebar button or a section tab.
+struct Tab {
+  const char* id;
+  const char* opener;
+};
+const Tab kTabs[] = {
+    {"dashboard", ".settings-nav-item:nth-child(1)"},
+    {"workspace", ".settings-nav-item:nth-child(2)"},
+    {"practice", ".settings-nav-item:nth-child(3)"},
+    {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},
+    {"general", ".settings-tools button:first-child"},
+    {"providers", "#settings-tab-providers"},
+    {"appearance", "#settings-tab-appearance"},
+    {"hotkeys", "#settings-tab-hotkeys"},
+    {"privacy", "#settings-tab-privacy"},
+    {"diagnostics", "#settings-tab-diagnostics"},
+};
+
+TEST(SettingsTabs, EveryShownTabInBothLanguages) {
+  gtk_init(nullptr, nullptr);
+  test::TempFolder home;
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  const auto data_folder = home.path() / "com.mirtoai.desktop";
+  seed(data_folder);
+  LinuxDesktop desktop(data_folder);
+  PageDriver driver(desktop.desktop().windows, "settings");
+
+  std::string failure;
+  std::thread steps([&] {
+    try {
+      driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+      for (const char* locale : {"en-US", "id-ID"}) {
+        if (std::string(locale) == "id-ID") {
+          driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+          driver.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.settings-shell') && "
+                          "document.fonts.status === 'loaded'");
+        }
+        driver.evaluate(kErrorsRecorded);
+        for (const auto& tab : kTabs) {
+          driver.click(tab.opener);
+          driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
+          driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
+        }
+        const auto errors = driver.evaluate("return window.__settingsErrors;");
+        if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
+      }
+    } catch (const std::exception& error) {
+      failure += error.what();
+    }
+    // The page quits as a user would: the real shutdown ends the run.
+    if (failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
+    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
+  });
+  std::ostringstream errors;
+  const int code = lifecycle::run(desktop.desktop(), errors);
+  steps.join();
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(code, 0) << errors.str();
+}
+
+}  // namespace
+}  // namespace parlune::platform::linux_desktop

@@ -1,0 +1,38 @@
+#include "lib/app_config.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace parlune::lib {
+namespace {
+
+TEST(AppConfig, WindowsAndPolicyAsBuilt) {
+  auto config = parse_app_config(application_configuration_document());
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_EQ(config->version, "0.2.51");
+  EXPECT_EQ(config->identifier, "com.mirtoai.desktop");
+  ASSERT_EQ(config->windows.size(), 2u);
+  const auto& overlay = config->windows[0];
+  EXPECT_EQ(overlay.label, "overlay");
+  EXPECT_EQ(overlay.url, "index.html");
+  EXPECT_EQ(overlay.width * 1000 + overlay.height, 680 * 1000 + 360);
+  EXPECT_EQ(overlay.min_width, 480);
+  EXPECT_EQ(overlay.max_height, 900);
+  EXPECT_FALSE(overlay.decorations);
+  EXPECT_TRUE(overlay.transparent && overlay.always_on_top && overlay.skip_taskbar);
+  EXPECT_FALSE(overlay.focus || overlay.visible || overlay.maximized);
+  const auto& settings = config->windows[1];
+  EXPECT_EQ(settings.label, "settings");
+  EXPECT_TRUE(settings.maximized && settings.decorations && settings.focus);
+  EXPECT_FALSE(settings.max_width.has_value() || settings.visible);
+  EXPECT_EQ(config->csp,
+            "default-src 'self'; connect-src ipc:; img-src 'self' data:; media-src 'self' blob:; style-src 'self' "
+            "'unsafe-inline'; font-src 'self'");
+  const auto document = nlohmann::json::parse(application_configuration_document());
+  EXPECT_EQ(document["plugins"]["updater"]["pubkey"].get<std::string>().size(), 152u);
+  EXPECT_TRUE(document["plugins"]["updater"]["requireSignedVersion"].get<bool>());
+}
+
+}  // namespace
+}  // namespace parlune::lib
