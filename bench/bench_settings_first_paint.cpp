@@ -96,7 +96,7 @@ double settings_run(bool set_up) {
   const auto parts = linux_desktop.desktop();
   TimedWindows windows(parts.windows);
   Desktop desktop{windows, parts.shortcuts, parts.dialogs, parts.notifications, parts.tray, parts.single_instance,
-                  parts.os_version, parts.credentials, parts.launcher, parts.prompt, parts.audio};
+                  parts.os_version, parts.credentials, parts.launcher, parts.prompt, parts.audio, parts.stop_requests};
   PageDriver driver(windows, "settings");
   double elapsed = -1;
   std::thread measure([&] {
@@ -172,7 +172,7 @@ int main() {
     baseline.push_back(baseline_run());
   }
   std::size_t script_bytes = 0;
-  for (const auto& page : parlune::lib::embedded_pages()) {
+  for (const auto& page : parlune::pages::embedded_pages()) {
     if (page.path.starts_with("/assets/settings-") && page.path.ends_with(".js")) script_bytes = page.brotli.size();
   }
   const double base = median(baseline);

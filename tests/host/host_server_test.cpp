@@ -181,6 +181,8 @@ TEST_F(HostServerTest, StreamsOfClientsThatLeftFreeTheirWorkers) {
                             "application/json");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
+}
+
 TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
   EXPECT_EQ(post("/test/save-dialog", R"([{"path": "/tmp/a.md"}, {"cancel": true}, {"uri": "sftp://h/f"}])")->status,
             204);
