@@ -62,6 +62,13 @@ async function main() {
     await report("storage", { key: event.key, value: event.newValue });
     requestAnimationFrame(() => requestAnimationFrame(() => report("painted", true)));
   });
+  // Hostile messages straight to the handler: each is refused, the page lives on.
+  const post = (message) => window.webkit.messageHandlers.parlune.postMessage(message);
+  const malformed = [{ secret: 1 }, { secret: null }, { secret: [] }, { secret: {} }, { kind: 5 }, { command: 5 },
+    { args: 5 }, { args: "[]" }, { secret: 1, kind: "invoke", command: "echo", args: "{}" }, 5, "text", null];
+  const refusals = [];
+  for (const message of malformed) refusals.push(await post(message));
+  await report("malformed", refusals);
   document.getElementById("status").textContent = "bridge ready";
   await report("ready", true);
 }
@@ -164,6 +171,12 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
               nlohmann::json::parse(R"([{"index":0,"message":{"n":0}},{"index":1,"message":{"n":1}},)"
                                     R"({"index":2,"message":{"n":2}},{"index":3,"end":true}])"));
     EXPECT_EQ(reports[l + ":binary"], nlohmann::json::parse(R"(["[object ArrayBuffer]",[0,1,2,255]])"));
+    ASSERT_EQ(reports[l + ":malformed"].size(), 12u) << l;
+    for (const auto& refusal : reports[l + ":malformed"]) {
+      EXPECT_EQ(nlohmann::json::parse(refusal.get<std::string>()),
+                (nlohmann::json{{"rejection", "calls are taken only from the program's own pages"}}))
+          << l;
+    }
   }
   EXPECT_EQ(reports["overlay:move"], "allowed");
   EXPECT_EQ(reports["practice:move"], "Command plugin:window|set_position not allowed by ACL");
