@@ -41,7 +41,7 @@ describe("settings frame", () => {
     const { prefs } = await openPage();
     act(() => prefs.setActiveSettingsTab("general"));
     const tabs = () => screen.getAllByRole("tab").map((t) => t.id.replace("settings-tab-", ""));
-    expect(tabs()).toEqual(["general", "providers", "appearance", "hotkeys", "privacy", "diagnostics"]);
+    expect(tabs()).toEqual(["general", "account", "providers", "appearance", "hotkeys", "privacy", "diagnostics"]);
     const press = (key: string) => act(() => void fireEvent.keyDown(document.activeElement ?? document.body, { key }));
     screen.getByRole("tab", { selected: true }).focus();
     press("ArrowLeft");
