@@ -67,7 +67,7 @@ describe("account screen", () => {
     bridge.answer("account_verify", () => signedIn);
     fireEvent.click(screen.getByRole("button", { name: "Enter code" }));
     await act(settle);
-    expect(screen.getByText("Email verified.")).toBeTruthy();
+    expect(screen.getByText("E-mail verified.")).toBeTruthy();
   });
 
   it("waits for the browser during a Google sign-in and offers to cancel it", async () => {
@@ -100,7 +100,7 @@ describe("account screen", () => {
     bridge.answer("account_logout", () => false);
     fireEvent.click(screen.getByRole("button", { name: "Clear device session" }));
     await act(settle);
-    expect(screen.getByText("The device session was removed. Revocation on the server is not confirmed yet.")).toBeTruthy();
+    expect(screen.getByText("The session on this device was removed. Revoking it on the server is not confirmed yet.")).toBeTruthy();
   });
 
   it("disables the access switch while a live session runs", async () => {

@@ -29,10 +29,6 @@ export const accountTexts: Record<string, string> = {
   "Hapus sesi perangkat": "Clear device session",
   "Jika email dapat digunakan, kode verifikasi akan dikirim. Periksa inbox atau spam.":
     "If the email can be used, a verification code will be sent. Check your inbox or spam folder.",
-  "Email terverifikasi.": "Email verified.",
-  "Anda sudah keluar.": "You are signed out.",
-  "Sesi di perangkat dihapus. Pencabutan sesi di server belum terkonfirmasi.":
-    "The device session was removed. Revocation on the server is not confirmed yet.",
   "Akun Anda": "Your account",
   "Keluar akun": "Sign out",
   "Akhiri sesi & keluar akun": "End session & sign out",
