@@ -12,4 +12,8 @@ export const sharedTexts: Record<string, string> = {
   "Ubah status rencana sebelum menggunakannya kembali.": "Change the plan's status before using it again.",
   "Naskah tersimpan, tetapi rencana asal sudah berubah. Pilih naskah melalui rencana interview.":
     "The script was saved, but its plan has changed. Choose the script through the interview plan.",
+  "Email terverifikasi.": "E-mail verified.",
+  "Anda sudah keluar.": "You are signed out.",
+  "Sesi di perangkat dihapus. Pencabutan sesi di server belum terkonfirmasi.":
+    "The session on this device was removed. Revoking it on the server is not confirmed yet.",
 };
