@@ -94,7 +94,9 @@ void start_reminder_scheduler(std::shared_ptr<lib::AppHandle> app) {
     return;
   }
   SchedulerParts parts{app, *db, std::move(sessions), state.get()};
-  state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child()] {
+  // The thread keeps the state alive: a check may drop the program's last
+  // handle, and the loop still reports its end to the state afterwards.
+  state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child(), keep = state] {
     base::name_current_thread("parlune-remind");
     run_reminder_scheduler(parts, token);
   }));
