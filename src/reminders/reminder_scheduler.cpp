@@ -65,6 +65,7 @@ bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken
 }
 
 void run_reminder_scheduler(const SchedulerParts& parts, const rt::CancellationToken& token) {
+  const auto alive = parts.state->alive_flag();
   CheckTicks ticks(parts.clock->now(), kCheckPeriod);
   std::uint64_t nudges_seen = 0;
   while (!token.is_cancelled()) {
@@ -78,6 +79,8 @@ void run_reminder_scheduler(const SchedulerParts& parts, const rt::CancellationT
       if (ticket == 0 && !ticks.due(parts.clock->now())) continue;
     }
     const bool went_on = run_reminder_check(parts, token);
+    // The check may have dropped the program's last handle, and the state with it.
+    if (!alive->load()) return;
     if (ticket != 0) parts.state->check_done(ticket);
     if (!went_on) break;
   }
@@ -94,9 +97,7 @@ void start_reminder_scheduler(std::shared_ptr<lib::AppHandle> app) {
     return;
   }
   SchedulerParts parts{app, *db, std::move(sessions), state.get()};
-  // The thread keeps the state alive: a check may drop the program's last
-  // handle, and the loop still reports its end to the state afterwards.
-  state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child(), keep = state] {
+  state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child()] {
     base::name_current_thread("parlune-remind");
     run_reminder_scheduler(parts, token);
   }));

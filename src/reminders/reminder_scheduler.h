@@ -38,7 +38,7 @@ struct SchedulerParts {
   std::weak_ptr<lib::AppHandle> app;  // the program owns the scheduler's state, not the other way round
   db::DbRepo db;
   std::shared_ptr<ipc::AppSessionState> sessions;
-  ReminderState* state = nullptr;  // outlives the loop: the scheduler thread holds it
+  ReminderState* state = nullptr;  // outlives the loop unless a check drops the program (alive_flag)
   const rt::Clock* clock = &rt::steady_clock();
   std::chrono::steady_clock::duration notification_limit = kNotificationLimit;
 };

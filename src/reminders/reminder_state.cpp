@@ -47,6 +47,7 @@ ReminderState::~ReminderState() {
   if (!thread_.joinable()) return;
   // The scheduler itself may drop the last handle of the program.
   if (thread_.get_id() == std::this_thread::get_id()) {
+    alive_->store(false);
     thread_.detach();
   } else {
     thread_.join();

@@ -2,8 +2,10 @@
 // through which it re-reads its clock or runs a check on request.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -43,8 +45,12 @@ class ReminderState {
   // caller waits for the loop itself).
   void scheduler_started(std::thread thread = {});
   void scheduler_ended();
+  // False once this state is gone: destroyed by the scheduler's own thread, when
+  // a check dropped the program's last handle.
+  std::shared_ptr<const std::atomic<bool>> alive_flag() const { return alive_; }
 
  private:
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t nudges_ = 0;
