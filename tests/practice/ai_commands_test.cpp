@@ -9,6 +9,7 @@
 #include "db/settings.h"
 #include "lib/error_conversions.h"
 #include "platform/memory/memory_credential_store.h"
+#include "practice/practice_peers.h"
 #include "practice/feedback_review.h"
 #include "practice/follow_up.h"
 #include "practice/practice_completion.h"
@@ -40,7 +41,7 @@ std::string repeat(std::string_view piece, std::size_t times) {
 
 PracticeSetup english_setup() { return {"en", "general", "Engineer", "Acme", std::nullopt, std::nullopt, std::nullopt}; }
 
-class PracticeAi : public ::testing::Test {
+class PracticeAi : public ::testing::Test, protected PracticePeers {
  protected:
   PracticeAi() {
     (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::groq), "gsk-test");
@@ -49,14 +50,6 @@ class PracticeAi : public ::testing::Test {
     return PracticeAiContext{work, db.repo(), *app, groq, limit};
   }
   std::vector<test::PeerRequest> sent() { return server.requests(test::kGroqChatCompletions); }
-
-  test::TempDatabase db;
-  test::FakeAiServer server;
-  std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
-  ai::GroqClients groq{std::make_shared<secrets::ProviderCredentials>(
-      store, secrets::ProviderOrigins{server.openai_origin(), server.openai_origin()})};
-  std::shared_ptr<PracticeWork> work = std::make_shared<PracticeWork>();
 };
 
 TEST_F(PracticeAi, TheFollowUpRequestByteForByte) {

@@ -9,6 +9,7 @@
 #include "db/settings.h"
 #include "lib/error_conversions.h"
 #include "platform/memory/memory_credential_store.h"
+#include "practice/practice_peers.h"
 #include "secrets/api_keys.h"
 #include "support/fake_ai_server.h"
 #include "support/temp_database.h"
@@ -51,7 +52,7 @@ TEST(PcmToWav, HeaderAndRefusals) {
   EXPECT_EQ(u32_at(*largest, 40), 2'097'152u);
 }
 
-class PracticeVoice : public ::testing::Test {
+class PracticeVoice : public ::testing::Test, protected PracticePeers {
  protected:
   void store_key(secrets::ProviderId provider) {
     (void)store->write(secrets::kServiceName, secrets::credential_user_name(provider), "key");
@@ -60,13 +61,6 @@ class PracticeVoice : public ::testing::Test {
                                                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return practice_voice(kPractice, language, question, PracticeAiContext{work, db.repo(), *app, groq}, limit);
   }
-  test::TempDatabase db;
-  test::FakeAiServer server;
-  std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
-  ai::GroqClients groq{std::make_shared<secrets::ProviderCredentials>(
-      store, secrets::ProviderOrigins{server.openai_origin(), server.openai_origin()})};
-  std::shared_ptr<PracticeWork> work = std::make_shared<PracticeWork>();
 };
 
 TEST_F(PracticeVoice, GroqSpeaksAShortEnglishQuestion) {
