@@ -147,7 +147,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                    models->vision.primary,
                                    *config,
                                    std::move(profile),
-                                   in.screen_solve_in_flight};
+                                   in.screen_solve_in_flight,
+                                   std::nullopt};  // no session is shared before there is an account
   spawned = spawn_session_thread("parlune-gen", stop_token, in.app, [generating = std::move(generating)]() mutable {
     generation_task(std::move(generating));
   });
