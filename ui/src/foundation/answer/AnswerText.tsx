@@ -96,16 +96,21 @@ function InlineText({ text, links }: { text: string; links: AnswerLinks }) {
   );
 }
 
+// The line breaks around a code panel and the blank line that ends a block are
+// drawn by the layout, not as empty lines.
+const shownText = (text: string, afterCode: boolean) => (afterCode ? text.replace(/^[ \t\r]*\n/, "") : text).replace(/(\n[ \t\r]*)+$/, "");
+
 function BlockView({ text, links }: { text: string; links: AnswerLinks }) {
   if (import.meta.env.MODE === "test") blockRenders.count += 1;
+  const segments = splitFences(text);
   return (
-    <>
-      {splitFences(text).map((segment, i) =>
+    <div className="answer-paragraph">
+      {segments.map((segment, i) =>
         segment.kind === "code"
           ? <CodePanel key={i} language={segment.language} code={segment.code} />
-          : <InlineText key={i} text={segment.text} links={links} />,
+          : <InlineText key={i} text={shownText(segment.text, segments[i - 1]?.kind === "code")} links={links} />,
       )}
-    </>
+    </div>
   );
 }
 
