@@ -9,14 +9,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "desktop_gui/page_driver.h"
 #include "desktop_gui/set_up_user.h"
-#include "lifecycle/entry.h"
 #include "local_stt/model_catalog.h"
 #include "platform/linux/linux_desktop.h"
 #include "support/process.h"
@@ -65,32 +62,22 @@ TEST(DesktopLiveSession, AMeetingRecordsTheSinkThroughTheLocalEngine) {
   LinuxDesktop desktop(data_folder);
   PageDriver driver(desktop.desktop().windows, "settings");
 
-  std::string failure;
   nlohmann::json events;
-  std::thread steps([&] {
-    try {
-      driver.wait_for("document.querySelector('.settings-shell')");
-      const auto id = driver.evaluate(kStart);
-      if (!id.is_string()) throw std::runtime_error("start_session answered " + id.dump());
-      if (!test::run_program({"paplay", std::string("--device=") + sink, wav.string()})) {
-        throw std::runtime_error("paplay failed");
-      }
-      driver.wait_for(kTranscribed);
-      driver.evaluate("return await window.__PARLUNE_BRIDGE__.invoke('stop_session', {});");
-      driver.wait_for("window.__copilot.some((e) => e.type === 'sessionState' && e.payload.state === 'stopped')");
-      events = driver.evaluate("return window.__copilot;");
-    } catch (const std::exception& error) {
-      failure += error.what();
+  const auto run = run_program_with(desktop, driver, [&](std::string&) {
+    driver.wait_for("document.querySelector('.settings-shell')");
+    const auto id = driver.evaluate(kStart);
+    if (!id.is_string()) throw std::runtime_error("start_session answered " + id.dump());
+    if (!test::run_program({"paplay", std::string("--device=") + sink, wav.string()})) {
+      throw std::runtime_error("paplay failed");
     }
-    if (failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
-    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
+    driver.wait_for(kTranscribed);
+    driver.evaluate("return await window.__PARLUNE_BRIDGE__.invoke('stop_session', {});");
+    driver.wait_for("window.__copilot.some((e) => e.type === 'sessionState' && e.payload.state === 'stopped')");
+    events = driver.evaluate("return window.__copilot;");
   });
-  std::ostringstream errors;
-  const int code = lifecycle::run(desktop.desktop(), errors);
-  steps.join();
   unsetenv("XDG_DATA_HOME");
-  ASSERT_EQ(failure, "");
-  EXPECT_EQ(code, 0) << errors.str();
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
 
   bool loading = false;
   bool loaded = false;
