@@ -351,6 +351,7 @@ void HostServer::install_local_model(const httplib::Request& request, httplib::R
   const std::string bytes(std::istreambuf_iterator<char>(file), {});
   if (!file.good() && !file.eof()) return bad_request(response, "cannot read the model file");
   if (bytes.size() > UINT32_MAX) return bad_request(response, "the model file is too large");
+  std::lock_guard lock(installed_models_mutex_);  // one model file and catalog change at a time
   const auto target = local_stt::local_model_path(*app_, *model);
   std::error_code error;
   if (target) std::filesystem::create_directories(target->parent_path(), error);

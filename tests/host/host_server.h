@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,7 @@ class HostServer {
   std::string expected_authorization_;
   std::string origin_;
   httplib::Server server_;
+  std::mutex installed_models_mutex_;
   std::optional<local_stt::ScopedModelCatalog> installed_models_;  // POST /test/local-model
 };
 
