@@ -20,7 +20,7 @@
 #include "lib/app_icon.h"
 #include "base/logging.h"
 #include "lifecycle/close_guard.h"
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/shutdown.h"
 #include "lifecycle/tray_menu.h"
@@ -159,7 +159,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // The test host registers its own, facing the loopback service, first.
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
-  states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<profile::CvFileGrant>());
   auto update_settings = updates::program_update_settings();
   update_settings.shut_down = [](lib::AppHandle& handle) { begin_shutdown(handle); };
   states.add(std::make_shared<updates::UpdateState>(std::move(update_settings)));
