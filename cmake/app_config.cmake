@@ -47,3 +47,7 @@ configure_file("${CMAKE_SOURCE_DIR}/src/lib/app_config.json.in" "${CMAKE_BINARY_
 file(READ "${CMAKE_BINARY_DIR}/generated/lib/app_config.json" parlune_config_bytes HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," parlune_config_bytes "${parlune_config_bytes}")
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/lib/app_config.json.inc" CONTENT "${parlune_config_bytes}\n")
+
+# The console tools know the version they are built with.
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/tools/quedra.cpp" APPEND PROPERTY
+  COMPILE_DEFINITIONS "PARLUNE_VERSION=\"${PROJECT_VERSION}\"")
