@@ -43,6 +43,7 @@ const answers = {
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
   practice_bank: () => [],
+  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
   // The overlay's status line, placement and shortcut hints; answers as the core gives them idle.
   get_session_metrics: () => ({
     localTranscription: false, generationEnabled: false, paused: false, transcribing: false, modelLoading: false,
@@ -82,7 +83,7 @@ const pages = [
     boots: [
       "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale",
       "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
-      "session_list", "set_unsaved_changes",
+      "session_list", "set_unsaved_changes", "updates_status",
     ],
   },
   { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
