@@ -522,6 +522,29 @@ TEST_F(SessionCommands, FinishingIsForMeetingsAndOnlyOnce) {
   EXPECT_EQ(app->events().size(), events);
 }
 
+TEST_F(SessionCommands, TheFinalisationLeavesANewerSessionAloneAndEmptiesTheSlotsEvenWhenTheEndIsNotWritten) {
+  stop.cancel();
+  rt::CancellationToken finished;
+  finished.cancel();
+  const auto db_state = std::make_shared<db::DbRepo>(db.repo());
+  // A newer session holds the slots: nothing of it is touched, nor the old row.
+  *sessions->active_session_id.lock() = "s2";
+  finalize_session_task("s1", stop, finished, sessions, db_state);
+  EXPECT_EQ(*sessions->active_session_id.lock(), std::optional<std::string>("s2"));
+  EXPECT_TRUE(sessions->command_sender.lock()->has_value());
+  EXPECT_TRUE(sessions->stop_token.lock()->has_value());
+  EXPECT_EQ(sql("SELECT ended_at IS NULL FROM sessions WHERE id = 's1'"), "1\n");
+  // Its own session, with the end refused by the database: the slots still empty.
+  *sessions->active_session_id.lock() = "s1";
+  db.exec("CREATE TRIGGER refuse_end BEFORE UPDATE ON sessions BEGIN SELECT RAISE(ABORT, 'disk busy'); END;");
+  finalize_session_task("s1", stop, finished, sessions, db_state);
+  EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
+  EXPECT_FALSE(sessions->command_sender.lock()->has_value());
+  EXPECT_FALSE(sessions->stop_token.lock()->has_value());
+  EXPECT_FALSE(sessions->finish_token.lock()->has_value());
+  EXPECT_EQ(sql("SELECT ended_at IS NULL FROM sessions WHERE id = 's1'"), "1\n");
+}
+
 TEST_F(SessionCommands, AnEndedOrchestratorBehindFilledSlotsMeansNoSession) {
   inbox.reset();
   EXPECT_EQ(answer_text(call("force_answer")), kNoSession);
