@@ -57,6 +57,19 @@ async function openOverlay(host, { locale = "en-US", context } = {}) {
   return { page, context: own, problems };
 }
 
+/** Runs the steps on a fresh host with the overlay open, and stops the host whatever happens. */
+async function onFreshHost(steps, options = {}) {
+  const host = await startTestHost(hostBinary);
+  try {
+    const { page, context, problems } = await openOverlay(host, options);
+    await page.waitForFunction(() => !document.querySelector(".startup-screen"));
+    await steps(host, page, problems);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+}
+
 const copilot = (host, type, payload) => host.control("/test/emit", { event: "copilot-event", payload: { type, payload } });
 
 async function streamAnswer(host, requestId, pieces, { complete = true } = {}) {
@@ -74,11 +87,8 @@ const answerPieces = [
 
 const overlayWindow = async (host) => (await host.control("GET /test/windows")).json.find((w) => w.label === "overlay");
 
-await check("places the overlay, streams an answer without a half-written tag, and shows outside markup as text", async () => {
-  const host = await startTestHost(hostBinary);
-  try {
-    const { page, context, problems } = await openOverlay(host);
-    await page.waitForFunction(() => !document.querySelector(".startup-screen"));
+await check("places the overlay, streams an answer without a half-written tag, and shows outside markup as text", () =>
+  onFreshHost(async (host, page, problems) => {
     const placed = await overlayWindow(host);
     assert(JSON.stringify(placed.bounds) === JSON.stringify({ height: 360, width: 680, x: 620, y: 0 }), `placed at ${JSON.stringify(placed.bounds)}`);
 
@@ -123,16 +133,11 @@ await check("places the overlay, streams an answer without a half-written tag, a
     await page.getByRole("dialog", { name: "Overlay quick settings" }).waitFor();
     await page.screenshot({ path: path.join(shots, "overlay-quick-settings-en-US.png") });
     assert(problems.length === 0, problems.join("; "));
-    await context.close();
-  } finally {
-    await host.stop();
-  }
-});
+  }),
+);
 
-await check("keeps ten Screen Solve results and refuses an incomplete one", async () => {
-  const host = await startTestHost(hostBinary);
-  try {
-    const { page, context } = await openOverlay(host);
+await check("keeps ten Screen Solve results and refuses an incomplete one", () =>
+  onFreshHost(async (host, page, problems) => {
     await copilot(host, "sessionState", { state: "listening" });
     for (let i = 1; i <= 11; i++) {
       await copilot(host, "generationStarted", { requestId: `v${i}`, turnSeq: 0, mode: "vision", provider: "openAi", model: "m", speculative: false });
@@ -146,17 +151,11 @@ await check("keeps ten Screen Solve results and refuses an incomplete one", asyn
     await copilot(host, "generationCompleted", { requestId: "cut", ttftMs: 1, totalMs: 2 });
     await page.getByText("The Screen Solve result was incomplete. Try capturing the screen again.").waitFor();
     await page.screenshot({ path: path.join(shots, "overlay-screen-solve-en-US.png") });
-    await context.close();
-  } finally {
-    await host.stop();
-  }
-});
+  }),
+);
 
-await check("remembers a move across a reload but not a resize below the minimum", async () => {
-  const host = await startTestHost(hostBinary);
-  try {
-    const { page, context } = await openOverlay(host);
-    await page.waitForFunction(() => !document.querySelector(".startup-screen"));
+await check("remembers a move across a reload but not a resize below the minimum", () =>
+  onFreshHost(async (host, page, problems) => {
     // The page listens once it has placed the window; a move before that is its own.
     let stored = null;
     for (let attempt = 0; attempt < 20 && stored === null; attempt++) {
@@ -177,17 +176,11 @@ await check("remembers a move across a reload but not a resize below the minimum
     do bounds = (await overlayWindow(host)).bounds;
     while ((bounds.x !== 100 || bounds.width !== 680) && Date.now() - start < 10_000);
     assert(JSON.stringify(bounds) === JSON.stringify({ height: 360, width: 680, x: 100, y: 200 }), `after the reload ${JSON.stringify(bounds)}`);
-    await context.close();
-  } finally {
-    await host.stop();
-  }
-});
+  }),
+);
 
-await check("shows the capture-test marker and reports it after two painted frames", async () => {
-  const host = await startTestHost(hostBinary);
-  try {
-    const { page, context } = await openOverlay(host);
-    await page.waitForFunction(() => !document.querySelector(".startup-screen"));
+await check("shows the capture-test marker and reports it after two painted frames", () =>
+  onFreshHost(async (host, page, problems) => {
     const shownAt = await page.evaluate(() => window.__frames);
     await copilot(host, "uiAction", { action: "showStealthPattern" });
     await page.waitForFunction(() => window.__readyAtFrame !== undefined);
@@ -200,17 +193,11 @@ await check("shows the capture-test marker and reports it after two painted fram
     await page.screenshot({ path: path.join(shots, "overlay-pattern-en-US.png") });
     await copilot(host, "uiAction", { action: "hideStealthPattern" });
     await page.locator("[data-stealth-pattern]").waitFor({ state: "detached" });
-    await context.close();
-  } finally {
-    await host.stop();
-  }
-});
+  }),
+);
 
-await check("a data wipe leaves no page key of the user's and keeps the bookkeeping", async () => {
-  const host = await startTestHost(hostBinary);
-  try {
-    const { page, context } = await openOverlay(host);
-    await page.waitForFunction(() => !document.querySelector(".startup-screen"));
+await check("a data wipe leaves no page key of the user's and keeps the bookkeeping", () =>
+  onFreshHost(async (host, page, problems) => {
     await page.evaluate(() => {
       localStorage.setItem("parlune_installer_seen", "1");
       localStorage.setItem("mirtoai_ui_preferences", '{"overlayWidth":900}');
@@ -221,27 +208,19 @@ await check("a data wipe leaves no page key of the user's and keeps the bookkeep
     const keys = await page.evaluate(() => Object.keys(localStorage));
     assert(!keys.some((k) => k.startsWith("mirtoai_") || k.startsWith("mirtoai:")), `left ${keys}`);
     assert(keys.includes("parlune_installer_seen"), "the installer mark was removed");
-    await context.close();
-  } finally {
-    await host.stop();
-  }
-});
+  }),
+);
 
-await check("shows the answer in Indonesian", async () => {
-  const host = await startTestHost(hostBinary);
-  try {
-    const { page, context } = await openOverlay(host, { locale: "id-ID" });
+await check("shows the answer in Indonesian", () =>
+  onFreshHost(async (host, page, problems) => {
     await copilot(host, "sessionState", { state: "listening" });
     await copilot(host, "transcriptFinal", { segmentId: "s1", turnSeq: 1, source: "interviewer", text: "Ceritakan proyek terakhir Anda?", sttMs: 300, provider: "openAi" });
     await streamAnswer(host, "r1", ["<script>Saya memimpin migrasi penagihan.\n\n```sql\nselect 1;\n```</script>"]);
     await page.getByText("JAWABAN AI").waitFor();
     assert(await page.getByText("UCAPAN SUMBER").isVisible(), "no source speech heading");
     await page.screenshot({ path: path.join(shots, "overlay-answer-id-ID.png") });
-    await context.close();
-  } finally {
-    await host.stop();
-  }
-});
+  }, { locale: "id-ID" }),
+);
 
 await browser.close();
 finish();
