@@ -110,8 +110,12 @@ async function run(browser, host, { into, intervalMs }) {
   const context = await browser.newContext({ viewport: { width: 680, height: 360 } });
   await context.addInitScript(installBridge);
   const page = await context.newPage();
-  await page.goto(into === "page" ? `${host.origin}/index.html` : `${host.origin}/brand/parlune.svg`);
-  if (into === "page") await page.locator(".overlay-surface").waitFor();
+  if (into === "page") {
+    await page.goto(`${host.origin}/index.html`);
+    await page.locator(".overlay-surface").waitFor();
+  } else {
+    await page.setContent("<!doctype html><html><body></body></html>");
+  }
   await browser.startTracing(page, { categories: ["devtools.timeline"] });
   const started = await page.evaluate(() => performance.now());
   const sentAt = await page.evaluate(deliver, { deltas: pieces(answerText(), 2000), intervalMs, into });
