@@ -232,6 +232,52 @@ describe("the overlay frame", () => {
     });
   });
 
+  it("corrects the last source speech of a numbered turn, keeping the editor open on failure", async () => {
+    const save = /^(Simpan|Save)$/; // the shared texts already hold its English
+    await mountOverlay();
+    const final = (turnSeq: number | null) =>
+      live.dispatchCopilotEvent({ type: "transcriptFinal", payload: { segmentId: "s", turnSeq, source: "interviewer", text: "Tel me" } });
+    act(() => {
+      live.liveSession.setState({ state: "Listening" });
+      final(null);
+    });
+    expect(screen.queryByRole("button", { name: "Koreksi" })).toBeNull();
+    act(() => void final(4));
+    fireEvent.click(screen.getByRole("button", { name: "Koreksi" }));
+    const field = screen.getByRole("textbox", { name: "Koreksi ucapan sumber terakhir" });
+    expect(document.activeElement).toBe(field);
+    fireEvent.change(field, { target: { value: "   " } });
+    expect(screen.getByRole("button", { name: save }).hasAttribute("disabled")).toBe(true);
+    fireEvent.change(field, { target: { value: "Tell me" } });
+    bridge.answer("correct_last_transcript", () => Promise.reject({ code: "NoActiveSession", messageId: "error.no_active_session" }));
+    fireEvent.click(screen.getByRole("button", { name: save }));
+    await act(settle);
+    expect(bridge.calls.find((c) => c.command === "correct_last_transcript")?.args).toEqual({ turnSeq: 4, text: "Tell me" });
+    expect(live.liveSession.getState().generationError).toBeTruthy();
+    expect(screen.getByRole("textbox", { name: "Koreksi ucapan sumber terakhir" })).toBeTruthy();
+    bridge.answer("correct_last_transcript", () => null);
+    fireEvent.click(screen.getByRole("button", { name: save }));
+    await act(settle);
+    expect(screen.queryByRole("textbox", { name: "Koreksi ucapan sumber terakhir" })).toBeNull();
+  });
+
+  it("sends a typed direction without a turn, and drops it when the mode changes", async () => {
+    await mountOverlay();
+    act(() => live.liveSession.setState({ state: "Listening", interviewerQuestion: "q", metrics: { generationEnabled: true } }));
+    fireEvent.click(screen.getByRole("button", { name: "Arahkan" }));
+    fireEvent.change(screen.getByRole("textbox", { name: "Arahan jawaban berikutnya" }), { target: { value: "Mention Go" } });
+    bridge.answer("steer_answer", () => null);
+    fireEvent.submit(screen.getByRole("textbox", { name: "Arahan jawaban berikutnya" }));
+    await act(settle);
+    expect(bridge.calls.find((c) => c.command === "steer_answer")?.args).toEqual({ direction: "Mention Go", expectedTurn: undefined });
+    expect(screen.queryByRole("textbox", { name: "Arahan jawaban berikutnya" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Arahkan" }));
+    fireEvent.change(screen.getByRole("textbox", { name: "Arahan jawaban berikutnya" }), { target: { value: "draft" } });
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    act(() => assistantConfig.setState((s) => ({ config: { ...s.config, mode: "technical" } })));
+    expect(screen.queryByRole("textbox", { name: "Arahan jawaban berikutnya" })).toBeNull();
+  });
+
   it("reports the capture-test marker only after two painted frames", async () => {
     const frames: FrameRequestCallback[] = [];
     const original = window.requestAnimationFrame;
