@@ -278,6 +278,24 @@ describe("the overlay frame", () => {
     expect(screen.queryByRole("textbox", { name: "Arahan jawaban berikutnya" })).toBeNull();
   });
 
+  it("lists the features and profiles disabled with their notes while a session runs, and saves a choice otherwise", async () => {
+    answers.profile_list = [{ id: "p1", name: "Ana", jobTitle: "Engineer" }];
+    answers.assistant_save = null;
+    await mountOverlay();
+    act(() => live.liveSession.setState({ state: "Listening" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Pilih fitur/ }));
+    expect(screen.getByText("Selesaikan sesi sebelum berganti fitur.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: /Catat rapat/ }).hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: /^Profil(e)?$/ }));
+    await act(settle);
+    expect(screen.queryByText("Selesaikan sesi sebelum berganti fitur.")).toBeNull();
+    expect(screen.getByRole("button", { name: /Ana/ }).hasAttribute("disabled")).toBe(true);
+    act(() => live.liveSession.setState({ state: "Stopped" }));
+    fireEvent.click(screen.getByRole("button", { name: /Ana/ }));
+    await act(settle);
+    expect(bridge.calls.find((c) => c.command === "assistant_save")?.args).toMatchObject({ config: { profileId: "p1" } });
+  });
+
   it("reports the capture-test marker only after two painted frames", async () => {
     const frames: FrameRequestCallback[] = [];
     const original = window.requestAnimationFrame;
