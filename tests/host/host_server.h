@@ -54,6 +54,7 @@ class HostServer {
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
   void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
   void close_window(const httplib::Request& request, httplib::Response& response);
+  void move_window(const httplib::Request& request, httplib::Response& response);
   void queue_save_answers(const httplib::Request& request, httplib::Response& response);
   void queue_open_answers(const httplib::Request& request, httplib::Response& response);
   void list_open_requests(httplib::Response& response);
