@@ -1,7 +1,9 @@
 // The page text dictionary's order: the shared texts (in the foundation), then
 // one map per feature folder, later maps winning; the message table fills in last.
 import { installTexts } from "../foundation/dictionary/dictionary";
+import { privacyConsentTexts } from "../features/privacy/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
+import { supportTexts } from "../features/support/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
 import { accountTexts } from "./settings/account/texts";
 import { appearanceTexts } from "./settings/appearance/texts";
@@ -35,6 +37,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   wizardTexts,
   practiceLobbyTexts,
   tutorialTexts,
+  privacyConsentTexts,
+  supportTexts,
 ];
 
 export const installPageTexts = () => installTexts(pageTextMaps);

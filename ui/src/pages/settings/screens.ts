@@ -17,6 +17,11 @@ import { ProvidersSection } from "./providers/ProvidersSection";
 import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
 import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
+import { ConsentGate } from "../../features/privacy/ConsentGate";
+import { PrivacyPanel } from "../../features/privacy/PrivacyPanel";
+import { SharingSwitch } from "../../features/privacy/SharingSwitch";
+import { SupportNotifier } from "../../features/support/SupportNotifier";
+import { SupportTab } from "../../features/support/SupportTab";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
@@ -32,6 +37,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   privacy: PrivacySection,
   diagnostics: DiagnosticsSection,
   teleprompter: ScriptLibrary,
+  support: SupportTab,
 };
 
 /** What a wizard step asks of the screen it embeds: false while busy, else whether saving left nothing unsaved. */
@@ -62,4 +68,8 @@ export const settingsSlots: SettingsSlots = {
   accountScreen: AccountScreen,
   accountMenu: AccountMenu,
   scriptLibrary: ScriptLibrary,
+  consentGate: ConsentGate,
+  privacyPanel: PrivacyPanel,
+  sharingSwitch: SharingSwitch,
+  supportNotifier: SupportNotifier,
 };
