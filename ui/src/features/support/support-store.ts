@@ -3,7 +3,7 @@
 // that was invalidated meanwhile, are dropped; list loads share one request.
 import { supportList } from "../../foundation/client/commands";
 import { createStore } from "../../foundation/store/store";
-import { pushNotice } from "../inbox/inbox";
+import { pushNotice, switchOwner } from "../inbox/inbox";
 
 export interface SupportTicket {
   id: string;
@@ -52,6 +52,7 @@ export function clearSupport(): void {
 
 /** Every ticket with unread messages becomes one inbox notice per change of the ticket. */
 function collectNotices(owner: string, tickets: SupportTicket[]): void {
+  switchOwner(owner);
   for (const t of tickets) {
     if (t.unread > 0) pushNotice(owner, { id: `support:${t.id}:${t.updatedAt}`, kind: "support", reference: t.id, at: Date.parse(t.updatedAt) || Date.now() });
   }
