@@ -112,6 +112,9 @@ class AccountState {
   AccountState(const AccountState&) = delete;
   AccountState& operator=(const AccountState&) = delete;
 
+  // How long a whole community share may take; fixed at construction, so read without the lock.
+  std::chrono::milliseconds share_limit() const { return settings_.limits.share; }
+
  private:
   friend Result<AccountLock, lib::AppError> lock_account(AccountState& state, const rt::CancellationToken& token);
 

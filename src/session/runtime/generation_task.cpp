@@ -127,6 +127,7 @@ class GenerationTask {
 
   bool on(GenerationCommand::RecordTranscript& command) {
     recorded_turns_.insert(command.turn);
+    if (c_.share) c_.share->transcript.log_transcript(command.turn, command.channel == audio::CaptureKind::Mic, command.text);
     push_memory_turn(context_.memory, command.turn, command.channel, command.text);
     if (command.channel == audio::CaptureKind::Loopback) last_question_ = command.text;
     if (meeting()) record_in_backlog(command);
@@ -165,6 +166,7 @@ class GenerationTask {
 
   bool on(GenerationCommand::CorrectTranscript& command) {
     replace_memory_turn(context_.memory, command.turn, command.text);
+    if (c_.share) c_.share->transcript.correct_logged_transcript(command.turn, command.text);
     context_.history.clear();
     if (meeting()) {
       if (auto applied = apply_memory_correction(backlog_, command.turn, command.text); !applied) {
@@ -264,6 +266,8 @@ class GenerationTask {
     vision_ = false;
     auto config = assistant::load_assistant_config(*c_.db, *c_.events.app);
     if (!config) return answer_failed(id, std::move(config.error())), true;
+    // A session moved to another profile is no longer the one consented to share.
+    if (c_.share && config->profileId != c_.share->profileId) c_.share.reset();
     if (auto failed = refresh_context(*config)) return answer_failed(id, std::move(*failed)), true;
 
     auto preferences = preferences::load_app_preferences(*c_.db);
@@ -438,6 +442,7 @@ class GenerationTask {
       m.generationPhase = GenerationPhase::idle;
     });
     emit(events::SessionStateChanged{SessionState::stopped});
+    if (c_.share && c_.events.app) account::share_session_task(std::move(*c_.share), c_.events.app);
   }
 
   GenerationTaskContext c_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "account/community/share_plan.h"
 #include "assistant/assistant_config.h"
 #include "db/repo.h"
 #include "profile/profile.h"
@@ -47,6 +48,7 @@ struct GenerationTaskContext {
   assistant::AssistantConfig config;
   profile::Profile profile;  // without its id and resume content
   std::shared_ptr<std::atomic<bool>> screen_solve_in_flight;
+  std::optional<account::SharePlan> share{};  // the transcript that goes to the community at the end
 };
 
 void generation_task(GenerationTaskContext context);

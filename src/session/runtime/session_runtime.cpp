@@ -44,6 +44,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   in.paused->store(false);
   auto config = assistant::load_assistant_config(*in.db, *in.app);
   if (!config) return unexpected(std::move(config.error()));
+  auto share = account::prepare_share(in.session_id, *config, in.profile, *in.app, *in.db);
+  if (!share) return unexpected(std::move(share.error()));
   auto models = ai::parse_model_config(ai::shipped_model_config());
   if (!models) return unexpected(spawn_failure(std::move(models.error())));
 
@@ -147,7 +149,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                    models->vision.primary,
                                    *config,
                                    std::move(profile),
-                                   in.screen_solve_in_flight};
+                                   in.screen_solve_in_flight,
+                                   std::move(*share)};
   spawned = spawn_session_thread("parlune-gen", stop_token, in.app, [generating = std::move(generating)]() mutable {
     generation_task(std::move(generating));
   });
