@@ -56,6 +56,16 @@ nlohmann::json FakeManagedService::auth_session(std::string_view email) {
             {"user_metadata", {{"avatar_url", "https://lh3.googleusercontent.com/a/photo"}}}}}};
 }
 
+std::string FakeManagedService::stored_session(std::string_view email) {
+  const auto answer = auth_session(email);
+  return nlohmann::json{{"user_id", answer["user"]["id"]},
+                        {"origin", origin()},
+                        {"refresh_token", answer["refresh_token"]},
+                        {"email", email},
+                        {"avatar_url", answer["user"]["user_metadata"]["avatar_url"]}}
+      .dump();
+}
+
 std::vector<std::string> FakeManagedService::access_tokens() const {
   std::lock_guard lock(mutex_);
   return access_tokens_;

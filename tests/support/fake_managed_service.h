@@ -57,6 +57,10 @@ class FakeManagedService {
 
   // A token answer for the address as the service writes it.
   nlohmann::json auth_session(std::string_view email);
+  // The credential-store text of a sign-in this service knows, as the program
+  // stores it after a sign-in (for seeding a signed-in program).
+  std::string stored_session(std::string_view email);
+
   // The access tokens handed out so far, oldest first.
   std::vector<std::string> access_tokens() const;
 
