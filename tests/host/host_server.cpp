@@ -13,8 +13,11 @@
 
 #include "audio/wav_reader.h"
 #include "base/sha256.h"
+#include "db/repo.h"
+#include "knowledge/retrieval.h"
 #include "local_stt/model_paths.h"
 #include "records/codec.h"
+#include "records/ordered_value.h"
 #include "lib/app_config.h"
 #include "base/clock.h"
 #include "platform/command_arguments.h"
@@ -177,6 +180,10 @@ void HostServer::route() {
   server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
   server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
   server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
+  server_.Post("/test/file-dialog", [this](const auto& request, auto& response) { queue_open_answers(request, response); });
+  server_.Get("/test/file-dialog", [this](const auto&, auto& response) { list_open_requests(response); });
+  server_.Post("/test/drag-drop", [this](const auto& request, auto& response) { drag_and_drop(request, response); });
+  server_.Post("/test/retrieve", [this](const auto& request, auto& response) { retrieve(request, response); });
   server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
   server_.Post("/test/notifications", [this](const auto& request, auto& response) { set_notifications(request, response); });
   server_.Post("/test/reminders/check", [this](const auto&, auto& response) { check_reminders(response); });
@@ -414,9 +421,11 @@ void HostServer::advance_clock(const httplib::Request& request, httplib::Respons
 }
 
 // Control section: the answers of the next save dialogs, in order.
-void HostServer::queue_save_answers(const httplib::Request& request, httplib::Response& response) {
-  const auto body = nlohmann::json::parse(request.body, nullptr, false);
-  std::vector<platform::FileChoice> answers;
+namespace {
+
+// [{"path": "/abs"} | {"cancel": true} | {"uri": "…"}]: the answers of the next file dialogs.
+std::optional<std::vector<platform::FileChoice>> file_dialog_answers(const std::string& text) {
+  const auto body = nlohmann::json::parse(text, nullptr, false);
   const auto one = [](const nlohmann::json& entry) -> std::optional<platform::FileChoice> {
     using Outcome = platform::FileChoice::Outcome;
     if (!entry.is_object() || entry.size() != 1) return std::nullopt;
@@ -432,14 +441,131 @@ void HostServer::queue_save_answers(const httplib::Request& request, httplib::Re
     }
     return std::nullopt;
   };
-  if (!body.is_array()) return bad_request(response, "expected an array of {path}, {cancel: true} or {uri}");
+  if (!body.is_array()) return std::nullopt;
+  std::vector<platform::FileChoice> answers;
   for (const auto& entry : body) {
     auto answer = one(entry);
-    if (!answer) return bad_request(response, "expected an array of {path}, {cancel: true} or {uri}");
+    if (!answer) return std::nullopt;
     answers.push_back(std::move(*answer));
   }
-  for (auto& answer : answers) app_->memory().dialogs.queue_save_answer(std::move(answer));
+  return answers;
+}
+
+constexpr const char* kFileAnswersShape = "expected an array of {path}, {cancel: true} or {uri}";
+
+}  // namespace
+
+void HostServer::queue_save_answers(const httplib::Request& request, httplib::Response& response) {
+  auto answers = file_dialog_answers(request.body);
+  if (!answers) return bad_request(response, kFileAnswersShape);
+  for (auto& answer : *answers) app_->memory().dialogs.queue_save_answer(std::move(answer));
   response.status = 204;
+}
+
+void HostServer::queue_open_answers(const httplib::Request& request, httplib::Response& response) {
+  auto answers = file_dialog_answers(request.body);
+  if (!answers) return bad_request(response, kFileAnswersShape);
+  for (auto& answer : *answers) app_->memory().dialogs.queue_open_answer(std::move(answer));
+  response.status = 204;
+}
+
+// Control section: every open dialog asked for, oldest first.
+void HostServer::list_open_requests(httplib::Response& response) {
+  auto requests = nlohmann::ordered_json::array();
+  for (const auto& request : app_->memory().dialogs.open_requests()) {
+    requests.push_back({{"title", request.title},
+                        {"window", request.window},
+                        {"filter", {{"name", request.filter.name}, {"extensions", request.filter.extensions}}}});
+  }
+  response.set_content(requests.dump(), kJson);
+}
+
+// A drop is first handled as the window's file-drop event (the résumé grant),
+// then every kind reaches the window's page as the framework's drag-drop event.
+void HostServer::drag_and_drop(const httplib::Request& request, httplib::Response& response) {
+  constexpr const char* kShape =
+      "expected {\"window\", \"type\": \"enter\"|\"over\"|\"drop\"|\"leave\", \"paths\"?: [text], "
+      "\"position\"?: {x, y}}";
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("window") || !body["window"].is_string() || !body.contains("type") ||
+      !body["type"].is_string()) {
+    return bad_request(response, kShape);
+  }
+  const auto label = body["window"].get<std::string>();
+  const auto type = body["type"].get<std::string>();
+  if (type != "enter" && type != "over" && type != "drop" && type != "leave") return bad_request(response, kShape);
+  nlohmann::ordered_json position{{"x", 0}, {"y", 0}};
+  if (auto given = body.find("position"); given != body.end()) {
+    if (!given->is_object() || !(*given)["x"].is_number() || !(*given)["y"].is_number()) {
+      return bad_request(response, kShape);
+    }
+    position = {{"x", (*given)["x"]}, {"y", (*given)["y"]}};
+  }
+  std::vector<std::filesystem::path> paths;
+  if (auto given = body.find("paths"); given != body.end()) {
+    if (!given->is_array()) return bad_request(response, kShape);
+    for (const auto& path : *given) {
+      if (!path.is_string()) return bad_request(response, kShape);
+      paths.emplace_back(path.get<std::string>());
+    }
+  }
+  auto& windows = app_->memory().windows;
+  if (!windows.memory_window(label)) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  nlohmann::ordered_json event{{"type", type}};
+  if (type == "drop") {
+    auto listed = nlohmann::ordered_json::array();
+    for (const auto& path : paths) listed.push_back(path.string());
+    event["paths"] = std::move(listed);
+    windows.drop_files(label, std::move(paths));
+  }
+  if (type != "leave") event["position"] = std::move(position);
+  app_->events().publish("window:drag-drop", event, label);
+  response.status = 204;
+}
+
+// Runs retrieval as the answer generation does (stored documents by id) or
+// over the documents given; the passages, or 422 with the error.
+void HostServer::retrieve(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("query") || !body["query"].is_string()) {
+    return bad_request(response, "expected {\"profileId\", \"documentIds\", \"query\"} or {\"documents\", \"query\"}");
+  }
+  const auto query = body["query"].get<std::string>();
+  const auto answer = [&](const std::vector<knowledge::RetrievedPassage>& passages) {
+    response.set_content(records::to_ordered_value(passages).dump(), kJson);
+  };
+  if (body.contains("documents")) {
+    auto documents = records::from_value<std::vector<knowledge::KnowledgeDocument>>(body["documents"]);
+    if (!documents) {
+      response.status = 400;
+      response.set_content("documents are not knowledge documents: " + documents.error().message, kText);
+      return;
+    }
+    return answer(knowledge::retrieve_passages(*documents, query));
+  }
+  auto ids = records::from_value<std::vector<std::string>>(body.value("documentIds", nlohmann::json()));
+  const auto profile = body.value("profileId", nlohmann::json());
+  if (!ids || !(profile.is_null() || profile.is_string())) {
+    return bad_request(response, "documentIds must be texts and profileId a text or null");
+  }
+  auto db = app_->states().find<db::DbRepo>();
+  if (!db) {
+    response.status = 409;
+    response.set_content("no database", kText);
+    return;
+  }
+  const auto profile_id = profile.is_string() ? std::optional<std::string>(profile.get<std::string>()) : std::nullopt;
+  auto passages = knowledge::retrieve_selected_passages(*db, profile_id, *ids, query);
+  if (!passages) {
+    response.status = 422;
+    response.set_content(lib::app_error_json(passages.error()).dump(), kJson);
+    return;
+  }
+  answer(*passages);
 }
 
 // Control section: every save dialog asked for, oldest first.

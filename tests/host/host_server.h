@@ -52,6 +52,10 @@ class HostServer {
   void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
   void close_window(const httplib::Request& request, httplib::Response& response);
   void queue_save_answers(const httplib::Request& request, httplib::Response& response);
+  void queue_open_answers(const httplib::Request& request, httplib::Response& response);
+  void list_open_requests(httplib::Response& response);
+  void drag_and_drop(const httplib::Request& request, httplib::Response& response);
+  void retrieve(const httplib::Request& request, httplib::Response& response);
   void list_save_requests(httplib::Response& response);
   void list_notifications(httplib::Response& response);
   void set_notifications(const httplib::Request& request, httplib::Response& response);

@@ -513,8 +513,9 @@ void GtkPageWindow::on_page_committed() { ++page_generation_; }
 void GtkPageWindow::on_files_dropped(std::vector<std::filesystem::path> paths, int x, int y) {
   nlohmann::json listed = nlohmann::json::array();
   for (const auto& path : paths) listed.push_back(path.string());
-  emit_window_event("drag-drop", {{"type", "drop"}, {"paths", listed}, {"position", {{"x", x}, {"y", y}}}});
+  // The grant first: a page that imports the dropped file on the event finds it granted.
   host_.raise(*this, WindowEvent{WindowEvent::Kind::FileDrop, std::move(paths)});
+  emit_window_event("drag-drop", {{"type", "drop"}, {"paths", listed}, {"position", {{"x", x}, {"y", y}}}});
 }
 
 void GtkPageWindow::on_drag_over(int x, int y) {

@@ -13,6 +13,7 @@ import { clearAudioDraft } from "../stores/audio-draft";
 import { resetInterviews } from "../stores/interviews";
 import { clearPreparationIntent } from "../stores/preparation-intent";
 import { dropProfileDrafts } from "../stores/profile-drafts";
+import { clearScripts } from "../teleprompter/script-store";
 
 const wipedPrefixes = ["mirtoai_", "mirtoai:"];
 
@@ -37,6 +38,7 @@ export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["assistant configuration", resetAssistantConfig],
   ["profiles", clearProfiles],
   ["profile drafts", dropProfileDrafts],
+  ["teleprompter scripts", clearScripts],
   ["privacy consent", resetPrivacy],
   ["support tickets", clearSupport],
   // The page settings in memory, and the first-run wizard.
