@@ -131,7 +131,7 @@ void FakeAiServer::serve(const PeerRequest& request, httplib::Response& response
   }
   response.status = answer->status;
   for (const auto& [name, value] : answer->headers) response.set_header(name, value);
-  auto feed = peer_.stream(response, answer->content_type);
+  auto feed = peer_.stream(response, answer->content_type, answer->length);
   for (auto& piece : answer->pieces) feed->push(std::move(piece));
   switch (answer->end) {
     case FakeAnswer::End::Finish: feed->finish(); break;

@@ -3,7 +3,9 @@
 import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
 import { liveSessionTexts } from "../features/live-session/texts";
+import { privacyConsentTexts } from "../features/privacy/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
+import { supportTexts } from "../features/support/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
 import { updateTexts } from "../features/updates/texts";
 import { accountTexts } from "./settings/account/texts";
@@ -40,6 +42,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   wizardTexts,
   practiceLobbyTexts,
   tutorialTexts,
+  privacyConsentTexts,
+  supportTexts,
   answerTexts,
   liveSessionTexts,
   overlayTexts,

@@ -19,6 +19,11 @@ import { Launcher } from "./workspace/Launcher";
 import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
 import { UpdateButton } from "../../features/updates/UpdateButton";
 import { UpdateDialog } from "../../features/updates/UpdateDialog";
+import { ConsentGate } from "../../features/privacy/ConsentGate";
+import { PrivacyPanel } from "../../features/privacy/PrivacyPanel";
+import { SharingSwitch } from "../../features/privacy/SharingSwitch";
+import { SupportNotifier } from "../../features/support/SupportNotifier";
+import { SupportTab } from "../../features/support/SupportTab";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
@@ -34,6 +39,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   privacy: PrivacySection,
   diagnostics: DiagnosticsSection,
   teleprompter: ScriptLibrary,
+  support: SupportTab,
 };
 
 /** What a wizard step asks of the screen it embeds: false while busy, else whether saving left nothing unsaved. */
@@ -66,4 +72,8 @@ export const settingsSlots: SettingsSlots = {
   scriptLibrary: ScriptLibrary,
   updateButton: UpdateButton,
   updateDialog: UpdateDialog,
+  consentGate: ConsentGate,
+  privacyPanel: PrivacyPanel,
+  sharingSwitch: SharingSwitch,
+  supportNotifier: SupportNotifier,
 };
