@@ -61,7 +61,8 @@ class HttpPeer {
  public:
   enum class Scheme { Http, Https };
 
-  explicit HttpPeer(Scheme scheme = Scheme::Http);
+  // port 0 takes any free port.
+  explicit HttpPeer(Scheme scheme = Scheme::Http, int port = 0);
   ~HttpPeer();
   HttpPeer(const HttpPeer&) = delete;
   HttpPeer& operator=(const HttpPeer&) = delete;
