@@ -37,7 +37,7 @@ std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char pref
   return paragraphs;
 }
 
-Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language) {
+Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language) {
   if (language != "id-ID" && language != "en-US") return tl::unexpected(std::string("language"));
   if (base::is_blank(source.vacancy)) return tl::unexpected(std::string("vacancy"));
   if (base::is_blank(source.resume_text) && base::is_blank(source.notes)) return tl::unexpected(std::string("profile"));
@@ -61,10 +61,9 @@ Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSour
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
     return tl::unexpected(std::string("length"));
   }
-  if (base::count_utf16_units(records::to_json_text(snapshot)) > kMaxSnapshotUtf16Units) {
-    return tl::unexpected(std::string("length"));
-  }
-  return snapshot;
+  std::string json = records::to_json_text(snapshot);
+  if (base::count_utf16_units(json) > kMaxSnapshotUtf16Units) return tl::unexpected(std::string("length"));
+  return BuiltSnapshot{std::move(snapshot), std::move(json)};
 }
 
 }  // namespace parlune::job_analysis

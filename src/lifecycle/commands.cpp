@@ -8,6 +8,7 @@
 #include "ipc/history_commands.h"
 #include "ipc/session_commands.h"
 #include "interviews/interview_commands.h"
+#include "job_analysis/job_analysis_commands.h"
 #include "ipc/history_commands.h"
 #include "ipc/profile_commands.h"
 #include "ipc/window_commands.h"
@@ -47,6 +48,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   profile::register_question_commands(commands);
   interviews::register_interview_commands(commands);
   profile_review::register_profile_review_commands(commands);
+  job_analysis::register_job_analysis_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   ipc::register_history_commands(commands);

@@ -31,6 +31,7 @@
 #include "practice/practice_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
+#include "job_analysis/analysis_work.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -153,6 +154,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<CvFileGrant>());
   states.add(std::make_shared<history_ai::HistoryWork>());
+  states.add(std::make_shared<job_analysis::AnalysisWork>());
   states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<reminders::ReminderState>());

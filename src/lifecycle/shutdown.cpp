@@ -8,6 +8,7 @@
 #include "history_ai/history_work.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
+#include "job_analysis/analysis_work.h"
 #include "ipc/session_control.h"
 #include "lib/command_registry.h"
 #include "local_stt/model_downloads.h"
@@ -39,6 +40,9 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   }
   if (auto work = app.states().find<history_ai::HistoryWork>()) {
     steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
+  }
+  if (auto work = app.states().find<job_analysis::AnalysisWork>()) {
+    steps.cancellations.push_back([work] { job_analysis::cancel_analysis_work(*work); });
   }
   if (auto downloads = app.states().find<local_stt::LocalModelDownloads>()) {
     steps.cancellations.push_back([downloads] {
