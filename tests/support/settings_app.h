@@ -14,6 +14,7 @@
 #include "job_analysis/analysis_work.h"
 #include "lib/command_registry.h"
 #include "platform/memory/memory_credential_store.h"
+#include "profile/cv_file_grant.h"
 #include "secrets/provider_credentials.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
@@ -48,6 +49,7 @@ class SettingsApp {
   std::shared_ptr<guide::GuideState> guide = std::make_shared<guide::GuideState>();
   std::shared_ptr<history_ai::HistoryWork> history_work = std::make_shared<history_ai::HistoryWork>();
   std::shared_ptr<job_analysis::AnalysisWork> analysis_work = std::make_shared<job_analysis::AnalysisWork>();
+  std::shared_ptr<profile::CvFileGrant> cv_grant = std::make_shared<profile::CvFileGrant>();
   lib::CommandRegistry commands;
 
  private:
