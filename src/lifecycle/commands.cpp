@@ -24,6 +24,7 @@
 #include "profile/questions.h"
 #include "profile_review/review_commands.h"
 #include "reminders/reminder_commands.h"
+#include "research/research_commands.h"
 #include "secrets/secret_commands.h"
 #include "teleprompter/script_commands.h"
 
@@ -49,6 +50,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   interviews::register_interview_commands(commands);
   profile_review::register_profile_review_commands(commands);
   job_analysis::register_job_analysis_commands(commands);
+  research::register_research_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   ipc::register_history_commands(commands);

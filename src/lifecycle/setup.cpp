@@ -32,6 +32,7 @@
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
 #include "job_analysis/analysis_work.h"
+#include "research/research_state.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -153,6 +154,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<profile::CvFileGrant>());
+  states.add(std::make_shared<research::ResearchState>());
   states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<job_analysis::AnalysisWork>());
   states.add(std::make_shared<practice::PracticeWork>());

@@ -15,6 +15,7 @@
 #include "os/window.h"
 #include "practice/practice_work.h"
 #include "reminders/reminder_state.h"
+#include "research/research_state.h"
 #include "rt/task_pool.h"
 
 namespace parlune::lifecycle {
@@ -34,6 +35,9 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
     if (auto db = app.states().find<db::DbRepo>()) {
       steps.persist_session = [sessions, db] { return ipc::persist_session_at_exit(*sessions, *db); };
     }
+  }
+  if (auto research = app.states().find<research::ResearchState>()) {
+    steps.cancellations.push_back([research] { research::cancel_company_research(*research); });
   }
   if (auto reminders = app.states().find<reminders::ReminderState>()) {
     steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
