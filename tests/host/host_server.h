@@ -45,6 +45,7 @@ class HostServer {
   void advance_clock(const httplib::Request& request, httplib::Response& response);
   void list_launched(httplib::Response& response);
   void set_launcher(const httplib::Request& request, httplib::Response& response);
+  void set_limits(const httplib::Request& request, httplib::Response& response);
   void credential(const httplib::Request& request, httplib::Response& response);
   void fail_credential(const httplib::Request& request, httplib::Response& response);
   void list_prompts(httplib::Response& response);
