@@ -12,9 +12,14 @@ constexpr std::uint32_t kRuleVersion = 1;
 std::string without_carriage_returns_before_line_feeds(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
+  for (std::size_t from = 0; from < text.size();) {
+    const auto pair = text.find("\r\n", from);
+    if (pair == std::string_view::npos) {
+      out.append(text.substr(from));
+      break;
+    }
+    out.append(text.substr(from, pair - from));
+    from = pair + 1;  // the line feed starts the next run
   }
   return out;
 }
