@@ -27,6 +27,7 @@
 #include "research/research_commands.h"
 #include "secrets/secret_commands.h"
 #include "teleprompter/script_commands.h"
+#include "updates/update_commands.h"
 
 namespace parlune::lifecycle {
 
@@ -57,6 +58,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   ipc::register_data_wipe_command(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);
+  updates::register_update_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

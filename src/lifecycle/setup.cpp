@@ -22,6 +22,7 @@
 #include "lifecycle/close_guard.h"
 #include "profile/cv_file_grant.h"
 #include "lifecycle/main_window.h"
+#include "lifecycle/shutdown.h"
 #include "lifecycle/tray_menu.h"
 #include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
@@ -33,6 +34,9 @@
 #include "secrets/provider_credentials.h"
 #include "job_analysis/analysis_work.h"
 #include "research/research_state.h"
+#include "updates/update_check.h"
+#include "updates/update_install.h"
+#include "updates/update_state.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -138,6 +142,7 @@ void register_platform_services(lib::AppHandle& app) {
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);
+  states.add(desktop.update_installer);
 }
 
 }  // namespace
@@ -164,6 +169,9 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
     return unexpected(repo.error());
   }
 
+  // Setup programs an earlier run handed over are done with.
+  if (auto folder = app.app_data_folder()) updates::remove_left_installers(*folder);
+
   auto& states = app.states();
   // The shared state objects in their order; those of subsystems not built yet
   // take their places when they come.
@@ -172,6 +180,9 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<profile::CvFileGrant>());
+  auto update_settings = updates::program_update_settings();
+  update_settings.shut_down = [](lib::AppHandle& handle) { begin_shutdown(handle); };
+  states.add(std::make_shared<updates::UpdateState>(std::move(update_settings)));
   states.add(std::make_shared<research::ResearchState>());
   states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<job_analysis::AnalysisWork>());
@@ -218,6 +229,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
 #endif
   if (auto tray = build_tray(app); !tray) return tray;
   reminders::start_reminder_scheduler(app.shared_from_this());
+  updates::spawn_update_check(app);
   return {};
 }
 

@@ -16,6 +16,7 @@
 #include "platform/single_instance.h"
 #include "platform/stop_requests.h"
 #include "platform/tray.h"
+#include "platform/update_installer.h"
 #include "platform/window_host.h"
 
 namespace parlune::platform {
@@ -33,6 +34,7 @@ struct Desktop {
   std::shared_ptr<Launcher> launcher;
   std::shared_ptr<NativePrompt> prompt;
   std::shared_ptr<AudioHost> audio;
+  std::shared_ptr<UpdateInstaller> update_installer;
   StopRequests& stop_requests;
 };
 

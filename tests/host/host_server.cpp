@@ -172,6 +172,8 @@ void HostServer::route() {
   server_.Get("/test/launched", [this](const auto&, auto& response) { list_launched(response); });
   server_.Post("/test/launcher", [this](const auto& request, auto& response) { set_launcher(request, response); });
   server_.Post("/test/limits", [this](const auto& request, auto& response) { set_limits(request, response); });
+  server_.Get("/test/installer", [this](const auto&, auto& response) { list_installer_starts(response); });
+  server_.Post("/test/installer", [this](const auto& request, auto& response) { set_installer(request, response); });
   const auto credential_entry = [this](const auto& request, auto& response) { credential(request, response); };
   server_.Get("/test/credential", credential_entry);
   server_.Put("/test/credential", credential_entry);
@@ -659,6 +661,24 @@ void HostServer::set_limits(const httplib::Request& request, httplib::Response& 
     if (body.contains("companyResearchMs")) research->limit_ms = body["companyResearchMs"].get<std::int64_t>();
     if (body.contains("researchRequestMs")) research->request_limit_ms = body["researchRequestMs"].get<std::int64_t>();
   }
+// Control section: the setup programs handed to the installer, oldest first.
+void HostServer::list_installer_starts(httplib::Response& response) {
+  auto starts = nlohmann::json::array();
+  for (const auto& start : app_->memory().update_installer->starts()) {
+    starts.push_back({{"file", start.file.string()}, {"installMode", start.install_mode}});
+  }
+  response.set_content(starts.dump(), kJson);
+}
+
+// Control section: later starts are refused with the text, or (null) accepted.
+void HostServer::set_installer(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto failure = body.is_object() ? body.find("failWith") : body.end();
+  if (!body.is_object() || failure == body.end() || !(failure->is_string() || failure->is_null())) {
+    return bad_request(response, "expected {\"failWith\": text or null}");
+  }
+  app_->memory().update_installer->fail_with(
+      failure->is_null() ? std::nullopt : std::optional<std::string>(failure->get<std::string>()));
   response.status = 204;
 }
 

@@ -5,6 +5,7 @@ import { installTexts } from "../foundation/dictionary/dictionary";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
+import { updateTexts } from "../features/updates/texts";
 import { accountTexts } from "./settings/account/texts";
 import { appearanceTexts } from "./settings/appearance/texts";
 import { dashboardTexts } from "./settings/dashboard/texts";
@@ -24,6 +25,7 @@ import { overlayTexts } from "./overlay/texts";
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionStartTexts,
+  updateTexts,
   frameTexts,
   notificationTexts,
   dashboardTexts,

@@ -17,6 +17,8 @@ import { ProvidersSection } from "./providers/ProvidersSection";
 import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
 import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
+import { UpdateButton } from "../../features/updates/UpdateButton";
+import { UpdateDialog } from "../../features/updates/UpdateDialog";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
@@ -62,4 +64,6 @@ export const settingsSlots: SettingsSlots = {
   accountScreen: AccountScreen,
   accountMenu: AccountMenu,
   scriptLibrary: ScriptLibrary,
+  updateButton: UpdateButton,
+  updateDialog: UpdateDialog,
 };
