@@ -46,6 +46,7 @@ class HostServer {
   void advance_clock(const httplib::Request& request, httplib::Response& response);
   void list_launched(httplib::Response& response);
   void set_launcher(const httplib::Request& request, httplib::Response& response);
+  void set_limits(const httplib::Request& request, httplib::Response& response);
   void list_installer_starts(httplib::Response& response);
   void set_installer(const httplib::Request& request, httplib::Response& response);
   void credential(const httplib::Request& request, httplib::Response& response);
