@@ -118,6 +118,7 @@ void register_platform_services(lib::AppHandle& app) {
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);
+  states.add(desktop.screen);
 }
 
 }  // namespace
