@@ -11,6 +11,7 @@
 #include "os/overlay_dock.h"
 #include "os/window.h"
 #include "ipc/app_session_state.h"
+#include "ipc/screen_solve.h"
 
 namespace parlune::ipc {
 namespace {
@@ -36,6 +37,11 @@ Result<os::OverlayDockState, lib::AppError> set_overlay_docked(bool docked, lib:
 Result<os::HotkeyUpdateResult, lib::AppError> hotkeys_set(os::HotkeyAction action, std::string combo,
                                                           lib::AppHandle& app, AppSessionState& state) {
   return os::hotkeys_set(app, state, action, combo);
+}
+
+Result<std::string, lib::AppError> solve_screen(std::optional<std::uint32_t> monitor, lib::AppHandle& app,
+                                                AppSessionState& state, db::DbRepo& db) {
+  return request_screen_solve(app, state, db, monitor);
 }
 
 Result<void, lib::AppError> show_practice_command(const platform::CallingWindow& window, lib::AppHandle& app,
@@ -116,6 +122,8 @@ void register_window_commands(lib::CommandRegistry& commands) {
                lib::app_handle, lib::state<AppSessionState>);
   commands.add("show_overlay", show_overlay, lib::app_handle, lib::state<AppSessionState>);
   commands.add("show_settings", show_settings, lib::app_handle, lib::optional_arg<os::SettingsPage>("page"));
+  commands.add("solve_screen", solve_screen, lib::optional_arg<std::uint32_t>("monitor"), lib::app_handle,
+               lib::state<AppSessionState>, lib::state<db::DbRepo>);
   commands.add("show_practice", show_practice_command, lib::calling_window, lib::app_handle,
                lib::optional_arg<std::string>("planId"));
 }
