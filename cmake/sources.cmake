@@ -63,6 +63,10 @@ target_include_directories(parlune_core PRIVATE "${CMAKE_BINARY_DIR}/generated")
 set(PARLUNE_MANAGED_API_ORIGIN "https://api.parlune.app" CACHE STRING "Origin of the managed account and AI service")
 set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/account/service_config.cpp" APPEND PROPERTY
   COMPILE_DEFINITIONS "PARLUNE_MANAGED_API_ORIGIN=\"${PARLUNE_MANAGED_API_ORIGIN}\"")
+# Résumé import: PDF text, DOCX archives (with the zstd and xz entries libzip
+# cannot inflate, checked against their CRC-32) and their XML.
+target_link_libraries(parlune_core PRIVATE PkgConfig::POPPLER_CPP PkgConfig::LIBZIP PkgConfig::ZSTD PkgConfig::LZMA
+                                           PkgConfig::EXPAT ZLIB::ZLIB)
 # The sign-in's PKCE challenge: URL-safe Base64.
 target_link_libraries(parlune_core PRIVATE PkgConfig::SODIUM)
 # Screenshots as PNG and JPEG files in memory.

@@ -9,6 +9,9 @@
 #include "base/unicode_text.h"
 #include "profile/budget.h"
 #include "profile/digest.h"
+#include "profile/import_cv/import_cv.h"
+#include "os/window.h"
+#include "rt/task_pool.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
 
@@ -95,6 +98,41 @@ Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle
   return released;
 }
 
+Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::optional<std::string>& source_path,
+                                                                 const platform::CallingWindow& window,
+                                                                 lib::AppHandle& app, profile::CvFileGrant& grant) {
+  const auto forbidden = [] { return lib::app_error_plain("Forbidden", "error.permission_denied"); };
+  if (window.label != os::kOverlayLabel && window.label != os::kSettingsLabel) return unexpected(forbidden());
+  if (source_path) {
+    // Only the file just dropped on the settings window, once.
+    const std::filesystem::path path(*source_path);
+    if (window.label != os::kSettingsLabel || !path.is_absolute() || !profile::take_granted_file(grant, path)) {
+      return unexpected(forbidden());
+    }
+  }
+  auto& dialogs = app.desktop().dialogs;
+  try {
+    return rt::run_blocking([&]() -> Result<profile::CvImportResult, lib::AppError> {
+      if (source_path) return profile::import_cv_path(*source_path);
+      const platform::OpenFileRequest request{
+          std::string(profile::kCvDialogTitle), window.label,
+          {std::string(profile::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
+      const auto choice = dialogs.open_file(request);
+      switch (choice.outcome) {
+        case platform::FileChoice::Outcome::Cancelled:
+          return unexpected(lib::app_error_plain("Cancelled", "error.file_dialog_cancelled"));
+        case platform::FileChoice::Outcome::NotAPath:
+          return unexpected(lib::app_error_plain("ParseFailed", "error.invalid_file_path"));
+        case platform::FileChoice::Outcome::Path: break;
+      }
+      return profile::import_cv_path(choice.path);
+    });
+  } catch (const std::exception& failure) {
+    spdlog::error("résumé import job failed: {}", failure.what());
+    return unexpected(lib::app_error_plain("Internal", "error.internal"));
+  }
+}
+
 void register_profile_commands(lib::CommandRegistry& commands) {
   commands.add("profile_list", profile_list, lib::state<db::DbRepo>);
   commands.add("profile_get", profile_get, lib::arg<std::string>("id"), lib::state<db::DbRepo>);
@@ -103,6 +141,8 @@ void register_profile_commands(lib::CommandRegistry& commands) {
                lib::state<db::DbRepo>);
   commands.add("profile_delete", profile_delete, lib::arg<std::string>("id"), lib::app_handle, lib::state<db::DbRepo>,
                lib::state<AppSessionState>);
+  commands.add("profile_import_cv", profile_import_cv, lib::optional_arg<std::string>("sourcePath"),
+               lib::calling_window, lib::app_handle, lib::state<profile::CvFileGrant>);
 }
 
 }  // namespace parlune::ipc

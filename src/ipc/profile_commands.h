@@ -3,6 +3,7 @@
 // pointed at the deleted profile.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
 #include "base/result.h"
+#include "platform/page_call.h"
+#include "profile/cv_file_grant.h"
+#include "profile/cv_import_result.h"
 #include "profile/profile.h"
 #include "profile/token_budget.h"
 
@@ -30,6 +34,11 @@ Result<void, lib::AppError> profile_save(profile::Profile profile, lib::AppHandl
 // Holds active_session_id throughout: no session can start during a deletion.
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
                                            AppSessionState& sessions);
+// From the native dialog (overlay or settings), or the file just dropped on the
+// settings window, named once as `source_path`. Stores nothing.
+Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::optional<std::string>& source_path,
+                                                                 const platform::CallingWindow& window,
+                                                                 lib::AppHandle& app, profile::CvFileGrant& grant);
 
 void register_profile_commands(lib::CommandRegistry& commands);
 

@@ -20,7 +20,7 @@
 #include "lib/app_icon.h"
 #include "base/logging.h"
 #include "lifecycle/close_guard.h"
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/tray_menu.h"
 #include "reminders/reminder_scheduler.h"
@@ -152,7 +152,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // The test host registers its own, facing the loopback service, first.
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
-  states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<profile::CvFileGrant>());
   states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());

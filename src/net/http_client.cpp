@@ -143,6 +143,7 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   if (auto total = either(request.timeouts.total, options_.timeouts.total)) limits.deadline = started + *total;
   limits.inactivity = either(request.timeouts.inactivity, options_.timeouts.inactivity);
   limits.max_body_bytes = request.max_body_bytes;
+  limits.arrival = request.arrival;
   return run_transfer(lease, limits, handler, token);
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/arrival_deadline.h"
 #include "net/http_headers.h"
 
 namespace parlune::net {
@@ -65,6 +66,9 @@ struct Request {
   Timeouts timeouts{};
   // The response body may hold at most this many bytes; one more fails the request.
   std::optional<std::size_t> max_body_bytes{};
+  // Fails the exchange when it passes before the handler marks the arrival;
+  // owned by the caller and kept alive until the exchange has returned.
+  ArrivalDeadline* arrival = nullptr;
 };
 
 }  // namespace parlune::net

@@ -8,7 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include "audio/wav_reader.h"
+#include "base/sha256.h"
+#include "db/repo.h"
+#include "knowledge/retrieval.h"
+#include "local_stt/model_paths.h"
+#include "records/codec.h"
+#include "records/ordered_value.h"
 #include "lib/app_config.h"
 #include "base/clock.h"
 #include "platform/command_arguments.h"
@@ -151,6 +160,9 @@ void HostServer::route() {
   server_.Post("/test/emit", [this](const auto& request, auto& response) { emit_test_event(request, response); });
   server_.Post(R"(/test/audio/(loopback|mic))",
                [this](const auto& request, auto& response) { add_audio_device(request, response); });
+  server_.Delete(R"(/test/audio/(loopback|mic))",
+                 [this](const auto& request, auto& response) { remove_audio_device(request, response); });
+  server_.Post("/test/local-model", [this](const auto& request, auto& response) { install_local_model(request, response); });
   server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
   server_.Get("/test/windows", [this](const auto&, auto& response) { list_windows(response); });
   server_.Post("/test/clock", [this](const auto& request, auto& response) { advance_clock(request, response); });
@@ -168,6 +180,10 @@ void HostServer::route() {
   server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
   server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
   server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
+  server_.Post("/test/file-dialog", [this](const auto& request, auto& response) { queue_open_answers(request, response); });
+  server_.Get("/test/file-dialog", [this](const auto&, auto& response) { list_open_requests(response); });
+  server_.Post("/test/drag-drop", [this](const auto& request, auto& response) { drag_and_drop(request, response); });
+  server_.Post("/test/retrieve", [this](const auto& request, auto& response) { retrieve(request, response); });
   server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
   server_.Post("/test/notifications", [this](const auto& request, auto& response) { set_notifications(request, response); });
   server_.Post("/test/reminders/check", [this](const auto&, auto& response) { check_reminders(response); });
@@ -308,6 +324,51 @@ void HostServer::add_audio_device(const httplib::Request& request, httplib::Resp
   response.status = 204;
 }
 
+// The device disappears and its open streams fail, as an unplugged one would.
+void HostServer::remove_audio_device(const httplib::Request& request, httplib::Response& response) {
+  const auto direction =
+      request.matches[1] == "loopback" ? platform::memory::Direction::Output : platform::memory::Direction::Input;
+  if (!app_->memory().audio->remove_device(direction, request.get_param_value("name"))) {
+    response.status = 404;
+    response.set_content("no such device", kText);
+    return;
+  }
+  response.status = 204;
+}
+
+// Places a model file where the local engine looks for it, and makes the
+// catalog give that model this file's size and digest for the rest of the run.
+void HostServer::install_local_model(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto name = body.is_object() ? body.find("model") : body.end();
+  const auto path = body.is_object() ? body.find("path") : body.end();
+  if (name == body.end() || !name->is_string() || path == body.end() || !path->is_string()) {
+    return bad_request(response, "expected {\"model\": \"tiny\"|\"base\"|\"small\", \"path\": file}");
+  }
+  const auto model = records::from_value<local_stt::LocalWhisperModel>(*name);
+  if (!model) return bad_request(response, "unknown model");
+  std::ifstream file(path->get<std::string>(), std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(file), {});
+  if (!file.good() && !file.eof()) return bad_request(response, "cannot read the model file");
+  if (bytes.size() > UINT32_MAX) return bad_request(response, "the model file is too large");
+  const auto target = local_stt::local_model_path(*app_, *model);
+  std::error_code error;
+  if (target) std::filesystem::create_directories(target->parent_path(), error);
+  if (!target || error || !(std::ofstream(*target, std::ios::binary) << bytes)) {
+    response.status = 500;
+    response.set_content("cannot write the model into the data folder", kText);
+    return;
+  }
+  auto catalog = *local_stt::model_catalog();
+  base::Sha256 digest;
+  digest.update(bytes);
+  auto& entry = catalog.files[static_cast<std::size_t>(*model)];
+  entry.size_bytes = static_cast<std::uint32_t>(bytes.size());
+  entry.sha256 = digest.hex_digest();
+  installed_models_.emplace(std::move(catalog));
+  response.status = 204;
+}
+
 void HostServer::queue_prompt_answers(const httplib::Request& request, httplib::Response& response) {
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
   const bool texts = body.is_array() && std::all_of(body.begin(), body.end(), [](const auto& each) { return each.is_string(); });
@@ -360,9 +421,11 @@ void HostServer::advance_clock(const httplib::Request& request, httplib::Respons
 }
 
 // Control section: the answers of the next save dialogs, in order.
-void HostServer::queue_save_answers(const httplib::Request& request, httplib::Response& response) {
-  const auto body = nlohmann::json::parse(request.body, nullptr, false);
-  std::vector<platform::FileChoice> answers;
+namespace {
+
+// [{"path": "/abs"} | {"cancel": true} | {"uri": "…"}]: the answers of the next file dialogs.
+std::optional<std::vector<platform::FileChoice>> file_dialog_answers(const std::string& text) {
+  const auto body = nlohmann::json::parse(text, nullptr, false);
   const auto one = [](const nlohmann::json& entry) -> std::optional<platform::FileChoice> {
     using Outcome = platform::FileChoice::Outcome;
     if (!entry.is_object() || entry.size() != 1) return std::nullopt;
@@ -378,14 +441,131 @@ void HostServer::queue_save_answers(const httplib::Request& request, httplib::Re
     }
     return std::nullopt;
   };
-  if (!body.is_array()) return bad_request(response, "expected an array of {path}, {cancel: true} or {uri}");
+  if (!body.is_array()) return std::nullopt;
+  std::vector<platform::FileChoice> answers;
   for (const auto& entry : body) {
     auto answer = one(entry);
-    if (!answer) return bad_request(response, "expected an array of {path}, {cancel: true} or {uri}");
+    if (!answer) return std::nullopt;
     answers.push_back(std::move(*answer));
   }
-  for (auto& answer : answers) app_->memory().dialogs.queue_save_answer(std::move(answer));
+  return answers;
+}
+
+constexpr const char* kFileAnswersShape = "expected an array of {path}, {cancel: true} or {uri}";
+
+}  // namespace
+
+void HostServer::queue_save_answers(const httplib::Request& request, httplib::Response& response) {
+  auto answers = file_dialog_answers(request.body);
+  if (!answers) return bad_request(response, kFileAnswersShape);
+  for (auto& answer : *answers) app_->memory().dialogs.queue_save_answer(std::move(answer));
   response.status = 204;
+}
+
+void HostServer::queue_open_answers(const httplib::Request& request, httplib::Response& response) {
+  auto answers = file_dialog_answers(request.body);
+  if (!answers) return bad_request(response, kFileAnswersShape);
+  for (auto& answer : *answers) app_->memory().dialogs.queue_open_answer(std::move(answer));
+  response.status = 204;
+}
+
+// Control section: every open dialog asked for, oldest first.
+void HostServer::list_open_requests(httplib::Response& response) {
+  auto requests = nlohmann::ordered_json::array();
+  for (const auto& request : app_->memory().dialogs.open_requests()) {
+    requests.push_back({{"title", request.title},
+                        {"window", request.window},
+                        {"filter", {{"name", request.filter.name}, {"extensions", request.filter.extensions}}}});
+  }
+  response.set_content(requests.dump(), kJson);
+}
+
+// A drop is first handled as the window's file-drop event (the résumé grant),
+// then every kind reaches the window's page as the framework's drag-drop event.
+void HostServer::drag_and_drop(const httplib::Request& request, httplib::Response& response) {
+  constexpr const char* kShape =
+      "expected {\"window\", \"type\": \"enter\"|\"over\"|\"drop\"|\"leave\", \"paths\"?: [text], "
+      "\"position\"?: {x, y}}";
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("window") || !body["window"].is_string() || !body.contains("type") ||
+      !body["type"].is_string()) {
+    return bad_request(response, kShape);
+  }
+  const auto label = body["window"].get<std::string>();
+  const auto type = body["type"].get<std::string>();
+  if (type != "enter" && type != "over" && type != "drop" && type != "leave") return bad_request(response, kShape);
+  nlohmann::ordered_json position{{"x", 0}, {"y", 0}};
+  if (auto given = body.find("position"); given != body.end()) {
+    if (!given->is_object() || !(*given)["x"].is_number() || !(*given)["y"].is_number()) {
+      return bad_request(response, kShape);
+    }
+    position = {{"x", (*given)["x"]}, {"y", (*given)["y"]}};
+  }
+  std::vector<std::filesystem::path> paths;
+  if (auto given = body.find("paths"); given != body.end()) {
+    if (!given->is_array()) return bad_request(response, kShape);
+    for (const auto& path : *given) {
+      if (!path.is_string()) return bad_request(response, kShape);
+      paths.emplace_back(path.get<std::string>());
+    }
+  }
+  auto& windows = app_->memory().windows;
+  if (!windows.memory_window(label)) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  nlohmann::ordered_json event{{"type", type}};
+  if (type == "drop") {
+    auto listed = nlohmann::ordered_json::array();
+    for (const auto& path : paths) listed.push_back(path.string());
+    event["paths"] = std::move(listed);
+    windows.drop_files(label, std::move(paths));
+  }
+  if (type != "leave") event["position"] = std::move(position);
+  app_->events().publish("window:drag-drop", event, label);
+  response.status = 204;
+}
+
+// Runs retrieval as the answer generation does (stored documents by id) or
+// over the documents given; the passages, or 422 with the error.
+void HostServer::retrieve(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("query") || !body["query"].is_string()) {
+    return bad_request(response, "expected {\"profileId\", \"documentIds\", \"query\"} or {\"documents\", \"query\"}");
+  }
+  const auto query = body["query"].get<std::string>();
+  const auto answer = [&](const std::vector<knowledge::RetrievedPassage>& passages) {
+    response.set_content(records::to_ordered_value(passages).dump(), kJson);
+  };
+  if (body.contains("documents")) {
+    auto documents = records::from_value<std::vector<knowledge::KnowledgeDocument>>(body["documents"]);
+    if (!documents) {
+      response.status = 400;
+      response.set_content("documents are not knowledge documents: " + documents.error().message, kText);
+      return;
+    }
+    return answer(knowledge::retrieve_passages(*documents, query));
+  }
+  auto ids = records::from_value<std::vector<std::string>>(body.value("documentIds", nlohmann::json()));
+  const auto profile = body.value("profileId", nlohmann::json());
+  if (!ids || !(profile.is_null() || profile.is_string())) {
+    return bad_request(response, "documentIds must be texts and profileId a text or null");
+  }
+  auto db = app_->states().find<db::DbRepo>();
+  if (!db) {
+    response.status = 409;
+    response.set_content("no database", kText);
+    return;
+  }
+  const auto profile_id = profile.is_string() ? std::optional<std::string>(profile.get<std::string>()) : std::nullopt;
+  auto passages = knowledge::retrieve_selected_passages(*db, profile_id, *ids, query);
+  if (!passages) {
+    response.status = 422;
+    response.set_content(lib::app_error_json(passages.error()).dump(), kJson);
+    return;
+  }
+  answer(*passages);
 }
 
 // Control section: every save dialog asked for, oldest first.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/settings_app.h"
 
 namespace parlune::ipc {
@@ -124,6 +126,102 @@ TEST_F(ProfileCommands, DeleteWaitsForNoSessionButSaveDoesNot) {
   EXPECT_EQ(save(with(profile_json(), "name", "Ana Maria")), kNull);
   EXPECT_EQ(get("p1")["name"], "Ana Maria");
   EXPECT_EQ(get("p1")["updatedAt"], 11);  // re-sent revision 10 moves on
+}
+
+class ProfileImport : public ::testing::Test {
+ protected:
+  CommandAnswer import(const std::string& window, std::optional<std::string> source = std::nullopt) {
+    nlohmann::json arguments = nlohmann::json::object();
+    if (source) arguments["sourcePath"] = *source;
+    return *testing::call_command(app.commands, *app.app, "profile_import_cv", arguments, window);
+  }
+  std::string write(const std::string& name, const std::string& content) {
+    const auto path = folder.path() / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+  void drop(const std::string& path, std::chrono::seconds age = std::chrono::seconds(0)) {
+    profile::grant_dropped_file(*app.cv_grant, {path}, std::chrono::steady_clock::now() - age);
+  }
+  platform::memory::MemoryDialogs& dialogs() { return app.app->memory().dialogs; }
+
+  test::SettingsApp app;
+  test::TempFolder folder;
+};
+
+std::string field(const CommandAnswer& answer, const char* key) {
+  if (answer.kind != CommandAnswer::Kind::Json) return answer.body;
+  return nlohmann::json::parse(answer.body)[key].get<std::string>();
+}
+
+TEST_F(ProfileImport, TheDialogOpensFromBothWindowsWithOneFilter) {
+  using Outcome = platform::FileChoice::Outcome;
+  const auto cv = write("Ana.txt", "Ana Putri\nEngineer\n");
+  dialogs().queue_open_answer({Outcome::Path, cv});
+  dialogs().queue_open_answer({Outcome::Path, cv});
+  dialogs().queue_open_answer({Outcome::Cancelled, ""});
+  dialogs().queue_open_answer({Outcome::NotAPath, ""});
+
+  const auto answer = import("settings");
+  EXPECT_EQ(field(answer, "text"), "Ana Putri\nEngineer");
+  EXPECT_EQ(field(answer, "sourceName"), "Ana.txt");
+  EXPECT_EQ(field(import("overlay"), "text"), "Ana Putri\nEngineer");
+  EXPECT_EQ(import("settings"), plain("Cancelled", "error.file_dialog_cancelled"));
+  EXPECT_EQ(import("overlay"), plain("ParseFailed", "error.invalid_file_path"));
+  EXPECT_EQ(import("practice"), plain("Forbidden", "error.permission_denied"));
+
+  const auto requests = dialogs().open_requests();
+  ASSERT_EQ(requests.size(), 4u);  // none for the refused window
+  EXPECT_EQ(requests[0].title, "Pilih CV atau resume");
+  EXPECT_EQ(requests[1].window, "overlay");
+  EXPECT_EQ(requests[0].filter.name, "CV / Resume");
+  EXPECT_EQ(requests[0].filter.extensions, (std::vector<std::string>{"pdf", "docx", "txt", "md"}));
+}
+
+TEST_F(ProfileImport, AChosenPathMustBeAReadableFileOfAKnownType) {
+  using Outcome = platform::FileChoice::Outcome;
+  std::filesystem::create_directory(folder.path() / "folder.txt");
+  const struct {
+    std::string path;
+    CommandAnswer answer;
+  } cases[] = {
+      {write("cv.rtf", "Ana"), plain("Unsupported", "error.unsupported_file_type")},
+      {write("cv", "Ana"), plain("Unsupported", "error.unsupported_file_type")},
+      {(folder.path() / "missing.txt").string(), plain("ParseFailed", "error.file_read_failed")},
+      {(folder.path() / "folder.txt").string(), plain("ParseFailed", "error.file_read_failed")},
+  };
+  for (const auto& c : cases) {
+    dialogs().queue_open_answer({Outcome::Path, c.path});
+    EXPECT_EQ(import("settings"), c.answer) << c.path;
+  }
+  // Upper-case extensions are the same types.
+  dialogs().queue_open_answer({Outcome::Path, write("CV.MD", "# Ana")});
+  EXPECT_EQ(field(import("settings"), "sourceName"), "CV.MD");
+}
+
+TEST_F(ProfileImport, ADroppedFileIsNamedOnceFromTheSettingsWindowWithinItsLifetime) {
+  const auto cv = write("cv.md", "Ana Putri");
+  const auto forbidden = plain("Forbidden", "error.permission_denied");
+
+  drop(cv, std::chrono::seconds(14));
+  EXPECT_EQ(field(import("settings", cv), "text"), "Ana Putri");
+  EXPECT_EQ(import("settings", cv), forbidden);  // taken by the first import
+
+  drop(cv, std::chrono::seconds(15));
+  EXPECT_EQ(import("settings", cv), forbidden);
+
+  drop(cv);
+  EXPECT_EQ(import("overlay", cv), forbidden);
+  EXPECT_EQ(field(import("settings", cv), "text"), "Ana Putri");  // the overlay's refusal left the grant
+
+  const auto other = write("other.md", "Budi");
+  drop(cv);
+  EXPECT_EQ(import("settings", other), forbidden);
+  EXPECT_EQ(import("settings", cv), forbidden);  // a refusal consumes the grant too
+
+  drop("cv.md");
+  EXPECT_EQ(import("settings", "cv.md"), forbidden);  // relative paths never
+  EXPECT_TRUE(dialogs().open_requests().empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "db/repo.h"
 #include "db/settings.h"
 #include "lifecycle/close_guard.h"
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 #include "os/hotkeys.h"
 #include "os/shortcuts.h"
 #include "os/window.h"
@@ -28,7 +28,7 @@ TEST(SetUp, FirstRunBuildsEverythingInOrder) {
   EXPECT_TRUE(std::filesystem::exists(desktop.data_folder() / "mirtoai.db"));
 
   auto& states = desktop.app().states();
-  EXPECT_TRUE(states.find<db::DbRepo>() && states.find<CloseGuard>() && states.find<CvFileGrant>());
+  EXPECT_TRUE(states.find<db::DbRepo>() && states.find<CloseGuard>() && states.find<profile::CvFileGrant>());
   auto& session = desktop.session();
   EXPECT_EQ(session.event_handle().get(), &desktop.app());
   EXPECT_EQ(session.window_mode.lock()->mode, (os::WindowMode{false, false, false, 0.88f}));

@@ -13,6 +13,7 @@
 #include "ipc/app_session_state.h"
 #include "lib/command_registry.h"
 #include "platform/memory/memory_credential_store.h"
+#include "profile/cv_file_grant.h"
 #include "secrets/provider_credentials.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
@@ -46,6 +47,7 @@ class SettingsApp {
   std::shared_ptr<secrets::ProviderCredentials> credentials = std::make_shared<secrets::ProviderCredentials>(store);
   std::shared_ptr<guide::GuideState> guide = std::make_shared<guide::GuideState>();
   std::shared_ptr<history_ai::HistoryWork> history_work = std::make_shared<history_ai::HistoryWork>();
+  std::shared_ptr<profile::CvFileGrant> cv_grant = std::make_shared<profile::CvFileGrant>();
   lib::CommandRegistry commands;
 
  private:

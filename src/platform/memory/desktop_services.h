@@ -52,11 +52,18 @@ class MemoryDialogs final : public Dialogs {
   void queue_save_answer(FileChoice choice);
   std::vector<SaveFileRequest> save_requests() const;
 
+  // The same for the open dialog, with a queue and a record of its own.
+  FileChoice open_file(const OpenFileRequest& request) override;
+  void queue_open_answer(FileChoice choice);
+  std::vector<OpenFileRequest> open_requests() const;
+
  private:
   mutable std::mutex mutex_;
   std::vector<Shown> shown_;
   std::deque<FileChoice> save_answers_;
   std::vector<SaveFileRequest> save_requests_;
+  std::deque<FileChoice> open_answers_;
+  std::vector<OpenFileRequest> open_requests_;
 };
 
 class MemoryNotifications final : public Notifications {

@@ -1,8 +1,8 @@
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 
 #include <gtest/gtest.h>
 
-namespace parlune::lifecycle {
+namespace parlune::profile {
 namespace {
 
 using std::chrono::seconds;
@@ -46,4 +46,4 @@ TEST(CvFileGrant, IsTakenOnceForTheSamePathWithinItsLifetime) {
 }
 
 }  // namespace
-}  // namespace parlune::lifecycle
+}  // namespace parlune::profile

@@ -1,6 +1,6 @@
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 
-namespace parlune::lifecycle {
+namespace parlune::profile {
 
 void grant_dropped_file(CvFileGrant& grant, const std::vector<std::filesystem::path>& dropped,
                         std::chrono::steady_clock::time_point now) {
@@ -20,4 +20,4 @@ bool take_granted_file(CvFileGrant& grant, const std::filesystem::path& requeste
   return granted && *granted == requested && now - grant.granted_at < kCvGrantLifetime;
 }
 
-}  // namespace parlune::lifecycle
+}  // namespace parlune::profile

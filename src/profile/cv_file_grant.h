@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace parlune::lifecycle {
+namespace parlune::profile {
 
 struct CvFileGrant {
   std::mutex mutex;
@@ -29,4 +29,4 @@ void grant_dropped_file(CvFileGrant& grant, const std::vector<std::filesystem::p
 bool take_granted_file(CvFileGrant& grant, const std::filesystem::path& requested,
                        std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
-}  // namespace parlune::lifecycle
+}  // namespace parlune::profile
