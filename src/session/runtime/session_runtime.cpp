@@ -118,8 +118,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     return unexpected(lib::app_error("AudioInit", "error.audio_device", kAudioInitText));
   }
 
-  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock(),
-                          *in.screen_solve_in_flight};
+  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock()};
   auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
   auto spawned = spawn_session_thread(
       "parlune-orch", stop_token, in.app,
