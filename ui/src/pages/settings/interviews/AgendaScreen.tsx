@@ -1,5 +1,6 @@
 // The Agenda tab: interview plans and the companies they point to, each a list
 // beside an editor over the interviews store's drafts.
+import { Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { showPractice } from "../../../foundation/client/commands";
@@ -204,7 +205,7 @@ export function AgendaScreen() {
                     onClick={() => void run(async () => { await showPractice(plan.id); })}>{t("Latih wawancara ini")}</button>
                 )}
                 <button type="button" aria-label={t("Hapus rencana")} disabled={busy || session || !savedPlan(plan.id)}
-                  onClick={() => setConfirming(plan.id)}>🗑</button>
+                  onClick={() => setConfirming(plan.id)}><Trash2 size={16} aria-hidden /></button>
                 <button type="button" onClick={() => editPlan(duplicatePlan(plan, locale))}>{t("Duplikat")}</button>
               </footer>
             </>
@@ -229,7 +230,7 @@ export function AgendaScreen() {
                 <button type="button" className="primary" disabled={busy || session || !desktop || company.name.trim() === ""}
                   onClick={() => void run(async () => { await saveCompany(company); setMessage(t("Perusahaan tersimpan.")); })}>{t("Simpan perusahaan")}</button>
                 <button type="button" aria-label={t("Hapus perusahaan")} disabled={busy || session || !savedCompany(company.id)}
-                  onClick={() => setConfirming(company.id)}>🗑</button>
+                  onClick={() => setConfirming(company.id)}><Trash2 size={16} aria-hidden /></button>
               </footer>
             </>
           )}

@@ -1,5 +1,6 @@
 // The profile editor: three steps over one draft, the document import zone, the
 // AI import panel, the context budget, and the save. The wizard embeds it.
+import { Info } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { profileImportCv, profileList, profileQuestions, profileSave, profileTokenBudget } from "../../../foundation/client/commands";
@@ -209,7 +210,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
                 onChange={(e) => change({ jobDescription: e.target.value })} />
             </label>
             <p className="profile-info" title={t("Teks hasil impor tersimpan setelah Anda menekan Simpan. Berkas dokumen asli tidak disalin ke penyimpanan aplikasi.")}
-              aria-label={t("Info penyimpanan dokumen")}>ⓘ {t("Teks hasil impor tersimpan setelah Anda menekan Simpan. Berkas dokumen asli tidak disalin ke penyimpanan aplikasi.")}</p>
+              aria-label={t("Info penyimpanan dokumen")}><Info size={14} aria-hidden /> {t("Teks hasil impor tersimpan setelah Anda menekan Simpan. Berkas dokumen asli tidak disalin ke penyimpanan aplikasi.")}</p>
             <div className="profile-actions"><button type="button" className="primary" onClick={() => goTo(2)}>{t("Lanjut")}</button></div>
           </>
         )}
@@ -225,7 +226,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
                 {t("Buat pertanyaan AI")}
               </button>
               <span className="profile-info" title={t("Pertanyaan ini opsional. Ringkasan dan konteks profil hanya dikirim saat Anda memintanya; pertanyaan tidak pernah dibuat otomatis.")}
-                aria-label={t("Info pertanyaan AI")}>ⓘ</span>
+                aria-label={t("Info pertanyaan AI")}><Info size={14} aria-hidden /></span>
             </div>
             {questions !== "" && (
               <div className="profile-generated">

@@ -1,5 +1,6 @@
 // The profile tab: which profile is edited (stored ones and unsaved drafts), its
 // status and activation, and the editor for it.
+import { Info } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
@@ -64,7 +65,7 @@ export function ProfileScreen() {
           <div className="profile-status">
             <span>{t(status)}</span>
             <span className="profile-info" aria-label={t("Info draft profil")}
-              title={t("Draft hanya di RAM jendela ini selama aplikasi terbuka. Simpan untuk menyimpan permanen. Mengedit tidak mengganti profil aktif; Gunakan profil akan mengakhiri sesi sebelumnya.")}>ⓘ</span>
+              title={t("Draft hanya di RAM jendela ini selama aplikasi terbuka. Simpan untuk menyimpan permanen. Mengedit tidak mengganti profil aktif; Gunakan profil akan mengakhiri sesi sebelumnya.")}><Info size={14} aria-hidden /></span>
             {edited.id === activeId ? (
               <span className="status-pill">{t("Digunakan")}</span>
             ) : (
