@@ -18,3 +18,9 @@ endif()
 if(PARLUNE_TESTING)
   add_compile_definitions(PARLUNE_TESTING=1)
 endif()
+# GCC 12 reports overlaps that cannot happen in `"text" + std::string&&` under
+# optimisation (its bug 105651); the warning names no fault of ours there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(parlune_warnings INTERFACE -Wno-restrict)
+endif()

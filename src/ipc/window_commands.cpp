@@ -56,6 +56,7 @@ platform::WindowSpec practice_window_spec(const std::optional<std::string>& plan
   spec.visible = false;
   spec.content_protected = false;
   spec.camera = true;
+  spec.background_color = "#080808";  // the practice page's own
   return spec;
 }
 

@@ -48,6 +48,7 @@ constexpr std::string_view kDocument = R"json({
         "minHeight": 560,
         "decorations": true,
         "transparent": false,
+        "backgroundColor": "#09090b",
         "shadow": true,
         "alwaysOnTop": false,
         "skipTaskbar": false,
@@ -129,6 +130,7 @@ platform::WindowSpec window_spec(const nlohmann::json& entry) {
   spec.visible = value_or(entry, "visible", spec.visible);
   spec.content_protected = value_or(entry, "contentProtected", spec.content_protected);
   spec.maximized = value_or(entry, "maximized", spec.maximized);
+  spec.background_color = value_or<std::string>(entry, "backgroundColor", "");
   return spec;
 }
 

@@ -8,9 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include "audio/wav_reader.h"
+#include "base/sha256.h"
 #include "db/repo.h"
 #include "knowledge/retrieval.h"
+#include "local_stt/model_paths.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
 #include "lib/app_config.h"
@@ -155,6 +160,9 @@ void HostServer::route() {
   server_.Post("/test/emit", [this](const auto& request, auto& response) { emit_test_event(request, response); });
   server_.Post(R"(/test/audio/(loopback|mic))",
                [this](const auto& request, auto& response) { add_audio_device(request, response); });
+  server_.Delete(R"(/test/audio/(loopback|mic))",
+                 [this](const auto& request, auto& response) { remove_audio_device(request, response); });
+  server_.Post("/test/local-model", [this](const auto& request, auto& response) { install_local_model(request, response); });
   server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
   server_.Get("/test/windows", [this](const auto&, auto& response) { list_windows(response); });
   server_.Post("/test/clock", [this](const auto& request, auto& response) { advance_clock(request, response); });
@@ -313,6 +321,51 @@ void HostServer::add_audio_device(const httplib::Request& request, httplib::Resp
   device.config = platform::StreamConfig{wav->format.sample_rate, wav->format.channels, platform::SampleFormat::F32};
   device.playback.push_back(platform::memory::PlaySamples{std::move(*samples)});
   app_->memory().audio->add_device(std::move(device));
+  response.status = 204;
+}
+
+// The device disappears and its open streams fail, as an unplugged one would.
+void HostServer::remove_audio_device(const httplib::Request& request, httplib::Response& response) {
+  const auto direction =
+      request.matches[1] == "loopback" ? platform::memory::Direction::Output : platform::memory::Direction::Input;
+  if (!app_->memory().audio->remove_device(direction, request.get_param_value("name"))) {
+    response.status = 404;
+    response.set_content("no such device", kText);
+    return;
+  }
+  response.status = 204;
+}
+
+// Places a model file where the local engine looks for it, and makes the
+// catalog give that model this file's size and digest for the rest of the run.
+void HostServer::install_local_model(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto name = body.is_object() ? body.find("model") : body.end();
+  const auto path = body.is_object() ? body.find("path") : body.end();
+  if (name == body.end() || !name->is_string() || path == body.end() || !path->is_string()) {
+    return bad_request(response, "expected {\"model\": \"tiny\"|\"base\"|\"small\", \"path\": file}");
+  }
+  const auto model = records::from_value<local_stt::LocalWhisperModel>(*name);
+  if (!model) return bad_request(response, "unknown model");
+  std::ifstream file(path->get<std::string>(), std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(file), {});
+  if (!file.good() && !file.eof()) return bad_request(response, "cannot read the model file");
+  if (bytes.size() > UINT32_MAX) return bad_request(response, "the model file is too large");
+  const auto target = local_stt::local_model_path(*app_, *model);
+  std::error_code error;
+  if (target) std::filesystem::create_directories(target->parent_path(), error);
+  if (!target || error || !(std::ofstream(*target, std::ios::binary) << bytes)) {
+    response.status = 500;
+    response.set_content("cannot write the model into the data folder", kText);
+    return;
+  }
+  auto catalog = *local_stt::model_catalog();
+  base::Sha256 digest;
+  digest.update(bytes);
+  auto& entry = catalog.files[static_cast<std::size_t>(*model)];
+  entry.size_bytes = static_cast<std::uint32_t>(bytes.size());
+  entry.sha256 = digest.hex_digest();
+  installed_models_.emplace(std::move(catalog));
   response.status = 204;
 }
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <httplib.h>
 
 #include "host_app.h"
 #include "lib/command_registry.h"
+#include "local_stt/model_catalog.h"
 #include "base/result.h"
 
 namespace parlune::host {
@@ -36,6 +38,8 @@ class HostServer {
   void stream_events(httplib::Response& response);
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);
+  void remove_audio_device(const httplib::Request& request, httplib::Response& response);
+  void install_local_model(const httplib::Request& request, httplib::Response& response);
   void queue_prompt_answers(const httplib::Request& request, httplib::Response& response);
   void list_windows(httplib::Response& response);
   void advance_clock(const httplib::Request& request, httplib::Response& response);
@@ -66,6 +70,7 @@ class HostServer {
   std::string expected_authorization_;
   std::string origin_;
   httplib::Server server_;
+  std::optional<local_stt::ScopedModelCatalog> installed_models_;  // POST /test/local-model
 };
 
 // A random access token: 32 bytes from the system's generator, in hex.

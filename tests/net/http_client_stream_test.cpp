@@ -132,23 +132,22 @@ TEST(HttpClientStream, ArrivalDeadlineHoldsUntilTheHandlerMarksTheArrival) {
     peer.stream(response, "text/event-stream")->push(sse_event("one"));
   });
   HttpClient client;
-  // The second piece is sent only once the deadline has passed: marked or not,
-  // the first piece came in time, so only the mark decides.
+  // The second piece is sent only once the deadline has passed, and the stream
+  // stays open: the first piece came in time either way, so only the mark decides.
   for (bool marks_arrival : {true, false}) {
     SCOPED_TRACE(marks_arrival);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    // Long enough for the first piece on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     ArrivalDeadline first_text(deadline);
     Request request{.url = peer.url("/slow")};
     request.arrival = &first_text;
     std::string body;
     auto head = client.stream(request, {nullptr, [&](std::string_view piece) {
                                           body.append(piece);
-                                          if (body != sse_event("one")) return true;
+                                          if (body != sse_event("one")) return !marks_arrival;  // done once marked
                                           if (marks_arrival) first_text.arrived();
                                           std::this_thread::sleep_until(deadline + std::chrono::milliseconds(20));
-                                          auto feed = peer.wait_for_feed();
-                                          feed->push(sse_event("two"));
-                                          feed->finish();
+                                          peer.wait_for_feed()->push(sse_event("two"));
                                           return true;
                                         }});
     if (marks_arrival) {

@@ -31,6 +31,23 @@ GdkWindowEdge edge_of(ResizeDirection direction) {
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
 
+// The window and the view paint the page's colour before its first frame.
+void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& color) {
+  GdkRGBA rgba;
+  if (!gdk_rgba_parse(&rgba, color.c_str())) {
+    spdlog::warn("window background {} is not a colour; the toolkit's is kept", color);
+    return;
+  }
+  webkit_web_view_set_background_color(view, &rgba);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  const std::string css = "window { background-color: " + color + "; }";
+  if (gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(provider);
+}
+
 bool pointer_position(GtkWidget* window, int& x, int& y) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
   GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
@@ -111,6 +128,8 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
     gtk_widget_set_app_paintable(window_, TRUE);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+  } else if (!spec_.background_color.empty()) {
+    paint_background(window_, view_, spec_.background_color);
   }
   apply_size_limits();
   if (spec_.maximized) gtk_window_maximize(window);

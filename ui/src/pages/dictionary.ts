@@ -1,6 +1,8 @@
 // The page text dictionary's order: the shared texts (in the foundation), then
 // one map per feature folder, later maps winning; the message table fills in last.
+import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
+import { liveSessionTexts } from "../features/live-session/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
 import { accountTexts } from "./settings/account/texts";
@@ -19,6 +21,7 @@ import { providerTexts } from "./settings/providers/texts";
 import { tutorialTexts } from "./settings/tutorials/texts";
 import { wizardTexts } from "./settings/wizard/texts";
 import { launcherTexts } from "./settings/workspace/texts";
+import { overlayTexts } from "./overlay/texts";
 
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
@@ -39,6 +42,9 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   tutorialTexts,
   profileTexts,
   agendaTexts,
+  answerTexts,
+  liveSessionTexts,
+  overlayTexts,
 ];
 
 export const installPageTexts = () => installTexts(pageTextMaps);

@@ -11,6 +11,7 @@ import { clearAudioDraft } from "../stores/audio-draft";
 import { resetInterviews } from "../stores/interviews";
 import { clearPreparationIntent } from "../stores/preparation-intent";
 import { dropProfileDrafts } from "../stores/profile-drafts";
+import { clearScripts } from "../teleprompter/script-store";
 
 const wipedPrefixes = ["mirtoai_", "mirtoai:"];
 
@@ -35,6 +36,7 @@ export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["assistant configuration", resetAssistantConfig],
   ["profiles", clearProfiles],
   ["profile drafts", dropProfileDrafts],
+  ["teleprompter scripts", clearScripts],
   // The page settings in memory, and the first-run wizard.
   ["page settings", resetUiPreferencesAfterWipe],
 ];

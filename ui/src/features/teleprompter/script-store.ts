@@ -60,6 +60,12 @@ export async function loadScripts(profileId: string): Promise<void> {
   }
 }
 
+/** After a data wipe: no scripts, and a load still running is dropped. */
+export function clearScripts(): void {
+  sequence += 1;
+  scriptStore.setState(scriptStore.getInitialState(), true);
+}
+
 let queue: Promise<unknown> = Promise.resolve();
 /** Runs `change` after every change asked for before it, whether or not those failed. */
 function inTurn<T>(change: () => Promise<T>): Promise<T> {

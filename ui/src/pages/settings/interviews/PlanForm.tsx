@@ -130,7 +130,10 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
               </Field>
               <Field label={t("Panjang jawaban")}>
                 <select value={plan.answerLength} onChange={(e) => change({ answerLength: e.target.value as InterviewPlan["answerLength"] })}>
-                  {([["concise", "Ringkas"], ["balanced", "Seimbang"], ["detailed", "Rinci"]] as const).map(([v, l]) => <option key={v} value={v}>{t(l)}</option>)}
+                  {/* "Ringkas" is also the overlay's "Summarize": these pairs are chosen by language directly. */}
+                  {([["concise", "Ringkas", "Concise"], ["balanced", "Seimbang", "Balanced"], ["detailed", "Rinci", "Detailed"]] as const).map(([v, id, en]) => (
+                    <option key={v} value={v}>{pick(locale, id, en)}</option>
+                  ))}
                 </select>
               </Field>
               <label className="agenda-check">
