@@ -16,8 +16,10 @@ import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
 import { notificationTexts } from "./settings/notifications/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
+import { agendaTexts } from "./settings/interviews/texts";
 import { practiceLobbyTexts } from "./settings/practice/texts";
 import { privacyTexts } from "./settings/privacy/texts";
+import { profileTexts } from "./settings/profile/texts";
 import { providerTexts } from "./settings/providers/texts";
 import { tutorialTexts } from "./settings/tutorials/texts";
 import { wizardTexts } from "./settings/wizard/texts";
@@ -44,6 +46,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   tutorialTexts,
   privacyConsentTexts,
   supportTexts,
+  profileTexts,
+  agendaTexts,
   answerTexts,
   liveSessionTexts,
   overlayTexts,
