@@ -51,28 +51,6 @@ const answers = {
   set_unsaved_changes: () => null,
   practice_bank: () => [],
   updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
-  // The overlay's status line, placement and shortcut hints; answers as the core gives them idle.
-  get_session_metrics: () => ({
-    localTranscription: false, generationEnabled: false, paused: false, transcribing: false, modelLoading: false,
-    sttRequests: 0, sttCompleted: 0, emptyTranscripts: 0, sttErrors: 0, lastTranscriptEmpty: false, queuedAudioMs: 0,
-    localProcessingRatio: null, localMergedSegments: 0, backpressurePaused: false, backpressureReady: false,
-    localSegments: 0, localAudioMs: 0, audioSubmittedMs: 0, generationRequests: 0, generationJobs: 0,
-    generationPhase: "idle", generationLimit: 0, usageReports: 0, inputTokens: 0, cachedInputTokens: 0, outputTokens: 0,
-    lastSttMs: null, sttP50Ms: null, sttP95Ms: null, lastFirstTokenMs: null, firstTokenP50Ms: null, firstTokenP95Ms: null,
-    answerP50Ms: null, answerP95Ms: null, finalizing: false,
-  }),
-  set_window_mode: (args) => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88, ...args }),
-  // Placement on a screen the host does not know.
-  "plugin:window|current_monitor": () => null,
-  "plugin:window|set_size": () => null,
-  hotkeys_get: () => ({
-    success: true, conflicts: [],
-    bindings: [
-      { action: "forceAnswer", combo: "Ctrl+Alt+Space", defaultCombo: "Ctrl+Alt+Space" },
-      { action: "screenSolve", combo: "Ctrl+Alt+S", defaultCombo: "Ctrl+Alt+S" },
-      { action: "toggleHidden", combo: "Ctrl+Alt+H", defaultCombo: "Ctrl+Alt+H" },
-    ],
-  }),
 };
 const host = await startIpcHost(dist, answers);
 
