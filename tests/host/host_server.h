@@ -46,6 +46,7 @@ class HostServer {
   void advance_clock(const httplib::Request& request, httplib::Response& response);
   void list_launched(httplib::Response& response);
   void set_launcher(const httplib::Request& request, httplib::Response& response);
+  void set_limits(const httplib::Request& request, httplib::Response& response);
   void list_installer_starts(httplib::Response& response);
   void set_installer(const httplib::Request& request, httplib::Response& response);
   void credential(const httplib::Request& request, httplib::Response& response);
@@ -54,6 +55,7 @@ class HostServer {
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
   void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
   void close_window(const httplib::Request& request, httplib::Response& response);
+  void move_window(const httplib::Request& request, httplib::Response& response);
   void queue_save_answers(const httplib::Request& request, httplib::Response& response);
   void queue_open_answers(const httplib::Request& request, httplib::Response& response);
   void list_open_requests(httplib::Response& response);
