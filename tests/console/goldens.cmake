@@ -66,3 +66,12 @@ parlune_cli_golden(tamsel not-a-database SETUP "echo text > app.db" ARGS --datab
 # A relative name beginning "file:" is that file, not a URI naming another.
 parlune_cli_golden(tamsel uri-like-name SETUP "sqlite3 plain.db < \"$FIXTURES/tamsel.sql\" && mv plain.db file:app.db"
                    ARGS --database file:app.db --session timed --output out.recorded.csv)
+
+# The retrieval evaluation on its built-in fixture.
+parlune_cli_golden(brivon synthetic ARGS --synthetic)
+parlune_cli_golden(brivon no-argument)
+parlune_cli_golden(brivon synthetic-twice ARGS --synthetic --synthetic)
+parlune_cli_golden(brivon help ARGS --help)
+# A report that cannot be written is a failure, not a silent success.
+add_test(NAME Golden.brivon.full-output COMMAND sh -c "\"$0\" --synthetic > /dev/full" "$<TARGET_FILE:brivon>")
+set_tests_properties(Golden.brivon.full-output PROPERTIES LABELS "console" WILL_FAIL TRUE)
