@@ -128,26 +128,7 @@ double float_value(float value) {
 }
 
 void Writer::separate() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
   if (need_comma_) out_ += ',';
-  if (pretty_ && depth_ > 0) {
-    out_ += '\n';
-    out_.append(2 * depth_, ' ');
-  }
-}
-
-void Writer::close(char bracket) {
-  --depth_;
-  // need_comma_ is set only once the container holds a member.
-  if (pretty_ && need_comma_) {
-    out_ += '\n';
-    out_.append(2 * depth_, ' ');
-  }
-  out_ += bracket;
-  need_comma_ = true;
 }
 
 void Writer::null() {
@@ -199,28 +180,31 @@ void Writer::string(std::string_view value) {
 void Writer::key(std::string_view name) {
   separate();
   append_string(out_, name);
-  out_ += pretty_ ? ": " : ":";
+  out_ += ':';
   need_comma_ = false;
-  after_key_ = true;
 }
 
 void Writer::begin_object() {
   separate();
   out_ += '{';
-  ++depth_;
   need_comma_ = false;
 }
 
-void Writer::end_object() { close('}'); }
+void Writer::end_object() {
+  out_ += '}';
+  need_comma_ = true;
+}
 
 void Writer::begin_array() {
   separate();
   out_ += '[';
-  ++depth_;
   need_comma_ = false;
 }
 
-void Writer::end_array() { close(']'); }
+void Writer::end_array() {
+  out_ += ']';
+  need_comma_ = true;
+}
 
 std::string write(const nlohmann::json& value) {
   Writer writer;
@@ -230,12 +214,6 @@ std::string write(const nlohmann::json& value) {
 
 std::string write(const nlohmann::ordered_json& value) {
   Writer writer;
-  write_value(writer, value);
-  return writer.take();
-}
-
-std::string write_pretty(const nlohmann::ordered_json& value) {
-  Writer writer(Writer::Layout::pretty);
   write_value(writer, value);
   return writer.take();
 }

@@ -1,4 +1,4 @@
-// JSON output: a streaming writer that keeps the order it is given, and
+// Compact JSON output: a streaming writer that keeps the order it is given, and
 // dumps of in-memory values (sorted keys for nlohmann::json, insertion order for
 // nlohmann::ordered_json). Floats come out in their shortest round-trip form.
 #pragma once
@@ -24,14 +24,10 @@ void append_double(std::string& out, double value);
 // putting 32-bit floats into in-memory values without widening noise.
 double float_value(float value);
 
-// Commas are placed by the writer, keys and values are written in the order of
-// the calls. The pretty layout puts each member on its own line, indented two
-// spaces per level, with ": " after keys; an empty container stays "[]" / "{}".
+// Compact writer: commas are placed by the writer, keys and values are written
+// in the order of the calls.
 class Writer {
  public:
-  enum class Layout { compact, pretty };
-  explicit Writer(Layout layout = Layout::compact) : pretty_(layout == Layout::pretty) {}
-
   void null();
   void boolean(bool value);
   void integer(std::int64_t value);
@@ -50,20 +46,14 @@ class Writer {
 
  private:
   void separate();
-  void close(char bracket);
 
   std::string out_;
-  bool pretty_;
   bool need_comma_ = false;
-  bool after_key_ = false;
-  std::size_t depth_ = 0;
 };
 
 // Compact text of an in-memory value: keys ascending (nlohmann::json keeps its
 // objects sorted) or in insertion order (nlohmann::ordered_json).
 std::string write(const nlohmann::json& value);
 std::string write(const nlohmann::ordered_json& value);
-// The pretty layout of an in-memory value, keys in insertion order.
-std::string write_pretty(const nlohmann::ordered_json& value);
 
 }  // namespace parlune::json

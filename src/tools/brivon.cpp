@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "json/pretty.h"
 #include "json/writer.h"
 #include "records/codec.h"
 
@@ -41,46 +42,27 @@ std::string quoted(std::string_view text) {
 }  // namespace
 
 std::string retrieval_report(const knowledge::RetrievalEvaluation& evaluation) {
-  json::Writer writer(json::Writer::Layout::pretty);
-  writer.begin_object();
-  writer.key("algorithm");
-  writer.string("BM25");
-  writer.key("correctEmptyResults");
-  writer.integer(evaluation.correctEmptyResults);
-  writer.key("emptyQueries");
-  writer.integer(evaluation.emptyQueries);
-  writer.key("limitation");
-  writer.string("Small synthetic regression fixture; not a factuality, speech, semantic-retrieval or user-quality "
-                "benchmark.");
-  writer.key("queries");
-  writer.begin_array();
+  auto queries = nlohmann::ordered_json::array();
   for (const auto& query : evaluation.queries) {
-    writer.begin_object();
-    writer.key("id");
-    writer.string(query.id);
-    writer.key("recallAt3");
-    writer.number(query.recallAt3);
-    writer.key("recallAt6");
-    writer.number(query.recallAt6);
-    writer.key("retrieved");
-    writer.begin_array();
-    for (const auto& id : query.retrieved) writer.string(id);
-    writer.end_array();
-    writer.end_object();
+    queries.push_back({{"id", query.id},
+                       {"recallAt3", query.recallAt3},
+                       {"recallAt6", query.recallAt6},
+                       {"retrieved", query.retrieved}});
   }
-  writer.end_array();
-  writer.key("recallAt3");
-  writer.number(evaluation.recallAt3);
-  writer.key("recallAt6");
-  writer.number(evaluation.recallAt6);
-  writer.key("relevantQueries");
-  writer.integer(evaluation.relevantQueries);
-  writer.key("scope");
-  writer.string("SYNTHETIC_TEXT_ONLY");
-  writer.key("top1Correct");
-  writer.integer(evaluation.top1Correct);
-  writer.end_object();
-  return writer.take();
+  // Keys in ascending byte order.
+  return json::write_pretty({
+      {"algorithm", "BM25"},
+      {"correctEmptyResults", evaluation.correctEmptyResults},
+      {"emptyQueries", evaluation.emptyQueries},
+      {"limitation",
+       "Small synthetic regression fixture; not a factuality, speech, semantic-retrieval or user-quality benchmark."},
+      {"queries", std::move(queries)},
+      {"recallAt3", evaluation.recallAt3},
+      {"recallAt6", evaluation.recallAt6},
+      {"relevantQueries", evaluation.relevantQueries},
+      {"scope", "SYNTHETIC_TEXT_ONLY"},
+      {"top1Correct", evaluation.top1Correct},
+  });
 }
 
 int run_brivon(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/pretty.h"
 #include "json/strict.h"
 
 namespace parlune::json {
@@ -91,7 +92,7 @@ TEST(JsonWriter, DumpsInMemoryValuesCompactly) {
   EXPECT_EQ(write(widened), R"({"bad":null,"opacity":0.7})");
 }
 
-TEST(JsonWriter, WritesThePrettyLayout) {
+TEST(JsonPretty, IndentsMembersAndKeepsEmptyContainersShort) {
   const auto value = nlohmann::ordered_json::parse(
       R"({"b": [], "a": {"x": 1, "y": [0.5, 2.0, "s"], "z": {}}, "c": [[1], {"k": null}], "d": 3.0})");
   EXPECT_EQ(write_pretty(value),
@@ -118,8 +119,7 @@ TEST(JsonWriter, WritesThePrettyLayout) {
             "}");
   EXPECT_EQ(write_pretty(nlohmann::ordered_json::array()), "[]");
   EXPECT_EQ(write_pretty(nlohmann::ordered_json(0.1)), "0.1");
-  // The compact layout is unchanged by the key handling.
-  EXPECT_EQ(write(value), R"({"b":[],"a":{"x":1,"y":[0.5,2.0,"s"],"z":{}},"c":[[1],{"k":null}],"d":3.0})");
+  EXPECT_EQ(write_pretty(nlohmann::ordered_json::object()), "{}");
 }
 
 }  // namespace
