@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/sha256.h"
+#include "support/file_bytes.h"
 #include "support/release_signing.h"
 #include "support/temp_dir.h"
 #include "updates/minisign.h"

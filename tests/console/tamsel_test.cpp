@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "support/db_seed.h"
-#include "support/release_signing.h"
+#include "support/file_bytes.h"
 #include "support/temp_database.h"
 
 namespace parlune::tools {
