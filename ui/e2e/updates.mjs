@@ -95,6 +95,13 @@ async function newContext(locale) {
 
 const dialog = (page) => page.locator(".update-dialog");
 
+/** The general settings section, which holds the update button. */
+async function openGeneral(page, settingsName) {
+  if (!(await page.locator("#settings-tab-general").isVisible())) await page.getByRole("button", { name: settingsName, exact: true }).click();
+  await page.locator("#settings-tab-general").click();
+  await page.locator("#settings-panel-general").waitFor();
+}
+
 await check("the dialog opens by itself once, not again after closing or a reload; both languages", async () => {
   const host = await setUpHost();
   try {
@@ -108,6 +115,7 @@ await check("the dialog opens by itself once, not again after closing or a reloa
     await page.reload();
     await page.locator(".settings-shell").waitFor();
     // The status has arrived once the button's badge shows the release.
+    await openGeneral(page, "Settings");
     await page.locator(".update-button .update-badge").waitFor();
     assert(!(await dialog(page).isVisible()), "the dialog opened again after a reload");
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
@@ -115,6 +123,7 @@ await check("the dialog opens by itself once, not again after closing or a reloa
 
     const indonesian = await newContext("id-ID");
     const second = await openSettings(indonesian, host);
+    await openGeneral(second.page, "Pengaturan");
     await second.page.locator(".update-button .update-badge").waitFor();
     assert(!(await dialog(second.page).isVisible()), "the dialog opened again in a new page");
     await second.page.locator(".update-button").click();
