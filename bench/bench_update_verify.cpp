@@ -92,7 +92,10 @@ void BM_CheckUpdateFile25MiB(benchmark::State& state) {
   auto updater = std::make_shared<updates::Updater>();
   updater->current_version = "0.2.51";
   updater->key = *updates::minisign::read_public_key(release.key_text);
-  updates::Release offered{.version = "9.0.0", .signature = test::base64(release.signature_text), .updater = updater};
+  updates::Release offered;
+  offered.version = "9.0.0";
+  offered.signature = test::base64(release.signature_text);
+  offered.updater = updater;
   base::Sha256 digest;
   digest.update(release.bytes);
   const auto sha256 = digest.hex_digest();

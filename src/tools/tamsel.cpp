@@ -89,34 +89,36 @@ Result<std::vector<Sample>, Failure> read_samples(std::string_view database_path
   // One sample at most per message; a value it cannot take names its column.
   struct Read {
     std::optional<Sample> sample;
-    std::optional<std::string> invalid;
+    const char* invalid_column = nullptr;
+    std::int64_t id = 0;
   };
   auto rows = connection->query_all(
       "SELECT id, role, stt_ms, ttft_ms FROM messages WHERE session_id = ?1 ORDER BY id",
       [](const db::Row& message_row) -> Read {
         auto row = message_row;
         const auto id = row.int64(0);
-        if (row.error()) return {std::nullopt, "invalid id of message"};
-        const auto message = " of message " + std::to_string(id);
+        if (row.error()) return {std::nullopt, "id", id};
         const auto role = row.text(1);
-        if (row.error()) return {std::nullopt, "invalid role" + message};
+        if (row.error()) return {std::nullopt, "role", id};
         const auto stt = row.optional_uint32(2);
-        if (row.error()) return {std::nullopt, "invalid stt_ms" + message};
+        if (row.error()) return {std::nullopt, "stt_ms", id};
         const auto ttft = row.optional_uint32(3);
-        if (row.error()) return {std::nullopt, "invalid ttft_ms" + message};
+        if (row.error()) return {std::nullopt, "ttft_ms", id};
         if (role == "candidate" || role == "interviewer") {
-          if (stt) return {Sample{stt_processing, id, *stt}, std::nullopt};
+          if (stt) return {Sample{stt_processing, id, *stt}};
         } else if (ttft) {
-          return {Sample{role == "vision" ? vision_to_first_token : answer_trigger_to_first_token, id, *ttft},
-                  std::nullopt};
+          return {Sample{role == "vision" ? vision_to_first_token : answer_trigger_to_first_token, id, *ttft}};
         }
         return {};
       },
       std::string(session));
   if (!rows) return unexpected(database(rows.error()));
   std::vector<Sample> samples;
+  samples.reserve(rows->size());
   for (const auto& row : *rows) {
-    if (row.invalid) return unexpected(Failure{*row.invalid});
+    if (row.invalid_column) {
+      return unexpected(Failure{"invalid " + std::string(row.invalid_column) + " of message " + std::to_string(row.id)});
+    }
     if (row.sample) samples.push_back(*row.sample);
   }
   if (samples.empty()) return unexpected(own("No recorded timing samples. No report was written."));
