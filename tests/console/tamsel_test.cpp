@@ -7,18 +7,13 @@
 
 #include <sstream>
 
+#include "console/tool_outcome.h"
 #include "support/db_seed.h"
 #include "support/file_bytes.h"
 #include "support/temp_database.h"
 
 namespace parlune::tools {
 namespace {
-
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
 
 class TamselTest : public ::testing::Test {
  protected:

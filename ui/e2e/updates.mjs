@@ -12,7 +12,7 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
-import { startTestHost } from "./support/test-host.mjs";
+import { startSetUpTestHost } from "./support/test-host.mjs";
 
 const [hostArg, keysArg, shotsArg] = process.argv.slice(2);
 if (!hostArg || !keysArg || !shotsArg) {
@@ -68,12 +68,7 @@ const env = { PARLUNE_TEST_UPDATE_ORIGIN: origin, PARLUNE_TEST_UPDATE_CA: path.j
 const browser = await launchChromium();
 const { check, finish } = checks();
 
-async function setUpHost() {
-  const host = await startTestHost(hostBinary, { env });
-  const config = (await host.invoke("assistant_get")).json;
-  await host.invoke("assistant_save", { config: { ...config, setupVersion: 1 } });
-  return host;
-}
+const setUpHost = () => startSetUpTestHost(hostBinary, { env });
 
 async function openSettings(context, host) {
   const page = await context.newPage();
