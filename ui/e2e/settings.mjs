@@ -7,7 +7,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
-import { startProviderPeer, startTestHost } from "./support/test-host.mjs";
+import { startProviderPeer, startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
 
 const [hostArg, shotsArg] = process.argv.slice(2);
 if (!hostArg || !shotsArg) {
@@ -92,12 +92,7 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
   }
 });
 
-async function setUpHost() {
-  const host = await startTestHost(hostBinary, { env });
-  const config = (await host.invoke("assistant_get")).json;
-  await host.invoke("assistant_save", { config: { ...config, setupVersion: 1 } });
-  return host;
-}
+const setUpHost = () => startSetUpTestHost(hostBinary, { env });
 
 const sectionIds = ["general", "providers", "appearance", "hotkeys", "privacy", "diagnostics"];
 
