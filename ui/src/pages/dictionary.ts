@@ -3,8 +3,11 @@
 import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
 import { liveSessionTexts } from "../features/live-session/texts";
+import { privacyConsentTexts } from "../features/privacy/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
+import { supportTexts } from "../features/support/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
+import { updateTexts } from "../features/updates/texts";
 import { accountTexts } from "./settings/account/texts";
 import { appearanceTexts } from "./settings/appearance/texts";
 import { dashboardTexts } from "./settings/dashboard/texts";
@@ -26,6 +29,7 @@ import { overlayTexts } from "./overlay/texts";
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionStartTexts,
+  updateTexts,
   frameTexts,
   notificationTexts,
   dashboardTexts,
@@ -40,6 +44,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   wizardTexts,
   practiceLobbyTexts,
   tutorialTexts,
+  privacyConsentTexts,
+  supportTexts,
   profileTexts,
   agendaTexts,
   answerTexts,

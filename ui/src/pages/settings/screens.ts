@@ -21,6 +21,13 @@ import { ProvidersSection } from "./providers/ProvidersSection";
 import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
 import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
+import { UpdateButton } from "../../features/updates/UpdateButton";
+import { UpdateDialog } from "../../features/updates/UpdateDialog";
+import { ConsentGate } from "../../features/privacy/ConsentGate";
+import { PrivacyPanel } from "../../features/privacy/PrivacyPanel";
+import { SharingSwitch } from "../../features/privacy/SharingSwitch";
+import { SupportNotifier } from "../../features/support/SupportNotifier";
+import { SupportTab } from "../../features/support/SupportTab";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
@@ -38,6 +45,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   privacy: PrivacySection,
   diagnostics: DiagnosticsSection,
   teleprompter: ScriptLibrary,
+  support: SupportTab,
 };
 
 /** What a wizard step asks of the screen it embeds: false while busy, else whether saving left nothing unsaved. */
@@ -75,4 +83,10 @@ export const settingsSlots: SettingsSlots = {
   accountMenu: AccountMenu,
   profileEditor: WizardProfileEditor,
   scriptLibrary: ScriptLibrary,
+  updateButton: UpdateButton,
+  updateDialog: UpdateDialog,
+  consentGate: ConsentGate,
+  privacyPanel: PrivacyPanel,
+  sharingSwitch: SharingSwitch,
+  supportNotifier: SupportNotifier,
 };
