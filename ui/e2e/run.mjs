@@ -43,6 +43,7 @@ const answers = {
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
   practice_bank: () => [],
+  social_links: () => ({ discord: "", whatsapp: "", telegram: "" }),
 };
 const host = await startIpcHost(dist, answers);
 
@@ -54,7 +55,7 @@ const pages = [
     boots: [
       "account_status", "assistant_get", "company_list", "get_window_mode", "installation_locale", "installation_marker",
       "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status", "session_list",
-      "set_unsaved_changes",
+      "set_unsaved_changes", "social_links",
     ],
   },
   { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },

@@ -42,4 +42,5 @@ export const supportTexts: Record<string, string> = {
   "Batalkan tiket ini?": "Cancel this ticket?",
   "Ya, batalkan": "Yes, cancel",
   "Pilih tiket atau buat yang baru.": "Select a ticket or create a new one.",
+  "Komunitas": "Community",
 };
