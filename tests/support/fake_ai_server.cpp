@@ -73,7 +73,7 @@ std::optional<std::string> part(const PeerRequest& request, std::string_view nam
   return std::nullopt;
 }
 
-FakeAiServer::FakeAiServer(HttpPeer::Scheme scheme) : peer_(scheme) {
+FakeAiServer::FakeAiServer(HttpPeer::Scheme scheme, int port) : peer_(scheme, {}, port) {
   peer_.post(".*", [this](const PeerRequest& request, httplib::Response& response) { serve(request, response); });
   peer_.get(".*", [this](const PeerRequest& request, httplib::Response& response) { serve(request, response); });
 }

@@ -65,7 +65,7 @@ std::optional<std::string> part(const PeerRequest& request, std::string_view nam
 
 class FakeAiServer {
  public:
-  explicit FakeAiServer(HttpPeer::Scheme scheme = HttpPeer::Scheme::Http);
+  explicit FakeAiServer(HttpPeer::Scheme scheme = HttpPeer::Scheme::Http, int port = 0);
 
   std::string openai_origin() const { return peer_.origin(); }
   std::string groq_origin() const { return peer_.origin() + "/openai"; }

@@ -62,8 +62,8 @@ class HttpPeer {
  public:
   enum class Scheme { Http, Https };
 
-  // An Https peer's certificate also names the given hosts.
-  explicit HttpPeer(Scheme scheme = Scheme::Http, const std::vector<std::string>& names = {});
+  // An Https peer's certificate also names the given hosts; port 0 takes any free port.
+  explicit HttpPeer(Scheme scheme = Scheme::Http, const std::vector<std::string>& names = {}, int port = 0);
   ~HttpPeer();
   HttpPeer(const HttpPeer&) = delete;
   HttpPeer& operator=(const HttpPeer&) = delete;

@@ -127,8 +127,8 @@ class GenerationTask {
 
   bool on(GenerationCommand::RecordTranscript& command) {
     recorded_turns_.insert(command.turn);
-    if (c_.share) c_.share->transcript.log_transcript(command.turn, command.channel == audio::CaptureKind::Mic, command.text);
     push_memory_turn(context_.memory, command.turn, command.channel, command.text);
+    if (c_.sharing) c_.sharing->log.log_transcript(command.turn, command.channel == audio::CaptureKind::Mic, command.text);
     if (command.channel == audio::CaptureKind::Loopback) last_question_ = command.text;
     if (meeting()) record_in_backlog(command);
 
@@ -166,7 +166,7 @@ class GenerationTask {
 
   bool on(GenerationCommand::CorrectTranscript& command) {
     replace_memory_turn(context_.memory, command.turn, command.text);
-    if (c_.share) c_.share->transcript.correct_logged_transcript(command.turn, command.text);
+    if (c_.sharing) c_.sharing->log.correct_logged_transcript(command.turn, command.text);
     context_.history.clear();
     if (meeting()) {
       if (auto applied = apply_memory_correction(backlog_, command.turn, command.text); !applied) {
@@ -206,6 +206,7 @@ class GenerationTask {
     if (config.profileId != context_.config.profileId) {
       context_.memory = MeetingMemory{};
       context_.history.clear();
+      c_.sharing.reset();  // a session whose profile changed is not shared
     }
     auto profile = db::get_profile(*c_.db, config.profileId.value_or(std::string(profile::kGeneralProfileId)));
     if (!profile) return lib::map_storage_error(std::move(profile.error()));
@@ -266,8 +267,6 @@ class GenerationTask {
     vision_ = false;
     auto config = assistant::load_assistant_config(*c_.db, *c_.events.app);
     if (!config) return answer_failed(id, std::move(config.error())), true;
-    // A session moved to another profile is no longer the one consented to share.
-    if (c_.share && config->profileId != c_.share->profileId) c_.share.reset();
     if (auto failed = refresh_context(*config)) return answer_failed(id, std::move(*failed)), true;
 
     auto preferences = preferences::load_app_preferences(*c_.db);
@@ -442,7 +441,7 @@ class GenerationTask {
       m.generationPhase = GenerationPhase::idle;
     });
     emit(events::SessionStateChanged{SessionState::stopped});
-    if (c_.share && c_.events.app) account::share_session_task(std::move(*c_.share), c_.events.app);
+    if (c_.sharing && c_.sharing->share) c_.sharing->share(std::move(c_.sharing->log));
   }
 
   GenerationTaskContext c_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "account/community/share_plan.h"
 #include "ai/model_config.h"
 #include "assistant/config_store.h"
 #include "lib/error_conversions.h"
@@ -36,6 +37,18 @@ class StartGuard {
 
 lib::AppError spawn_failure(std::string text) {
   return lib::app_error_with_details("Pipeline", "error.pipeline", std::move(text));
+}
+
+// The session's final transcripts go to the community once it ends, when its
+// start found a plan to share them.
+std::optional<TranscriptSharing> sharing_of(std::optional<account::SharePlan> plan,
+                                            std::shared_ptr<lib::AppHandle> app) {
+  if (!plan) return std::nullopt;
+  auto shared = std::make_shared<account::SharePlan>(std::move(*plan));
+  return TranscriptSharing{{}, [shared, app = std::move(app)](TranscriptLog log) {
+                             shared->transcript = std::move(log);
+                             account::share_session_task(std::move(*shared), app);
+                           }};
 }
 
 }  // namespace
@@ -105,8 +118,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     return unexpected(lib::app_error("AudioInit", "error.audio_device", kAudioInitText));
   }
 
-  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock(),
-                          *in.screen_solve_in_flight};
+  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock()};
   auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
   auto spawned = spawn_session_thread(
       "parlune-orch", stop_token, in.app,
@@ -150,7 +162,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                    *config,
                                    std::move(profile),
                                    in.screen_solve_in_flight,
-                                   std::move(*share)};
+                                   sharing_of(std::move(*share), in.app)};
   spawned = spawn_session_thread("parlune-gen", stop_token, in.app, [generating = std::move(generating)]() mutable {
     generation_task(std::move(generating));
   });
