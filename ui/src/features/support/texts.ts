@@ -1,10 +1,5 @@
 // English of the support texts.
 export const supportTexts: Record<string, string> = {
-  "Menunggu giliran": "In queue",
-  "Sedang ditangani": "In progress",
-  "Menunggu balasan Anda": "Your reply needed",
-  "Selesai": "Resolved",
-  "Dibatalkan": "Cancelled",
   "Aplikasi": "App",
   "Akun": "Account",
   "Audio / transkripsi": "Audio / transcription",
@@ -20,7 +15,6 @@ export const supportTexts: Record<string, string> = {
   "Belum ada tiket.": "No tickets yet.",
   "Kirim kendala": "Tell us what happened",
   "Kategori": "Category",
-  "Judul": "Subject",
   "Pesan": "Message",
   "Email atau nomor HP untuk dihubungi (opsional)": "Contact email or phone (optional)",
   "Email atau +62…": "Email or +62…",
