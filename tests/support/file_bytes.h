@@ -1,4 +1,4 @@
-// A whole file's bytes, read or written in one call.
+// A whole file's bytes, read or written at once, for test fixtures.
 #pragma once
 
 #include <filesystem>

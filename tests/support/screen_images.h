@@ -34,5 +34,4 @@ std::string identify(const std::string& file);
 // The largest difference of any byte, or none when the sizes differ.
 std::optional<int> max_channel_difference(const platform::RgbaImage& a, const platform::RgbaImage& b);
 
-
 }  // namespace parlune::test

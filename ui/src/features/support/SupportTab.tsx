@@ -17,13 +17,12 @@ import { isOpenTicket, loadSupport, selectSupportTicket, support, type SupportDe
 
 export const detailPollMs = 15_000;
 
-// Both languages inline: "Selesai" means another thing elsewhere on the page.
-const statusLabels: Record<string, readonly [string, string]> = {
-  waiting: ["Menunggu giliran", "In queue"],
-  active: ["Sedang ditangani", "In progress"],
-  awaiting_user: ["Menunggu balasan Anda", "Your reply needed"],
-  resolved: ["Selesai", "Resolved"],
-  cancelled: ["Dibatalkan", "Cancelled"],
+const statusLabels: Record<string, string> = {
+  waiting: "Menunggu giliran",
+  active: "Sedang ditangani",
+  awaiting_user: "Menunggu balasan Anda",
+  resolved: "Selesai",
+  cancelled: "Dibatalkan",
 };
 const categories = [
   { key: "app", label: "Aplikasi" },
@@ -212,7 +211,7 @@ function SignedInSupport({ owner }: { owner: string }) {
     }
   }
 
-  const label = (status: string) => (statusLabels[status] ? pick(locale, ...statusLabels[status]) : status);
+  const label = (status: string) => (statusLabels[status] ? t(statusLabels[status]) : status);
   const shown = detail && detail.ticket.id === shownId ? detail : null;
   const contactValid = validContact(form.contact);
 
@@ -249,7 +248,7 @@ function SignedInSupport({ owner }: { owner: string }) {
                   {categories.map((c) => <option key={c.key} value={c.key}>{t(c.label)}</option>)}
                 </select>
               </label>
-              <label>{pick(locale, "Judul", "Subject")}
+              <label>{t("Judul")}
                 <input required value={form.subject} onChange={(e) => setForm({ ...form, subject: e.target.value })} />
               </label>
               <label>{t("Pesan")}
@@ -288,7 +287,7 @@ function SignedInSupport({ owner }: { owner: string }) {
                     <li key={m.id} className={m.author === "admin" ? "from-admin" : "from-user"}>
                       <strong>{m.author === "admin" ? "Parlune CS" : t("Anda")}</strong>{" "}
                       <time className="setting-hint">{new Date(m.createdAt).toLocaleString(locale)}</time>
-                      <p>{m.event ? (statusLabels[m.event] ? label(m.event) : m.body) : m.body}</p>
+                      <p>{m.event ? (statusLabels[m.event] ? t(statusLabels[m.event]) : m.body) : m.body}</p>
                     </li>
                   ))}
                 </ol>

@@ -1,5 +1,10 @@
 // English of the support texts.
 export const supportTexts: Record<string, string> = {
+  "Menunggu giliran": "In queue",
+  "Sedang ditangani": "In progress",
+  "Menunggu balasan Anda": "Your reply needed",
+  "Selesai": "Complete",
+  "Dibatalkan": "Cancelled",
   "Aplikasi": "App",
   "Akun": "Account",
   "Audio / transkripsi": "Audio / transcription",
@@ -15,6 +20,7 @@ export const supportTexts: Record<string, string> = {
   "Belum ada tiket.": "No tickets yet.",
   "Kirim kendala": "Tell us what happened",
   "Kategori": "Category",
+  "Judul": "Title",
   "Pesan": "Message",
   "Email atau nomor HP untuk dihubungi (opsional)": "Contact email or phone (optional)",
   "Email atau +62…": "Email or +62…",
@@ -36,5 +42,4 @@ export const supportTexts: Record<string, string> = {
   "Batalkan tiket ini?": "Cancel this ticket?",
   "Ya, batalkan": "Yes, cancel",
   "Pilih tiket atau buat yang baru.": "Select a ticket or create a new one.",
-  "Komunitas": "Community",
 };
