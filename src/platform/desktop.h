@@ -17,6 +17,7 @@
 #include "platform/single_instance.h"
 #include "platform/stop_requests.h"
 #include "platform/tray.h"
+#include "platform/update_installer.h"
 #include "platform/window_host.h"
 
 namespace parlune::platform {
@@ -34,6 +35,7 @@ struct Desktop {
   std::shared_ptr<Launcher> launcher;
   std::shared_ptr<NativePrompt> prompt;
   std::shared_ptr<AudioHost> audio;
+  std::shared_ptr<UpdateInstaller> update_installer;
   std::shared_ptr<ScreenCapture> screen;
   StopRequests& stop_requests;
 };

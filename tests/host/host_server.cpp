@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "audio/wav_reader.h"
 #include "base/sha256.h"
@@ -30,7 +31,9 @@
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
 #include "platform/window_operations.h"
+#include "job_analysis/analysis_work.h"
 #include "reminders/reminder_state.h"
+#include "research/research_state.h"
 #include "rt/oneshot.h"
 #include "screen_control.h"
 
@@ -169,6 +172,9 @@ void HostServer::route() {
   server_.Post("/test/clock", [this](const auto& request, auto& response) { advance_clock(request, response); });
   server_.Get("/test/launched", [this](const auto&, auto& response) { list_launched(response); });
   server_.Post("/test/launcher", [this](const auto& request, auto& response) { set_launcher(request, response); });
+  server_.Post("/test/limits", [this](const auto& request, auto& response) { set_limits(request, response); });
+  server_.Get("/test/installer", [this](const auto&, auto& response) { list_installer_starts(response); });
+  server_.Post("/test/installer", [this](const auto& request, auto& response) { set_installer(request, response); });
   const auto credential_entry = [this](const auto& request, auto& response) { credential(request, response); };
   server_.Get("/test/credential", credential_entry);
   server_.Put("/test/credential", credential_entry);
@@ -179,6 +185,7 @@ void HostServer::route() {
   server_.Post("/test/shortcut/held",
                [this](const auto& request, auto& response) { hold_shortcut_elsewhere(request, response); });
   server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
+  server_.Post(R"(/test/window/([a-z]+))", [this](const auto& request, auto& response) { move_window(request, response); });
   server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
   server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
   server_.Post("/test/file-dialog", [this](const auto& request, auto& response) { queue_open_answers(request, response); });
@@ -356,6 +363,7 @@ void HostServer::install_local_model(const httplib::Request& request, httplib::R
   const std::string bytes(std::istreambuf_iterator<char>(file), {});
   if (!file.good() && !file.eof()) return bad_request(response, "cannot read the model file");
   if (bytes.size() > UINT32_MAX) return bad_request(response, "the model file is too large");
+  std::lock_guard lock(installed_models_mutex_);  // one model file and catalog change at a time
   const auto target = local_stt::local_model_path(*app_, *model);
   std::error_code error;
   if (target) std::filesystem::create_directories(target->parent_path(), error);
@@ -642,6 +650,55 @@ void HostServer::set_launcher(const httplib::Request& request, httplib::Response
   response.status = 204;
 }
 
+// Control section: the time limits of later analyses and researches, in ms.
+void HostServer::set_limits(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto whole = [](const nlohmann::json& value) {
+    return value.is_number_unsigned() && value.get<std::uint64_t>() >= 1 &&
+           value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  };
+  bool valid = body.is_object();
+  if (valid) {
+    for (const auto& [key, value] : body.items()) {
+      const bool known = key == "jobAnalysisMs" || key == "companyResearchMs" || key == "researchRequestMs";
+      if (!known || !whole(value)) valid = false;
+    }
+  }
+  if (!valid) {
+    return bad_request(response,
+                       "expected {\"jobAnalysisMs\"?, \"companyResearchMs\"?, \"researchRequestMs\"?} as whole numbers >= 1");
+  }
+  if (body.contains("jobAnalysisMs")) {
+    if (auto work = app_->states().find<job_analysis::AnalysisWork>()) work->limit_ms = body["jobAnalysisMs"].get<std::int64_t>();
+  }
+  if (auto research = app_->states().find<research::ResearchState>()) {
+    if (body.contains("companyResearchMs")) research->limit_ms = body["companyResearchMs"].get<std::int64_t>();
+    if (body.contains("researchRequestMs")) research->request_limit_ms = body["researchRequestMs"].get<std::int64_t>();
+  }
+  response.status = 204;
+}
+
+// Control section: the setup programs handed to the installer, oldest first.
+void HostServer::list_installer_starts(httplib::Response& response) {
+  auto starts = nlohmann::json::array();
+  for (const auto& start : app_->memory().update_installer->starts()) {
+    starts.push_back({{"file", start.file.string()}, {"installMode", start.install_mode}});
+  }
+  response.set_content(starts.dump(), kJson);
+}
+
+// Control section: later starts are refused with the text, or (null) accepted.
+void HostServer::set_installer(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto failure = body.is_object() ? body.find("failWith") : body.end();
+  if (!body.is_object() || failure == body.end() || !(failure->is_string() || failure->is_null())) {
+    return bad_request(response, "expected {\"failWith\": text or null}");
+  }
+  app_->memory().update_installer->fail_with(
+      failure->is_null() ? std::nullopt : std::optional<std::string>(failure->get<std::string>()));
+  response.status = 204;
+}
+
 // Control section: one entry of the in-memory credential store, read, written
 // (the body is the secret) or removed, without failure injection.
 void HostServer::credential(const httplib::Request& request, httplib::Response& response) {
@@ -758,6 +815,69 @@ void HostServer::close_window(const httplib::Request& request, httplib::Response
     return;
   }
   windows.ui().post([&windows, label] { (void)windows.request_close(label); });
+  response.status = 204;
+}
+
+namespace {
+
+bool is_point(const nlohmann::json& value) {
+  return value.is_object() && value.size() == 2 && value.contains("x") && value["x"].is_number_integer() &&
+         value.contains("y") && value["y"].is_number_integer();
+}
+
+bool is_size(const nlohmann::json& value) {
+  return value.is_object() && value.size() == 2 && value.contains("width") && value["width"].is_number_unsigned() &&
+         value.contains("height") && value["height"].is_number_unsigned();
+}
+
+bool is_monitor(const nlohmann::json& value) {
+  return value.is_object() && value.contains("name") && value["name"].is_string() && value.contains("scaleFactor") &&
+         value["scaleFactor"].is_number() && value["scaleFactor"].get<double>() > 0 && value.contains("position") &&
+         is_point(value["position"]) && value.contains("size") && is_size(value["size"]);
+}
+
+}  // namespace
+
+// The user moves or resizes a window, or drags it onto another monitor; the
+// page of that window hears "window:moved" / "window:resized" as the window
+// framework reports them, in physical pixels.
+void HostServer::move_window(const httplib::Request& request, httplib::Response& response) {
+  const std::string label = request.matches[1];
+  const auto window = app_->memory().windows.memory_window(label);
+  if (!window) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const bool valid = body.is_object() && !body.empty() &&
+                     std::ranges::all_of(body.items(), [](const auto& item) {
+                       const auto& [key, value] = item;
+                       return (key == "position" && is_point(value)) || (key == "size" && is_size(value)) ||
+                              (key == "monitor" && is_monitor(value));
+                     });
+  if (!valid) {
+    return bad_request(response, "expected {\"position\"?: {x, y}, \"size\"?: {width, height}, "
+                                 "\"monitor\"?: {name, scaleFactor, position, size}}");
+  }
+  if (body.contains("monitor")) {
+    const auto& m = body["monitor"];
+    const platform::Rect area{{m["position"]["x"].get<std::int32_t>(), m["position"]["y"].get<std::int32_t>()},
+                              {m["size"]["width"].get<std::uint32_t>(), m["size"]["height"].get<std::uint32_t>()}};
+    window->set_monitor(platform::Monitor{m["name"].get<std::string>(), area, area, m["scaleFactor"].get<double>()});
+  }
+  if (body.contains("size")) {
+    (void)window->set_size({body["size"]["width"].get<std::uint32_t>(), body["size"]["height"].get<std::uint32_t>()});
+    const auto size = window->state().size;
+    app_->events().publish("window:resized", nlohmann::ordered_json{{"width", size.width}, {"height", size.height}}, label);
+  }
+  if (body.contains("position") || body.contains("monitor")) {
+    if (body.contains("position")) {
+      (void)window->set_position({body["position"]["x"].get<std::int32_t>(), body["position"]["y"].get<std::int32_t>()});
+    }
+    const auto position = window->state().position;
+    app_->events().publish("window:moved", nlohmann::ordered_json{{"x", position.x}, {"y", position.y}}, label);
+  }
   response.status = 204;
 }
 

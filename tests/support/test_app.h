@@ -25,6 +25,7 @@ class TestApp final : public lib::AppHandle {
     std::string window;  // empty when sent to every window
     std::string name;
     nlohmann::ordered_json payload;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when it was emitted
   };
 
   Result<void, std::string> emit(std::string_view event, const nlohmann::ordered_json& payload) override;

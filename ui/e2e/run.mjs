@@ -36,6 +36,13 @@ const answers = {
   }),
   secret_status: () => [],
   get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
+  // Both pages mirror the session; the overlay also applies its opacity and reads the shortcuts.
+  get_session_metrics: () => ({ generationEnabled: false }),
+  set_window_mode: (args) => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: args.bgOpacity ?? 0.88 }),
+  "plugin:window|current_monitor": () => ({ name: "Fake-1", scaleFactor: 1, position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 } }),
+  "plugin:window|set_position": () => null,
+  "plugin:window|set_size": () => null,
+  hotkeys_get: () => ({ bindings: [{ action: "forceAnswer", combo: "Ctrl+Alt+Space" }], conflicts: [] }),
   profile_list: () => [],
   interview_list: () => [],
   company_list: () => [],
@@ -43,18 +50,26 @@ const answers = {
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
   practice_bank: () => [],
+  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
 };
 const host = await startIpcHost(dist, answers);
 
 const pages = [
-  { file: "index.html", label: "overlay", frame: ".overlay-surface", boots: ["account_status", "assistant_get", "installation_locale", "installation_marker"] },
+  {
+    file: "index.html", label: "overlay", frame: ".overlay-surface",
+    boots: [
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "hotkeys_get", "installation_locale",
+      "installation_marker", "interview_list", "plugin:window|current_monitor", "plugin:window|set_position",
+      "plugin:window|set_size", "preferences_get", "secret_status", "set_window_mode",
+    ],
+  },
   // Set up, the settings page opens on the dashboard, which loads its own cards; the preview opens on the wizard.
   {
     file: "settings.html", label: "settings", frame: ".settings-shell", browserFrame: ".wizard-window",
     boots: [
-      "account_status", "assistant_get", "company_list", "get_window_mode", "installation_locale", "installation_marker",
-      "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status", "session_list",
-      "set_unsaved_changes",
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale",
+      "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
+      "session_list", "set_unsaved_changes", "updates_status",
     ],
   },
   { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
@@ -82,7 +97,7 @@ for (const desktop of [true, false]) {
       const page = await context.newPage();
       const problems = [];
       page.on("console", (message) => {
-        if (message.type() === "error") problems.push(`console: ${message.text()}`);
+        if (message.type() === "error") problems.push(`console: ${message.text()} (${message.location().url})`);
       });
       page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
       await page.addInitScript(
