@@ -63,7 +63,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestFailsLoudly) {
   LinuxOsVersion version;
   Desktop desktop{windows,          others.shortcuts, others.dialogs,     others.notifications, others.tray,
                   others.single_instance, version,  others.credentials, others.launcher,      others.prompt,
-                  others.audio,     std::make_shared<XcbScreenCapture>(), others.stop_requests};
+                  others.audio,     others.update_installer, std::make_shared<XcbScreenCapture>(), others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
   auto state = std::make_shared<ipc::AppSessionState>(app);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
