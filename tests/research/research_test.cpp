@@ -9,7 +9,7 @@
 #include "research/managed_research.h"
 #include "research/own_key_research.h"
 #include "research/research_commands.h"
-#include "research/research_report.h"
+#include "research/report_reader.h"
 #include "support/fake_ai_server.h"
 #include "support/settings_app.h"
 
