@@ -143,6 +143,7 @@ void register_platform_services(lib::AppHandle& app) {
   states.add(desktop.prompt);
   states.add(desktop.audio);
   states.add(desktop.update_installer);
+  states.add(desktop.screen);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
   memory::MemoryDesktop others;
   Desktop desktop{windows,          others.shortcuts,  others.dialogs,  others.notifications, others.tray,
                   others.single_instance, others.os_version, others.credentials, others.launcher, others.prompt,
-                  others.audio,   others.update_installer, others.stop_requests};
+                  others.audio,   others.update_installer, others.screen, others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
   app->states().add(std::make_shared<ipc::AppSessionState>(app));

@@ -184,6 +184,7 @@ void HostServer::route() {
   server_.Post("/test/shortcut/held",
                [this](const auto& request, auto& response) { hold_shortcut_elsewhere(request, response); });
   server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
+  server_.Post(R"(/test/window/([a-z]+))", [this](const auto& request, auto& response) { move_window(request, response); });
   server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
   server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
   server_.Post("/test/file-dialog", [this](const auto& request, auto& response) { queue_open_answers(request, response); });
@@ -357,6 +358,7 @@ void HostServer::install_local_model(const httplib::Request& request, httplib::R
   const std::string bytes(std::istreambuf_iterator<char>(file), {});
   if (!file.good() && !file.eof()) return bad_request(response, "cannot read the model file");
   if (bytes.size() > UINT32_MAX) return bad_request(response, "the model file is too large");
+  std::lock_guard lock(installed_models_mutex_);  // one model file and catalog change at a time
   const auto target = local_stt::local_model_path(*app_, *model);
   std::error_code error;
   if (target) std::filesystem::create_directories(target->parent_path(), error);
@@ -801,6 +803,69 @@ void HostServer::close_window(const httplib::Request& request, httplib::Response
     return;
   }
   windows.ui().post([&windows, label] { (void)windows.request_close(label); });
+  response.status = 204;
+}
+
+namespace {
+
+bool is_point(const nlohmann::json& value) {
+  return value.is_object() && value.size() == 2 && value.contains("x") && value["x"].is_number_integer() &&
+         value.contains("y") && value["y"].is_number_integer();
+}
+
+bool is_size(const nlohmann::json& value) {
+  return value.is_object() && value.size() == 2 && value.contains("width") && value["width"].is_number_unsigned() &&
+         value.contains("height") && value["height"].is_number_unsigned();
+}
+
+bool is_monitor(const nlohmann::json& value) {
+  return value.is_object() && value.contains("name") && value["name"].is_string() && value.contains("scaleFactor") &&
+         value["scaleFactor"].is_number() && value["scaleFactor"].get<double>() > 0 && value.contains("position") &&
+         is_point(value["position"]) && value.contains("size") && is_size(value["size"]);
+}
+
+}  // namespace
+
+// The user moves or resizes a window, or drags it onto another monitor; the
+// page of that window hears "window:moved" / "window:resized" as the window
+// framework reports them, in physical pixels.
+void HostServer::move_window(const httplib::Request& request, httplib::Response& response) {
+  const std::string label = request.matches[1];
+  const auto window = app_->memory().windows.memory_window(label);
+  if (!window) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const bool valid = body.is_object() && !body.empty() &&
+                     std::ranges::all_of(body.items(), [](const auto& item) {
+                       const auto& [key, value] = item;
+                       return (key == "position" && is_point(value)) || (key == "size" && is_size(value)) ||
+                              (key == "monitor" && is_monitor(value));
+                     });
+  if (!valid) {
+    return bad_request(response, "expected {\"position\"?: {x, y}, \"size\"?: {width, height}, "
+                                 "\"monitor\"?: {name, scaleFactor, position, size}}");
+  }
+  if (body.contains("monitor")) {
+    const auto& m = body["monitor"];
+    const platform::Rect area{{m["position"]["x"].get<std::int32_t>(), m["position"]["y"].get<std::int32_t>()},
+                              {m["size"]["width"].get<std::uint32_t>(), m["size"]["height"].get<std::uint32_t>()}};
+    window->set_monitor(platform::Monitor{m["name"].get<std::string>(), area, area, m["scaleFactor"].get<double>()});
+  }
+  if (body.contains("size")) {
+    (void)window->set_size({body["size"]["width"].get<std::uint32_t>(), body["size"]["height"].get<std::uint32_t>()});
+    const auto size = window->state().size;
+    app_->events().publish("window:resized", nlohmann::ordered_json{{"width", size.width}, {"height", size.height}}, label);
+  }
+  if (body.contains("position") || body.contains("monitor")) {
+    if (body.contains("position")) {
+      (void)window->set_position({body["position"]["x"].get<std::int32_t>(), body["position"]["y"].get<std::int32_t>()});
+    }
+    const auto position = window->state().position;
+    app_->events().publish("window:moved", nlohmann::ordered_json{{"x", position.x}, {"y", position.y}}, label);
+  }
   response.status = 204;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,7 @@ class HostServer {
   void fire_shortcut(const httplib::Request& request, httplib::Response& response);
   void hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response);
   void close_window(const httplib::Request& request, httplib::Response& response);
+  void move_window(const httplib::Request& request, httplib::Response& response);
   void queue_save_answers(const httplib::Request& request, httplib::Response& response);
   void queue_open_answers(const httplib::Request& request, httplib::Response& response);
   void list_open_requests(httplib::Response& response);
@@ -73,6 +75,7 @@ class HostServer {
   std::string expected_authorization_;
   std::string origin_;
   httplib::Server server_;
+  std::mutex installed_models_mutex_;
   std::optional<local_stt::ScopedModelCatalog> installed_models_;  // POST /test/local-model
 };
 

@@ -37,6 +37,7 @@ struct FakeAnswer {
   std::string content_type = "application/json";
   std::vector<std::string> pieces{};  // the body, written piece by piece
   End end = End::Finish;
+  std::optional<std::size_t> length{};  // an announced Content-Length instead of chunks
 };
 
 FakeAnswer json_answer(const nlohmann::json& body);

@@ -60,9 +60,9 @@ std::optional<std::string> ChunkFeed::next(End& end) {
   return piece;
 }
 
-HttpPeer::HttpPeer(Scheme scheme, int port) {
+HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int port) {
   if (scheme == Scheme::Https) {
-    certificate_ = std::make_unique<SelfSignedCertificate>();
+    certificate_ = std::make_unique<SelfSignedCertificate>(names);
     server_ = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
   } else {
     server_ = std::make_unique<httplib::Server>();
@@ -166,7 +166,8 @@ bool HttpPeer::wait_for_requests(std::size_t count, std::chrono::milliseconds li
 
 void HttpPeer::serve(const httplib::Request& request, httplib::Response& response,
                      const httplib::ContentReader* reader) {
-  PeerRequest record{request.method, request.path, request.params, request.headers, {}, {}, request.remote_port};
+  PeerRequest record{request.method, request.path, request.params,      request.headers, {}, {},
+                     request.remote_port, request.target};
   if (!reader) {
     record.body = request.body;
   } else if (request.is_multipart_form_data()) {

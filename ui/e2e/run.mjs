@@ -36,6 +36,13 @@ const answers = {
   }),
   secret_status: () => [],
   get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
+  // Both pages mirror the session; the overlay also applies its opacity and reads the shortcuts.
+  get_session_metrics: () => ({ generationEnabled: false }),
+  set_window_mode: (args) => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: args.bgOpacity ?? 0.88 }),
+  "plugin:window|current_monitor": () => ({ name: "Fake-1", scaleFactor: 1, position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 } }),
+  "plugin:window|set_position": () => null,
+  "plugin:window|set_size": () => null,
+  hotkeys_get: () => ({ bindings: [{ action: "forceAnswer", combo: "Ctrl+Alt+Space" }], conflicts: [] }),
   profile_list: () => [],
   interview_list: () => [],
   company_list: () => [],
@@ -43,37 +50,17 @@ const answers = {
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
   practice_bank: () => [],
-  // The overlay's status line, placement and shortcut hints; answers as the core gives them idle.
-  get_session_metrics: () => ({
-    localTranscription: false, generationEnabled: false, paused: false, transcribing: false, modelLoading: false,
-    sttRequests: 0, sttCompleted: 0, emptyTranscripts: 0, sttErrors: 0, lastTranscriptEmpty: false, queuedAudioMs: 0,
-    localProcessingRatio: null, localMergedSegments: 0, backpressurePaused: false, backpressureReady: false,
-    localSegments: 0, localAudioMs: 0, audioSubmittedMs: 0, generationRequests: 0, generationJobs: 0,
-    generationPhase: "idle", generationLimit: 0, usageReports: 0, inputTokens: 0, cachedInputTokens: 0, outputTokens: 0,
-    lastSttMs: null, sttP50Ms: null, sttP95Ms: null, lastFirstTokenMs: null, firstTokenP50Ms: null, firstTokenP95Ms: null,
-    answerP50Ms: null, answerP95Ms: null, finalizing: false,
-  }),
-  set_window_mode: (args) => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88, ...args }),
-  // Placement on a screen the host does not know.
-  "plugin:window|current_monitor": () => null,
-  "plugin:window|set_size": () => null,
-  hotkeys_get: () => ({
-    success: true, conflicts: [],
-    bindings: [
-      { action: "forceAnswer", combo: "Ctrl+Alt+Space", defaultCombo: "Ctrl+Alt+Space" },
-      { action: "screenSolve", combo: "Ctrl+Alt+S", defaultCombo: "Ctrl+Alt+S" },
-      { action: "toggleHidden", combo: "Ctrl+Alt+H", defaultCombo: "Ctrl+Alt+H" },
-    ],
-  }),
+  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
 };
 const host = await startIpcHost(dist, answers);
 
 const pages = [
   {
-    file: "index.html", label: "overlay", frame: ".overlay-surface", boots: [
-      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "hotkeys_get",
-      "installation_locale", "installation_marker", "interview_list", "plugin:window|current_monitor", "plugin:window|set_size", "preferences_get", "secret_status",
-      "set_window_mode",
+    file: "index.html", label: "overlay", frame: ".overlay-surface",
+    boots: [
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "hotkeys_get", "installation_locale",
+      "installation_marker", "interview_list", "plugin:window|current_monitor", "plugin:window|set_position",
+      "plugin:window|set_size", "preferences_get", "secret_status", "set_window_mode",
     ],
   },
   // Set up, the settings page opens on the dashboard, which loads its own cards; the preview opens on the wizard.
@@ -82,7 +69,7 @@ const pages = [
     boots: [
       "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale",
       "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
-      "session_list", "set_unsaved_changes",
+      "session_list", "set_unsaved_changes", "updates_status",
     ],
   },
   { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },

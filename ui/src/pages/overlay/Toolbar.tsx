@@ -19,6 +19,7 @@ import {
 import { useEscapeLayer, usePanelPlacement } from "../../features/components";
 import { startLiveSession } from "../../features/session-start/preflight";
 import { account, preferences } from "../../features/stores";
+import { HeaderPickers } from "./HeaderPickers";
 import { PipelineIndicator } from "./PipelineIndicator";
 import { pressSessionButton, sessionButton } from "./session-button";
 import { pauseDisabled, srStatus } from "./status";
@@ -154,6 +155,7 @@ export function Toolbar({ quickSettingsOpen, onQuickSettings }: { quickSettingsO
         {s.isGhost && <span className="sr-only">Ghost</span>}
       </div>
       {!teleprompter && <PipelineIndicator />}
+      {!prefs.isCompactTicker && <HeaderPickers />}
       <div className="overlay-toolbar-actions">
         {running && s.state !== "Arming" && !teleprompter && (
           <button

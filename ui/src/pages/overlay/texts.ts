@@ -122,6 +122,12 @@ export const overlayTexts: Record<string, string> = {
   "Token pertama terakhir": "Latest first token",
   "Audio baru tidak ditangkap selama jeda antrean.": "New audio is not captured while the queue is paused.",
   "Model selesai tanpa teks | periksa bahasa sumber; coba model lebih akurat": "Model returned no text | check the source language; try a more accurate model",
+  // Header pickers
+  "Pilih fitur": "Choose feature",
+  "Selesaikan sesi sebelum berganti fitur.": "Finish the session before switching features.",
+  "Selesaikan sesi sebelum mengganti profil.": "Finish the session before switching profiles.",
+  "Tanpa profil": "No profile",
+  "Kelola / tambah profil": "Manage / add profiles",
   // Quick settings
   "Pengaturan cepat": "Quick settings",
   "Tutup pengaturan": "Close settings",

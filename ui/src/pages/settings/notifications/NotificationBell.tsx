@@ -12,6 +12,7 @@ import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { reminderNotices } from "../../../features/components/reminder-notices";
 import { inbox, markRead, pushNotice, type InboxKind, type InboxNotice } from "../../../features/inbox/inbox";
+import { selectSupportTicket } from "../../../features/support/support-store";
 import { account, editPlan, interviews } from "../../../features/stores";
 import { tabOffered } from "../frame/navigation";
 import { usePopover } from "../frame/popover";
@@ -40,6 +41,7 @@ function openNotice(notice: InboxNotice): void {
     interviews.setState({ section: "plans", editingPlanId: notice.reference });
     setActiveSettingsTab("interviews");
   } else if (notice.kind === "support") {
+    selectSupportTicket(notice.reference);
     setActiveSettingsTab("support");
   } else if (notice.kind === "update") {
     openUpdateDialog();
