@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include "support/files.h"
 
 namespace parlune::test {
 
@@ -34,7 +35,5 @@ std::string sign_file(const std::filesystem::path& file, const SignOptions& opti
 std::string release_comment(const std::string& file_name, const std::string& version);
 
 std::string base64(const std::string& bytes);
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace parlune::test

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/screen_capture.h"
+#include "support/files.h"
 
 namespace parlune::test {
 
@@ -32,7 +33,5 @@ std::string identify(const std::string& file);
 // The largest difference of any byte, or none when the sizes differ.
 std::optional<int> max_channel_difference(const platform::RgbaImage& a, const platform::RgbaImage& b);
 
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-std::string read_file(const std::filesystem::path& path);
 
 }  // namespace parlune::test

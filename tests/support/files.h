@@ -1,0 +1,12 @@
+// Whole files read and written as bytes, for test fixtures.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace parlune::test {
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace parlune::test
