@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
 #include "support/files.h"
 
 namespace parlune::test {
