@@ -56,6 +56,4 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-
-
 }  // namespace parlune::test

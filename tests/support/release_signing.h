@@ -3,11 +3,11 @@
 // the release step signs a real one.
 #pragma once
 
+#include "support/file_bytes.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include "support/files.h"
 
 namespace parlune::test {
 

@@ -140,6 +140,4 @@ std::optional<int> max_channel_difference(const platform::RgbaImage& a, const pl
   return most;
 }
 
-
-
 }  // namespace parlune::test

@@ -2,13 +2,14 @@
 // write decoded back with libpng and libjpeg, and ImageMagick's view of a file.
 #pragma once
 
+#include "support/file_bytes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/screen_capture.h"
-#include "support/files.h"
 
 namespace parlune::test {
 
@@ -32,6 +33,5 @@ std::string identify(const std::string& file);
 
 // The largest difference of any byte, or none when the sizes differ.
 std::optional<int> max_channel_difference(const platform::RgbaImage& a, const platform::RgbaImage& b);
-
 
 }  // namespace parlune::test

@@ -1,4 +1,4 @@
-// Whole files read and written as bytes, for test fixtures.
+// A whole file's bytes, read or written at once, for test fixtures.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "support/files.h"
+#include "support/file_bytes.h"
 
 #include <fstream>
 #include <iterator>
