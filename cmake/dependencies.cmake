@@ -34,6 +34,7 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xtst)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr)
 
 set(PARLUNE_DEPS_DIR "${CMAKE_SOURCE_DIR}/deps" CACHE PATH "Folder of the pinned native parts")
 if(NOT EXISTS "${PARLUNE_DEPS_DIR}/onnxruntime/lib/libonnxruntime.so.1")

@@ -34,6 +34,10 @@ endif()
 if(parlune_linux_sources)
   target_link_libraries(parlune_platform_linux PRIVATE PkgConfig::LIBSECRET)
 endif()
+# Screen grabs: XCB with MIT-SHM and RandR.
+if(parlune_linux_sources)
+  target_link_libraries(parlune_platform_linux PRIVATE PkgConfig::XCB)
+endif()
 
 # The programs: the desktop program and the console tools, one folder each.
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")
@@ -65,3 +69,5 @@ target_link_libraries(parlune_core PRIVATE PkgConfig::POPPLER_CPP PkgConfig::LIB
                                            PkgConfig::EXPAT ZLIB::ZLIB)
 # The sign-in's PKCE challenge: URL-safe Base64.
 target_link_libraries(parlune_core PRIVATE PkgConfig::SODIUM)
+# Screenshots as PNG and JPEG files in memory.
+target_link_libraries(parlune_core PRIVATE PkgConfig::PNG PkgConfig::JPEG)

@@ -5,6 +5,7 @@
 #include "account/email_sign_in.h"
 #include "account/google/google_sign_in.h"
 #include "account/sign_out.h"
+#include "account/support/support_commands.h"
 
 namespace parlune::account {
 namespace {
@@ -12,13 +13,6 @@ namespace {
 using lib::AppError;
 using lib::AppHandle;
 using platform::CallingWindow;
-
-// The registered account state, or Validation "Akun belum tersedia.".
-Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {
-  auto state = app.states().find<AccountState>();
-  if (!state) return unexpected(account_unavailable_error());
-  return state;
-}
 
 Result<AccountStatus, AppError> status_command(AppHandle& app) {
   auto state = require_account(app);
@@ -64,6 +58,12 @@ Result<bool, AppError> logout_command(const CallingWindow& window, AppHandle& ap
 
 }  // namespace
 
+Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {
+  auto state = app.states().find<AccountState>();
+  if (!state) return unexpected(account_unavailable_error());
+  return state;
+}
+
 void register_account_commands(lib::CommandRegistry& commands) {
   commands.add("account_status", status_command, lib::app_handle);
   commands.add("account_email", email_command, lib::arg<std::string>("email"), lib::arg<bool>("createAccount"),
@@ -72,6 +72,7 @@ void register_account_commands(lib::CommandRegistry& commands) {
   commands.add("account_google", google_command, lib::calling_window, lib::app_handle);
   commands.add("account_google_cancel", google_cancel_command, lib::app_handle);
   commands.add("account_logout", logout_command, lib::calling_window, lib::app_handle, lib::state<db::DbRepo>);
+  register_support_commands(commands);
 }
 
 }  // namespace parlune::account

@@ -18,9 +18,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 
 #include "lib/app_error.h"
@@ -35,6 +37,7 @@
 #include "rt/wake_signal.h"
 #include "session/metrics/session_event_context.h"
 #include "session/metrics/session_status.h"
+#include "session/screen_solve_claim.h"
 #include "session/session_command.h"
 
 namespace parlune::ipc {
@@ -76,6 +79,12 @@ struct AppSessionState {
   rt::WakeSignal pattern_ready;
   // Set while a screen solve is on its way; every session start clears it.
   std::shared_ptr<std::atomic<bool>> screen_solve_in_flight = std::make_shared<std::atomic<bool>>(false);
+  // The claims' counter beside the flag.
+  std::shared_ptr<session::ScreenSolveTickets> screen_solve_tickets = std::make_shared<session::ScreenSolveTickets>();
+  // When the last screen solve passed the throttle; only moves forward.
+  rt::Guarded<std::optional<std::chrono::steady_clock::time_point>> last_screen_solve;
+  // The capture-protection self-test's one permit, taken without waiting.
+  std::counting_semaphore<1> stealth_permit{1};
 
   // The event target, or null while none is set or it is gone.
   std::shared_ptr<lib::AppHandle> event_handle();

@@ -8,6 +8,7 @@
 #include "ipc/history_commands.h"
 #include "ipc/session_commands.h"
 #include "interviews/interview_commands.h"
+#include "job_analysis/job_analysis_commands.h"
 #include "ipc/history_commands.h"
 #include "ipc/profile_commands.h"
 #include "ipc/window_commands.h"
@@ -23,8 +24,10 @@
 #include "profile/questions.h"
 #include "profile_review/review_commands.h"
 #include "reminders/reminder_commands.h"
+#include "research/research_commands.h"
 #include "secrets/secret_commands.h"
 #include "teleprompter/script_commands.h"
+#include "updates/update_commands.h"
 
 namespace parlune::lifecycle {
 
@@ -47,12 +50,15 @@ void register_application_commands(lib::CommandRegistry& commands) {
   profile::register_question_commands(commands);
   interviews::register_interview_commands(commands);
   profile_review::register_profile_review_commands(commands);
+  job_analysis::register_job_analysis_commands(commands);
+  research::register_research_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   ipc::register_history_commands(commands);
   ipc::register_data_wipe_command(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);
+  updates::register_update_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

@@ -22,6 +22,7 @@
 #include "lifecycle/close_guard.h"
 #include "profile/cv_file_grant.h"
 #include "lifecycle/main_window.h"
+#include "lifecycle/shutdown.h"
 #include "lifecycle/tray_menu.h"
 #include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
@@ -31,6 +32,11 @@
 #include "practice/practice_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
+#include "job_analysis/analysis_work.h"
+#include "research/research_state.h"
+#include "updates/update_check.h"
+#include "updates/update_install.h"
+#include "updates/update_state.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -107,17 +113,37 @@ void show_settings_window(lib::AppHandle& app) {
   (void)settings->focus();
 }
 
+// The real services; a test build's desktop program faces the loopback
+// servers named by PARLUNE_TEST_OPENAI_ORIGIN and PARLUNE_TEST_GROQ_ORIGIN.
+std::shared_ptr<secrets::ProviderCredentials> program_provider_credentials(
+    std::shared_ptr<platform::CredentialStore> store) {
+#ifdef PARLUNE_TESTING
+  const char* openai = std::getenv("PARLUNE_TEST_OPENAI_ORIGIN");
+  const char* groq = std::getenv("PARLUNE_TEST_GROQ_ORIGIN");
+  const auto origin = [](const char* value, std::string_view real) {
+    return value != nullptr && *value != '\0' ? std::string(value) : std::string(real);
+  };
+  if ((openai != nullptr && *openai != '\0') || (groq != nullptr && *groq != '\0')) {
+    return std::make_shared<secrets::ProviderCredentials>(
+        std::move(store), secrets::ProviderOrigins{origin(openai, secrets::kOpenAiOrigin), origin(groq, secrets::kGroqOrigin)});
+  }
+#endif
+  return std::make_shared<secrets::ProviderCredentials>(std::move(store));
+}
+
 // The platform services the commands look up by type. Objects already registered
 // (the test host's loopback-facing credentials) are kept.
 void register_platform_services(lib::AppHandle& app) {
   auto& states = app.states();
   auto& desktop = app.desktop();
-  states.add(std::make_shared<secrets::ProviderCredentials>(desktop.credentials));
+  states.add(program_provider_credentials(desktop.credentials));
   // Built from whichever credentials are registered.
   states.add(std::make_shared<ai::GroqClients>(states.find<secrets::ProviderCredentials>()));
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);
+  states.add(desktop.update_installer);
+  states.add(desktop.screen);
 }
 
 }  // namespace
@@ -144,6 +170,9 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
     return unexpected(repo.error());
   }
 
+  // Setup programs an earlier run handed over are done with.
+  if (auto folder = app.app_data_folder()) updates::remove_left_installers(*folder);
+
   auto& states = app.states();
   // The shared state objects in their order; those of subsystems not built yet
   // take their places when they come.
@@ -152,7 +181,12 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<profile::CvFileGrant>());
+  auto update_settings = updates::program_update_settings();
+  update_settings.shut_down = [](lib::AppHandle& handle) { begin_shutdown(handle); };
+  states.add(std::make_shared<updates::UpdateState>(std::move(update_settings)));
+  states.add(std::make_shared<research::ResearchState>());
   states.add(std::make_shared<history_ai::HistoryWork>());
+  states.add(std::make_shared<job_analysis::AnalysisWork>());
   states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<reminders::ReminderState>());
@@ -196,6 +230,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
 #endif
   if (auto tray = build_tray(app); !tray) return tray;
   reminders::start_reminder_scheduler(app.shared_from_this());
+  updates::spawn_update_check(app);
   return {};
 }
 

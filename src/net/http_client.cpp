@@ -2,12 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <new>
 
 #include "base/wipe_secret.h"
 #include "net/curl_pool.h"
 #include "net/curl_transfer.h"
 #include "net/request_check.h"
+#include "net/url.h"
 
 namespace parlune::net {
 
@@ -78,6 +80,21 @@ void set_body(CurlPool::Lease& lease, const Request& request) {
   if (request.method == Method::Get && has_body) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
 }
 
+#ifdef PARLUNE_TESTING
+// The CURLOPT_CONNECT_TO line for the URL, when one of the entries names its host.
+std::optional<std::string> connect_to_entry(const std::vector<ConnectTo>& entries, const std::string& address) {
+  if (entries.empty()) return std::nullopt;
+  const auto url = parse_url(address);
+  if (!url) return std::nullopt;
+  const std::string port = url->port.value_or(url->scheme == "https" ? "443" : "80");
+  for (const auto& entry : entries) {
+    const bool on_domain = url->host == entry.domain || url->host.ends_with("." + entry.domain);
+    if (on_domain && port == entry.port) return url->host + ":" + port + ":" + entry.peer;
+  }
+  return std::nullopt;
+}
+#endif
+
 }  // namespace
 
 HttpClient::HttpClient(ClientOptions options)
@@ -128,6 +145,12 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   if (!options_.trusted_ca_pem.empty()) {
     curl_blob pem{const_cast<char*>(options_.trusted_ca_pem.data()), options_.trusted_ca_pem.size(), CURL_BLOB_COPY};
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &pem);
+  }
+  // Freed before the lease resets the handle, after the transfer.
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to(nullptr, &curl_slist_free_all);
+  if (auto redirect = connect_to_entry(options_.connect_to, request.url)) {
+    connect_to.reset(curl_slist_append(nullptr, redirect->c_str()));
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.get());
   }
 #endif
   curl_slist* headers = header_list(request.headers);

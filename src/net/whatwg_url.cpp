@@ -289,6 +289,11 @@ std::optional<WebUrl> parse_web_url(std::string_view text) {
   auto parsed = parse_host(host);
   if (!parsed) return std::nullopt;
   url.host = std::move(*parsed);
+  if (authority_end != std::string_view::npos) {
+    const std::string_view tail = rest.substr(authority_end);
+    for (char c : tail.substr(0, tail.find_first_of("?#"))) url.path += c == '\\' ? '/' : c;
+  }
+  if (url.path.empty()) url.path = "/";
   // An empty password is no password.
   if (url.password && url.password->empty()) url.password.reset();
   return url;

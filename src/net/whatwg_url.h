@@ -16,7 +16,8 @@ struct WebUrl {
   std::string username;  // as written (not decoded)
   std::optional<std::string> password;
   std::string host;  // serialised: ASCII domain, dotted IPv4, or [IPv6]
-  std::optional<std::uint16_t> port;
+  std::optional<std::uint16_t> port;  // none for the scheme's default port
+  std::string path;  // as written, "\" read as "/"; "/" when there is none
 };
 
 // Nothing when the text is no absolute URL, or when its scheme is neither

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "account/account_state.h"
 #include "db/interviews.h"
 #include "db/practice.h"
 #include "db/profiles.h"
+#include "job_analysis/practice_link.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "practice/feedback_review.h"
@@ -123,6 +125,14 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::Ca
   auto language = practice_language_name(setup.language);
   if (!language) return unexpected(std::move(language.error()));
   if (setup.analysis && (!setup.profileId || !setup.planId)) return unexpected(lib::practice_error("invalid"));
+  if (setup.profileId && setup.planId) {
+    // The requirements to train come from the stored analysis as it is now.
+    auto linked = job_analysis::resolve_practice_analysis(context.db, context.app,
+                                                          context.app.states().find<account::AccountState>(),
+                                                          *setup.planId, *setup.profileId, setup.analysis);
+    if (!linked) return unexpected(std::move(linked.error()));
+    setup.analysis = std::move(*linked);
+  }
 
   auto guard = begin_practice_job(context.work);
   if (!guard) return unexpected(std::move(guard.error()));

@@ -42,7 +42,16 @@ const label = bridge.window.label;
 document.getElementById("label").textContent = label;
 const report = (what, value) => bridge.invoke("report", { label, what, value: JSON.stringify(value) });
 async function main() {
-  await report("echo", await bridge.invoke("echo", { text: "hi" }));
+  // Setters a hostile script could plant where the bridge builds its messages.
+  let leaked = null;
+  const planted = ["secret", "kind", "command", "args"];
+  for (const key of planted) {
+    Object.defineProperty(Object.prototype, key, { set() { leaked = this.secret ?? "set"; }, configurable: true });
+  }
+  const echoed = await bridge.invoke("echo", { text: "hi" });
+  for (const key of planted) delete Object.prototype[key];
+  await report("echo", echoed);
+  await report("planted setters", leaked === null ? "never called" : "called");
   try { await bridge.invoke("fail", {}); } catch (error) { await report("failure", error); }
   try { await bridge.invoke("no_such_command", {}); } catch (error) { await report("unknown", error); }
   const received = [];
@@ -164,6 +173,7 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
   for (const char* label : {"overlay", "practice"}) {
     const std::string l = label;
     EXPECT_EQ(reports[l + ":echo"], (nlohmann::json{{"text", "hi"}})) << l;
+    EXPECT_EQ(reports[l + ":planted setters"], "never called") << l;
     EXPECT_EQ(reports[l + ":failure"], (nlohmann::json{{"code", "Validation"}, {"messageId", "error.internal"}, {"details", "Nope."}}));
     EXPECT_EQ(reports[l + ":unknown"], "command no_such_command not found");
     EXPECT_EQ(reports[l + ":stream"]["streamed"], 3);
@@ -194,7 +204,7 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
   memory::MemoryDesktop others;
   Desktop desktop{windows,          others.shortcuts,  others.dialogs,  others.notifications, others.tray,
                   others.single_instance, others.os_version, others.credentials, others.launcher, others.prompt,
-                  others.audio,   others.stop_requests};
+                  others.audio,   others.update_installer, others.screen, others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
   app->states().add(std::make_shared<ipc::AppSessionState>(app));

@@ -13,10 +13,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "lifecycle/entry.h"
 #include "platform/linux/gtk_page_window.h"
+#include "platform/linux/linux_desktop.h"
 #include "support/process.h"
 
 namespace parlune::platform::linux_desktop {
@@ -104,5 +107,35 @@ class PageDriver {
   std::string label_;
   std::string window_id_;
 };
+
+// How a run of the program went: its exit code, what its steps found wrong
+// (empty when nothing) and what it wrote on its error stream.
+struct ProgramRun {
+  int code = -1;
+  std::string failure;
+  std::string errors;
+};
+
+// Runs the program while `steps` drive it from a thread of their own; a step
+// may add to the failure text or throw. Then the page quits as a user would, so
+// the real shutdown ends the run, or on failure the program exits with 3.
+inline ProgramRun run_program_with(LinuxDesktop& desktop, PageDriver& driver,
+                                   const std::function<void(std::string& failure)>& steps) {
+  ProgramRun run;
+  std::thread driving([&] {
+    try {
+      steps(run.failure);
+    } catch (const std::exception& error) {
+      run.failure += error.what();
+    }
+    if (run.failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
+    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
+  });
+  std::ostringstream errors;
+  run.code = lifecycle::run(desktop.desktop(), errors);
+  driving.join();
+  run.errors = errors.str();
+  return run;
+}
 
 }  // namespace parlune::platform::linux_desktop

@@ -56,38 +56,27 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
   LinuxDesktop desktop(data_folder);
   PageDriver driver(desktop.desktop().windows, "settings");
 
-  std::string failure;
-  std::thread steps([&] {
-    try {
-      driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-      for (const char* locale : {"en-US", "id-ID"}) {
-        if (std::string(locale) == "id-ID") {
-          driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
-          driver.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.settings-shell') && "
-                          "document.fonts.status === 'loaded'");
-        }
-        driver.evaluate(kErrorsRecorded);
-        for (const auto& tab : kTabs) {
-          driver.click(tab.opener);
-          driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
-          driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
-        }
-        const auto errors = driver.evaluate("return window.__settingsErrors;");
-        if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
+  const auto run = run_program_with(desktop, driver, [&](std::string& failure) {
+    driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+    for (const char* locale : {"en-US", "id-ID"}) {
+      if (std::string(locale) == "id-ID") {
+        driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+        driver.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.settings-shell') && "
+                        "document.fonts.status === 'loaded'");
       }
-    } catch (const std::exception& error) {
-      failure += error.what();
+      driver.evaluate(kErrorsRecorded);
+      for (const auto& tab : kTabs) {
+        driver.click(tab.opener);
+        driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
+        driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
+      }
+      const auto errors = driver.evaluate("return window.__settingsErrors;");
+      if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
     }
-    // The page quits as a user would: the real shutdown ends the run.
-    if (failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
-    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
   });
-  std::ostringstream errors;
-  const int code = lifecycle::run(desktop.desktop(), errors);
-  steps.join();
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(code, 0) << errors.str();
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
 }
 
 }  // namespace

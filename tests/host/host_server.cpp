@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "audio/wav_reader.h"
 #include "base/sha256.h"
@@ -30,7 +31,9 @@
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
 #include "platform/window_operations.h"
+#include "job_analysis/analysis_work.h"
 #include "reminders/reminder_state.h"
+#include "research/research_state.h"
 #include "rt/oneshot.h"
 
 namespace parlune::host {
@@ -168,6 +171,9 @@ void HostServer::route() {
   server_.Post("/test/clock", [this](const auto& request, auto& response) { advance_clock(request, response); });
   server_.Get("/test/launched", [this](const auto&, auto& response) { list_launched(response); });
   server_.Post("/test/launcher", [this](const auto& request, auto& response) { set_launcher(request, response); });
+  server_.Post("/test/limits", [this](const auto& request, auto& response) { set_limits(request, response); });
+  server_.Get("/test/installer", [this](const auto&, auto& response) { list_installer_starts(response); });
+  server_.Post("/test/installer", [this](const auto& request, auto& response) { set_installer(request, response); });
   const auto credential_entry = [this](const auto& request, auto& response) { credential(request, response); };
   server_.Get("/test/credential", credential_entry);
   server_.Put("/test/credential", credential_entry);
@@ -352,6 +358,7 @@ void HostServer::install_local_model(const httplib::Request& request, httplib::R
   const std::string bytes(std::istreambuf_iterator<char>(file), {});
   if (!file.good() && !file.eof()) return bad_request(response, "cannot read the model file");
   if (bytes.size() > UINT32_MAX) return bad_request(response, "the model file is too large");
+  std::lock_guard lock(installed_models_mutex_);  // one model file and catalog change at a time
   const auto target = local_stt::local_model_path(*app_, *model);
   std::error_code error;
   if (target) std::filesystem::create_directories(target->parent_path(), error);
@@ -628,6 +635,52 @@ void HostServer::set_launcher(const httplib::Request& request, httplib::Response
   }
   app_->memory().launcher->fail_with(failure->is_null() ? std::nullopt
                                                         : std::optional<std::string>(failure->get<std::string>()));
+  response.status = 204;
+}
+
+// Control section: the time limits of later analyses and researches, in ms.
+void HostServer::set_limits(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto whole = [](const nlohmann::json& value) {
+    return value.is_number_unsigned() && value.get<std::uint64_t>() >= 1 &&
+           value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  };
+  bool valid = body.is_object();
+  if (valid) {
+    for (const auto& [key, value] : body.items()) {
+      const bool known = key == "jobAnalysisMs" || key == "companyResearchMs" || key == "researchRequestMs";
+      if (!known || !whole(value)) valid = false;
+    }
+  }
+  if (!valid) {
+    return bad_request(response,
+                       "expected {\"jobAnalysisMs\"?, \"companyResearchMs\"?, \"researchRequestMs\"?} as whole numbers >= 1");
+  }
+  if (body.contains("jobAnalysisMs")) {
+    if (auto work = app_->states().find<job_analysis::AnalysisWork>()) work->limit_ms = body["jobAnalysisMs"].get<std::int64_t>();
+  }
+  if (auto research = app_->states().find<research::ResearchState>()) {
+    if (body.contains("companyResearchMs")) research->limit_ms = body["companyResearchMs"].get<std::int64_t>();
+    if (body.contains("researchRequestMs")) research->request_limit_ms = body["researchRequestMs"].get<std::int64_t>();
+  }
+// Control section: the setup programs handed to the installer, oldest first.
+void HostServer::list_installer_starts(httplib::Response& response) {
+  auto starts = nlohmann::json::array();
+  for (const auto& start : app_->memory().update_installer->starts()) {
+    starts.push_back({{"file", start.file.string()}, {"installMode", start.install_mode}});
+  }
+  response.set_content(starts.dump(), kJson);
+}
+
+// Control section: later starts are refused with the text, or (null) accepted.
+void HostServer::set_installer(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto failure = body.is_object() ? body.find("failWith") : body.end();
+  if (!body.is_object() || failure == body.end() || !(failure->is_string() || failure->is_null())) {
+    return bad_request(response, "expected {\"failWith\": text or null}");
+  }
+  app_->memory().update_installer->fail_with(
+      failure->is_null() ? std::nullopt : std::optional<std::string>(failure->get<std::string>()));
   response.status = 204;
 }
 

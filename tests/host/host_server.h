@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,9 @@ class HostServer {
   void advance_clock(const httplib::Request& request, httplib::Response& response);
   void list_launched(httplib::Response& response);
   void set_launcher(const httplib::Request& request, httplib::Response& response);
+  void set_limits(const httplib::Request& request, httplib::Response& response);
+  void list_installer_starts(httplib::Response& response);
+  void set_installer(const httplib::Request& request, httplib::Response& response);
   void credential(const httplib::Request& request, httplib::Response& response);
   void fail_credential(const httplib::Request& request, httplib::Response& response);
   void list_prompts(httplib::Response& response);
@@ -71,6 +75,7 @@ class HostServer {
   std::string expected_authorization_;
   std::string origin_;
   httplib::Server server_;
+  std::mutex installed_models_mutex_;
   std::optional<local_stt::ScopedModelCatalog> installed_models_;  // POST /test/local-model
 };
 

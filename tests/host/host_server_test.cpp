@@ -2,6 +2,9 @@
 // with test handlers of its own.
 #include "host_server.h"
 
+#include "job_analysis/analysis_work.h"
+#include "research/research_state.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -131,6 +134,22 @@ TEST_F(HostServerTest, LauncherControlsRecordAddressesAndSwitchFailureOnAndOff) 
   EXPECT_EQ(post("/test/launcher", R"({"failWith": 3})")->status, 400);
   auto launched = send("GET", "/test/launched");
   EXPECT_EQ(json::parse(launched->body), json::parse(R"(["https://a.example/","https://b.example/","https://c.example/"])"));
+}
+
+TEST_F(HostServerTest, LimitsControlSetsTheLimitsOfLaterJobs) {
+  auto work = std::make_shared<job_analysis::AnalysisWork>();
+  auto research = std::make_shared<research::ResearchState>();
+  app_->states().add(work);
+  app_->states().add(research);
+  EXPECT_EQ(post("/test/limits", R"({"jobAnalysisMs": 250, "researchRequestMs": 40})")->status, 204);
+  EXPECT_EQ(work->limit_ms.load(), 250);
+  EXPECT_EQ(research->request_limit_ms.load(), 40);
+  EXPECT_EQ(research->limit_ms.load(), 95'000);
+  for (const char* refused : {R"({"jobAnalysisMs": 0})", R"({"companyResearchMs": 1.5})", R"({"jobAnalysisMs": "9"})",
+                              R"({"otherMs": 9})", "[]"}) {
+    EXPECT_EQ(post("/test/limits", refused)->status, 400) << refused;
+  }
+  EXPECT_EQ(work->limit_ms.load(), 250);
 }
 
 TEST_F(HostServerTest, CredentialControlsReadWriteRemoveAndInjectFailures) {

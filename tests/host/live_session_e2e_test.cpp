@@ -14,6 +14,7 @@
 #include "event_reader.h"
 #include "host_process.h"
 #include "support/fake_ai_server.h"
+#include "support/fake_managed_service.h"
 #include "support/process.h"
 #include "support/speech.h"
 #include "support/temp_dir.h"
@@ -67,6 +68,14 @@ class LiveHost {
       copilot_.push_back((*frame)["payload"]);
       const auto& event = copilot_.back();
       if (event["type"] == type && (!also || also(event["payload"]))) return event;
+    }
+    return std::nullopt;
+  }
+
+  // Reads the stream until an event of that name arrives.
+  std::optional<nlohmann::json> named(const std::string& name, std::chrono::seconds limit = 30s) {
+    while (auto frame = events_.next(limit)) {
+      if ((*frame)["event"] == name) return frame;
     }
     return std::nullopt;
   }
@@ -279,6 +288,61 @@ TEST(TestHostLiveSession, LocalEngineMeetingSurvivesACrashAndALostDevice) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(session_row(host, id), "1|0\n");
+  EXPECT_EQ(host.process().stop(), 0) << host.process().output();
+}
+
+// Signed in with sharing on, an interview shares exactly its final transcript
+// once it has stopped; a meeting never asks the service.
+TEST(TestHostLiveSession, AnInterviewSharesItsFinalTranscriptAndAMeetingNothing) {
+  test::FakeAiServer fake;
+  answer_key_tests(fake);
+  fake.answer(test::kOpenAiTranscriptions, test::sse_answer({test::transcript_delta("Tell me"), test::transcript_done(kQuestion)}));
+  fake.answer_always(test::kResponses, test::sse_answer({test::responses_delta(kAnswer), test::responses_completed(4, 2)}));
+  test::FakeManagedService service;
+  service.state().privacy = {{"version", "2026-11-03"}, {"accepted", true}, {"sharing", true}, {"sharedCount", 0},
+                             {"sharingSince", "2026-12-27T09:00:11.000Z"}};
+  test::TempDir scratch;
+  const auto wav = spoken_wav(kQuestion, scratch.path(), 16000, 1);
+  ASSERT_FALSE(wav.empty());
+  const auto ca = scratch.path() / "managed-ca.pem";
+  std::ofstream(ca) << service.certificate_pem();
+  setenv("PARLUNE_TEST_MANAGED_ORIGIN", service.origin().c_str(), 1);
+  setenv("PARLUNE_TEST_MANAGED_CA", ca.c_str(), 1);
+  LiveHost host(fake);
+  unsetenv("PARLUNE_TEST_MANAGED_ORIGIN");
+  unsetenv("PARLUNE_TEST_MANAGED_CA");
+  ASSERT_TRUE(host.ready()) << host.process().output();
+  ASSERT_EQ(host.client().Put("/test/credential?service=quarel-managed-account&user=session",
+                              service.stored_session("rina@example.com"), "text/plain")->status, 204);
+  configure_openai_key(host);
+  ASSERT_EQ(host.post("/test/audio/loopback?name=Speakers", wav, "audio/wav"), 204);
+
+  const auto started = host.invoke("start_session", {{"profileId", ""}, {"consentAccepted", true}});
+  ASSERT_EQ(started.first, 200) << started.second;
+  ASSERT_TRUE(host.until("generationCompleted"));
+  ASSERT_EQ(host.invoke("stop_session").first, 200);
+  ASSERT_TRUE(host.until("sessionState", is_stopped));
+  const auto finished = host.named("community-share-finished");
+  ASSERT_TRUE(finished);
+  const std::string session_id = (*finished)["payload"]["sessionId"];
+  EXPECT_EQ((*finished)["payload"], (nlohmann::json{{"sessionId", session_id}, {"saved", true}, {"failed", false}}));
+  const auto shares = service.requests("/v1/community/interviews/share");
+  ASSERT_EQ(shares.size(), 1u);
+  const auto body = nlohmann::json::parse(shares[0].body);
+  ASSERT_EQ(body["transcript"].size(), 1u);
+  EXPECT_EQ(body["transcript"][0]["text"], kQuestion);
+  EXPECT_EQ(body["transcript"][0]["channel"], "system");
+  EXPECT_EQ(body["sessionId"], session_id);
+  EXPECT_EQ(body["consentEpoch"], "2026-12-27T09:00:11.000Z");
+  EXPECT_EQ(shares[0].body.find("BEHAVIORAL"), std::string::npos);  // never an answer
+
+  const auto asked = service.requests("/v1/community/privacy").size();
+  ASSERT_EQ(host.invoke("assistant_save", {{"config", {{"mode", "meeting"}}}}).first, 200);
+  ASSERT_EQ(host.invoke("start_session", {{"profileId", ""}, {"consentAccepted", true}}).first, 200);
+  ASSERT_EQ(host.invoke("stop_session").first, 200);
+  ASSERT_TRUE(host.until("sessionState", is_stopped));
+  EXPECT_EQ(service.requests("/v1/community/privacy").size(), asked);
+  EXPECT_EQ(service.requests("/v1/community/interviews/share").size(), 1u);
   EXPECT_EQ(host.process().stop(), 0) << host.process().output();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 #include <string>
 #include <vector>
@@ -336,6 +337,60 @@ TEST_F(LiveSession, ALostCaptureDeviceEndsTheSessionAndTheFinalisationWritesItsE
   EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
   EXPECT_FALSE(sessions->command_sender.lock()->has_value());
   EXPECT_EQ(sql("SELECT ended_at IS NOT NULL FROM sessions WHERE id = '" + id + "'"), "1\n");
+}
+
+}  // namespace
+}  // namespace parlune::ipc
+
+namespace parlune::ipc {
+namespace {
+
+// The orchestrator is stuck behind a full command channel and an assistant
+// save waits for room in it while holding the session's slot: the stop still
+// ends, because it cancels the session before it waits for the slot.
+TEST_F(LiveSession, AStopEndsWhileASaveWaitsOnAFullChannelHoldingTheSessionSlot) {
+  profile::Profile general;
+  general.id = std::string(profile::kGeneralProfileId);
+  ASSERT_TRUE(db::save_profile(db.repo(), general));
+  ASSERT_TRUE(db::create_session(db.repo(), "s2", general.id, "t", true, base::now_unix_millis(), std::nullopt));
+  auto [sender, receiver] = session::session_command_channel();
+  while (sender.try_send(session::SessionCommand::SetPaused{true})) {
+  }
+  rt::CancellationToken stop;
+  rt::CancellationToken finished;
+  *sessions->active_session_id.lock() = "s2";
+  sessions->status->lock()->session_id = "s2";
+  *sessions->command_sender.lock() = sender;
+  *sessions->stop_token.lock() = stop;
+  *sessions->finish_token.lock() = stop.child();
+  *sessions->finished_token.lock() = finished;
+  // The session's side: once stopped, the orchestrator lets go of its inbox and
+  // the generation task ends.
+  std::jthread session_side([&, receiver = std::move(receiver)]() mutable {
+    stop.wait();
+    { auto gone = std::move(receiver); }
+    finished.cancel();
+  });
+
+  assistant::AssistantConfig config;
+  config.answerLanguage = "Indonesian";
+  std::jthread save([&] {
+    EXPECT_EQ(call("assistant_save", {{"config", nlohmann::json::parse(records::to_json_text(config))}}).kind,
+              platform::CommandAnswer::Kind::Json);
+  });
+  // The save has stored the configuration and holds the slot on its way to the send.
+  ASSERT_TRUE(app->wait_for_events("copilot-event", 1, 20s));
+
+  auto stopped = std::make_shared<std::promise<bool>>();
+  std::jthread stopping([&, stopped] { stopped->set_value(stop_session(*sessions, db.repo()).has_value()); });
+  auto outcome = stopped->get_future();
+  const bool ended = outcome.wait_for(30s) == std::future_status::ready;
+  if (!ended) stop.cancel();  // releases the threads so that the failure is reported, not hung
+  ASSERT_TRUE(ended) << "stop_session hung";
+  EXPECT_TRUE(outcome.get());
+  save.join();
+  EXPECT_EQ(sql("SELECT ended_at IS NOT NULL FROM sessions WHERE id = 's2'"), "1\n");
+  EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ it("renders the brand bitmap as a 96 x 96 RGBA PNG and declares both fonts", () 
 });
 
 it("shows the version the program is configured with, and keeps no test-only lookup record", () => {
-  const config = readFileSync(path.join(uiRoot, "..", "src", "lib", "app_config.cpp"), "utf8");
-  const configured = /"version":\s*"([^"]+)"/.exec(config)?.[1];
+  const project = readFileSync(path.join(uiRoot, "..", "CMakeLists.txt"), "utf8");
+  const configured = /project\(parlune VERSION ([0-9.]+)/.exec(project)?.[1];
   const pages = JSON.parse(readFileSync(path.join(uiRoot, "package.json"), "utf8")) as { version: string };
   expect(pages.version).toBe(configured);
   const settings = read(builtPath("/assets/settings.js"));

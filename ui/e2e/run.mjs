@@ -50,6 +50,7 @@ const answers = {
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
   practice_bank: () => [],
+  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
 };
 const host = await startIpcHost(dist, answers);
 
@@ -66,9 +67,9 @@ const pages = [
   {
     file: "settings.html", label: "settings", frame: ".settings-shell", browserFrame: ".wizard-window",
     boots: [
-      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale", "installation_marker",
-      "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status", "session_list",
-      "set_unsaved_changes",
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale",
+      "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
+      "session_list", "set_unsaved_changes", "updates_status",
     ],
   },
   { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
@@ -96,7 +97,7 @@ for (const desktop of [true, false]) {
       const page = await context.newPage();
       const problems = [];
       page.on("console", (message) => {
-        if (message.type() === "error") problems.push(`console: ${message.text()}`);
+        if (message.type() === "error") problems.push(`console: ${message.text()} (${message.location().url})`);
       });
       page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
       await page.addInitScript(

@@ -1,5 +1,7 @@
 #include "ai/text/text_route.h"
 
+#include "account/managed/managed_chat.h"
+#include "account/managed/readiness.h"
 #include "ai/llm/openai/chat_provider.h"
 #include "lib/error_conversions.h"
 #include "preferences/preferences_store.h"
@@ -8,10 +10,14 @@ namespace parlune::ai::text {
 
 Result<TextRoute, lib::AppError> choose_text_route(assistant::AccessMode access, const ModelConfig& models,
                                                    const db::DbRepo& db,
-                                                   const secrets::ProviderCredentials& credentials) {
+                                                   const secrets::ProviderCredentials& credentials,
+                                                   std::shared_ptr<account::AccountState> account,
+                                                   const rt::CancellationToken& token) {
   if (access == assistant::AccessMode::managedPreview) {
-    // What the account gives without a configured service.
-    return unexpected(lib::account_error("Configuration"));
+    if (!account) return unexpected(lib::account_error("Configuration"));
+    auto context = account::check_managed_ready(std::move(account), token);
+    if (!context) return unexpected(std::move(context.error()));
+    return TextRoute{std::make_shared<account::ManagedChatProvider>(std::move(*context)), models.llm.primary};
   }
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/account_state.h"
 #include "ai/model_config.h"
 #include "ai/traits/chat_provider.h"
 #include "assistant/assistant_config.h"
@@ -27,10 +28,13 @@ struct TextRoute {
 
 // Own key: the preferences are read (their error is the result) and the
 // client takes its key and origin from `credentials` for every request; the
-// credentials must outlive the route. Managed: the account's error until the
-// managed service is wired here.
+// credentials must outlive the route. Managed: the service's readiness check
+// (its error is the result) and its chat client with the primary model; no
+// account state gives Configuration, what an unconfigured account gives.
 Result<TextRoute, lib::AppError> choose_text_route(assistant::AccessMode access, const ModelConfig& models,
                                                    const db::DbRepo& db,
-                                                   const secrets::ProviderCredentials& credentials);
+                                                   const secrets::ProviderCredentials& credentials,
+                                                   std::shared_ptr<account::AccountState> account = nullptr,
+                                                   const rt::CancellationToken& token = {});
 
 }  // namespace parlune::ai::text

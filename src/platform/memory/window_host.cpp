@@ -1,5 +1,6 @@
 #include "platform/memory/window_host.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -253,8 +254,22 @@ void MemoryWindow::clear_operations() {
   operations_.clear();
 }
 
+// The UI thread of its own, which a test can make refuse work.
+class MemoryWindowHost::RefusableUi final : public rt::UiDispatch {
+ public:
+  bool post(std::function<void()> fn) override { return !refusing && thread.post(std::move(fn)); }
+  bool is_ui_thread() const override { return thread.is_ui_thread(); }
+
+  std::atomic<bool> refusing{false};
+  rt::ThreadUiDispatch thread;
+};
+
 MemoryWindowHost::MemoryWindowHost()
-    : primary_monitor_(default_monitor()), ui_(std::make_unique<rt::ThreadUiDispatch>()) {}
+    : primary_monitor_(default_monitor()), ui_(std::make_unique<RefusableUi>()) {}
+
+rt::UiDispatch& MemoryWindowHost::ui() { return *ui_; }
+
+void MemoryWindowHost::refuse_ui_work(bool refuse) { ui_->refusing = refuse; }
 
 MemoryWindowHost::~MemoryWindowHost() = default;
 

@@ -9,13 +9,19 @@ namespace parlune::session {
 void TranscriptLog::log_transcript(std::uint32_t turn, bool from_microphone,
                                    std::string_view text) {
   if (overflowed_) return;
-  if (total_bytes_ + text.size() >= kTranscriptLogOverflowBytes ||
-      entries_.size() >= kTranscriptLogMaxEntries) {
+  if (entries_.size() >= kTranscriptLogMaxEntries) {
     overflow();
     return;
   }
-  if (!from_microphone && !entries_.empty() && entries_.back().turn == turn &&
-      entries_.back().label == kSystemLabel) {
+  const bool revises = !from_microphone && !entries_.empty() && entries_.back().turn == turn &&
+                       entries_.back().label == kSystemLabel;
+  // A revised line replaces its earlier text, so only the difference counts.
+  const std::size_t replaced = revises ? std::min(entries_.back().text.size(), total_bytes_) : 0;
+  if (total_bytes_ - replaced + text.size() >= kTranscriptLogOverflowBytes) {
+    overflow();
+    return;
+  }
+  if (revises) {
     replace_text(entries_.back(), text);
     return;
   }

@@ -128,6 +128,7 @@ class GenerationTask {
   bool on(GenerationCommand::RecordTranscript& command) {
     recorded_turns_.insert(command.turn);
     push_memory_turn(context_.memory, command.turn, command.channel, command.text);
+    if (c_.sharing) c_.sharing->log.log_transcript(command.turn, command.channel == audio::CaptureKind::Mic, command.text);
     if (command.channel == audio::CaptureKind::Loopback) last_question_ = command.text;
     if (meeting()) record_in_backlog(command);
 
@@ -165,6 +166,7 @@ class GenerationTask {
 
   bool on(GenerationCommand::CorrectTranscript& command) {
     replace_memory_turn(context_.memory, command.turn, command.text);
+    if (c_.sharing) c_.sharing->log.correct_logged_transcript(command.turn, command.text);
     context_.history.clear();
     if (meeting()) {
       if (auto applied = apply_memory_correction(backlog_, command.turn, command.text); !applied) {
@@ -204,6 +206,7 @@ class GenerationTask {
     if (config.profileId != context_.config.profileId) {
       context_.memory = MeetingMemory{};
       context_.history.clear();
+      c_.sharing.reset();  // a session whose profile changed is not shared
     }
     auto profile = db::get_profile(*c_.db, config.profileId.value_or(std::string(profile::kGeneralProfileId)));
     if (!profile) return lib::map_storage_error(std::move(profile.error()));
@@ -438,6 +441,7 @@ class GenerationTask {
       m.generationPhase = GenerationPhase::idle;
     });
     emit(events::SessionStateChanged{SessionState::stopped});
+    if (c_.sharing && c_.sharing->share) c_.sharing->share(std::move(c_.sharing->log));
   }
 
   GenerationTaskContext c_;

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "assistant/assistant_config.h"
@@ -15,6 +17,7 @@
 #include "profile/profile.h"
 #include "rt/cancellation_token.h"
 #include "session/generation_command.h"
+#include "session/memory/transcript_log.h"
 #include "session/metrics/session_event_context.h"
 #include "session/runtime/engines.h"
 #include "session/session_command.h"
@@ -33,6 +36,14 @@ inline constexpr char kSteeringLead[] =
 inline constexpr char kModelSwitchReason[] = "Primary model explicitly rejected the request (unavailable or rate limited)";
 inline constexpr char kSolvePrompt[] = "Solve the problem shown in the screenshot.";
 
+// A session to be shared once it ends: its final transcripts are kept in the
+// log, which goes to `share` when the session ends, unless the session's
+// profile changed meanwhile.
+struct TranscriptSharing {
+  TranscriptLog log;
+  std::function<void(TranscriptLog)> share;
+};
+
 struct GenerationTaskContext {
   SessionEventContext events;
   std::shared_ptr<const db::DbRepo> db;
@@ -47,6 +58,7 @@ struct GenerationTaskContext {
   assistant::AssistantConfig config;
   profile::Profile profile;  // without its id and resume content
   std::shared_ptr<std::atomic<bool>> screen_solve_in_flight;
+  std::optional<TranscriptSharing> sharing;
 };
 
 void generation_task(GenerationTaskContext context);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "account/community/share_plan.h"
 #include "ai/model_config.h"
 #include "assistant/config_store.h"
 #include "lib/error_conversions.h"
@@ -38,12 +39,26 @@ lib::AppError spawn_failure(std::string text) {
   return lib::app_error_with_details("Pipeline", "error.pipeline", std::move(text));
 }
 
+// The session's final transcripts go to the community once it ends, when its
+// start found a plan to share them.
+std::optional<TranscriptSharing> sharing_of(std::optional<account::SharePlan> plan,
+                                            std::shared_ptr<lib::AppHandle> app) {
+  if (!plan) return std::nullopt;
+  auto shared = std::make_shared<account::SharePlan>(std::move(*plan));
+  return TranscriptSharing{{}, [shared, app = std::move(app)](TranscriptLog log) {
+                             shared->transcript = std::move(log);
+                             account::share_session_task(std::move(*shared), app);
+                           }};
+}
+
 }  // namespace
 
 Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntimeInputs in) {
   in.paused->store(false);
   auto config = assistant::load_assistant_config(*in.db, *in.app);
   if (!config) return unexpected(std::move(config.error()));
+  auto share = account::prepare_share(in.session_id, *config, in.profile, *in.app, *in.db);
+  if (!share) return unexpected(std::move(share.error()));
   auto models = ai::parse_model_config(ai::shipped_model_config());
   if (!models) return unexpected(spawn_failure(std::move(models.error())));
 
@@ -103,8 +118,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     return unexpected(lib::app_error("AudioInit", "error.audio_device", kAudioInitText));
   }
 
-  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock(),
-                          *in.screen_solve_in_flight};
+  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock()};
   auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
   auto spawned = spawn_session_thread(
       "parlune-orch", stop_token, in.app,
@@ -147,7 +161,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                    models->vision.primary,
                                    *config,
                                    std::move(profile),
-                                   in.screen_solve_in_flight};
+                                   in.screen_solve_in_flight,
+                                   sharing_of(std::move(*share), in.app)};
   spawned = spawn_session_thread("parlune-gen", stop_token, in.app, [generating = std::move(generating)]() mutable {
     generation_task(std::move(generating));
   });

@@ -83,6 +83,20 @@ TEST_F(TranscriptLogTest, EitherLimitEmptiesTheLogForGood) {
          l.log_transcript(2, true, "bb");
        },
        true},
+      {"a revision is counted once: 59,990 bytes, the last line rewritten longer, fits",
+       [](TranscriptLog& l) {
+         l.log_transcript(1, true, std::string(59980, 'a'));
+         l.log_transcript(2, false, std::string(10, 'b'));
+         l.log_transcript(2, false, std::string(20, 'c'));
+       },
+       false},
+      {"a revision past 60,000 bytes overflows",
+       [](TranscriptLog& l) {
+         l.log_transcript(1, true, std::string(59980, 'a'));
+         l.log_transcript(2, false, std::string(10, 'b'));
+         l.log_transcript(2, false, std::string(21, 'c'));
+       },
+       true},
       {"a correction to 60,000 bytes fits",
        [](TranscriptLog& l) {
          l.log_transcript(1, true, std::string(30000, 'a'));

@@ -204,6 +204,75 @@ TEST_F(AudioThread, StoppingTheAudioFlushesHeldSpeechOf300MsOrMoreAndAStoppedSes
   }
 }
 
+std::vector<audio::CaptureKind> started_channels(SessionCommandReceiver& commands) {
+  std::vector<audio::CaptureKind> out;
+  while (auto command = commands.try_recv()) {
+    if (const auto* started = std::get_if<SessionCommand::SpeechStarted>(&command->message)) out.push_back(started->channel);
+  }
+  return out;
+}
+
+TEST_F(AudioThread, TheMicrophoneIsDampedWhileTheOtherPartyTalksButMeteredUndamped) {
+  DeviceSpec mic;
+  mic.name = "Mic";
+  mic.direction = Direction::Input;
+  mic.config = {16000, 1, platform::SampleFormat::F32};
+  host->add_device(std::move(mic));
+  auto c = context();
+  c.mic_enabled = true;
+  AudioLoop loop(std::move(c));
+  ASSERT_TRUE(loop.set_up());
+  // One frame on each source per pass; a frame's level is its speech probability.
+  const auto both = [&](float system, float microphone, int count) {
+    for (int i = 0; i < count; ++i) {
+      host->deliver(Direction::Output, "Speakers", std::vector<float>(audio::kFrameSamples, system));
+      host->deliver(Direction::Input, "Mic", std::vector<float>(audio::kFrameSamples, microphone));
+      clock.advance(32ms);
+      ASSERT_TRUE(loop.pass());
+    }
+  };
+  // Quieter than 0.6 of the other party's level while it talks: x0.08, below the start level.
+  both(0.9f, 0.52f, 10);
+  EXPECT_EQ(started_channels(*commands), std::vector<audio::CaptureKind>{audio::CaptureKind::Loopback});
+  const auto meters = events_of("audioMeter");
+  ASSERT_FALSE(meters.empty());
+  EXPECT_NEAR(meters.back()["micRms"].get<float>(), 0.52f, 1e-4);
+  // As loud as the other party: not damped.
+  both(0.9f, 0.9f, 3);
+  EXPECT_EQ(started_channels(*commands), std::vector<audio::CaptureKind>{audio::CaptureKind::Mic});
+}
+
+TEST_F(AudioThread, TheDefaultDeviceIsFollowedEveryTwoSecondsAndAChosenOneIsKept) {
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "a chosen device" : "the default device");
+    host = std::make_shared<MemoryAudioHost>();
+    for (const char* name : {"Speakers", "Headset"}) {
+      DeviceSpec device;
+      device.name = name;
+      device.direction = Direction::Output;
+      device.config = {16000, 1, platform::SampleFormat::F32};
+      host->add_device(std::move(device));
+    }
+    auto c = context();
+    if (chosen) c.loopback_device = "Speakers";
+    AudioLoop loop(std::move(c));
+    ASSERT_TRUE(loop.set_up());
+    ASSERT_EQ(host->open_streams(Direction::Output, "Speakers"), 1u);
+    host->set_default(Direction::Output, "Headset");
+    const int resets = log->resets;
+    clock.advance(1999ms);
+    ASSERT_TRUE(loop.pass());
+    EXPECT_EQ(host->open_streams(Direction::Output, "Headset"), 0u);
+    clock.advance(1ms);
+    ASSERT_TRUE(loop.pass());
+    EXPECT_EQ(host->open_streams(Direction::Output, "Headset"), chosen ? 0u : 1u);
+    EXPECT_EQ(host->open_streams(Direction::Output, "Speakers"), chosen ? 1u : 0u);
+    // The new stream's pipeline starts from a reset voice model.
+    EXPECT_EQ(log->resets - resets, chosen ? 0 : 1);
+    host->set_default(Direction::Output, "Speakers");
+  }
+}
+
 TEST_F(AudioThread, AFaultInTheLoopGivesTheFixedAlertAndStopsTheSession) {
   auto c = context();
   c.clock = &rt::steady_clock();

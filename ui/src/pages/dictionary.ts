@@ -3,8 +3,11 @@
 import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
 import { liveSessionTexts } from "../features/live-session/texts";
+import { privacyConsentTexts } from "../features/privacy/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
+import { supportTexts } from "../features/support/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
+import { updateTexts } from "../features/updates/texts";
 import { accountTexts } from "./settings/account/texts";
 import { appearanceTexts } from "./settings/appearance/texts";
 import { dashboardTexts } from "./settings/dashboard/texts";
@@ -13,8 +16,10 @@ import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
 import { notificationTexts } from "./settings/notifications/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
+import { agendaTexts } from "./settings/interviews/texts";
 import { practiceLobbyTexts } from "./settings/practice/texts";
 import { privacyTexts } from "./settings/privacy/texts";
+import { profileTexts } from "./settings/profile/texts";
 import { providerTexts } from "./settings/providers/texts";
 import { tutorialTexts } from "./settings/tutorials/texts";
 import { wizardTexts } from "./settings/wizard/texts";
@@ -24,6 +29,7 @@ import { overlayTexts } from "./overlay/texts";
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionStartTexts,
+  updateTexts,
   frameTexts,
   notificationTexts,
   dashboardTexts,
@@ -38,6 +44,10 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   wizardTexts,
   practiceLobbyTexts,
   tutorialTexts,
+  privacyConsentTexts,
+  supportTexts,
+  profileTexts,
+  agendaTexts,
   answerTexts,
   liveSessionTexts,
   overlayTexts,

@@ -7,6 +7,8 @@ import { clearProfiles } from "../../foundation/stores/profiles";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
 import { clearReminders } from "../components/reminder-notices";
 import { clearInbox } from "../inbox/inbox";
+import { resetPrivacy } from "../privacy/privacy-store";
+import { clearSupport } from "../support/support-store";
 import { clearAudioDraft } from "../stores/audio-draft";
 import { resetInterviews } from "../stores/interviews";
 import { clearPreparationIntent } from "../stores/preparation-intent";
@@ -37,6 +39,8 @@ export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["profiles", clearProfiles],
   ["profile drafts", dropProfileDrafts],
   ["teleprompter scripts", clearScripts],
+  ["privacy consent", resetPrivacy],
+  ["support tickets", clearSupport],
   // The page settings in memory, and the first-run wizard.
   ["page settings", resetUiPreferencesAfterWipe],
 ];

@@ -65,6 +65,22 @@ describe("interviews store", () => {
   });
 });
 
+describe("saving a plan", () => {
+  it("uses the plan for the session only on a preflight's way here", async () => {
+    const { setPreparationIntent } = await import("./preparation-intent");
+    bridge.answer("interview_save", () => null);
+    bridge.answer("interview_list", () => [{ ...stores.newInterviewPlan("prof"), id: "p1" }]);
+    bridge.answer("assistant_save", (args) => args.config);
+    const intent = { id: "i1", target: "interviews", profileId: "prof", planId: "p1", createdAt: Date.now() } as const;
+    for (const [field, used] of [["vacancy", true], ["analysis", false]] as const) {
+      bridge.calls.length = 0;
+      setPreparationIntent({ ...intent, field, returnToAnalysis: field === "analysis" });
+      await stores.savePlan({ ...stores.newInterviewPlan("prof"), id: "p1" });
+      expect(bridge.calls.some((c) => c.command === "assistant_save")).toBe(used);
+    }
+  });
+});
+
 describe("preferences store", () => {
   const prefs = (engine: AppPreferences["transcriptionEngine"]) => ({ transcriptionEngine: engine }) as AppPreferences;
 

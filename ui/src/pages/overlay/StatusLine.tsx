@@ -11,6 +11,8 @@ import { uiPreferences } from "../../foundation/stores/ui-preferences";
 import { AnswerDirection } from "../../features/live-session/AnswerDirection";
 import { CorrectionEditor } from "../../features/live-session/CorrectionEditor";
 import { transcriptCopyText } from "../../features/live-session/conditions";
+import { privacy } from "../../features/privacy/privacy-store";
+import { useAccountPrivacy } from "../../features/privacy/use-account-privacy";
 import { hotkeyMap } from "./hotkeys";
 import { showPieces } from "./pieces";
 import { answerButtonDisabled, answerButtonLabel, pausedForQueue, statusText } from "./status";
@@ -39,6 +41,8 @@ export function StatusLine() {
   const ghost = s.isGhost;
   const holdCombo = useStore(hotkeyMap, (m) => m.temporaryInteractive);
   const teleprompter = useStore(uiPreferences, (p) => p.teleprompterConfig.enabled);
+  useAccountPrivacy();
+  const sharing = useStore(privacy, (p) => p.value?.sharing === true);
   if (teleprompter && !ghost) return null;
 
   const running = s.state !== "Stopped";
@@ -58,8 +62,9 @@ export function StatusLine() {
       <span className="overlay-status-text" role="status" title={queueHint}>{status}</span>
       <span className="overlay-status-actions">
         {(mode === "interview" || mode === "technical") && (
-          // Off until the account's privacy state can say otherwise.
-          <span className="sharing-indicator" title={t("Berbagi transkrip nonaktif")} aria-label={t("Berbagi transkrip nonaktif")} />
+          <span className={sharing ? "sharing-indicator is-on" : "sharing-indicator"}
+            title={t(sharing ? "Berbagi transkrip aktif" : "Berbagi transkrip nonaktif")}
+            aria-label={t(sharing ? "Berbagi transkrip aktif" : "Berbagi transkrip nonaktif")} />
         )}
         <CorrectionEditor />
         <AnswerDirection />

@@ -10,6 +10,11 @@ import { account, logoutAccount } from "../../../features/stores/account";
 import { usePopover } from "../frame/popover";
 
 const brandImage = "/brand/parlune.svg";
+const pictureTypes = ["data:image/png;base64,", "data:image/jpeg;base64,", "data:image/webp;base64,"];
+
+/** Only a picture of the three types becomes an image source; anything else shows the brand image. */
+export const isPictureDataUrl = (value: unknown): value is string =>
+  typeof value === "string" && pictureTypes.some((prefix) => value.startsWith(prefix));
 
 // The picture of the signed-in address; the brand image for none, a failure or an earlier address.
 function useAvatar(email: string | null): string {
@@ -19,7 +24,7 @@ function useAvatar(email: string | null): string {
     let current = true;
     accountAvatar()
       .then((url) => {
-        if (current && typeof url === "string") setAvatar({ email, url });
+        if (current && isPictureDataUrl(url)) setAvatar({ email, url });
       })
       .catch(() => {});
     return () => {

@@ -133,12 +133,19 @@ describe("settings frame", () => {
       fireEvent.click(screen.getByRole("button", { name: /YOUR API/ }));
       await settle();
     });
-    // The account screen, the audio panel and the profile editor are not built: the key step is the last one.
+    // The account screen and the audio panel are not built: after the key step comes the profile step,
+    // whose untouched editor lets the wizard finish without saving a profile.
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+      await settle();
+    });
+    expect(screen.getByRole("heading", { name: "Knowledge for AI" })).toBeTruthy();
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "Open dashboard" }));
       await settle();
       await settle();
     });
+    expect(bridge.calls.map((c) => c.command)).not.toContain("profile_save");
     const saves = bridge.calls.filter((c) => c.command === "assistant_save" || c.command === "preferences_save");
     expect(saves.map((c) => c.command)).toEqual(["assistant_save", "assistant_save", "preferences_save"]);
     expect(saves[1].args.config).toMatchObject({ accessMode: "ownKey", setupVersion: 1 });

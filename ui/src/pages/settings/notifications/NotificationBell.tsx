@@ -11,10 +11,12 @@ import { liveSession, sessionBusy } from "../../../foundation/stores/live-sessio
 import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/ui-preferences";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { reminderNotices } from "../../../features/components/reminder-notices";
-import { inbox, markRead, type InboxKind, type InboxNotice } from "../../../features/inbox/inbox";
+import { inbox, markRead, pushNotice, type InboxKind, type InboxNotice } from "../../../features/inbox/inbox";
+import { selectSupportTicket } from "../../../features/support/support-store";
 import { account, editPlan, interviews } from "../../../features/stores";
 import { tabOffered } from "../frame/navigation";
 import { usePopover } from "../frame/popover";
+import { openUpdateDialog, updateNotice, updates } from "../../../features/updates/update-store";
 import { collectInterrupted, collectReminders, dismissInterrupted, ownerKey, sessionSelection } from "./notifications";
 
 const kindTitles: Record<InboxKind, string> = {
@@ -39,7 +41,10 @@ function openNotice(notice: InboxNotice): void {
     interviews.setState({ section: "plans", editingPlanId: notice.reference });
     setActiveSettingsTab("interviews");
   } else if (notice.kind === "support") {
+    selectSupportTicket(notice.reference);
     setActiveSettingsTab("support");
+  } else if (notice.kind === "update") {
+    openUpdateDialog();
   }
 }
 
@@ -55,6 +60,12 @@ export function useNotificationCollector(): void {
   const owner = ownerKey(status);
 
   useEffect(() => collectReminders(owner, reminders), [owner, reminders]);
+
+  const update = useStore(updates, (s) => s.status);
+  useEffect(() => {
+    const notice = updateNotice(update);
+    if (notice) pushNotice(owner, notice);
+  }, [owner, update]);
 
   useEffect(() => {
     if (!busy) void collectInterrupted(owner);

@@ -1,6 +1,7 @@
 // What feeds the notification inbox: fired reminders and sessions a crash cut
-// off; each event gets one id, so it becomes one notification. The support and
-// update stores add their sources here when they exist.
+// off; each event gets one id, so it becomes one notification. The support
+// store adds its tickets with new replies itself; the update store adds its
+// source here when it exists.
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { sessionList } from "../../../foundation/client/commands";
 import { unlessNotOffered } from "../../../foundation/client/not-offered";

@@ -1,4 +1,4 @@
-#include "account/community/social_links.h"
+#include "account/support/social_links.h"
 
 #include <gtest/gtest.h>
 
