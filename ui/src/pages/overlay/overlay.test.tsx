@@ -296,6 +296,19 @@ describe("the overlay frame", () => {
     expect(bridge.calls.find((c) => c.command === "assistant_save")?.args).toMatchObject({ config: { profileId: "p1" } });
   });
 
+  it("sends a signed-in account to the privacy terms instead of starting, until it accepted them", async () => {
+    answers.show_settings = null;
+    await mountOverlay();
+    const { account } = await import("../../features/stores");
+    const { privacy } = await import("../../features/privacy/privacy-store");
+    act(() => account.setState({ status: { configured: true, signedIn: true, email: "a@b.c", verificationEmail: null, retryAfterSeconds: 0 } }));
+    act(() => privacy.setState({ key: "a@b.c", value: { version: "v", accepted: false, sharing: false, sharedCount: 0, sharingSince: null } }));
+    fireEvent.click(screen.getByRole("button", { name: "Mulai sesi" }));
+    await act(settle);
+    expect(bridge.calls.find((c) => c.command === "show_settings")?.args).toEqual({ page: "privacy" });
+    expect(bridge.calls.some((c) => c.command === "start_session")).toBe(false);
+  });
+
   it("draws its own pointer while protected, by what is under it, until Ctrl+Shift+F8", async () => {
     await mountOverlay({ mirtoai_private_cursor_v1: "true" });
     live.setFrameClock(null);
