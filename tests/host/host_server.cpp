@@ -663,6 +663,9 @@ void HostServer::set_limits(const httplib::Request& request, httplib::Response& 
     if (body.contains("companyResearchMs")) research->limit_ms = body["companyResearchMs"].get<std::int64_t>();
     if (body.contains("researchRequestMs")) research->request_limit_ms = body["researchRequestMs"].get<std::int64_t>();
   }
+  response.status = 204;
+}
+
 // Control section: the setup programs handed to the installer, oldest first.
 void HostServer::list_installer_starts(httplib::Response& response) {
   auto starts = nlohmann::json::array();

@@ -3,6 +3,8 @@
 // the release step signs a real one.
 #pragma once
 
+#include "support/file_bytes.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,7 +36,5 @@ std::string sign_file(const std::filesystem::path& file, const SignOptions& opti
 std::string release_comment(const std::string& file_name, const std::string& version);
 
 std::string base64(const std::string& bytes);
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace parlune::test

@@ -2,6 +2,8 @@
 // write decoded back with libpng and libjpeg, and ImageMagick's view of a file.
 #pragma once
 
+#include "support/file_bytes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,8 +33,5 @@ std::string identify(const std::string& file);
 
 // The largest difference of any byte, or none when the sizes differ.
 std::optional<int> max_channel_difference(const platform::RgbaImage& a, const platform::RgbaImage& b);
-
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-std::string read_file(const std::filesystem::path& path);
 
 }  // namespace parlune::test
