@@ -86,7 +86,8 @@ double settings_run(bool set_up) {
   const auto parts = linux_desktop.desktop();
   TimedWindows windows(parts.windows);
   Desktop desktop{windows, parts.shortcuts, parts.dialogs, parts.notifications, parts.tray, parts.single_instance,
-                  parts.os_version, parts.credentials, parts.launcher, parts.prompt, parts.audio, parts.stop_requests};
+                  parts.os_version, parts.credentials, parts.launcher, parts.prompt, parts.audio, parts.update_installer, parts.screen,
+                  parts.stop_requests};
   PageDriver driver(windows, "settings");
   double elapsed = -1;
   std::thread measure([&] {

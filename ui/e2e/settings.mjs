@@ -69,6 +69,9 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
     await page.getByRole("button", { name: "Connect API key" }).click();
     await page.getByText("API key stored").waitFor();
     await page.screenshot({ path: path.join(shots, "settings-wizard-key-en-US.png") });
+    // The profile step follows; its untouched editor lets the wizard finish.
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("heading", { name: "Knowledge for AI" }).waitFor();
     await page.getByRole("button", { name: "Open dashboard" }).click();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
     await page.getByRole("dialog", { name: "Enable overlay stealth?" }).waitFor();

@@ -67,7 +67,7 @@ describe("support tab", () => {
   }
 
   function fill(subject: string, body: string) {
-    fireEvent.change(screen.getByLabelText("Subject"), { target: { value: subject } });
+    fireEvent.change(screen.getByLabelText("Title"), { target: { value: subject } });
     fireEvent.change(screen.getByLabelText("Message"), { target: { value: body } });
   }
 
@@ -131,7 +131,7 @@ describe("support tab", () => {
     await renderTab();
     fireEvent.click(screen.getByRole("button", { name: /CS-1001/ }));
     await act(settle);
-    expect(screen.getByText("Resolved", { selector: ".status-pill" })).toBeTruthy();
+    expect(screen.getByText("Complete", { selector: ".status-pill" })).toBeTruthy();
     expect(screen.queryByLabelText("Your reply")).toBeNull();
   });
 });
