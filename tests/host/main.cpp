@@ -27,6 +27,7 @@
 #include "lifecycle/commands.h"
 #include "lifecycle/entry.h"
 #include "lifecycle/setup.h"
+#include "rt/task_pool.h"
 #include "secrets/provider_credentials.h"
 
 namespace {
@@ -155,5 +156,6 @@ int main(int argc, char** argv) {
   listener.join();
   windows.exit(0);  // a stop by signal releases the watch too
   shutdown_watch.join();
+  rt::join_pools();
   return served ? 0 : 1;
 }
