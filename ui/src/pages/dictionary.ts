@@ -2,6 +2,7 @@
 // one map per feature folder, later maps winning; the message table fills in last.
 import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
+import { companyResearchTexts } from "../features/company-research/texts";
 import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
@@ -50,6 +51,7 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   profileTexts,
   agendaTexts,
   jobAnalysisTexts,
+  companyResearchTexts,
   answerTexts,
   liveSessionTexts,
   overlayTexts,

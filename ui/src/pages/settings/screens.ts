@@ -23,6 +23,7 @@ import { Launcher } from "./workspace/Launcher";
 import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
 import { UpdateButton } from "../../features/updates/UpdateButton";
 import { UpdateDialog } from "../../features/updates/UpdateDialog";
+import { CompanyForm } from "../../features/company-research/CompanyForm";
 import { JobAnalysisSection } from "../../features/job-analysis/JobAnalysisSection";
 import { ConsentGate } from "../../features/privacy/ConsentGate";
 import { PrivacyPanel } from "../../features/privacy/PrivacyPanel";
@@ -76,7 +77,7 @@ export interface SettingsSlots {
   /** Under the plan's schedule: reminders and the calendar export. */
   planReminders?: ComponentType<{ plan: InterviewPlan }>;
   /** The company editor's form; changes come back through onChange. */
-  companyForm?: ComponentType<{ company: CompanyProfile; onChange: (patch: Partial<CompanyProfile>) => void }>;
+  companyForm?: ComponentType<{ company: CompanyProfile; disabled: boolean; onChange: (patch: Partial<CompanyProfile>) => void }>;
 }
 
 export const settingsSlots: SettingsSlots = {
@@ -91,4 +92,5 @@ export const settingsSlots: SettingsSlots = {
   sharingSwitch: SharingSwitch,
   supportNotifier: SupportNotifier,
   jobAnalysisSection: JobAnalysisSection,
+  companyForm: CompanyForm,
 };
