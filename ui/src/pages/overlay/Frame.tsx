@@ -16,6 +16,7 @@ import { AnswerView } from "../../features/live-session/AnswerView";
 import { ScreenSolvePanel } from "../../features/live-session/ScreenSolvePanel";
 import { PartialTranscript } from "../../features/live-session/Transcript";
 import { PreflightDialog } from "../../features/session-start/PreflightDialog";
+import { PrivateCursor } from "./PrivateCursor";
 import { QuickSettings } from "./QuickSettings";
 import { ShortcutHints } from "./ShortcutHints";
 import { StatusLine } from "./StatusLine";
@@ -127,6 +128,7 @@ export function OverlayFrame() {
         {quickSettings && <QuickSettings onClose={() => setQuickSettings(false)} />}
         <StealthWarning />
         <Content />
+        <PrivateCursor />
         <PreflightDialog />
         <StatusLine />
         {!prefs.isCompactTicker && <ShortcutHints />}

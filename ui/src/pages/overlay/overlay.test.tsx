@@ -296,6 +296,47 @@ describe("the overlay frame", () => {
     expect(bridge.calls.find((c) => c.command === "assistant_save")?.args).toMatchObject({ config: { profileId: "p1" } });
   });
 
+  it("sends a signed-in account to the privacy terms instead of starting, until it accepted them", async () => {
+    answers.show_settings = null;
+    await mountOverlay();
+    const { account } = await import("../../features/stores");
+    const { privacy } = await import("../../features/privacy/privacy-store");
+    act(() => account.setState({ status: { configured: true, signedIn: true, email: "a@b.c", verificationEmail: null, retryAfterSeconds: 0 } }));
+    act(() => privacy.setState({ key: "a@b.c", value: { version: "v", accepted: false, sharing: false, sharedCount: 0, sharingSince: null } }));
+    fireEvent.click(screen.getByRole("button", { name: "Mulai sesi" }));
+    await act(settle);
+    expect(bridge.calls.find((c) => c.command === "show_settings")?.args).toEqual({ page: "privacy" });
+    expect(bridge.calls.some((c) => c.command === "start_session")).toBe(false);
+  });
+
+  it("draws its own pointer while protected, by what is under it, until Ctrl+Shift+F8", async () => {
+    await mountOverlay({ mirtoai_private_cursor_v1: "true" });
+    live.setFrameClock(null);
+    const frames: FrameRequestCallback[] = [];
+    const original = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => frames.push(callback);
+    try {
+      act(() => live.setWindowModes({ stealth: true, clickThrough: false }));
+      const move = (target: Element) => {
+        fireEvent.pointerMove(target, { pointerType: "mouse", clientX: 40, clientY: 50 });
+        act(() => frames.splice(0).forEach((run) => run(0)));
+      };
+      move(screen.getByRole("button", { name: "Tindakan lainnya" }));
+      expect(document.querySelector("[data-private-cursor]")?.getAttribute("data-private-cursor")).toBe("action");
+      expect(document.documentElement.classList.contains("private-cursor-on")).toBe(true);
+      move(document.querySelector(".resize-edge") as Element);
+      expect(document.querySelector("[data-private-cursor]")?.getAttribute("data-private-cursor")).toBe("resize");
+      fireEvent.keyDown(window, { key: "F8", ctrlKey: true, shiftKey: true });
+      act(() => frames.splice(0).forEach((run) => run(0)));
+      expect(document.querySelector("[data-private-cursor]")).toBeNull();
+      expect(document.documentElement.classList.contains("private-cursor-on")).toBe(false);
+      const { uiPreferences } = await import("../../foundation/stores/ui-preferences");
+      expect(uiPreferences.getState().privateCursor).toBe(false);
+    } finally {
+      window.requestAnimationFrame = original;
+    }
+  });
+
   it("reports the capture-test marker only after two painted frames", async () => {
     const frames: FrameRequestCallback[] = [];
     const original = window.requestAnimationFrame;

@@ -1,12 +1,14 @@
 // The toolbar's session button: one action at a time, whichever applies.
-import { stopSession } from "../../foundation/client/commands";
+import { showSettings, stopSession } from "../../foundation/client/commands";
 import { translateSource } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { createStore } from "../../foundation/store/store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, setGenerationError } from "../../foundation/stores/live-session";
 import { toggleTeleprompterAutoScroll, uiPreferences } from "../../foundation/stores/ui-preferences";
+import { privacy, privacyKey } from "../../features/privacy/privacy-store";
 import { startLiveSession } from "../../features/session-start/preflight";
+import { account } from "../../features/stores";
 
 export const sessionButton = createStore({ busy: false });
 
@@ -23,6 +25,13 @@ async function act(): Promise<void> {
   }
   if (running) {
     await stopSession();
+    return;
+  }
+  // A signed-in account starts only once its privacy terms are accepted.
+  const key = privacyKey(account.getState().status);
+  const held = privacy.getState();
+  if (key !== "" && (held.key !== key || held.value?.accepted !== true)) {
+    await showSettings("privacy");
     return;
   }
   await startLiveSession();

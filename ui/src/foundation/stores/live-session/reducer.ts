@@ -56,7 +56,8 @@ function applyState(value: string): void {
 }
 
 function addFinal(source: TranscriptSource, text: string, turnSeq: number | null): void {
-  const entry: TranscriptEntry = turnSeq === null ? { source, text } : { source, text, turnSeq };
+  // Turn 0 is no turn: such a line has no mark and cannot be corrected.
+  const entry: TranscriptEntry = turnSeq === null || turnSeq === 0 ? { source, text } : { source, text, turnSeq };
   const asQuestion = source === "interviewer" || assistantConfig.getState().config.mode === "meeting";
   liveSession.setState((s) => ({
     transcriptLog: [...s.transcriptLog, entry].slice(-maxTranscriptLog),
