@@ -1,0 +1,7 @@
+-- One profile, one company and one plan naming both, for looking at the
+-- plan's job analysis and the company form.
+INSERT INTO profiles (id, name, job_title, resume_digest, created_at, updated_at) VALUES
+  ('prof-1', 'Dita Rahma', 'Backend engineer', 'Five years of Go services in production.', 1, 1);
+INSERT INTO companies (id, payload, created_at, updated_at) VALUES ('comp-1', '{"id":"comp-1","name":"Nusantara Data","location":"Jakarta","website":"https://nusantara.example","industry":"Cloud","about":"","products":"","researchNotes":"","sourceUrls":[],"researchedOn":"","createdAt":1,"updatedAt":1}', 1, 1);
+INSERT INTO interview_plans (id, profile_id, company_id, introduction_script_id, payload, created_at, updated_at) VALUES
+  ('plan-1', 'prof-1', 'comp-1', NULL, '{"id":"plan-1","profileId":"prof-1","companyId":"comp-1","introductionScriptId":null,"sessionMode":"interview","title":"Interview | Backend engineer | Nusantara Data","position":"Backend engineer","vacancy":"We need Go services in production and PostgreSQL tuning.","stage":"HR","format":"online","scheduledAt":null,"timeZone":"UTC","durationMinutes":60,"location":"","meetingUrl":"","interviewer":"","notes":"","questions":"","followUp":"","status":"draft","sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian","translations":false,"answerStyle":"natural","answerLength":"balanced","preparation":[],"createdAt":1,"updatedAt":1}', 1, 1);
