@@ -2,6 +2,8 @@
 // one map per feature folder, later maps winning; the message table fills in last.
 import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
+import { companyResearchTexts } from "../features/company-research/texts";
+import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
@@ -48,6 +50,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   supportTexts,
   profileTexts,
   agendaTexts,
+  jobAnalysisTexts,
+  companyResearchTexts,
   answerTexts,
   liveSessionTexts,
   overlayTexts,

@@ -23,6 +23,8 @@ import { Launcher } from "./workspace/Launcher";
 import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
 import { UpdateButton } from "../../features/updates/UpdateButton";
 import { UpdateDialog } from "../../features/updates/UpdateDialog";
+import { CompanyForm } from "../../features/company-research/CompanyForm";
+import { JobAnalysisSection } from "../../features/job-analysis/JobAnalysisSection";
 import { ConsentGate } from "../../features/privacy/ConsentGate";
 import { PrivacyPanel } from "../../features/privacy/PrivacyPanel";
 import { SharingSwitch } from "../../features/privacy/SharingSwitch";
@@ -71,11 +73,11 @@ export interface SettingsSlots {
   supportNotifier?: ComponentType;
   accountMenu?: ComponentType;
   /** Inside the plan form's preparation: the job analysis; onVacancy takes a job description into the plan. */
-  jobAnalysisSection?: ComponentType<{ plan: InterviewPlan; onVacancy: (vacancy: string) => void }>;
+  jobAnalysisSection?: ComponentType<{ plan: InterviewPlan; savedClean: boolean; disabled: boolean; onVacancy: (vacancy: string) => void }>;
   /** Under the plan's schedule: reminders and the calendar export. */
   planReminders?: ComponentType<{ plan: InterviewPlan }>;
   /** The company editor's form; changes come back through onChange. */
-  companyForm?: ComponentType<{ company: CompanyProfile; onChange: (patch: Partial<CompanyProfile>) => void }>;
+  companyForm?: ComponentType<{ company: CompanyProfile; disabled: boolean; onChange: (patch: Partial<CompanyProfile>) => void }>;
 }
 
 export const settingsSlots: SettingsSlots = {
@@ -89,4 +91,6 @@ export const settingsSlots: SettingsSlots = {
   privacyPanel: PrivacyPanel,
   sharingSwitch: SharingSwitch,
   supportNotifier: SupportNotifier,
+  jobAnalysisSection: JobAnalysisSection,
+  companyForm: CompanyForm,
 };

@@ -222,7 +222,7 @@ export function AgendaScreen() {
                 <h3>{t("Profil perusahaan")}</h3>
                 <span className="agenda-state">{t(companyDirty ? "Belum disimpan" : "Tersimpan")}</span>
               </header>
-              <Slot name="companyForm" company={company} onChange={(patch: Partial<CompanyProfile>) => {
+              <Slot name="companyForm" company={company} disabled={busy} onChange={(patch: Partial<CompanyProfile>) => {
                 const current = interviews.getState().companyDrafts[company.id]?.value ?? company;
                 editCompany({ ...current, ...patch });
               }} />

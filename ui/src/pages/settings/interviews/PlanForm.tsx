@@ -35,6 +35,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
   const { locale } = useLocale();
   const stored = useStore(profiles, (s) => s.profiles);
   const companies = useStore(interviews, (s) => s.companies);
+  const savedClean = useStore(interviews, (s) => s.plans.some((p) => p.id === plan.id) && s.planDrafts[plan.id]?.dirty !== true);
   const [tab, setTab] = useState<SubTab>(() => openingTab(plan));
   const [scheduleError, setScheduleError] = useState("");
   useEffect(() => setScheduleError(""), [plan.id]);
@@ -111,7 +112,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
       {tab === "preparation" && (
         <div className="agenda-sections">
           {interviewLike && (
-            <Slot name="jobAnalysisSection" plan={plan} onVacancy={(vacancy: string) => { change({ vacancy }); setTab("details"); }} />
+            <Slot name="jobAnalysisSection" plan={plan} savedClean={savedClean} disabled={busy} onVacancy={(vacancy: string) => { change({ vacancy }); setTab("details"); }} />
           )}
           <details>
             <summary>{t("Bahasa dan gaya jawaban")}</summary>
