@@ -5,6 +5,7 @@ import { installTexts } from "../foundation/dictionary/dictionary";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
+import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
 import { updateTexts } from "../features/updates/texts";
@@ -28,6 +29,7 @@ import { overlayTexts } from "./overlay/texts";
 
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
+  sessionPanelTexts,
   sessionStartTexts,
   updateTexts,
   frameTexts,

@@ -1,0 +1,124 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { AppPreferences } from "../../foundation/client/records";
+import { freshPage } from "../../test/fresh-page";
+import { scriptedBridge, settle, type ScriptedBridge } from "../../test/scripted-bridge";
+
+afterEach(cleanup);
+
+let bridge: ScriptedBridge;
+const stored: AppPreferences = {
+  onboardingCompleted: true, onboardingStep: 0, consentAccepted: true, saveTranscripts: true, retentionDays: 30, micEnabled: false,
+  transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
+};
+
+beforeEach(async () => {
+  bridge = scriptedBridge("overlay");
+  await freshPage(bridge);
+});
+
+/** Picks a value in the labelled drop-down through its native select, as the control's own choice does. */
+const pick = (label: string, value: string) => {
+  const native = screen.getByRole("combobox", { name: label }).parentElement?.querySelector("select") as HTMLSelectElement;
+  fireEvent.change(native, { target: { value } });
+};
+const engineSaves = () => bridge.calls.filter((c) => c.command === "set_ai_engines").map((c) => c.args);
+
+describe("engine bar", () => {
+  let groqKey = false;
+  beforeEach(() => {
+    groqKey = false;
+    bridge.answer("preferences_get", () => stored);
+    bridge.answer("secret_status", () => [{ provider: "openAi", hasKey: true }, { provider: "groq", hasKey: groqKey }]);
+    bridge.answer("local_models_status", () => [
+      { model: "tiny", installed: true, cpuSupported: true }, { model: "base", installed: true, cpuSupported: true },
+      { model: "small", installed: false, cpuSupported: true },
+    ]);
+    bridge.answer("set_ai_engines", (args) => ({ ...stored, ...Object.fromEntries(Object.entries(args).filter(([, v]) => v !== undefined)) }));
+    bridge.answer("secret_configure", () => {
+      groqKey = true;
+      return null;
+    });
+  });
+
+  const mount = async () => {
+    const { EngineBar } = await import("./EngineBar");
+    render(<EngineBar />);
+    await act(settle);
+  };
+
+  it("asks for the free-quota key instead of saving, and saves the waiting choice once connected", async () => {
+    await mount();
+    pick("Jawaban", "groq");
+    await act(settle);
+    expect(engineSaves()).toEqual([]);
+    expect(screen.getByRole("alert").textContent).toContain("API kuota gratis belum terhubung");
+    fireEvent.click(screen.getByRole("button", { name: "Hubungkan" }));
+    await act(settle);
+    expect(bridge.calls.some((c) => c.command === "secret_configure" && c.args.provider === "groq")).toBe(true);
+    expect(engineSaves().at(-1)).toEqual({ transcriptionEngine: "openAi", answerProvider: "groq", localWhisperModel: "base" });
+    expect(screen.queryByText(/belum terhubung/)).toBeNull();
+  });
+
+  it("keeps the prompt and saves nothing when the key dialog stores no key", async () => {
+    bridge.answer("secret_configure", () => null);
+    await mount();
+    pick("Transkripsi", "groq");
+    fireEvent.click(screen.getByRole("button", { name: "Hubungkan" }));
+    await act(settle);
+    expect(engineSaves().filter((a) => a.transcriptionEngine === "groq")).toEqual([]);
+    expect(screen.getByText(/belum terhubung/)).toBeTruthy();
+  });
+
+  it("saves local transcription without a key and offers only downloaded models", async () => {
+    bridge.answer("secret_status", () => []);
+    await mount();
+    pick("Transkripsi", "localWhisper");
+    await act(settle);
+    expect(screen.queryByText(/belum terhubung/)).toBeNull();
+    expect(engineSaves()).toEqual([{ transcriptionEngine: "localWhisper", answerProvider: "openAi", localWhisperModel: "base" }]);
+    fireEvent.click(screen.getByRole("combobox", { name: "Model lokal" }));
+    const small = screen.getByRole("option", { name: "Akurasi tinggi | belum diunduh" });
+    expect(small.getAttribute("aria-disabled")).toBe("true");
+  });
+});
+
+describe("usage panel", () => {
+  const mount = async (generationLimit: number, metrics: Record<string, unknown> | null) => {
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    const { liveSession } = await import("../../foundation/stores/live-session");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, generationLimit } });
+    liveSession.setState({ metrics });
+    const { UsagePanel } = await import("./UsagePanel");
+    render(<UsagePanel />);
+  };
+  const figure = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
+
+  it("offers a configured limit that is none of the choices after 100, and saves a choice", async () => {
+    bridge.answer("assistant_save", (args) => args.config);
+    await mount(30, null);
+    fireEvent.click(screen.getByRole("combobox", { name: "Batas jawaban / sesi" }));
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual(
+      ["Tanpa batas", "10 jawaban", "25 jawaban", "50 jawaban", "100 jawaban", "30 jawaban"]);
+    pick("Batas jawaban / sesi", "25");
+    await act(settle);
+    expect(bridge.calls.find((c) => c.command === "assistant_save")?.args.config).toMatchObject({ generationLimit: 25 });
+    expect(screen.getByText("Belum ada sesi terukur.")).toBeTruthy();
+  });
+
+  it("shows the own-key session figures, never a negative transcript count, and the attempts without a report", async () => {
+    await mount(10, {
+      localTranscription: true, audioSubmittedMs: 90_000, sttRequests: 3, sttCompleted: 1, emptyTranscripts: 2, sttErrors: 1,
+      queuedAudioMs: 1250, localProcessingRatio: null, generationJobs: 4, generationRequests: 6, usageReports: 4,
+      inputTokens: 12_345, outputTokens: 678, sttP50Ms: 1234, sttP95Ms: null,
+    });
+    expect(figure("Audio dikirim")).toBe("1.5 menit");
+    expect(figure("Hasil transkripsi")).toBe("0 teks | 2 kosong | 1 gagal");
+    expect(figure("Antrean audio")).toBe("1.3 dtk");
+    expect(figure("Waktu per 1 detik audio")).toBe("—");
+    expect(figure("Jawaban dimulai")).toBe("4 / 10");
+    expect(figure("Token masuk / keluar")).toBe("12,345 / 678");
+    expect(screen.getByText("1.23 s")).toBeTruthy();
+    expect(screen.getByText("2 percobaan belum memiliki laporan token.", { exact: false })).toBeTruthy();
+  });
+});
