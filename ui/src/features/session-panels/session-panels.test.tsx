@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppPreferences } from "../../foundation/client/records";
 import { freshPage } from "../../test/fresh-page";
 import { scriptedBridge, settle, type ScriptedBridge } from "../../test/scripted-bridge";
@@ -120,5 +120,60 @@ describe("usage panel", () => {
     expect(figure("Token masuk / keluar")).toBe("12,345 / 678");
     expect(screen.getByText("1.23 s")).toBeTruthy();
     expect(screen.getByText("2 percobaan belum memiliki laporan token.", { exact: false })).toBeTruthy();
+  });
+});
+
+describe("audio devices panel", () => {
+  let saves: AppPreferences[];
+  let failSaves: boolean;
+  beforeEach(() => {
+    saves = [];
+    failSaves = true;
+    bridge.answer("preferences_get", () => stored);
+    bridge.answer("list_audio_devices", (args) => (args.kind === "mic" ? ["Headset Mic"] : ["Speakers", "Headphones"]));
+    bridge.answer("preferences_save", (args) => {
+      if (failSaves) throw "disk full";
+      saves.push(args.preferences as AppPreferences);
+      return args.preferences;
+    });
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const mount = async () => {
+    const { AudioPanel } = await import("./AudioPanel");
+    render(<AudioPanel />);
+    await act(settle);
+  };
+
+  it("saves a device choice by itself, and after a failed automatic save waits for the next change", async () => {
+    await mount();
+    vi.useFakeTimers();
+    pick("Speaker atau headset", "Headphones");
+    expect(screen.getByText("Perubahan belum disimpan")).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(screen.getByRole("alert").textContent).toContain("disk full");
+    const attempts = () => bridge.calls.filter((c) => c.command === "preferences_save").length;
+    expect(attempts()).toBe(1);
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(attempts()).toBe(1);
+    failSaves = false;
+    pick("Speaker atau headset", "Speakers");
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(saves).toEqual([{ ...stored, loopbackDevice: "Speakers" }]);
+    expect(screen.getByText("Sumber audio disimpan untuk sesi berikutnya.")).toBeTruthy();
+    expect(screen.queryByText("Perubahan belum disimpan")).toBeNull();
+  });
+
+  it("locks the devices and the save button while a session runs, keeping a draft made before", async () => {
+    const { keepAudioDraft } = await import("../stores/audio-draft");
+    keepAudioDraft({ micEnabled: true, micDevice: "Headset Mic", loopbackDevice: null });
+    const { liveSession } = await import("../../foundation/stores/live-session");
+    liveSession.setState({ state: "Listening" });
+    await mount();
+    expect(screen.getByText("Hentikan sesi untuk mengganti.")).toBeTruthy();
+    expect(screen.getByRole("combobox", { name: "Speaker atau headset" }).hasAttribute("disabled")).toBe(true);
+    expect(screen.getByRole("combobox", { name: "Mikrofon" }).textContent).toBe("Headset Mic");
+    expect((screen.getByRole("button", { name: "Simpan pengaturan audio" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("switch", { name: "Aktifkan mikrofon" }) as HTMLInputElement).disabled).toBe(true);
   });
 });

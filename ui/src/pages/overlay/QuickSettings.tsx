@@ -11,6 +11,7 @@ import {
   setBgOpacity, setOverlayHeight, setOverlayWidth, setTeleprompterConfig, setTextSize, uiPreferences,
 } from "../../foundation/stores/ui-preferences";
 import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { AudioPanel } from "../../features/session-panels/AudioPanel";
 import { EngineBar } from "../../features/session-panels/EngineBar";
 import { UsagePanel } from "../../features/session-panels/UsagePanel";
 import { PrivateCursorSwitch } from "../../features/session-options/PrivateCursorSwitch";
@@ -21,6 +22,7 @@ export const transparencyRange = { min: 5, max: 60 } as const;
 export const quickSettingsTabs = [
   { id: "display", label: "Tampilan" },
   { id: "session", label: "Sesi" },
+  { id: "audio", label: "Audio" },
   { id: "usage", label: "Penggunaan" },
 ] as const;
 type QuickSettingsTab = (typeof quickSettingsTabs)[number]["id"];
@@ -82,6 +84,11 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
       {tab === "session" && (
         <div className="quick-settings-body" role="tabpanel" aria-label={t("Sesi")}>
           {!managed && <EngineBar />}
+        </div>
+      )}
+      {tab === "audio" && (
+        <div className="quick-settings-body" role="tabpanel" aria-label="Audio">
+          <AudioPanel compact />
         </div>
       )}
       {tab === "usage" && (
