@@ -177,3 +177,28 @@ describe("audio devices panel", () => {
     expect((screen.getByRole("switch", { name: "Aktifkan mikrofon" }) as HTMLInputElement).disabled).toBe(true);
   });
 });
+
+describe("transcription panel", () => {
+  it.each([
+    ["half of a known total", { downloadedBytes: 5_000_000, downloadBytes: 10_000_000 }, "50%"],
+    ["no total yet", { downloadedBytes: 5_000_000, downloadBytes: 0 }, "Mengunduh…"],
+  ])("shows a download with %s", async (_, bytes, shown) => {
+    bridge.answer("preferences_get", () => ({ ...stored, transcriptionEngine: "localWhisper" }));
+    bridge.answer("secret_status", () => []);
+    bridge.answer("local_models_status", () => [{ model: "base", installed: false, cpuSupported: true, downloading: true, ...bytes }]);
+    bridge.answer("cancel_local_model_download", () => null);
+    const { TranscriptionPanel } = await import("./TranscriptionPanel");
+    render(<TranscriptionPanel />);
+    await act(settle);
+    expect(screen.getByRole("status").textContent).toBe(shown);
+    expect(screen.getByRole("combobox", { name: "Mesin" }).hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Batal unduh" }));
+    await act(settle);
+    expect(bridge.calls.some((c) => c.command === "cancel_local_model_download")).toBe(true);
+  });
+
+  it("rounds the download percentage and caps it at 100", async () => {
+    const { downloadPercent } = await import("./download");
+    expect([downloadPercent(10, 3), downloadPercent(1, 3), downloadPercent(0, undefined)]).toEqual([100, 33, null]);
+  });
+});

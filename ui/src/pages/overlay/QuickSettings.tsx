@@ -13,6 +13,7 @@ import {
 import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
 import { AudioPanel } from "../../features/session-panels/AudioPanel";
 import { EngineBar } from "../../features/session-panels/EngineBar";
+import { TranscriptionPanel } from "../../features/session-panels/TranscriptionPanel";
 import { UsagePanel } from "../../features/session-panels/UsagePanel";
 import { PrivateCursorSwitch } from "../../features/session-options/PrivateCursorSwitch";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
@@ -89,6 +90,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
       {tab === "audio" && (
         <div className="quick-settings-body" role="tabpanel" aria-label="Audio">
           <AudioPanel compact />
+          {!managed && <TranscriptionPanel />}
         </div>
       )}
       {tab === "usage" && (
