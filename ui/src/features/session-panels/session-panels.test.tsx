@@ -202,3 +202,37 @@ describe("transcription panel", () => {
     expect([downloadPercent(10, 3), downloadPercent(1, 3), downloadPercent(0, undefined)]).toEqual([100, 33, null]);
   });
 });
+
+describe("session presets", () => {
+  it("saves the current configuration before the preset, and applies one without starting a session", async () => {
+    const order: string[] = [];
+    bridge.answer("preset_list", () => [{ id: "p1", name: "English interview", config: { profileId: "gone" } }]);
+    bridge.answer("assistant_save", (args) => (order.push("assistant_save"), args.config));
+    bridge.answer("preset_save", (args) => (order.push("preset_save"), args));
+    bridge.answer("preset_apply", () => ({ ...(bridge.calls.find((c) => c.command === "assistant_save")?.args.config as object), mode: "meeting" }));
+    const { SessionPresets } = await import("./SessionPresets");
+    render(<SessionPresets />);
+    await act(settle);
+    fireEvent.click(screen.getByRole("button", { name: "Simpan preset" }));
+    const name = screen.getByRole("textbox", { name: "Nama preset" });
+    expect(screen.getByRole("button", { name: /^(Simpan|Save)$/ }).hasAttribute("disabled")).toBe(true);
+    fireEvent.change(name, { target: { value: "Panel round" } });
+    fireEvent.submit(name.closest("form") as HTMLFormElement);
+    await act(settle);
+    expect(order).toEqual(["assistant_save", "preset_save"]);
+    expect(bridge.calls.find((c) => c.command === "preset_save")?.args).toMatchObject({ name: "Panel round", id: expect.stringMatching(/^[0-9a-f-]{36}$/) });
+    expect(screen.getByText("Preset tersimpan")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("combobox", { name: "Preset sesi" }));
+    fireEvent.click(screen.getByRole("option", { name: /^English interview \| Profil/ }));
+    fireEvent.click(screen.getByRole("button", { name: "Gunakan" }));
+    await act(settle);
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    expect(assistantConfig.getState().config.mode).toBe("meeting");
+    expect(screen.getByText("Preset diterapkan | sesi belum dimulai")).toBeTruthy();
+
+    act(() => bridge.emit("copilot-event", { type: "uiAction", payload: { action: "dataWiped" } }));
+    fireEvent.click(screen.getByRole("combobox", { name: "Preset sesi" }));
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual(["Pilih preset"]);
+  });
+});

@@ -109,4 +109,18 @@ export const sessionPanelTexts: Record<string, string> = {
   "Menghapus…": "Deleting…",
   "Transkripsi lokal berjalan di CPU; jawaban dan rangkuman tetap memakai layanan AI. Pilihan langsung tersimpan, berlaku mulai segmen berikutnya, dan tidak pernah beralih diam-diam ke layanan online.":
     "Local transcription runs on the CPU; answers and summaries still use the AI services. A choice is saved at once, applies from the next segment and never silently switches to an online service.",
+  "Preset sesi": "Session presets",
+  "Pilih preset": "Select preset",
+  Gunakan: "Apply",
+  "Menerapkan profil, bahasa, referensi, dan model tanpa memulai sesi": "Apply profile, languages, references and models without starting a session",
+  "Preset diterapkan | sesi belum dimulai": "Preset applied | session not started",
+  "Simpan preset": "Save preset",
+  "Simpan pengaturan sesi saat ini sebagai preset": "Save current session settings as a preset",
+  "Nama preset": "Preset name",
+  "Interview Inggris…": "English interview…",
+  "Tanpa profil": "No profile",
+  "Preset tersimpan": "Preset saved",
+  "Hapus preset": "Delete preset",
+  "Hapus preset?": "Delete this preset?",
+  Hapus: "Delete",
 };

@@ -13,6 +13,7 @@ import {
 import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
 import { AudioPanel } from "../../features/session-panels/AudioPanel";
 import { EngineBar } from "../../features/session-panels/EngineBar";
+import { SessionPresets } from "../../features/session-panels/SessionPresets";
 import { TranscriptionPanel } from "../../features/session-panels/TranscriptionPanel";
 import { UsagePanel } from "../../features/session-panels/UsagePanel";
 import { PrivateCursorSwitch } from "../../features/session-options/PrivateCursorSwitch";
@@ -84,6 +85,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
       </div>
       {tab === "session" && (
         <div className="quick-settings-body" role="tabpanel" aria-label={t("Sesi")}>
+          <SessionPresets compact />
           {!managed && <EngineBar />}
         </div>
       )}
