@@ -5,6 +5,7 @@
 #include "assistant/config_store.h"
 #include "db/profiles.h"
 #include "db/settings.h"
+#include "job_analysis/analysis_work.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "profile/budget.h"
@@ -90,6 +91,8 @@ Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle
                                            AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (*active) return unexpected(lib::app_error_plain("SessionActive", "error.session_active"));
+  // An analysis of the profile must not store after the profile is gone.
+  if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
   if (auto deleted = lib::map_storage_result(db::delete_profile(db, id)); !deleted) return deleted;
   // The row is gone whatever happens to the configuration: the pages hear of it either way.
   auto released = release_configuration(id, app, db);

@@ -11,7 +11,7 @@
 #include "interviews/company_profile.h"
 #include "lib/app_error.h"
 #include "base/result.h"
-#include "research/research_report.h"
+#include "research/report_reader.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::research {

@@ -11,7 +11,7 @@
 #include "lib/app_error.h"
 #include "base/result.h"
 #include "net/http_client.h"
-#include "research/research_report.h"
+#include "research/report_reader.h"
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 

@@ -13,7 +13,7 @@
 #include "lib/command_registry.h"
 #include "base/result.h"
 #include "platform/launcher.h"
-#include "research/research_report.h"
+#include "research/report_reader.h"
 #include "research/research_state.h"
 
 namespace parlune::research {

@@ -13,6 +13,7 @@
 #include "local_stt/model_downloads.h"
 #include "net/http_client.h"
 #include "platform/update_installer.h"
+#include "research/research_state.h"
 #include "rt/task_pool.h"
 #include "updates/update_check.h"
 #include "updates/update_texts.h"
@@ -122,6 +123,7 @@ Result<std::string, std::string> download(lib::AppHandle& app, UpdateState& stat
 
 void cancel_other_work(lib::AppHandle& app) {
   if (auto history = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*history);
+  if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
   if (auto downloads = app.states().find<local_stt::LocalModelDownloads>()) local_stt::cancel_model_download(*downloads);
 }
 

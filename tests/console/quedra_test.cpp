@@ -7,18 +7,13 @@
 
 #include <sstream>
 
+#include "console/tool_outcome.h"
 #include "lib/app_config.h"
 #include "support/release_signing.h"
 #include "support/temp_dir.h"
 
 namespace parlune::tools {
 namespace {
-
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
 
 class QuedraTest : public ::testing::Test {
  protected:
@@ -43,8 +38,6 @@ class QuedraTest : public ::testing::Test {
   test::TempDir folder;
 };
 
-bool operator==(const Outcome& a, const Outcome& b) { return a.code == b.code && a.out == b.out && a.err == b.err; }
-void PrintTo(const Outcome& run, std::ostream* os) { *os << run.code << " out=" << run.out << " err=" << run.err; }
 
 const std::string kVerified = "Installer signature and signed application version verified.\n";
 const std::string kSignature = "Update signature verification failed.";

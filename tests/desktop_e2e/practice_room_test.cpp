@@ -69,7 +69,7 @@ TEST(PracticeRoom, AQuestionIsSpokenAndTheAnswerRecorded) {
   ASSERT_TRUE(wait_until([] { return visible_windows(kTitle).size() == 1; })) << "the practice window never showed";
   const std::string window = visible_windows(kTitle).front();
   // The set-up form is painted once its start button is.
-  ASSERT_TRUE(wait_until([&] { return pixel(window, 846, 640) == kButtonBlue; }, 60s)) << "the set-up never painted";
+  ASSERT_TRUE(wait_until([&] { return pixel(window, 846, 687) == kButtonBlue; }, 60s)) << "the set-up never painted";
   screenshot(window, "practice_setup.png");
 
   // The bank's input; each question stored shows one more row (the newest first).

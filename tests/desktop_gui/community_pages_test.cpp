@@ -88,12 +88,14 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
       shot("consent-gate-id-ID");
       driver.evaluate("localStorage.setItem('mirtoai_locale', 'en-US'); location.reload(); return true;");
       driver.wait_for("document.documentElement.lang === 'en-US' && " + gate);
+      driver.wait_for("!document.querySelector('.consent-check input').disabled");
       driver.click(".consent-check input");
       driver.wait_for("!document.querySelector('.consent-foot .button-primary').disabled");
       driver.click(".consent-foot .button-primary");
       driver.wait_for("document.querySelector('.settings-shell')");
 
       driver.click(".settings-tools button:first-child");
+      driver.wait_for("document.querySelector('#settings-tab-privacy')");
       driver.click("#settings-tab-privacy");
       driver.wait_for("document.querySelector('.privacy-panel [role=switch]')");
       driver.evaluate("document.querySelector('.privacy-panel').scrollIntoView(); return true;");
@@ -107,7 +109,7 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
       driver.evaluate("location.reload(); return true;");
       driver.wait_for("document.querySelector('.support-fab[aria-label=\"Contact support, new reply\"]')");
       driver.click(".support-fab");
-      driver.wait_for("document.querySelector('.support-entry')");
+      driver.wait_for("document.querySelector('.support-entry') && document.fonts.status === 'loaded'");
       driver.click(".support-entry");
       driver.wait_for("document.querySelector('.support-conversation .from-admin')");
       shot("support-reply-en-US");

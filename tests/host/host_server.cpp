@@ -35,6 +35,7 @@
 #include "reminders/reminder_state.h"
 #include "research/research_state.h"
 #include "rt/oneshot.h"
+#include "screen_control.h"
 
 namespace parlune::host {
 namespace {
@@ -193,6 +194,10 @@ void HostServer::route() {
   server_.Post("/test/retrieve", [this](const auto& request, auto& response) { retrieve(request, response); });
   server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
   server_.Post("/test/notifications", [this](const auto& request, auto& response) { set_notifications(request, response); });
+  server_.Post("/test/screen", [this](const auto& request, auto& response) { script_screen(request, response); });
+  server_.Get("/test/screen", [this](const auto&, auto& response) {
+    response.set_content(captured_monitors(*app_->memory().screen).dump(), "application/json");
+  });
   server_.Post("/test/reminders/check", [this](const auto&, auto& response) { check_reminders(response); });
   server_.Get("/__parlune/bootstrap.js", [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
   server_.Get(".*", [this](const auto& request, auto& response) { serve_page(request, response); });
@@ -462,6 +467,13 @@ std::optional<std::vector<platform::FileChoice>> file_dialog_answers(const std::
 constexpr const char* kFileAnswersShape = "expected an array of {path}, {cancel: true} or {uri}";
 
 }  // namespace
+
+void HostServer::script_screen(const httplib::Request& request, httplib::Response& response) {
+  auto script = parse_screen_script(request.body);
+  if (!script) return bad_request(response, script.error().c_str());
+  app_->memory().screen->script(std::move(*script));
+  response.status = 204;
+}
 
 void HostServer::queue_save_answers(const httplib::Request& request, httplib::Response& response) {
   auto answers = file_dialog_answers(request.body);

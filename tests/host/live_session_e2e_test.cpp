@@ -119,6 +119,11 @@ void configure_openai_key(LiveHost& host) {
 
 bool is_stopped(const nlohmann::json& payload) { return payload["state"] == "stopped"; }
 
+std::string session_row(LiveHost& host, const std::string& id) {
+  return host.sql("SELECT ended_at IS NOT NULL, EXISTS(SELECT 1 FROM interrupted_sessions i WHERE i.session_id = s.id) "
+                  "FROM sessions s WHERE s.id = '" + id + "'");
+}
+
 TEST(TestHostLiveSession, SpeechBecomesStreamedEventsAndStoredRows) {
   test::FakeAiServer fake;
   answer_key_tests(fake);
@@ -196,7 +201,7 @@ TEST(TestHostLiveSession, SpeechBecomesStreamedEventsAndStoredRows) {
   EXPECT_EQ(host.process().stop(), 0) << host.process().output();
 }
 
-TEST(TestHostLiveSession, TheCancelShortcutEndsAHeldAnswer) {
+TEST(TestHostLiveSession, TheCancelShortcutEndsAHeldAnswerAndQuittingPersistsTheSession) {
   test::FakeAiServer fake;
   answer_key_tests(fake);
   fake.answer(test::kOpenAiTranscriptions, test::sse_answer({test::transcript_done(kQuestion)}));
@@ -218,14 +223,15 @@ TEST(TestHostLiveSession, TheCancelShortcutEndsAHeldAnswer) {
   ASSERT_TRUE(cancelled);
   EXPECT_EQ((*cancelled)["payload"]["requestId"], (*delta)["payload"]["requestId"]);
   EXPECT_EQ((*cancelled)["payload"]["reason"], "userCancel");
-  ASSERT_EQ(host.invoke("stop_session").first, 200);
+
+  // Quitting mid-session persists it: the end is written, nothing is left to repair.
+  const std::string id = host.sql("SELECT id FROM sessions").substr(0, 36);
+  (void)host.invoke("app_exit");
+  EXPECT_EQ(host.process().stop(), 0) << host.process().output();
+  EXPECT_EQ(session_row(host, id), "1|0\n");
   EXPECT_EQ(host.sql("SELECT count(*) FROM messages WHERE role = 'assistant'"), "0\n");
 }
 
-std::string session_row(LiveHost& host, const std::string& id) {
-  return host.sql("SELECT ended_at IS NOT NULL, EXISTS(SELECT 1 FROM interrupted_sessions i WHERE i.session_id = s.id) "
-                  "FROM sessions s WHERE s.id = '" + id + "'");
-}
 
 // A meeting on the local engine needs no key. Killed mid-session, the next
 // host on that folder repairs the row; a later session that loses its device

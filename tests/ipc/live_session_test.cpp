@@ -395,3 +395,160 @@ TEST_F(LiveSession, AStopEndsWhileASaveWaitsOnAFullChannelHoldingTheSessionSlot)
 
 }  // namespace
 }  // namespace parlune::ipc
+
+namespace parlune::ipc {
+namespace {
+
+constexpr char kNoSession[] = R"({"code":"NoActiveSession","messageId":"error.no_active_session"})";
+constexpr char kSteerTooLong[] =
+    R"({"code":"Validation","messageId":"error.internal","details":"Isi arahan singkat maksimal 1.200 byte."})";
+
+std::string answer_text(const platform::CommandAnswer& answer) {
+  return answer.kind == platform::CommandAnswer::Kind::Json ? "ok:" + answer.body : answer.body;
+}
+
+TEST_F(LiveSession, WithoutASessionEachCommandAnswersByItsOwnRule) {
+  struct Case {
+    const char* command;
+    nlohmann::json arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"cancel_generation", nlohmann::json::object(), "ok:null"},
+      // Without answers the key check comes first.
+      {"force_answer", nlohmann::json::object(),
+       R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Transkripsi lokal tetap berjalan. Hubungkan API untuk membuat rangkuman AI."})"},
+      {"steer_answer", {{"direction", " \t "}}, kSteerTooLong},
+      {"steer_answer", {{"direction", std::string(1201, 'a')}}, kSteerTooLong},
+      {"steer_answer", {{"direction", "  " + std::string(1200, 'a') + "  "}}, kNoSession},
+      {"correct_last_transcript", {{"turnSeq", 1}, {"text", std::string(20000, 'a')}}, kNoSession},
+      {"finish_meeting", nlohmann::json::object(), kNoSession},
+      {"set_session_paused", {{"paused", false}}, kNoSession},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(answer_text(call(c.command, c.arguments)), c.expected) << c.command << " " << c.arguments.dump().substr(0, 40);
+  }
+  sessions->status->lock()->metrics.generationEnabled = true;
+  EXPECT_EQ(answer_text(call("force_answer")), kNoSession);
+}
+
+// The slots of a running session filled by hand, with the test playing its
+// orchestrator: every command that wants a reply gets success at once.
+class SessionCommands : public LiveSession {
+ public:
+  SessionCommands() {
+    auto [sender, receiver] = session::session_command_channel();
+    inbox.emplace(std::move(receiver));
+    profile::Profile general;
+    general.id = std::string(profile::kGeneralProfileId);
+    EXPECT_TRUE(db::save_profile(db.repo(), general));
+    EXPECT_TRUE(db::create_session(db.repo(), "s1", general.id, "t", true, base::now_unix_millis(), std::nullopt));
+    *sessions->active_session_id.lock() = "s1";
+    *sessions->command_sender.lock() = sender;
+    *sessions->stop_token.lock() = stop;
+    *sessions->finish_token.lock() = finish;
+    auto status = sessions->status->lock();
+    status->session_id = "s1";
+    status->metrics.generationEnabled = true;
+  }
+
+  ~SessionCommands() override { stop.cancel(); }
+
+  void play_orchestrator() {
+    orchestrator = std::jthread([this] {
+      while (auto command = inbox->recv(&stop)) {
+        std::visit(
+            [](auto& message) {
+              if constexpr (requires { message.reply; }) (void)message.reply.send(session::CommandReplyResult{});
+            },
+            command->message);
+      }
+    });
+  }
+
+  void set_mode(assistant::AssistantMode mode) {
+    assistant::AssistantConfig config;
+    config.mode = mode;
+    ASSERT_TRUE(db::set_setting(db.repo(), "assistant_config", records::to_json_text(config)));
+  }
+
+  rt::CancellationToken stop;
+  rt::CancellationToken finish = stop.child();
+  std::optional<session::SessionCommandReceiver> inbox;
+  std::jthread orchestrator;
+};
+
+TEST_F(SessionCommands, LengthsModesAndTheBacklogDecideWhatReachesTheSession) {
+  play_orchestrator();
+  // The untrimmed text counts for a correction; the trimmed one for a direction.
+  EXPECT_EQ(answer_text(call("correct_last_transcript", {{"turnSeq", 1}, {"text", std::string(16000, 'a')}})), "ok:null");
+  EXPECT_EQ(answer_text(call("correct_last_transcript", {{"turnSeq", 1}, {"text", std::string(16000, 'a') + " "}})),
+            R"({"code":"Validation","messageId":"error.internal","details":"Isi koreksi maksimal 16.000 byte."})");
+  for (const auto mode : {assistant::AssistantMode::meeting, assistant::AssistantMode::teleprompter,
+                          assistant::AssistantMode::translate}) {
+    set_mode(mode);
+    EXPECT_EQ(answer_text(call("steer_answer", {{"direction", "Mention the budget"}})),
+              R"({"code":"Validation","messageId":"error.internal","details":"Arahan tersedia pada mode bantuan percakapan."})");
+  }
+  set_mode(assistant::AssistantMode::interview);
+  EXPECT_EQ(answer_text(call("steer_answer", {{"direction", "Mention the budget"}})), "ok:null");
+
+  // Back-pressure: a resume waits for a ready backlog of at most 16 s; a pause never does.
+  const auto backlog = [&](std::uint32_t queued_ms) {
+    auto status = sessions->status->lock();
+    status->metrics.backpressurePaused = true;
+    status->metrics.backpressureReady = true;
+    status->metrics.queuedAudioMs = queued_ms;
+  };
+  backlog(16001);
+  EXPECT_EQ(answer_text(call("set_session_paused", {{"paused", false}})),
+            R"({"code":"Backlog","messageId":"error.pipeline","details":"Tunggu antrean audio berkurang sebelum melanjutkan tangkapan."})");
+  EXPECT_EQ(answer_text(call("set_session_paused", {{"paused", true}})), "ok:null");
+  EXPECT_FALSE(sessions->status->lock()->metrics.backpressurePaused);
+  backlog(16000);
+  EXPECT_EQ(answer_text(call("set_session_paused", {{"paused", false}})), "ok:null");
+  EXPECT_FALSE(sessions->status->lock()->metrics.backpressurePaused);
+}
+
+TEST_F(SessionCommands, FinishingIsForMeetingsAndOnlyOnce) {
+  set_mode(assistant::AssistantMode::interview);
+  EXPECT_EQ(answer_text(call("finish_meeting")), kNoSession);
+  set_mode(assistant::AssistantMode::meeting);
+  EXPECT_EQ(answer_text(call("finish_meeting")), "ok:null");
+  EXPECT_TRUE(finish.is_cancelled());
+  EXPECT_FALSE(stop.is_cancelled());
+  const auto events = app->events().size();
+  EXPECT_EQ(answer_text(call("finish_meeting")), "ok:null");
+  EXPECT_EQ(app->events().size(), events);
+}
+
+TEST_F(SessionCommands, TheFinalisationLeavesANewerSessionAloneAndEmptiesTheSlotsEvenWhenTheEndIsNotWritten) {
+  stop.cancel();
+  rt::CancellationToken finished;
+  finished.cancel();
+  const auto db_state = std::make_shared<db::DbRepo>(db.repo());
+  // A newer session holds the slots: nothing of it is touched, nor the old row.
+  *sessions->active_session_id.lock() = "s2";
+  finalize_session_task("s1", stop, finished, sessions, db_state);
+  EXPECT_EQ(*sessions->active_session_id.lock(), std::optional<std::string>("s2"));
+  EXPECT_TRUE(sessions->command_sender.lock()->has_value());
+  EXPECT_TRUE(sessions->stop_token.lock()->has_value());
+  EXPECT_EQ(sql("SELECT ended_at IS NULL FROM sessions WHERE id = 's1'"), "1\n");
+  // Its own session, with the end refused by the database: the slots still empty.
+  *sessions->active_session_id.lock() = "s1";
+  db.exec("CREATE TRIGGER refuse_end BEFORE UPDATE ON sessions BEGIN SELECT RAISE(ABORT, 'disk busy'); END;");
+  finalize_session_task("s1", stop, finished, sessions, db_state);
+  EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
+  EXPECT_FALSE(sessions->command_sender.lock()->has_value());
+  EXPECT_FALSE(sessions->stop_token.lock()->has_value());
+  EXPECT_FALSE(sessions->finish_token.lock()->has_value());
+  EXPECT_EQ(sql("SELECT ended_at IS NULL FROM sessions WHERE id = 's1'"), "1\n");
+}
+
+TEST_F(SessionCommands, AnEndedOrchestratorBehindFilledSlotsMeansNoSession) {
+  inbox.reset();
+  EXPECT_EQ(answer_text(call("force_answer")), kNoSession);
+}
+
+}  // namespace
+}  // namespace parlune::ipc

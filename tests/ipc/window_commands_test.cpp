@@ -56,6 +56,13 @@ TEST_F(WindowCommands, AFailedPageAnnouncementShowsNothing) {
   shown = show_settings(desktop.app(), std::nullopt);
   ASSERT_FALSE(shown);
   EXPECT_EQ(shown.error(), lib::app_error("Window", "error.window", "no focus"));
+
+  settings.clear_failures();
+  desktop.windows().refuse_ui_post_after(0);  // as a stopping program
+  shown = show_settings(desktop.app(), std::nullopt);
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error(),
+            lib::app_error("Window", "error.window", "the user-interface thread takes no more work"));
 }
 
 TEST_F(WindowCommands, ShowPractice) {

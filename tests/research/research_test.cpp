@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "base/clock.h"
@@ -9,7 +10,7 @@
 #include "research/managed_research.h"
 #include "research/own_key_research.h"
 #include "research/research_commands.h"
-#include "research/research_report.h"
+#include "research/report_reader.h"
 #include "support/fake_ai_server.h"
 #include "support/settings_app.h"
 
@@ -111,36 +112,29 @@ TEST(ResearchReport, RefusesIncompleteUnsourcedOrOversizedAnswers) {
   EXPECT_TRUE(parse_research_response(answer_of({text_part(std::string(11'000, 'a'), {url_citation(0, 2, "https://m.example/")})}), "c", "gpt"));
 }
 
-TEST(ResearchReport, SourceLinksAreHttpsWithoutCredentialsReadAlikeByBothReaders) {
-  const std::pair<std::string, bool> cases[] = {
-      {"https://example.com/a?b=c#d", true},
-      {"HTTPS://Example.COM/", true},
-      {"https://example.com:8443/x", true},
-      {"http://example.com/", false},
-      {"https://user@example.com/", false},
-      {"https://:pw@example.com/", false},
-      {"https://a@b@example.com/", false},
-      {"https://example.com\\@evil.example/", false},
-      {"https://evil.example\\.example.com/", false},
-      {"https://exa\tmple.com/", false},
-      {"javascript:alert(1)", false},
-      {"/relative/path", false},
-      {"https://", false},
-      {"https://example.com/" + std::string(1980, 'a'), true},   // 2000 bytes
-      {"https://example.com/" + std::string(1981, 'a'), false},  // 2001 bytes
-  };
-  for (const auto& [link, expected] : cases) EXPECT_EQ(is_https_source_link(link), expected) << link;
+// The table is checked against Node's URL reader as well (check_source_links.mjs).
+TEST(ResearchSourceLinks, OnlyHttpsWithoutCredentialsOpensAndAsItWasChecked) {
+  std::ifstream file(PARLUNE_SOURCE_LINKS);
+  const auto cases = json::parse(file);
+  ASSERT_GT(cases.size(), 10u);
+  for (const auto& c : cases) {
+    const std::string link = c["link"];
+    platform::RecordingLauncher launcher;
+    const bool opened = research_open_source(link, launcher).has_value();
+    EXPECT_EQ(is_https_source_link(link), !c["opens"].is_null()) << link;
+    EXPECT_EQ(opened, !c["opens"].is_null()) << link;
+    const std::vector<std::string> expected =
+        opened ? std::vector<std::string>{c["opens"].get<std::string>()} : std::vector<std::string>{};
+    EXPECT_EQ(launcher.opened(), expected) << link;
+  }
+  EXPECT_TRUE(is_https_source_link("https://example.com/" + std::string(1980, 'a')));   // 2000 bytes
+  EXPECT_FALSE(is_https_source_link("https://example.com/" + std::string(1981, 'a')));  // 2001 bytes
 }
 
-TEST(ResearchOpenSource, OpensOnlyCheckedLinksInTheirNormalForm) {
+TEST(ResearchOpenSource, RefusalsAndLauncherFailuresHaveTheirTexts) {
   platform::RecordingLauncher launcher;
-  EXPECT_EQ(research_open_source("http://example.com/", launcher),
-            unexpected(research_error("Sumber harus berupa tautan HTTPS tanpa kredensial.")));
   EXPECT_EQ(research_open_source("https://user@example.com/", launcher),
             unexpected(research_error("Sumber harus berupa tautan HTTPS tanpa kredensial.")));
-  EXPECT_TRUE(launcher.opened().empty());
-  ASSERT_TRUE(research_open_source("HTTPS://Example.com/about", launcher));
-  EXPECT_EQ(launcher.opened(), std::vector<std::string>{"https://example.com/about"});
   launcher.fail_with("no browser");
   EXPECT_EQ(research_open_source("https://example.com/", launcher),
             unexpected(research_error("Browser tidak dapat dibuka.")));

@@ -6,52 +6,15 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include "support/process.h"
 #include "support/screen_images.h"
+#include "support/x_painted_screen.h"
 #include "vision/capture.h"
+#include "vision/stealth_test.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
-
-// A borderless window over the whole screen showing exactly the picture given.
-class PaintedScreen {
- public:
-  explicit PaintedScreen(const RgbaImage& picture) {
-    c_ = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    window_ = xcb_generate_id(c_);
-    const std::uint32_t values[] = {1};  // override-redirect: no window manager moves it
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, static_cast<std::uint16_t>(picture.width),
-                      static_cast<std::uint16_t>(picture.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c_, window_);
-    const xcb_gcontext_t gc = xcb_generate_id(c_);
-    xcb_create_gc(c_, gc, window_, 0, nullptr);
-    // The server's order (little-endian BGRX here) one row at a time, within the request limit.
-    std::vector<std::uint8_t> row(std::size_t{picture.width} * 4);
-    for (std::uint32_t y = 0; y < picture.height; ++y) {
-      const auto* in = &picture.pixels[std::size_t{y} * picture.width * 4];
-      for (std::size_t x = 0; x < picture.width; ++x) {
-        row[x * 4] = in[x * 4 + 2];
-        row[x * 4 + 1] = in[x * 4 + 1];
-        row[x * 4 + 2] = in[x * 4];
-        row[x * 4 + 3] = 0;  // what Xvfb keeps in the padding byte
-      }
-      xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc, static_cast<std::uint16_t>(picture.width), 1, 0,
-                    static_cast<std::int16_t>(y), 0, screen->root_depth, static_cast<std::uint32_t>(row.size()),
-                    row.data());
-    }
-    // A round trip: everything above has been drawn before anyone captures.
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-  }
-  ~PaintedScreen() { xcb_disconnect(c_); }
-
- private:
-  xcb_connection_t* c_ = nullptr;
-  xcb_window_t window_ = 0;
-};
 
 // A gradient, a window painted (10, 200, 30) and in it a 32 x 32 block of the marker's colour.
 RgbaImage desktop_picture() {
@@ -76,7 +39,7 @@ int own_segments() {
 
 TEST(XcbScreenCapture, CapturesExactOpaquePixelsThroughSharedMemoryAndTheCoreRequest) {
   const auto picture = desktop_picture();
-  PaintedScreen painted(picture);
+  test::PaintedScreen painted(picture);
   for (const bool shared : {true, false}) {
     XcbScreenCapture screen(XcbCaptureOptions{std::nullopt, shared});
     auto monitors = screen.monitors();
@@ -90,6 +53,7 @@ TEST(XcbScreenCapture, CapturesExactOpaquePixelsThroughSharedMemoryAndTheCoreReq
     EXPECT_EQ(image->height, 1080u);
     EXPECT_EQ(test::max_channel_difference(*image, picture), 0) << (shared ? "MIT-SHM" : "core GetImage");
 
+    EXPECT_TRUE(vision::find_marker_block(*image));
     EXPECT_EQ(own_segments(), 0);
   }
 }
@@ -128,7 +92,7 @@ class TwoMonitors : public ::testing::Test {
   }
 
   RgbaImage picture_;
-  std::optional<PaintedScreen> painted_;
+  std::optional<test::PaintedScreen> painted_;
 };
 
 TEST_F(TwoMonitors, TheCursorChoosesTheMonitor) {

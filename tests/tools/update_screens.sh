@@ -40,14 +40,13 @@ context.load_cert_chain('../cert.pem', '../key.pem')
 server.socket = context.wrap_socket(server.socket, server_side=True)
 server.serve_forever()" > "$OUT/site.log" 2>&1) &
 server=$!
-# A first start makes the database; the set-up counts as done for the second.
-DB="$XDG_DATA_HOME/com.mirtoai.desktop/mirtoai.db"
-"$BIN" > "$OUT/first.log" 2>&1 &
-pid=$!
-for i in $(seq 1 100); do [ -f "$DB" ] && break; sleep 0.1; done
-sleep 2
-kill $pid; wait $pid
-sqlite3 "$DB" "INSERT OR REPLACE INTO settings (key, value) VALUES ('app_preferences', '{\"onboardingCompleted\":true,\"onboardingStep\":4,\"consentAccepted\":true,\"saveTranscripts\":true,\"retentionDays\":30,\"micEnabled\":false,\"transcriptionEngine\":\"openAi\",\"answerProvider\":\"openAi\",\"localWhisperModel\":\"base\",\"loopbackDevice\":null,\"micDevice\":null}')" || echo seed failed
+# A data folder whose set-up is done (as tests/desktop_gui/set_up_user.h seeds
+# it), so the settings page mounts instead of the first-run wizard.
+DATA="$XDG_DATA_HOME/com.mirtoai.desktop"
+mkdir -p "$DATA"
+config='{"profileId":null,"sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian","translations":false,"answerStyle":"natural","answerLength":"balanced","mode":"interview","accessMode":"ownKey","codingLanguage":"Python","interviewPlanId":null,"knowledgeIds":[],"setupVersion":1,"answerMode":"automatic","generationLimit":0,"transcriptionTerms":[]}'
+sqlite3 "$DATA/mirtoai.db" "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+  INSERT OR REPLACE INTO settings VALUES ('assistant_config', '$config');" || echo seed failed
 PARLUNE_TEST_UPDATE_ORIGIN=$origin PARLUNE_TEST_UPDATE_CA=$site/cert.pem "$BIN" > "$OUT/desktop.log" 2>&1 &
 pid=$!
 sleep 9

@@ -50,6 +50,7 @@ const answers = {
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
   practice_bank: () => [],
+  social_links: () => ({ discord: "", whatsapp: "", telegram: "" }),
   updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
 };
 const host = await startIpcHost(dist, answers);
@@ -69,7 +70,7 @@ const pages = [
     boots: [
       "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale",
       "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
-      "session_list", "set_unsaved_changes", "updates_status",
+      "session_list", "set_unsaved_changes", "social_links", "updates_status",
     ],
   },
   { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },

@@ -4,10 +4,10 @@
 //
 //   node e2e/settings.mjs <parlune_test_host> <screenshot folder>
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
-import { startProviderPeer, startTestHost } from "./support/test-host.mjs";
+import { startProviderPeer, startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
 
 const [hostArg, shotsArg] = process.argv.slice(2);
 if (!hostArg || !shotsArg) {
@@ -69,9 +69,10 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
     await page.getByRole("button", { name: "Connect API key" }).click();
     await page.getByText("API key stored").waitFor();
     await page.screenshot({ path: path.join(shots, "settings-wizard-key-en-US.png") });
-    // The profile step follows; its untouched editor lets the wizard finish.
+    // The profile step: an untouched editor lets the wizard finish without a profile.
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("heading", { name: "Knowledge for AI" }).waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-wizard-profile-en-US.png") });
     await page.getByRole("button", { name: "Open dashboard" }).click();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
     await page.getByRole("dialog", { name: "Enable overlay stealth?" }).waitFor();
@@ -92,12 +93,7 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
   }
 });
 
-async function setUpHost() {
-  const host = await startTestHost(hostBinary, { env });
-  const config = (await host.invoke("assistant_get")).json;
-  await host.invoke("assistant_save", { config: { ...config, setupVersion: 1 } });
-  return host;
-}
+const setUpHost = () => startSetUpTestHost(hostBinary, { env });
 
 const sectionIds = ["general", "providers", "appearance", "hotkeys", "privacy", "diagnostics"];
 
@@ -318,6 +314,85 @@ await check("launcher: a key but no loopback device needs setup; a device and a 
     assert(added.status === 204, `loopback device not added: ${added.status}`);
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.getByText("Ready to start").waitFor();
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("profile: a résumé imported through the file dialog and a drop, saved and shown again after a reload", async () => {
+  const host = await setUpHost();
+  try {
+    const cv = path.join(host.folder, "cv.md");
+    const dropped = path.join(host.folder, "Portfolio.TXT");
+    writeFileSync(cv, "Ana Putri\nEXPERIENCE\n- Acme, 2019 - 2023: rebuilt billing in Go\nPage 1 of 1\n");
+    writeFileSync(dropped, "Projects: payments ledger, fraud rules\n");
+    const { page, context, problems } = await openSettings(host);
+    await page.locator("[data-tab='profile']").click();
+    await page.getByRole("button", { name: "Add profile" }).click();
+    await page.getByLabel("Your name").fill("Ana Putri");
+    await page.getByLabel("Target role").fill("Backend Engineer");
+    assert((await host.control("/test/file-dialog", [{ path: cv }])).status === 204, "dialog answer refused");
+    await page.getByRole("button", { name: "Add document" }).click();
+    await page.getByText("Document added: cv.md. Review the summary before saving.").waitFor();
+    const zone = await page.locator("[data-import-zone]").boundingBox();
+    const position = { x: Math.round(zone.x + zone.width / 2), y: Math.round(zone.y + zone.height / 2) };
+    assert((await host.control("/test/drag-drop", { window: "settings", type: "over", position })).status === 204, "drag refused");
+    await page.getByText("Drop to add this document").waitFor();
+    await host.control("/test/drag-drop", { window: "settings", type: "drop", paths: [dropped], position });
+    await page.getByText("Document added: Portfolio.TXT.").waitFor();
+    const facts = await page.getByLabel("Facts & document summary").inputValue();
+    assert(facts === "Ana Putri\nEXPERIENCE\n- Acme, 2019 - 2023: rebuilt billing in Go\n\nProjects: payments ledger, fraud rules", `facts: ${facts}`);
+    const asked = (await host.control("GET /test/file-dialog")).json;
+    assert(asked.length === 1 && asked[0].title === "Pilih CV atau resume", `dialogs: ${JSON.stringify(asked)}`);
+    await page.screenshot({ path: path.join(shots, "settings-profile-import-en-US.png") });
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("button", { name: "Save profile" }).click();
+    const notice = page.locator(".profile-editor .notice").first();
+    await notice.waitFor();
+    assert((await notice.textContent()) === "Profile saved.", `save: ${await notice.textContent()}`);
+    await page.reload();
+    await page.locator("[data-tab='profile']").click();
+    const stored = (await host.invoke("profile_list")).json;
+    assert(stored.length === 1 && stored[0].name === "Ana Putri", `profiles: ${JSON.stringify(stored)}`);
+    await page.getByLabel("Select a profile to edit").selectOption(stored[0].id);
+    await page.getByLabel("Your name").waitFor();
+    assert((await page.getByLabel("Your name").inputValue()) === "Ana Putri", "the saved profile is not shown after a reload");
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("agenda: a plan created for a profile, duplicated and deleted", async () => {
+  const host = await setUpHost();
+  try {
+    const profile = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
+      resumeDigest: "Go", jobDescription: "", notes: "", customInstructions: "", notesLanguage: "English", answerLanguage: "English",
+      codingLanguage: "Go", createdAt: 1, updatedAt: 1 };
+    assert((await host.invoke("profile_save", { profile })).status === 200, "profile not saved");
+    const { page, context, problems } = await openSettings(host);
+    await page.locator("[data-tab='interviews']").click();
+    await page.getByRole("button", { name: "Plan a session" }).first().click();
+    await page.getByLabel("Plan title").fill("Interview | Backend | Acme");
+    await page.getByLabel("Plan profile").selectOption(profile.id);
+    assert((await page.locator("[data-preparation-field='position']").inputValue()) === "Backend Engineer", "the role was not filled");
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await page.getByText("Plan saved.").waitFor();
+    await page.getByRole("button", { name: "Duplicate" }).click();
+    assert((await page.getByLabel("Plan title").inputValue()) === "Interview | Backend | Acme | copy", "duplicate title");
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await page.getByText("Plan saved.").waitFor();
+    assert((await host.invoke("interview_list")).json.length === 2, "two plans expected");
+    await page.screenshot({ path: path.join(shots, "settings-interviews-plans-en-US.png") });
+    await page.getByRole("button", { name: "Delete plan" }).click();
+    await page.getByRole("button", { name: "Delete", exact: true }).click();
+    await page.getByText("Select a plan or create one.").waitFor();
+    const left = (await host.invoke("interview_list")).json;
+    assert(left.length === 1 && left[0].title === "Interview | Backend | Acme", `plans: ${JSON.stringify(left)}`);
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
     await context.close();
   } finally {
     await host.stop();

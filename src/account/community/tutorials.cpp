@@ -7,7 +7,7 @@
 #include "account/support/web_link.h"
 #include "base/uuid.h"
 #include "rt/task_pool.h"
-#include "updates/update_origin.h"
+#include "updates/updater.h"
 
 namespace parlune::account {
 namespace {
@@ -33,7 +33,9 @@ Result<void, lib::AppError> tutorial_open(AccountState& state, platform::Launche
     if (!known) return unexpected(account_error(AccountErrorKind::Response));
   }
   // The lock is let go first: a browser may take its time, and answers need the lock.
-  const std::string page = updates::update_origin() + "/tutorials.html?id=" + std::string(id);
+  const auto origin = updates::update_origin();
+  if (!origin) return unexpected(account_error(AccountErrorKind::Network));
+  const std::string page = *origin + "/tutorials.html?id=" + std::string(id);
   bool opened = false;
   try {
     opened = rt::run_blocking([&] { return open_web_link(launcher, page).has_value(); });

@@ -257,10 +257,22 @@ void MemoryWindow::clear_operations() {
 // The UI thread of its own, which a test can make refuse work.
 class MemoryWindowHost::RefusableUi final : public rt::UiDispatch {
  public:
-  bool post(std::function<void()> fn) override { return !refusing && thread.post(std::move(fn)); }
+  bool post(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex);
+      ++posts;
+      if (accepted && (*accepted)-- == 0) {
+        accepted.reset();
+        return false;
+      }
+    }
+    return thread.post(std::move(fn));
+  }
   bool is_ui_thread() const override { return thread.is_ui_thread(); }
 
-  std::atomic<bool> refusing{false};
+  mutable std::mutex mutex;
+  std::optional<std::size_t> accepted;
+  std::size_t posts = 0;
   rt::ThreadUiDispatch thread;
 };
 
@@ -269,7 +281,15 @@ MemoryWindowHost::MemoryWindowHost()
 
 rt::UiDispatch& MemoryWindowHost::ui() { return *ui_; }
 
-void MemoryWindowHost::refuse_ui_work(bool refuse) { ui_->refusing = refuse; }
+void MemoryWindowHost::refuse_ui_post_after(std::size_t accepted) {
+  std::lock_guard lock(ui_->mutex);
+  ui_->accepted = accepted;
+}
+
+std::size_t MemoryWindowHost::ui_posts() const {
+  std::lock_guard lock(ui_->mutex);
+  return ui_->posts;
+}
 
 MemoryWindowHost::~MemoryWindowHost() = default;
 

@@ -114,8 +114,10 @@ class MemoryWindowHost final : public WindowHost {
   void set_primary_monitor(std::optional<Monitor> monitor);
   void fail_window_creation(std::optional<std::string> text);
   void fail_emit(std::optional<std::string> text);
-  // While true, work posted to the UI thread is refused, as by a stopping program.
-  void refuse_ui_work(bool refuse);
+  // After that many more posts the UI thread refuses one, as a stopping program would.
+  void refuse_ui_post_after(std::size_t accepted);
+  // How much work was posted to the UI thread so far.
+  std::size_t ui_posts() const;
 
   // As the user would: the close button; the window goes unless the handler prevents it.
   CloseDecision request_close(std::string_view label);

@@ -28,20 +28,23 @@ class SilentChat final : public ai::ChatProvider {
   ai::ChatStream stream_chat(ai::ChatRequest, rt::CancellationToken token) const override {
     {
       std::lock_guard lock(mutex_);
+      for (const auto& earlier : tokens_) earlier_ended_ = earlier_ended_ && earlier.is_cancelled();
       tokens_.push_back(token);
     }
     auto [sender, receiver] = rt::unbounded_channel<ai::ChatStreamItem>();
     std::thread([sender = std::move(sender), token] { token.wait(); }).detach();
     return ai::ChatStream(std::move(receiver));
   }
-  std::vector<rt::CancellationToken> tokens() const {
+  // True while every stream began after the ones before it had been cancelled.
+  bool one_at_a_time() const {
     std::lock_guard lock(mutex_);
-    return tokens_;
+    return earlier_ended_;
   }
 
  private:
   mutable std::mutex mutex_;
   mutable std::vector<rt::CancellationToken> tokens_;
+  mutable bool earlier_ended_ = true;
 };
 
 // The task over a real database file, fed a queue of commands that ends with
@@ -154,9 +157,9 @@ TEST_F(GenerationTaskTest, PiecesAreNumberedPerRequestAndANewRequestCancelsTheRu
   for (const auto& delta : events_of("tokenDelta")) seqs.emplace_back(delta["requestId"], delta["seq"]);
   EXPECT_EQ(seqs, (std::vector<std::pair<std::string, std::uint32_t>>{{"r1", 1}, {"r1", 2}, {"r2", 1}}));
   EXPECT_EQ(events_of("tokenDelta")[0]["delta"], "");
-  const auto tokens = chat->tokens();
-  ASSERT_EQ(tokens.size(), 3u);
-  EXPECT_TRUE(tokens[0].is_cancelled());  // before r2's job started
+  // A job may be cancelled before it calls the service; one that did was
+  // cancelled before the next began.
+  EXPECT_TRUE(chat->one_at_a_time());
   // An answer without a piece: its first token is its end.
   const auto completed = events_of("generationCompleted");
   ASSERT_EQ(completed.size(), 2u);

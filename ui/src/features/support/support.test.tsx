@@ -176,3 +176,22 @@ describe("account picture", () => {
     expect(isPictureDataUrl(value)).toBe(used);
   });
 });
+
+describe("community links", () => {
+  it("offers a button only for each link the core kept, and opens through the core", async () => {
+    const bridge = scriptedBridge("settings");
+    await freshPage(bridge, { mirtoai_locale: "en-US" });
+    (await import("../../pages/dictionary")).installPageTexts();
+    bridge.answer("social_links", () => ({ discord: "https://discord.gg/parlune", whatsapp: "", telegram: "https://t.me/parlune" }));
+    bridge.answer("social_open", () => Promise.reject({ code: "SocialBrowser", messageId: "error.account.SocialBrowser" }));
+    const { CommunityLinks } = await import("./CommunityLinks");
+    render(<CommunityLinks collapsed={false} />);
+    await act(settle);
+    expect(screen.getAllByRole("button").map((b) => b.getAttribute("aria-label"))).toEqual(["Discord", "Telegram"]);
+    expect(document.querySelector("a[href]")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Telegram" }));
+    await act(settle);
+    expect(bridge.calls.find((c) => c.command === "social_open")?.args).toEqual({ service: "telegram" });
+    expect(screen.getByRole("alert").textContent).toContain("The browser could not be opened for this link.");
+  });
+});

@@ -218,4 +218,6 @@ export const messageRows: readonly MessageRow[] = [
   ["error.docx_missing_document_xml", "The DOCX file has no document content. Save it again in your word processor.", "Berkas DOCX tidak memiliki isi dokumen. Simpan ulang dari pengolah kata Anda."],
   ["error.voiceFollow.unavailable", "Voice following is only available in the overlay.", "Ikuti suara hanya tersedia di overlay."],
   ["error.account.ShareTooLarge", "This session is too large to share with the community.", "Sesi ini terlalu besar untuk dibagikan ke komunitas."],
+  ["error.account.SocialLink", "This community link is not available.", "Tautan komunitas ini tidak tersedia."],
+  ["error.account.SocialBrowser", "The browser could not be opened for this link.", "Browser tidak dapat dibuka untuk tautan ini."],
 ];

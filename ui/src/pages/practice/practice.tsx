@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { Channel } from "../../foundation/client/channel";
 import {
-  practiceBank, practiceCancel, practiceDeleteRun, practiceFeedback, practiceFinish, practiceFollowUp,
+  practiceBank, practiceCancel, practiceCuratedQuestions, practiceDeleteRun, practiceFeedback, practiceFinish, practiceFollowUp,
   practiceGetRun, practiceHistory, practicePlan, practiceQuestions, practiceRecord, practiceSaveRun, practiceVoice,
 } from "../../foundation/client/commands";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
@@ -58,16 +58,18 @@ function BankPanel(props: {
 }) {
   const { locale } = useLocale();
   const [bank, setBank] = useState<PracticeBankQuestion[]>([]);
+  const [curated, setCurated] = useState<PracticeBankQuestion[] | null>(null);
+  const [stage, setStage] = useState("");
   const [draft, setDraft] = useState("");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const { profileId, language } = props.setup;
 
-  const run = async (call: () => Promise<PracticeBankQuestion[]>) => {
+  const run = async (call: () => Promise<PracticeBankQuestion[]>, into: (list: PracticeBankQuestion[]) => void = setBank) => {
     setBusy(true);
     setError("");
     try {
-      setBank(await call());
+      into(await call());
     } catch (failure) {
       setError(scrubbedErrorText(failure));
     } finally {
@@ -83,6 +85,11 @@ function BankPanel(props: {
     if (draft.trim() === "") return;
     void run(() => practiceBank(language, profileId, draft) as unknown as Promise<PracticeBankQuestion[]>).then(() => setDraft(""));
   };
+  const searchCurated = () =>
+    void run(
+      () => practiceCuratedQuestions(props.setup.company, props.setup.position, stage, language) as unknown as Promise<PracticeBankQuestion[]>,
+      setCurated,
+    );
   const toggle = (question: string, on: boolean) =>
     props.onSelected(on ? [...props.selected, question] : props.selected.filter((q) => q !== question));
   const locked = props.disabled || busy;
@@ -140,6 +147,49 @@ function BankPanel(props: {
           );
         })}
       </ul>
+      <div className="practice-bank-add">
+        <input
+          aria-label={pick(locale, "Filter tahap wawancara", "Interview stage filter")}
+          placeholder={pick(locale, "Tahap wawancara (opsional)", "Interview stage (optional)")}
+          maxLength={100}
+          value={stage}
+          disabled={locked}
+          onChange={(e) => setStage(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key !== "Enter") return;
+            e.preventDefault();
+            searchCurated();
+          }}
+        />
+        <button type="button" disabled={locked} onClick={searchCurated}>
+          {pick(locale, "Cari kurasi online", "Search curated questions")}
+        </button>
+      </div>
+      {curated && (
+        <>
+          <h4>{pick(locale, "Hasil kurasi", "Curated results")}</h4>
+          {curated.length === 0 && <p>{pick(locale, "Belum ada hasil untuk pencarian ini.", "No curated questions matched.")}</p>}
+          <ul className="practice-bank-list">
+            {curated.map((item) => {
+              const checked = props.selected.includes(item.question);
+              return (
+                <li key={item.id}>
+                  <label>
+                    <input
+                      type="checkbox"
+                      checked={checked}
+                      disabled={locked || (!checked && props.selected.length >= 4)}
+                      onChange={(e) => toggle(item.question, e.target.checked)}
+                    />
+                    <span>{item.question}</span>
+                  </label>
+                  <small>{[item.company, item.position, item.stage].filter((t) => t !== "").join(" | ")}</small>
+                </li>
+              );
+            })}
+          </ul>
+        </>
+      )}
       {error !== "" && <p className="practice-alert" role="alert">{error}</p>}
     </details>
   );

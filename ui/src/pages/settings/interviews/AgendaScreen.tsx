@@ -21,7 +21,7 @@ import {
 import { SectionHeader } from "../frame/SectionHeader";
 import { Slot } from "../frame/Slot";
 import { PlanForm } from "./PlanForm";
-import { duplicatePlan, isInactive, isInterviewLike, listedPlans, statusLabels } from "./plans";
+import { duplicatePlan, isInactive, isInterviewLike, listedPlans, statusLabel } from "./plans";
 import "./agenda.css";
 
 export function AgendaScreen() {
@@ -136,7 +136,7 @@ export function AgendaScreen() {
                       <strong>{p.title}</strong>
                       <span>{p.position}</span>
                       <span className="agenda-meta">
-                        <span className={`status-pill status-${p.status}`}>{t(statusLabels[p.status])}</span>
+                        <span className={`status-pill status-${p.status}`}>{statusLabel(p.status, locale)}</span>
                         {p.id === config.interviewPlanId && <> | {t("dipakai")}</>}
                         {store.planDrafts[p.id]?.dirty && " | draft"}
                       </span>

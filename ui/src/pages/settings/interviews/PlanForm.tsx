@@ -10,7 +10,7 @@ import { editPlan, interviews } from "../../../features/stores/interviews";
 import { preparationIntent } from "../../../features/stores/preparation-intent";
 import { localInputValue, readLocalInput, scheduleText } from "../../../features/schedule-time/schedule-time";
 import { Slot } from "../frame/Slot";
-import { checklist, isInterviewLike, sessionModes, statusLabels, toggledPreparation, withProfile } from "./plans";
+import { checklist, isInterviewLike, planStatuses, sessionModes, statusLabel, toggledPreparation, withProfile } from "./plans";
 
 type SubTab = "details" | "preparation" | "schedule";
 
@@ -65,7 +65,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
               {sessionModes.map(([value, label]) => <option key={value} value={value}>{t(label)}</option>)}
             </select>
           </Field>
-          <Field label={t("Judul")}>{text("title", 200, { "aria-label": t("Judul rencana"), placeholder: t("Interview | posisi | perusahaan") })}</Field>
+          <Field label={pick(locale, "Judul", "Title")}>{text("title", 200, { "aria-label": t("Judul rencana"), placeholder: t("Interview | posisi | perusahaan") })}</Field>
           <Field label={pick(locale, "Profil", "Profile")}>
             <select aria-label={t("Profil rencana")} value={plan.profileId} onChange={(e) => {
               const chosen = stored.find((p) => p.id === e.target.value);
@@ -100,7 +100,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
           </Field>
           <Field label={t("Status")}>
             <select value={plan.status} onChange={(e) => change({ status: e.target.value as InterviewPlan["status"] })}>
-              {Object.entries(statusLabels).map(([value, label]) => <option key={value} value={value}>{t(label)}</option>)}
+              {planStatuses.map((status) => <option key={status} value={status}>{statusLabel(status, locale)}</option>)}
             </select>
           </Field>
           <Field label={t(interviewLike ? "Interviewer" : "Peserta / pembicara")}>

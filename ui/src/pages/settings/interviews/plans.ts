@@ -2,12 +2,16 @@
 // how one is copied, and the labels that depend on the session type.
 import type { InterviewPlan, Locale } from "../../../foundation/client/records";
 
-export const statusLabels: Record<InterviewPlan["status"], string> = {
-  draft: "Rencana",
-  scheduled: "Terjadwal",
-  completed: "Selesai",
-  cancelled: "Dibatalkan",
+// Chosen by language directly: "Selesai" is "Resolved" for a support ticket.
+const statusTexts: Record<InterviewPlan["status"], [string, string]> = {
+  draft: ["Rencana", "Planned"],
+  scheduled: ["Terjadwal", "Scheduled"],
+  completed: ["Selesai", "Complete"],
+  cancelled: ["Dibatalkan", "Cancelled"],
 };
+export const statusLabel = (status: InterviewPlan["status"], locale: Locale) =>
+  statusTexts[status][locale === "id-ID" ? 0 : 1];
+export const planStatuses = Object.keys(statusTexts) as InterviewPlan["status"][];
 
 export const checklist = [
   { key: "profile", label: "Profil & pengalaman" },

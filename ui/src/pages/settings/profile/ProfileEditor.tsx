@@ -26,7 +26,8 @@ export interface ProfileEditorProps {
   /** Save also makes the profile the active one. */
   activateOnSave?: boolean;
   savePending?: SavePendingHandle;
-  onSaved?: (profile: Profile) => void;
+  /** Awaited before the draft is dropped, so that the page lists the saved profile first. */
+  onSaved?: (profile: Profile) => Promise<void> | void;
 }
 
 function openingDraft(profile: Profile | null | undefined, wizard: boolean): Profile {
@@ -112,6 +113,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
       }
       await profileSave(stamped);
       if (activateOnSave) await saveAssistantConfig({ profileId: stamped.id });
+      await onSaved?.(stamped);
       profileDrafts.setState((s) => {
         const { [stamped.id]: _saved, ...drafts } = s.drafts;
         return { drafts };
@@ -120,7 +122,6 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
       setDirty(false);
       setSuccess(t("Profil tersimpan."));
       saved = true;
-      onSaved?.(stamped);
     });
     return saved;
   };

@@ -76,7 +76,7 @@ export function ProfileScreen() {
             )}
           </div>
           <ProfileEditor key={edited.id} profile={edited} activateOnSave={activateOnSave}
-            onSaved={() => { void loadProfiles().catch(() => {}); }} />
+            onSaved={() => loadProfiles().catch(() => {})} />
         </>
       )}
     </section>

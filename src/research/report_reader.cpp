@@ -1,4 +1,4 @@
-#include "research/research_report.h"
+#include "research/report_reader.h"
 
 #include <algorithm>
 #include <ctime>
