@@ -123,4 +123,13 @@ export const sessionPanelTexts: Record<string, string> = {
   "Hapus preset": "Delete preset",
   "Hapus preset?": "Delete this preset?",
   Hapus: "Delete",
+  "Hentikan sesi untuk berganti fitur.": "Stop the session before changing workflows.",
+  "Bahasa sumber": "Source language",
+  "Bahasa catatan": "Notes language",
+  "Terjemahkan ke": "Translate to",
+  "Bahasa jawaban AI": "AI response language",
+  "Inggris → Indonesia": "English → Indonesian",
+  "Interview Indonesia": "Indonesian interview",
+  "Bahasa coding": "Coding language",
+  "Perubahan tersimpan sebagai default dan berlaku pada jawaban berikutnya.": "Changes are saved as defaults and apply to the next response.",
 };

@@ -11,6 +11,7 @@ import {
   setBgOpacity, setOverlayHeight, setOverlayWidth, setTeleprompterConfig, setTextSize, uiPreferences,
 } from "../../foundation/stores/ui-preferences";
 import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { AssistantControls } from "../../features/session-panels/AssistantControls";
 import { AudioPanel } from "../../features/session-panels/AudioPanel";
 import { EngineBar } from "../../features/session-panels/EngineBar";
 import { SessionPresets } from "../../features/session-panels/SessionPresets";
@@ -85,6 +86,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
       </div>
       {tab === "session" && (
         <div className="quick-settings-body" role="tabpanel" aria-label={t("Sesi")}>
+          <AssistantControls withModes={false} />
           <SessionPresets compact />
           {!managed && <EngineBar />}
         </div>
