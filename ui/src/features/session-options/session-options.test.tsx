@@ -98,3 +98,35 @@ describe("assistant controls", () => {
     expect(saved().at(-1)).toMatchObject({ sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: true });
   });
 });
+
+describe("session references", () => {
+  const doc = (id: string) => ({ id, updatedAt: 1, profileId: "p", title: `Doc ${id}`, kind: "sop", content: "x" });
+
+  it("disables the unchosen boxes at three references and enables them again when one is removed", async () => {
+    bridge.answer("knowledge_list", () => ["a", "b", "c", "d"].map(doc));
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, profileId: "p", knowledgeIds: ["a", "b", "c"] } });
+    const { SessionReferences } = await import("./SessionReferences");
+    render(<SessionReferences />);
+    await act(settle);
+    const box = (name: string) => screen.getByRole("checkbox", { name: new RegExp(`^${name}`) }) as HTMLInputElement;
+    expect([box("Doc a").disabled, box("Doc d").disabled]).toEqual([false, true]);
+    fireEvent.click(box("Doc b"));
+    await act(settle);
+    expect(saved().at(-1)?.knowledgeIds).toEqual(["a", "c"]);
+    expect(box("Doc d").disabled).toBe(false);
+  });
+
+  it("drops a list that arrives after its profile was removed", async () => {
+    const { deferred } = await import("../../test/scripted-bridge");
+    const late = deferred<unknown>();
+    bridge.answer("knowledge_list", () => late.promise);
+    const { knowledge, loadKnowledge } = await import("../stores/knowledge");
+    const loading = loadKnowledge("p");
+    await settle();
+    bridge.emit("profile-removed", "p");
+    late.resolve([doc("a")]);
+    await loading;
+    expect(knowledge.getState().documents).toEqual({});
+  });
+});

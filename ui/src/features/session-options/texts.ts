@@ -54,4 +54,16 @@ export const sessionOptionTexts: Record<string, string> = {
   "Tidak dipakai mesin lokal. Daftar tetap disimpan untuk mesin online.": "Not used by local transcription. The list is preserved for online engines.",
   "Dikirim pada segmen berikutnya. Pisahkan dengan koma. Maks. 24 istilah dan 512 byte.": "Applies to the next segment. Separate terms with commas. Max. 24 terms and 512 bytes.",
   "Simpan istilah": "Save vocabulary",
+  "Referensi sesi": "Session references",
+  "Pilih profil dahulu.": "Select a profile first.",
+  "Tambahkan referensi di Profil → Referensi.": "Add references in Profile → References.",
+  "Referensi baru": "New reference",
+  Proyek: "Project",
+  Produk: "Product",
+  SOP: "SOP",
+  Presentasi: "Presentation",
+  Referensi: "Reference",
+  "Maks. 3 | berlaku pada jawaban berikutnya": "Up to 3 | applies to the next response",
+  "Potongan relevan dari maksimal tiga referensi dipilih di perangkat, hingga sekitar 2.000 token. Tidak menambah permintaan AI.":
+    "Relevant passages from up to three references are selected locally, up to approximately 2,000 tokens. No additional AI request is made.",
 };

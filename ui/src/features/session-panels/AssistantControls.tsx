@@ -9,6 +9,7 @@ import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/as
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { Select } from "../../foundation/controls/select/Select";
 import { LanguagePicker } from "../session-options/LanguagePicker";
+import { SessionReferences } from "../session-options/SessionReferences";
 import { TranslationPicker } from "../session-options/TranslationPicker";
 import { VocabularyEditor } from "../session-options/VocabularyEditor";
 import { WorkflowPicker } from "../session-options/WorkflowPicker";
@@ -76,6 +77,12 @@ export function AssistantControls({ withModes = true }: { withModes?: boolean })
             </label>
           )}
           <VocabularyEditor />
+          {mode !== "translate" && (
+            <details className="session-references-box">
+              <summary>{t("Referensi sesi")}</summary>
+              <SessionReferences />
+            </details>
+          )}
           <p className="answer-hint">{t("Perubahan tersimpan sebagai default dan berlaku pada jawaban berikutnya.")}</p>
         </>
       )}

@@ -86,7 +86,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
       </div>
       {tab === "session" && (
         <div className="quick-settings-body" role="tabpanel" aria-label={t("Sesi")}>
-          <AssistantControls withModes={false} />
+          <AssistantControls />
           <SessionPresets compact />
           {!managed && <EngineBar />}
         </div>
