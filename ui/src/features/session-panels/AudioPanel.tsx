@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { listAudioDevices, preferencesGet, testAudioCapture } from "../../foundation/client/commands";
 import type { AppEvents } from "../../foundation/client/app-events";
-import { listen } from "../../foundation/client/events";
+import { useAppEvent } from "../../foundation/client/use-app-event";
 import type { AppPreferences } from "../../foundation/client/records";
 import { Select } from "../../foundation/controls/select/Select";
 import { useTranslator } from "../../foundation/dictionary/translator";
@@ -59,13 +59,11 @@ export function AudioPanel({ compact = false }: { compact?: boolean }) {
 
   useEffect(() => {
     void load();
-    if (!desktop) return;
-    const stop = listen("audio-probe", (e) => {
-      setProbe(e.payload);
-      if (e.payload.finished) setTesting(false);
-    });
-    return () => void stop.then((s) => s(), () => {});
   }, []);
+  useAppEvent("audio-probe", (payload) => {
+    setProbe(payload);
+    if (payload.finished) setTesting(false);
+  });
 
   function change(patch: Partial<AudioDraft>) {
     if (!shown) return;

@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { configureKey, loadPreferences, patchEngines, preferences } from "../stores/preferences";
 import { localModelsStatus, openKeyPortal, showSettings } from "../../foundation/client/commands";
-import { listen } from "../../foundation/client/events";
+import { useAppEvent } from "../../foundation/client/use-app-event";
 import type { AppPreferences, LocalWhisperModel, ProviderId, TranscriptionEngine } from "../../foundation/client/records";
 import { Select } from "../../foundation/controls/select/Select";
 import { useTranslator } from "../../foundation/dictionary/translator";
@@ -27,12 +27,8 @@ export function useLocalModels(onError: (e: unknown) => void): [LocalModelStatus
   const reload = () => {
     if (insideDesktop()) localModelsStatus().then((m) => setModels(m as unknown as LocalModelStatus[]), onError);
   };
-  useEffect(() => {
-    reload();
-    if (!insideDesktop()) return;
-    const stop = listen("local-models-changed", reload);
-    return () => void stop.then((s) => s(), () => {});
-  }, []);
+  useEffect(reload, []);
+  useAppEvent("local-models-changed", reload);
   return [models, reload];
 }
 

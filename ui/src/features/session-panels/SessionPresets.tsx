@@ -4,7 +4,7 @@ import { Save, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { presetApply, presetDelete, presetList, presetSave } from "../../foundation/client/commands";
-import { listen } from "../../foundation/client/events";
+import { useAppEvent } from "../../foundation/client/use-app-event";
 import type { AssistantConfig } from "../../foundation/client/records";
 import { Select } from "../../foundation/controls/select/Select";
 import { useTranslator } from "../../foundation/dictionary/translator";
@@ -53,19 +53,13 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
   }
 
   useEffect(reload, [profileId, setupVersion, profileList]);
-  useEffect(() => {
-    if (!desktop) return;
-    const stops = [
-      listen("presets-changed", reload),
-      listen("copilot-event", ({ payload }) => {
-        if (payload.type !== "uiAction" || payload.payload.action !== "dataWiped") return;
-        request.current += 1;
-        setPresets([]);
-        setChosen("");
-      }),
-    ];
-    return () => stops.forEach((stop) => void stop.then((s) => s(), () => {}));
-  }, []);
+  useAppEvent("presets-changed", reload);
+  useAppEvent("copilot-event", (payload) => {
+    if (payload.type !== "uiAction" || payload.payload.action !== "dataWiped") return;
+    request.current += 1;
+    setPresets([]);
+    setChosen("");
+  });
 
   async function act(action: () => Promise<void>) {
     if (working) return;

@@ -3,7 +3,7 @@ import { Info } from "lucide-react";
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { cancelLocalModelDownload, deleteLocalModel, downloadLocalModel } from "../../foundation/client/commands";
-import { listen } from "../../foundation/client/events";
+import { useAppEvent } from "../../foundation/client/use-app-event";
 import type { LocalWhisperModel, TranscriptionEngine } from "../../foundation/client/records";
 import { Select } from "../../foundation/controls/select/Select";
 import { useTranslator } from "../../foundation/dictionary/translator";
@@ -39,10 +39,8 @@ export function TranscriptionPanel() {
 
   useEffect(() => {
     loadPreferences().catch(fail);
-    if (!desktop) return;
-    const stop = listen("local-model-progress", (e) => setProgress(e.payload));
-    return () => void stop.then((s) => s(), () => {});
   }, []);
+  useAppEvent("local-model-progress", setProgress);
 
   const downloading = models.find((m) => m.downloading);
   useEffect(() => {
