@@ -77,72 +77,62 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
     driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("community-" + name + ".png"));
   };
 
-  std::string failure;
-  std::thread steps([&] {
-    try {
-      const std::string gate = "document.querySelector('.consent-screen') && document.fonts.status === 'loaded'";
-      driver.wait_for(gate);
-      shot("consent-gate-en-US");
-      driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
-      driver.wait_for("document.documentElement.lang === 'id-ID' && " + gate);
-      shot("consent-gate-id-ID");
-      driver.evaluate("localStorage.setItem('mirtoai_locale', 'en-US'); location.reload(); return true;");
-      driver.wait_for("document.documentElement.lang === 'en-US' && " + gate);
-      driver.wait_for("!document.querySelector('.consent-check input').disabled");
-      driver.click(".consent-check input");
-      driver.wait_for("!document.querySelector('.consent-foot .button-primary').disabled");
-      driver.click(".consent-foot .button-primary");
-      driver.wait_for("document.querySelector('.settings-shell')");
+  const auto run = run_program_with(desktop, driver, [&](std::string&) {
+    const std::string gate = "document.querySelector('.consent-screen') && document.fonts.status === 'loaded'";
+    driver.wait_for(gate);
+    shot("consent-gate-en-US");
+    driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+    driver.wait_for("document.documentElement.lang === 'id-ID' && " + gate);
+    shot("consent-gate-id-ID");
+    driver.evaluate("localStorage.setItem('mirtoai_locale', 'en-US'); location.reload(); return true;");
+    driver.wait_for("document.documentElement.lang === 'en-US' && " + gate);
+    driver.wait_for("!document.querySelector('.consent-check input').disabled");
+    driver.click(".consent-check input");
+    driver.wait_for("!document.querySelector('.consent-foot .button-primary').disabled");
+    driver.click(".consent-foot .button-primary");
+    driver.wait_for("document.querySelector('.settings-shell')");
 
-      driver.click(".settings-tools button:first-child");
-      driver.wait_for("document.querySelector('#settings-tab-privacy')");
-      driver.click("#settings-tab-privacy");
-      driver.wait_for("document.querySelector('.privacy-panel [role=switch]')");
-      driver.evaluate("document.querySelector('.privacy-panel').scrollIntoView(); return true;");
-      shot("privacy-en-US");
+    driver.click(".settings-tools button:first-child");
+    driver.wait_for("document.querySelector('#settings-tab-privacy')");
+    driver.click("#settings-tab-privacy");
+    driver.wait_for("document.querySelector('.privacy-panel [role=switch]')");
+    driver.evaluate("document.querySelector('.privacy-panel').scrollIntoView(); return true;");
+    shot("privacy-en-US");
 
-      const auto created = driver.evaluate(
-          "return await window.__PARLUNE_BRIDGE__.invoke('support_create', {input: {requestId: crypto.randomUUID(), "
-          "subject: 'The overlay does not show', category: 'app', body: 'After starting a session nothing appears.', "
-          "contact: 'rina@example.com', contactConsent: true}});");
-      service.admin_reply(created["ticket"]["id"].get<std::string>(), "Thanks, please try the hotkey Ctrl+Alt+H.");
-      driver.evaluate("location.reload(); return true;");
-      driver.wait_for("document.querySelector('.support-fab[aria-label=\"Contact support, new reply\"]')");
-      driver.click(".support-fab");
-      driver.wait_for("document.querySelector('.support-entry') && document.fonts.status === 'loaded'");
-      driver.click(".support-entry");
-      driver.wait_for("document.querySelector('.support-conversation .from-admin')");
-      shot("support-reply-en-US");
+    const auto created = driver.evaluate(
+        "return await window.__PARLUNE_BRIDGE__.invoke('support_create', {input: {requestId: crypto.randomUUID(), "
+        "subject: 'The overlay does not show', category: 'app', body: 'After starting a session nothing appears.', "
+        "contact: 'rina@example.com', contactConsent: true}});");
+    service.admin_reply(created["ticket"]["id"].get<std::string>(), "Thanks, please try the hotkey Ctrl+Alt+H.");
+    driver.evaluate("location.reload(); return true;");
+    driver.wait_for("document.querySelector('.support-fab[aria-label=\"Contact support, new reply\"]')");
+    driver.click(".support-fab");
+    driver.wait_for("document.querySelector('.support-entry') && document.fonts.status === 'loaded'");
+    driver.click(".support-entry");
+    driver.wait_for("document.querySelector('.support-conversation .from-admin')");
+    shot("support-reply-en-US");
 
-      driver.click("button[aria-label='Video tutorials']");
-      driver.wait_for("document.querySelector('[data-guide-page=\"tutorials\"]') && "
-                      "[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Watch in browser')");
-      shot("tutorials-en-US");
-      if (driver.evaluate(click_text("Watch in browser")) != true) throw std::runtime_error("no tutorial button");
-      // The opener records before the program is asked to quit.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      const auto recorded_lines = [&] {
-        const auto text = file_text(opened);
-        return std::count(text.begin(), text.end(), '\n');
-      };
-      while (recorded_lines() < 2) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("xdg-open was not run");
-        std::this_thread::yield();
-      }
-    } catch (const std::exception& error) {
-      failure += error.what();
+    driver.click("button[aria-label='Video tutorials']");
+    driver.wait_for("document.querySelector('[data-guide-page=\"tutorials\"]') && "
+                    "[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Watch in browser')");
+    shot("tutorials-en-US");
+    if (driver.evaluate(click_text("Watch in browser")) != true) throw std::runtime_error("no tutorial button");
+    // The opener records before the program is asked to quit.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto recorded_lines = [&] {
+      const auto text = file_text(opened);
+      return std::count(text.begin(), text.end(), '\n');
+    };
+    while (recorded_lines() < 2) {
+      if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("xdg-open was not run");
+      std::this_thread::yield();
     }
-    if (failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
-    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
   });
-  std::ostringstream errors;
-  const int code = lifecycle::run(desktop.desktop(), errors);
-  steps.join();
   for (const char* name : {"XDG_DATA_HOME", "PARLUNE_TEST_MANAGED_ORIGIN", "PARLUNE_TEST_MANAGED_CA", "PARLUNE_TEST_UPDATE_ORIGIN"}) {
     unsetenv(name);
   }
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(code, 0) << errors.str();
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
   // One address, one argument: the tutorial page on the product's site.
   EXPECT_EQ(file_text(opened), std::string("1\nhttps://updates.example.test/tutorials.html?id=") + kTutorialId + "\n");
   const auto privacy = service.requests("/v1/community/privacy");

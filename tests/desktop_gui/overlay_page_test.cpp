@@ -68,88 +68,78 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
   const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "overlay";
   std::filesystem::create_directories(shots);
 
-  std::string failure;
   std::unique_ptr<test::ChildProcess> backdrop;  // ended with the test
-  std::thread steps([&] {
-    try {
-      settings.wait_for("document.querySelector('.settings-shell')");
-      settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
-      overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
-      // The page placed the window: the stored width centred at the top of the monitor.
-      const auto place = overlay.evaluate(
-          "const w = window.__PARLUNE_BRIDGE__.window; const p = await w.outerPosition();"
-          "return {x: p.x, y: p.y, width: window.innerWidth, height: window.innerHeight};");
-      if (place != nlohmann::json({{"height", 360}, {"width", 680}, {"x", 620}, {"y", 0}})) failure += "placed at " + place.dump() + "\n";
+  const auto run = run_program_with(desktop, settings, [&](std::string& failure) {
+    settings.wait_for("document.querySelector('.settings-shell')");
+    settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
+    overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
+    // The page placed the window: the stored width centred at the top of the monitor.
+    const auto place = overlay.evaluate(
+        "const w = window.__PARLUNE_BRIDGE__.window; const p = await w.outerPosition();"
+        "return {x: p.x, y: p.y, width: window.innerWidth, height: window.innerHeight};");
+    if (place != nlohmann::json({{"height", 360}, {"width", 680}, {"x", 620}, {"y", 0}})) failure += "placed at " + place.dump() + "\n";
 
-      emit(copilot("sessionState", {{"state", "listening"}}));
-      emit(copilot("transcriptFinal", {{"segmentId", "s1"}, {"turnSeq", 1}, {"source", "interviewer"},
-                                       {"text", "Tell me about your last project?"}, {"sttMs", 300}, {"provider", "openAi"}}));
-      emit(copilot("generationStarted", {{"requestId", "r1"}, {"turnSeq", 1}, {"mode", "interview"}, {"provider", "openAi"},
-                                         {"model", "m"}, {"speculative", false}}));
-      const std::string answer =
-          "<type>INTERVIEW</type><script>I led the billing rewrite at [FILL: company].\n\nWe moved the work to a queue:\n"
-          "```python\ndef run(queue):\n    return queue.pop()\n```\n</script><points>- queue</points>";
-      int seq = 0;
-      for (std::size_t i = 0; i < answer.size(); i += 9) {
-        emit(copilot("tokenDelta", {{"requestId", "r1"}, {"seq", ++seq}, {"delta", answer.substr(i, 9)}}));
-      }
-      emit(copilot("generationCompleted", {{"requestId", "r1"}, {"ttftMs", 410}, {"totalMs", 1900}}));
-      overlay.wait_for("document.querySelector('.answer-code') && document.body.innerText.includes('AI RESPONSE')");
-      test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-answer-en-US.png").string()});
-
-      // A solid green window right under the overlay, which stays on top.
-      backdrop = std::make_unique<test::ChildProcess>(
-          std::vector<std::string>{"display", "-geometry", "680x360+620+0", "-size", "680x360", "xc:#00ff00"});
-      // It has shown once the surface lets green through (bounded: it may never).
-      for (int i = 0; i < 100 && screen_pixel(626, 150).g < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      emit(copilot("uiAction", {{"action", "showStealthPattern"}}));
-      overlay.wait_for("document.querySelector('[data-stealth-pattern]')");
-      test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-pattern.png").string()});
-      test::run_program({"import", "-window", "root", (shots / "screen.png").string()});
-      // The marker: 32 x 32, 1 pixel from the overlay's top and right edges.
-      for (const auto& [x, y] : {std::pair{620 + 680 - 1 - 32, 1}, std::pair{620 + 680 - 2, 32}, std::pair{620 + 680 - 17, 16}}) {
-        const Rgb p = screen_pixel(x, y);
-        if (p.r < 250 || p.g > 30 || p.b < 130 || p.b > 155) failure += "no marker at " + std::to_string(x) + "," + std::to_string(y) + "\n";
-      }
-      const Rgb outside = screen_pixel(620 + 680 - 1 - 33, 40);
-      if (outside.r >= 250) failure += "the marker reaches past its square\n";
-      // An empty spot of the surface: black at 0.88 over the green backdrop.
-      const Rgb surface = screen_pixel(626, 150);
-      if (std::abs(surface.r) > 4 || std::abs(surface.g - 31) > 4 || std::abs(surface.b) > 4) {
-        failure += "surface " + std::to_string(surface.r) + "," + std::to_string(surface.g) + "," + std::to_string(surface.b) + "\n";
-      }
-      emit(copilot("uiAction", {{"action", "hideStealthPattern"}}));
-      overlay.wait_for("!document.querySelector('[data-stealth-pattern]')");
-
-      overlay.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
-      overlay.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.overlay-surface')");
-      test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-idle-id-ID.png").string()});
-      const auto idle = overlay.evaluate("return document.body.innerText;");
-      if (idle.get<std::string>().find("Mulai sesi") == std::string::npos) failure += "no Indonesian start button\n";
-
-      // The user drags the window elsewhere; after a reload the page puts it back there.
-      const std::string id = overlay_window_id();
-      test::run_program({"xdotool", "windowmove", id, "900", "500"});
-      overlay.wait_for("Object.entries(localStorage).some(([k, v]) => k.startsWith('mirtoai:window-pos:') && v === '{\"x\":900,\"y\":500}')");
-      overlay.evaluate("location.reload(); return true;");
-      overlay.wait_for("document.querySelector('.overlay-surface')");
-      const auto back = overlay.evaluate(
-          "for (let i = 0; i < 100; i++) { const p = await window.__PARLUNE_BRIDGE__.window.outerPosition();"
-          " if (p.x === 900 && p.y === 500) return p; await new Promise((r) => requestAnimationFrame(r)); }"
-          " return await window.__PARLUNE_BRIDGE__.window.outerPosition();");
-      if (back != nlohmann::json({{"x", 900}, {"y", 500}})) failure += "after a reload at " + back.dump() + "\n";
-    } catch (const std::exception& error) {
-      failure += error.what();
+    emit(copilot("sessionState", {{"state", "listening"}}));
+    emit(copilot("transcriptFinal", {{"segmentId", "s1"}, {"turnSeq", 1}, {"source", "interviewer"},
+                                     {"text", "Tell me about your last project?"}, {"sttMs", 300}, {"provider", "openAi"}}));
+    emit(copilot("generationStarted", {{"requestId", "r1"}, {"turnSeq", 1}, {"mode", "interview"}, {"provider", "openAi"},
+                                       {"model", "m"}, {"speculative", false}}));
+    const std::string answer =
+        "<type>INTERVIEW</type><script>I led the billing rewrite at [FILL: company].\n\nWe moved the work to a queue:\n"
+        "```python\ndef run(queue):\n    return queue.pop()\n```\n</script><points>- queue</points>";
+    int seq = 0;
+    for (std::size_t i = 0; i < answer.size(); i += 9) {
+      emit(copilot("tokenDelta", {{"requestId", "r1"}, {"seq", ++seq}, {"delta", answer.substr(i, 9)}}));
     }
-    if (failure.empty()) settings.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
-    else settings.on_ui([&] { windows.exit(3); });
+    emit(copilot("generationCompleted", {{"requestId", "r1"}, {"ttftMs", 410}, {"totalMs", 1900}}));
+    overlay.wait_for("document.querySelector('.answer-code') && document.body.innerText.includes('AI RESPONSE')");
+    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-answer-en-US.png").string()});
+
+    // A solid green window right under the overlay, which stays on top.
+    backdrop = std::make_unique<test::ChildProcess>(
+        std::vector<std::string>{"display", "-geometry", "680x360+620+0", "-size", "680x360", "xc:#00ff00"});
+    // It has shown once the surface lets green through (bounded: it may never).
+    for (int i = 0; i < 100 && screen_pixel(626, 150).g < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    emit(copilot("uiAction", {{"action", "showStealthPattern"}}));
+    overlay.wait_for("document.querySelector('[data-stealth-pattern]')");
+    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-pattern.png").string()});
+    test::run_program({"import", "-window", "root", (shots / "screen.png").string()});
+    // The marker: 32 x 32, 1 pixel from the overlay's top and right edges.
+    for (const auto& [x, y] : {std::pair{620 + 680 - 1 - 32, 1}, std::pair{620 + 680 - 2, 32}, std::pair{620 + 680 - 17, 16}}) {
+      const Rgb p = screen_pixel(x, y);
+      if (p.r < 250 || p.g > 30 || p.b < 130 || p.b > 155) failure += "no marker at " + std::to_string(x) + "," + std::to_string(y) + "\n";
+    }
+    const Rgb outside = screen_pixel(620 + 680 - 1 - 33, 40);
+    if (outside.r >= 250) failure += "the marker reaches past its square\n";
+    // An empty spot of the surface: black at 0.88 over the green backdrop.
+    const Rgb surface = screen_pixel(626, 150);
+    if (std::abs(surface.r) > 4 || std::abs(surface.g - 31) > 4 || std::abs(surface.b) > 4) {
+      failure += "surface " + std::to_string(surface.r) + "," + std::to_string(surface.g) + "," + std::to_string(surface.b) + "\n";
+    }
+    emit(copilot("uiAction", {{"action", "hideStealthPattern"}}));
+    overlay.wait_for("!document.querySelector('[data-stealth-pattern]')");
+
+    overlay.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+    overlay.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.overlay-surface')");
+    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-idle-id-ID.png").string()});
+    const auto idle = overlay.evaluate("return document.body.innerText;");
+    if (idle.get<std::string>().find("Mulai sesi") == std::string::npos) failure += "no Indonesian start button\n";
+
+    // The user drags the window elsewhere; after a reload the page puts it back there.
+    const std::string id = overlay_window_id();
+    test::run_program({"xdotool", "windowmove", id, "900", "500"});
+    overlay.wait_for("Object.entries(localStorage).some(([k, v]) => k.startsWith('mirtoai:window-pos:') && v === '{\"x\":900,\"y\":500}')");
+    overlay.evaluate("location.reload(); return true;");
+    overlay.wait_for("document.querySelector('.overlay-surface')");
+    const auto back = overlay.evaluate(
+        "for (let i = 0; i < 100; i++) { const p = await window.__PARLUNE_BRIDGE__.window.outerPosition();"
+        " if (p.x === 900 && p.y === 500) return p; await new Promise((r) => requestAnimationFrame(r)); }"
+        " return await window.__PARLUNE_BRIDGE__.window.outerPosition();");
+    if (back != nlohmann::json({{"x", 900}, {"y", 500}})) failure += "after a reload at " + back.dump() + "\n";
   });
-  std::ostringstream errors;
-  const int code = lifecycle::run(desktop.desktop(), errors);
-  steps.join();
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(code, 0) << errors.str();
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
 }
 
 }  // namespace

@@ -54,38 +54,28 @@ TEST(ProfileAndAgenda, BothTabsShowSavedDataInBothLanguages) {
   PageDriver driver(desktop.desktop().windows, "settings");
   const auto shot = [](const std::string& name) { return std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / name; };
 
-  std::string failure;
-  std::thread steps([&] {
-    try {
-      driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-      driver.evaluate(kSeed);
-      for (const char* locale : {"en-US", "id-ID"}) {
-        // The mark is gone once the reloaded page answers.
-        driver.evaluate(std::string("window.__beforeReload = true; localStorage.setItem('mirtoai_locale', '") + locale +
-                        "'); location.reload(); return true;");
-        driver.wait_for(std::string("!window.__beforeReload && document.documentElement.lang === '") + locale +
-                        "' && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-        driver.click("[data-tab='profile']");
-        driver.wait_for("document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri' && document.querySelector('.profile-budget').textContent.includes('/')");
-        driver.screenshot(shot(std::string("settings-profile-") + locale + ".png"));
-        driver.click("[data-tab='interviews']");
-        driver.wait_for("document.querySelector('.agenda-list li button')");
-        driver.click(".agenda-list li button");
-        driver.wait_for("document.querySelector('[data-preparation-field=\"position\"]')?.value === 'Backend Engineer'");
-        driver.screenshot(shot(std::string("settings-interviews-") + locale + ".png"));
-      }
-    } catch (const std::exception& error) {
-      failure += error.what();
+  const auto run = run_program_with(desktop, driver, [&](std::string&) {
+    driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+    driver.evaluate(kSeed);
+    for (const char* locale : {"en-US", "id-ID"}) {
+      // The mark is gone once the reloaded page answers.
+      driver.evaluate(std::string("window.__beforeReload = true; localStorage.setItem('mirtoai_locale', '") + locale +
+                      "'); location.reload(); return true;");
+      driver.wait_for(std::string("!window.__beforeReload && document.documentElement.lang === '") + locale +
+                      "' && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+      driver.click("[data-tab='profile']");
+      driver.wait_for("document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri' && document.querySelector('.profile-budget').textContent.includes('/')");
+      driver.screenshot(shot(std::string("settings-profile-") + locale + ".png"));
+      driver.click("[data-tab='interviews']");
+      driver.wait_for("document.querySelector('.agenda-list li button')");
+      driver.click(".agenda-list li button");
+      driver.wait_for("document.querySelector('[data-preparation-field=\"position\"]')?.value === 'Backend Engineer'");
+      driver.screenshot(shot(std::string("settings-interviews-") + locale + ".png"));
     }
-    if (failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
-    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
   });
-  std::ostringstream errors;
-  const int code = lifecycle::run(desktop.desktop(), errors);
-  steps.join();
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(code, 0) << errors.str();
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
 }
 
 }  // namespace
