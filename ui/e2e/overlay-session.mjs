@@ -132,6 +132,13 @@ await check("places the overlay, streams an answer without a half-written tag, a
     await page.getByRole("button", { name: "Overlay quick settings" }).click();
     await page.getByRole("dialog", { name: "Overlay quick settings" }).waitFor();
     await page.screenshot({ path: path.join(shots, "overlay-quick-settings-en-US.png") });
+    // The tabs run longer than the overlay's default height.
+    await page.setViewportSize({ width: 680, height: 760 });
+    for (const tab of ["Session", "Audio", "Usage"]) {
+      await page.getByRole("tab", { name: tab }).click();
+      await page.getByRole("tabpanel", { name: tab }).waitFor();
+      await page.screenshot({ path: path.join(shots, `overlay-quick-settings-${tab.toLowerCase()}-en-US.png`) });
+    }
     assert(problems.length === 0, problems.join("; "));
   }),
 );

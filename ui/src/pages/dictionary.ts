@@ -7,6 +7,7 @@ import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
+import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
 import { updateTexts } from "../features/updates/texts";
@@ -30,6 +31,7 @@ import { overlayTexts } from "./overlay/texts";
 
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
+  sessionPanelTexts,
   sessionStartTexts,
   updateTexts,
   frameTexts,

@@ -11,6 +11,7 @@ import { resetPrivacy } from "../privacy/privacy-store";
 import { clearSupport } from "../support/support-store";
 import { clearAudioDraft } from "../stores/audio-draft";
 import { resetInterviews } from "../stores/interviews";
+import { resetKnowledge } from "../stores/knowledge";
 import { clearPreparationIntent } from "../stores/preparation-intent";
 import { dropProfileDrafts } from "../stores/profile-drafts";
 import { clearScripts } from "../teleprompter/script-store";
@@ -37,6 +38,7 @@ export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["live session", resetSession],
   ["assistant configuration", resetAssistantConfig],
   ["profiles", clearProfiles],
+  ["knowledge documents", resetKnowledge],
   ["profile drafts", dropProfileDrafts],
   ["teleprompter scripts", clearScripts],
   ["privacy consent", resetPrivacy],

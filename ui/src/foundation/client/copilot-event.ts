@@ -25,6 +25,20 @@ export type SessionMetrics = {
   lastSttMs: number | null;
   lastFirstTokenMs: number | null;
   finalizing: boolean;
+  localSegments: number;
+  localAudioMs: number;
+  audioSubmittedMs: number;
+  generationRequests: number;
+  usageReports: number;
+  inputTokens: number;
+  cachedInputTokens: number;
+  outputTokens: number;
+  sttP50Ms: number | null;
+  sttP95Ms: number | null;
+  firstTokenP50Ms: number | null;
+  firstTokenP95Ms: number | null;
+  answerP50Ms: number | null;
+  answerP95Ms: number | null;
 };
 
 export interface RetrievedPassage {
@@ -128,6 +142,20 @@ export function readSessionMetrics(value: unknown): SessionMetrics {
     lastSttMs: optionalNum(value, "lastSttMs"),
     lastFirstTokenMs: optionalNum(value, "lastFirstTokenMs"),
     finalizing: flag(value, "finalizing"),
+    localSegments: num(value, "localSegments", 0),
+    localAudioMs: num(value, "localAudioMs", 0),
+    audioSubmittedMs: num(value, "audioSubmittedMs", 0),
+    generationRequests: num(value, "generationRequests", 0),
+    usageReports: num(value, "usageReports", 0),
+    inputTokens: num(value, "inputTokens", 0),
+    cachedInputTokens: num(value, "cachedInputTokens", 0),
+    outputTokens: num(value, "outputTokens", 0),
+    sttP50Ms: optionalNum(value, "sttP50Ms"),
+    sttP95Ms: optionalNum(value, "sttP95Ms"),
+    firstTokenP50Ms: optionalNum(value, "firstTokenP50Ms"),
+    firstTokenP95Ms: optionalNum(value, "firstTokenP95Ms"),
+    answerP50Ms: optionalNum(value, "answerP50Ms"),
+    answerP95Ms: optionalNum(value, "answerP95Ms"),
   };
 }
 

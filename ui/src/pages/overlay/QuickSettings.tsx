@@ -1,7 +1,7 @@
 // The overlay's quick settings: its look and its window modes, without
 // opening the settings window.
 import { X } from "lucide-react";
-import { useRef } from "react";
+import { useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { setWindowMode, type WindowModePatch } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
@@ -11,10 +11,25 @@ import {
   setBgOpacity, setOverlayHeight, setOverlayWidth, setTeleprompterConfig, setTextSize, uiPreferences,
 } from "../../foundation/stores/ui-preferences";
 import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { AssistantControls } from "../../features/session-panels/AssistantControls";
+import { AudioPanel } from "../../features/session-panels/AudioPanel";
+import { EngineBar } from "../../features/session-panels/EngineBar";
+import { SessionPresets } from "../../features/session-panels/SessionPresets";
+import { TranscriptionPanel } from "../../features/session-panels/TranscriptionPanel";
+import { UsagePanel } from "../../features/session-panels/UsagePanel";
 import { PrivateCursorSwitch } from "../../features/session-options/PrivateCursorSwitch";
+import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { resetLayout, run } from "./Toolbar";
 
 export const transparencyRange = { min: 5, max: 60 } as const;
+export const quickSettingsTabs = [
+  { id: "display", label: "Tampilan" },
+  { id: "session", label: "Sesi" },
+  { id: "audio", label: "Audio" },
+  { id: "usage", label: "Penggunaan" },
+] as const;
+type QuickSettingsTab = (typeof quickSettingsTabs)[number]["id"];
+
 export const windowPresets = [
   { label: "Kecil", width: 520, height: 280 },
   { label: "Standar", width: 680, height: 360 },
@@ -42,6 +57,8 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
   const prefs = useStore(uiPreferences, (p) => p);
   const stealth = useStore(liveSession, (s) => s.isStealth);
   const ghost = useStore(liveSession, (s) => s.isGhost);
+  const managed = useStore(assistantConfig, (s) => isManagedAccess(s.config));
+  const [tab, setTab] = useState<QuickSettingsTab>("display");
   const panel = useRef<HTMLDivElement>(null);
   useEscapeLayer(true, "popover", onClose);
   usePanelPlacement(panel, true, "[data-quick-settings]");
@@ -59,7 +76,33 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
           <X size={14} aria-hidden="true" />
         </button>
       </header>
-      <div className="quick-settings-body" role="tabpanel" aria-label={t("Tampilan")}>
+      <div className="quick-settings-tabs" role="tablist">
+        {quickSettingsTabs.map((entry) => (
+          <button key={entry.id} type="button" role="tab" className={`chip${tab === entry.id ? " is-active" : ""}`}
+            aria-selected={tab === entry.id} onClick={() => setTab(entry.id)}>
+            {t(entry.label)}
+          </button>
+        ))}
+      </div>
+      {tab === "session" && (
+        <div className="quick-settings-body" role="tabpanel" aria-label={t("Sesi")}>
+          <AssistantControls />
+          <SessionPresets compact />
+          {!managed && <EngineBar />}
+        </div>
+      )}
+      {tab === "audio" && (
+        <div className="quick-settings-body" role="tabpanel" aria-label="Audio">
+          <AudioPanel compact />
+          {!managed && <TranscriptionPanel />}
+        </div>
+      )}
+      {tab === "usage" && (
+        <div className="quick-settings-body" role="tabpanel" aria-label={t("Penggunaan")}>
+          <UsagePanel />
+        </div>
+      )}
+      {tab === "display" && <div className="quick-settings-body" role="tabpanel" aria-label={t("Tampilan")}>
         <label className="quick-row">
           <span>{t("Transparansi")}</span>
           <input
@@ -114,7 +157,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
         >
           {t("Reset ukuran & posisi")}
         </button>
-      </div>
+      </div>}
     </div>
   );
 }

@@ -113,6 +113,11 @@ describe("answer stream", () => {
     expect(warn).toHaveBeenCalledTimes(3);
   });
 
+  it("keeps the usage figures and latencies the core reports, absent ones as null", () => {
+    event("sessionMetrics", { metrics: { inputTokens: 12, usageReports: 1, audioSubmittedMs: 900, sttP95Ms: 40, answerP50Ms: null } });
+    expect(state().metrics).toMatchObject({ inputTokens: 12, usageReports: 1, audioSubmittedMs: 900, sttP95Ms: 40, answerP50Ms: null, firstTokenP50Ms: null });
+  });
+
   it("keeps the metrics through Arming and resets the rest", () => {
     event("sessionMetrics", { metrics: { paused: true, queuedAudioMs: 5 } });
     event("transcriptFinal", { segmentId: "a", turnSeq: 1, source: "interviewer", text: "q" });
