@@ -20,15 +20,6 @@ namespace {
 
 using Outcome = Result<std::optional<Release>, std::string>;
 
-std::optional<std::uint64_t> announced_length(const net::ResponseHead& head) {
-  const auto text = head.headers.get("Content-Length");
-  if (!text) return std::nullopt;
-  std::uint64_t length = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
-  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return length;
-}
-
 // The manifest, read incrementally and never past its limit; nothing for 204 and 404.
 Result<std::optional<std::string>, std::string> fetch_manifest(const UpdateSettings& settings,
                                                                const Updater& updater) {
@@ -51,7 +42,7 @@ Result<std::optional<std::string>, std::string> fetch_manifest(const UpdateSetti
         }
         if (head.status != 200) {
           failure = "the site answered HTTP " + std::to_string(head.status);
-        } else if (const auto length = announced_length(head); length && *length > kManifestLimit) {
+        } else if (const auto length = net::announced_length(head); length && *length > kManifestLimit) {
           failure = "the manifest announces " + std::to_string(*length) + " bytes";
         }
         return !failure;

@@ -35,15 +35,6 @@ bool same_hex(std::string_view a, std::string_view b) {
          });
 }
 
-std::optional<std::uint64_t> announced_length(const net::ResponseHead& head) {
-  const auto text = head.headers.get("Content-Length");
-  if (!text) return std::nullopt;
-  std::uint64_t length = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
-  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return length;
-}
-
 // The session gate: held while `update_installing` is set.
 class SessionGate {
  public:
@@ -88,7 +79,7 @@ Result<std::string, std::string> download(lib::AppHandle& app, UpdateState& stat
   int published = 0;
   net::StreamHandler handler{
       [&](const net::ResponseHead& head) {
-        const auto length = announced_length(head);
+        const auto length = net::announced_length(head);
         if (head.status != 200) {
           failure = "the site answered HTTP " + std::to_string(head.status);
         } else if (length && *length != info.size) {
