@@ -143,19 +143,24 @@ Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, 
   if (!target) return unexpected(internal());
   const auto confirmed = state.pattern_ready.listen();
 
+  // Re-docking shows the tab, so a hidden overlay is hidden again behind it.
+  const auto put_back = [&] {
+    if (was_docked) (void)os::dock_overlay(app, state, true);
+    if (!was_visible) hide_after_show(app, *overlay);
+  };
+
   if (was_docked) {
     if (auto undocked = os::dock_overlay(app, state, false); !undocked) return unexpected(undocked.error());
   }
   if (!os::post_show_window_protected(app, overlay)) {
-    if (was_docked) (void)os::dock_overlay(app, state, true);  // nothing was shown, but it was undocked
+    put_back();
     return unexpected(lib::app_error_plain("Window", "error.internal"));
   }
 
   auto result = marker_check(app, *target, confirmed, timings);
 
   emit_ui_action(*target, session::UiActionKind::hideStealthPattern);
-  if (was_docked) (void)os::dock_overlay(app, state, true);
-  if (!was_visible) hide_after_show(app, *overlay);
+  put_back();
   if (result && !result->passed) {
     (void)session::emit_copilot_event(
         *target, session::events::SystemAlert{session::AlertLevel::error, session::SystemAlertCode::stealthFailed,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "os/overlay_dock.h"
+#include "rt/ui_dispatch.h"
 #include "support/desktop_fixture.h"
 #include "support/screen_images.h"
 #include "vision/stealth_test.h"
@@ -34,6 +35,12 @@ class CaptureProtection : public ::testing::Test {
 
   platform::memory::MemoryScreen& screen() { return *desktop.app().memory().screen; }
   platform::memory::MemoryWindow& overlay() { return desktop.window("overlay"); }
+  // Docking posts a show of the tab to the UI thread: hiding behind it there is
+  // what a user's later hide does; hiding from here could run before that show.
+  void dock_and_hide() {
+    ASSERT_TRUE(os::dock_overlay(desktop.app(), desktop.session(), true));
+    ASSERT_TRUE(rt::run_on_ui(desktop.app().desktop().windows.ui(), [this] { return overlay().hide(); }));
+  }
   Result<StealthTestResult, lib::AppError> run() {
     return stealth_self_test(desktop.app(), desktop.session(), StealthTimings{200ms, 1ms});
   }
@@ -76,8 +83,7 @@ TEST_F(CaptureProtection, TheVerdictFollowsWhatTheCaptureSawWithOneAlertPerFailu
 
 TEST_F(CaptureProtection, WithoutAConfirmationItIsInconclusiveAndTheOverlayIsPutBack) {
   confirms = false;
-  ASSERT_TRUE(os::dock_overlay(desktop.app(), desktop.session(), true));
-  ASSERT_TRUE(overlay().hide());
+  dock_and_hide();
   auto result = run();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), lib::app_error("Inconclusive", "error.stealth_inconclusive", kNoConfirmation));
@@ -112,8 +118,7 @@ TEST_F(CaptureProtection, AFailedEmitOrHandOverLeavesTheOverlayAsItWas) {
   before = desktop.windows().ui_posts();
   ASSERT_TRUE(os::dock_overlay(desktop.app(), desktop.session(), false));
   const std::size_t undocking = desktop.windows().ui_posts() - before;
-  ASSERT_TRUE(os::dock_overlay(desktop.app(), desktop.session(), true));
-  ASSERT_TRUE(overlay().hide());
+  dock_and_hide();
 
   desktop.app().fail_emits("the page is gone");
   EXPECT_EQ(run().error(), lib::app_error_plain("Internal", "error.internal"));
