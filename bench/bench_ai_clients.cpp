@@ -187,7 +187,7 @@ class FirstByteServer {
 void BM_TranscribeToFirstByte(benchmark::State& state) {
   FirstByteServer server;
   stt::CloudTranscriptionProvider provider(key_access(server.origin(), "sk-bench"), "whisper-1",
-                                           secrets::ProviderId::OpenAi);
+                                           secrets::ProviderId::openAi);
   TranscriptionRequest request;
   request.wav = std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav(std::vector<float>(4 * 16000, 0.2F)));
   request.duration_ms = 4000;

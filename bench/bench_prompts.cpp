@@ -74,9 +74,8 @@ BENCHMARK_CAPTURE(BM_LargestAnswerPrompts, sales, assistant::AssistantMode::sale
 void BM_OrchestratorPerCommand(benchmark::State& state) {
   using Cmd = session::SessionCommand;
   auto [generation, generation_inbox] = session::generation_command_channel();
-  std::atomic<bool> screen_solve = false;
   session::AnswerOrchestrator orchestrator(session::OrchestratorSetup{
-      generation, assistant::AssistantConfig{}, true, rt::CancellationToken{}, rt::steady_clock(), screen_solve});
+      generation, assistant::AssistantConfig{}, true, rt::CancellationToken{}, rt::steady_clock()});
   orchestrator.orchestrator_run(Cmd::Start{});
   std::int64_t commands = 0;
   for (auto _ : state) {

@@ -34,6 +34,10 @@ endif()
 if(parlune_linux_sources)
   target_link_libraries(parlune_platform_linux PRIVATE PkgConfig::LIBSECRET)
 endif()
+# Screen grabs: XCB with MIT-SHM and RandR.
+if(parlune_linux_sources)
+  target_link_libraries(parlune_platform_linux PRIVATE PkgConfig::XCB)
+endif()
 
 # The programs: the desktop program and the console tools, one folder each.
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/bin/CMakeLists.txt")
@@ -59,3 +63,11 @@ target_include_directories(parlune_core PRIVATE "${CMAKE_BINARY_DIR}/generated")
 set(PARLUNE_MANAGED_API_ORIGIN "https://api.parlune.app" CACHE STRING "Origin of the managed account and AI service")
 set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/account/service_config.cpp" APPEND PROPERTY
   COMPILE_DEFINITIONS "PARLUNE_MANAGED_API_ORIGIN=\"${PARLUNE_MANAGED_API_ORIGIN}\"")
+# Résumé import: PDF text, DOCX archives (with the zstd and xz entries libzip
+# cannot inflate, checked against their CRC-32) and their XML.
+target_link_libraries(parlune_core PRIVATE PkgConfig::POPPLER_CPP PkgConfig::LIBZIP PkgConfig::ZSTD PkgConfig::LZMA
+                                           PkgConfig::EXPAT ZLIB::ZLIB)
+# The sign-in's PKCE challenge: URL-safe Base64.
+target_link_libraries(parlune_core PRIVATE PkgConfig::SODIUM)
+# Screenshots as PNG and JPEG files in memory.
+target_link_libraries(parlune_core PRIVATE PkgConfig::PNG PkgConfig::JPEG)

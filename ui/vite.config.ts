@@ -37,5 +37,8 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "build/**/*.test.ts"],
     restoreMocks: true,
+    // The first test of a file loads the whole page; the machine runs several builds at once.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

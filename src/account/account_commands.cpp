@@ -1,9 +1,11 @@
 #include "account/account_commands.h"
 
 #include "account/account_error.h"
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 #include "account/email_sign_in.h"
+#include "account/google/google_sign_in.h"
 #include "account/sign_out.h"
+#include "account/support/support_commands.h"
 
 namespace parlune::account {
 namespace {
@@ -11,13 +13,6 @@ namespace {
 using lib::AppError;
 using lib::AppHandle;
 using platform::CallingWindow;
-
-// The registered account state, or Validation "Akun belum tersedia.".
-Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {
-  auto state = app.states().find<AccountState>();
-  if (!state) return unexpected(account_unavailable_error());
-  return state;
-}
 
 Result<AccountStatus, AppError> status_command(AppHandle& app) {
   auto state = require_account(app);
@@ -41,6 +36,20 @@ Result<AccountStatus, AppError> verify_command(const CallingWindow& window, AppH
   return account_verify(**state, *prompt, app, window.label);
 }
 
+Result<AccountStatus, AppError> google_command(const CallingWindow& window, AppHandle& app) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  auto launcher = app.states().find<platform::Launcher>();
+  if (!launcher) return unexpected(account_error(AccountErrorKind::Browser));
+  return account_google(**state, *launcher, app, window.label);
+}
+
+Result<void, AppError> google_cancel_command(AppHandle& app) {
+  auto state = require_account(app);
+  if (!state) return unexpected(std::move(state.error()));
+  return account_google_cancel(**state);
+}
+
 Result<bool, AppError> logout_command(const CallingWindow& window, AppHandle& app, db::DbRepo& repo) {
   auto state = require_account(app);
   if (!state) return unexpected(std::move(state.error()));
@@ -49,12 +58,21 @@ Result<bool, AppError> logout_command(const CallingWindow& window, AppHandle& ap
 
 }  // namespace
 
+Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {
+  auto state = app.states().find<AccountState>();
+  if (!state) return unexpected(account_unavailable_error());
+  return state;
+}
+
 void register_account_commands(lib::CommandRegistry& commands) {
   commands.add("account_status", status_command, lib::app_handle);
   commands.add("account_email", email_command, lib::arg<std::string>("email"), lib::arg<bool>("createAccount"),
                lib::app_handle);
   commands.add("account_verify", verify_command, lib::calling_window, lib::app_handle);
+  commands.add("account_google", google_command, lib::calling_window, lib::app_handle);
+  commands.add("account_google_cancel", google_cancel_command, lib::app_handle);
   commands.add("account_logout", logout_command, lib::calling_window, lib::app_handle, lib::state<db::DbRepo>);
+  register_support_commands(commands);
 }
 
 }  // namespace parlune::account

@@ -8,7 +8,9 @@ namespace {
 constexpr std::size_t kBodyLimit = 128000;
 constexpr std::size_t kTutorialsBodyLimit = 512000;
 
-std::optional<std::string> server_code(std::string_view body) {
+}  // namespace
+
+std::optional<std::string> service_error_code(std::string_view body) {
   auto value = json::parse_strict(body);
   if (!value || !value->is_object()) return std::nullopt;
   const auto code = value->find("error");
@@ -16,14 +18,12 @@ std::optional<std::string> server_code(std::string_view body) {
   return code->get<std::string>();
 }
 
-}  // namespace
-
 std::size_t account_body_limit(std::string_view path) {
   return path == "/v1/tutorials" ? kTutorialsBodyLimit : kBodyLimit;
 }
 
 AccountErrorKind account_failure_kind(int status, std::string_view body) {
-  if (auto code = server_code(body)) {
+  if (auto code = service_error_code(body)) {
     if (auto kind = kind_of_server_code(*code)) return *kind;
   }
   if (status == 429) return AccountErrorKind::RateLimited;
@@ -31,10 +31,15 @@ AccountErrorKind account_failure_kind(int status, std::string_view body) {
   return AccountErrorKind::Network;
 }
 
-Result<std::string, lib::AppError> send_account_request(AccountData& data, std::string_view path,
-                                                        const std::optional<nlohmann::json>& body,
-                                                        const std::optional<std::string>& bearer,
-                                                        const rt::CancellationToken& token) {
+RequestShape account_shape(std::string_view path) {
+  return RequestShape{.service_headers = true, .total = std::nullopt, .body_limit = account_body_limit(path),
+                      .failure_kind = account_failure_kind};
+}
+
+Result<PreparedRequest, lib::AppError> prepare_service_request(AccountData& data, const RequestShape& shape,
+                                                               std::string_view path,
+                                                               const std::optional<nlohmann::json>& body,
+                                                               const std::optional<std::string>& bearer) {
   if (!data.origin) return unexpected(account_error(AccountErrorKind::NotConfigured));
   net::Request request;
   request.url = *data.origin + std::string(path);
@@ -43,14 +48,21 @@ Result<std::string, lib::AppError> send_account_request(AccountData& data, std::
     request.body = body->dump();  // object keys come out ascending
     request.headers.add("Content-Type", "application/json");
   }
-  request.headers.add(std::string(kPolicyHeader), std::string(kRequestPolicy));
+  if (shape.service_headers) request.headers.add(std::string(kPolicyHeader), std::string(kRequestPolicy));
   if (bearer) request.headers.add("Authorization", "Bearer " + *bearer);
-  auto device = data.device_id->get();
-  if (!device) return unexpected(std::move(device.error()));
-  request.headers.add("X-Device-Id", std::move(*device));
-  request.max_body_bytes = account_body_limit(path);
+  if (shape.service_headers) {
+    auto device = data.device_id->get();
+    if (!device) return unexpected(std::move(device.error()));
+    request.headers.add("X-Device-Id", std::move(*device));
+  }
+  request.max_body_bytes = shape.body_limit;
+  request.timeouts.total = shape.total;
+  return PreparedRequest{std::move(request), data.client, shape};
+}
 
-  auto response = data.client->send(request, token);
+Result<std::string, lib::AppError> send_prepared_request(const PreparedRequest& prepared,
+                                                         const rt::CancellationToken& token) {
+  auto response = prepared.client->send(prepared.request, token);
   if (!response) {
     const auto kind = response.error().kind;
     if (kind == net::HttpErrorKind::TooLarge) return unexpected(account_error(AccountErrorKind::Response));
@@ -58,7 +70,16 @@ Result<std::string, lib::AppError> send_account_request(AccountData& data, std::
     return unexpected(account_error(AccountErrorKind::Network));
   }
   if (response->status >= 200 && response->status <= 299) return std::move(response->body);
-  return unexpected(account_error(account_failure_kind(response->status, response->body)));
+  return unexpected(account_error(prepared.shape.failure_kind(response->status, response->body)));
+}
+
+Result<std::string, lib::AppError> send_account_request(AccountData& data, std::string_view path,
+                                                        const std::optional<nlohmann::json>& body,
+                                                        const std::optional<std::string>& bearer,
+                                                        const rt::CancellationToken& token) {
+  auto prepared = prepare_service_request(data, account_shape(path), path, body, bearer);
+  if (!prepared) return unexpected(std::move(prepared.error()));
+  return send_prepared_request(*prepared, token);
 }
 
 }  // namespace parlune::account

@@ -24,7 +24,7 @@ Result<void, lib::AppError> accept_auth_session(AccountData& data, const AuthSes
 // The bearer access token: the cached one while it expires more than 60 s
 // from now, else a refreshed one. SignedOut without a session; a refused
 // refresh (Rejected) clears the session.
-Result<std::string, lib::AppError> refresh_access_token(AccountData& data);
+Result<std::string, lib::AppError> refresh_access_token(AccountData& data, const rt::CancellationToken& token = {});
 
 // Forgets the session, the pending code and a Google attempt, and deletes the entry.
 Result<void, lib::AppError> clear_stored_session(AccountData& data);

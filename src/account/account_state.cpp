@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "account/service_config.h"
+#include "account/support/avatar.h"
 
 namespace parlune::account {
 namespace {
@@ -32,6 +33,7 @@ std::shared_ptr<const net::HttpClient> shared_client(const AccountSettings& sett
   options.max_redirects = 0;
 #ifdef PARLUNE_TESTING
   options.trusted_ca_pem = settings.trusted_ca_pem;
+  options.connect_to = settings.connect_to;
 #endif
   return std::make_shared<const net::HttpClient>(std::move(options));
 }
@@ -43,6 +45,9 @@ AccountSettings program_account_settings(std::shared_ptr<platform::CredentialSto
 #ifdef PARLUNE_TESTING
   if (auto origin = environment("PARLUNE_TEST_MANAGED_ORIGIN")) settings.config_text = service_config_text(*origin);
   if (auto ca = environment("PARLUNE_TEST_MANAGED_CA")) settings.trusted_ca_pem = file_text(*ca);
+  if (auto peer = environment("PARLUNE_TEST_AVATAR_PEER")) {
+    settings.connect_to.push_back(net::ConnectTo{.domain = std::string(kAvatarHost), .port = "443", .peer = *peer});
+  }
 #endif
   return settings;
 }

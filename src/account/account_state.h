@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "account/auth_session.h"
 #include "account/device/device_id.h"
@@ -29,6 +30,12 @@ struct AccountLimits {
   std::chrono::milliseconds total{std::chrono::seconds(20)};
   std::chrono::milliseconds answer{std::chrono::seconds(60)};
   std::chrono::milliseconds transcription{std::chrono::seconds(40)};
+  std::chrono::milliseconds google_wait{std::chrono::seconds(120)};   // for the browser's redirect
+  std::chrono::milliseconds callback_read{std::chrono::seconds(3)};   // one redirect request
+  std::chrono::milliseconds callback_write{std::chrono::seconds(1)};  // its reply
+  std::chrono::milliseconds support{std::chrono::seconds(12)};        // support tickets and /v1/social
+  std::chrono::milliseconds avatar{std::chrono::seconds(8)};          // the picture download
+  std::chrono::milliseconds share{std::chrono::seconds(20)};          // a whole community share
 };
 
 struct AccountSettings {
@@ -39,12 +46,14 @@ struct AccountSettings {
   AccountLimits limits{};
 #ifdef PARLUNE_TESTING
   std::string trusted_ca_pem{};  // loopback TLS peers; verification itself is never off
+  std::vector<net::ConnectTo> connect_to{};  // the image host played by a loopback peer
 #endif
 };
 
 // The program's settings: the built-in configuration over the desktop's store.
-// Test builds take the origin from PARLUNE_TEST_MANAGED_ORIGIN when it is set
-// and trust the PEM file named by PARLUNE_TEST_MANAGED_CA.
+// Test builds take the origin from PARLUNE_TEST_MANAGED_ORIGIN when it is set,
+// trust the PEM file named by PARLUNE_TEST_MANAGED_CA, and reach the avatar
+// image host at PARLUNE_TEST_AVATAR_PEER ("127.0.0.1:PORT") when it is set.
 AccountSettings program_account_settings(std::shared_ptr<platform::CredentialStore> credentials);
 
 // In memory a session also holds its access token and when it expires; only
@@ -102,6 +111,9 @@ class AccountState {
   explicit AccountState(AccountSettings settings);
   AccountState(const AccountState&) = delete;
   AccountState& operator=(const AccountState&) = delete;
+
+  // How long a whole community share may take; fixed at construction, so read without the lock.
+  std::chrono::milliseconds share_limit() const { return settings_.limits.share; }
 
  private:
   friend Result<AccountLock, lib::AppError> lock_account(AccountState& state, const rt::CancellationToken& token);

@@ -5,9 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "account/account_state.h"
-#include "lib/app_error.h"
-#include "base/result.h"
 #include "records/record.h"
 
 namespace parlune::account {
@@ -22,12 +19,5 @@ struct AccountStatus {
   bool operator==(const AccountStatus&) const = default;
 };
 PARLUNE_RECORD(AccountStatus, configured, signedIn, email, verificationEmail, retryAfterSeconds)
-
-// From the locked data alone; sends nothing.
-AccountStatus account_status_of(const AccountData& data);
-
-// Confirms a stored sign-in with the service (GET /v1/me, refreshing the token
-// first when due) and then builds the status; a rejected sign-in is cleared.
-Result<AccountStatus, lib::AppError> fetch_account_status(AccountData& data);
 
 }  // namespace parlune::account

@@ -4,6 +4,7 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
+#include "account/wipe_sign_out.h"
 #include "account/email_address.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
@@ -124,7 +125,7 @@ Result<AccountStatus, lib::AppError> account_verify(AccountState& state, platfor
   auto status = fetch_account_status(data);
   if (!status) return status;
   held->release();
-  (void)app.emit("account-changed", window_label);
+  (void)app.emit(kAccountChangedEvent, window_label);
   return status;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "account/account_state.h"
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "base/result.h"

@@ -2,12 +2,21 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
+#include "account/wipe_sign_out.h"
 #include "assistant/config_store.h"
+#include "job_analysis/analysis_work.h"
+#include "research/research_state.h"
 #include "os/window.h"
 
 namespace parlune::account {
 
-Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle&, assistant::AccessMode) { return {}; }
+Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle& app, assistant::AccessMode access_mode) {
+  if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
+  if (access_mode == assistant::AccessMode::managedPreview) {
+    if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
+  }
+  return {};
+}
 
 Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& app, const db::DbRepo& repo,
                                            const std::string& window_label) {
@@ -32,7 +41,7 @@ Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& 
     (void)practice->hide();
     (void)practice->destroy();
   }
-  (void)app.emit("account-changed", window_label);
+  (void)app.emit(kAccountChangedEvent, window_label);
   return confirmed;
 }
 

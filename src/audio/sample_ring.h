@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -21,7 +22,10 @@ class SampleRingState {
   bool push(float value) {
     const std::size_t head = head_.load(std::memory_order_relaxed);
     const std::size_t next = head + 1 == size_ ? 0 : head + 1;
-    if (next == tail_.load(std::memory_order_acquire)) return false;
+    if (next == tail_.load(std::memory_order_acquire)) {
+      dropped_.fetch_add(1, std::memory_order_relaxed);
+      return false;
+    }
     slots_[head] = value;
     head_.store(next, std::memory_order_release);
     return true;
@@ -40,11 +44,15 @@ class SampleRingState {
     return taken;
   }
 
+  // Samples the producer could not store because the ring was full.
+  std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
  private:
   std::unique_ptr<float[]> slots_;  // one slot stays free to tell full from empty
   std::size_t size_;
   alignas(64) std::atomic<std::size_t> head_{0};
   alignas(64) std::atomic<std::size_t> tail_{0};
+  std::atomic<std::uint64_t> dropped_{0};
 };
 
 // The write side, held by the capture callback.
@@ -63,6 +71,7 @@ class SampleRingReader {
   explicit SampleRingReader(std::shared_ptr<SampleRingState> state) : state_(std::move(state)) {}
   std::size_t pop(float* out, std::size_t max) { return state_->pop(out, max); }
   std::size_t capacity() const { return state_->capacity(); }
+  std::uint64_t dropped() const { return state_->dropped(); }
 
  private:
   std::shared_ptr<SampleRingState> state_;

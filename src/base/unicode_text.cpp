@@ -1,5 +1,8 @@
 #include "base/unicode_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -7,6 +10,27 @@ namespace parlune::base {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
+}  // namespace
+
+namespace {
+
+bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// The length of the all-ASCII prefix of text from pos on, eight bytes at a time.
+std::size_t ascii_run(std::string_view text, std::size_t pos) {
+  const std::size_t start = pos;
+  while (pos + 8 <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + pos, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    pos += 8;
+  }
+  while (pos < text.size() && is_ascii(text[pos])) ++pos;
+  return pos - start;
+}
+// The ASCII members of is_unicode_space.
+bool is_ascii_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
 }  // namespace
 
 bool is_unicode_space(char32_t c) {
@@ -83,7 +107,16 @@ std::string_view trim_unicode_space(std::string_view text) {
 
 std::size_t count_chars(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) next_char(text, pos);
+  for (std::size_t pos = 0; pos < text.size();) {
+    // ASCII bytes are whole characters: only the rest needs decoding.
+    const std::size_t run = ascii_run(text, pos);
+    pos += run;
+    count += run;
+    if (pos < text.size()) {
+      next_char(text, pos);
+      ++count;
+    }
+  }
   return count;
 }
 
@@ -117,6 +150,19 @@ std::string collapse_unicode_space(std::string_view text) {
   bool pending_space = false;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
+    // A run of ASCII that is not white space is copied whole.
+    while (pos < text.size() && is_ascii(text[pos]) && !is_ascii_space(text[pos])) ++pos;
+    if (pos > at) {
+      if (pending_space) out.push_back(' ');
+      pending_space = false;
+      out.append(text.substr(at, pos - at));
+      continue;
+    }
+    if (is_ascii_space(text[pos])) {
+      pending_space = !out.empty();
+      ++pos;
+      continue;
+    }
     if (is_unicode_space(next_char(text, pos))) {
       pending_space = !out.empty();
       continue;
@@ -138,7 +184,12 @@ std::string to_lower_full(std::string_view text) {
 
 std::size_t count_utf16_units(std::string_view text) {
   std::size_t units = 0;
-  for (std::size_t pos = 0; pos < text.size();) units += next_char(text, pos) > 0xFFFF ? 2 : 1;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t run = ascii_run(text, pos);
+    pos += run;
+    units += run;
+    if (pos < text.size()) units += next_char(text, pos) > 0xFFFF ? 2 : 1;
+  }
   return units;
 }
 

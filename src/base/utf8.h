@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace parlune::base {
@@ -14,6 +15,9 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
 // Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates
 // or values above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
+
+// The bytes as text, each byte that starts no well-formed sequence replaced by U+FFFD.
+std::string to_lossy_utf8(std::string_view bytes);
 
 // The largest offset at or below `limit` that does not fall inside a
 // character (the text's size when it is shorter). The text must be valid UTF-8.

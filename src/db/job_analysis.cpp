@@ -67,7 +67,7 @@ Result<void, DbError> save_if_current(Connection& c, const std::string& owner,
   if (!source) return tl::unexpected(std::move(source.error()));
   auto fresh = job_analysis::build_analysis_snapshot(*source, snapshot.language);
   if (!fresh) return tl::unexpected(refusal(kAnalysisStale));
-  if (job_analysis::analysis_fingerprint(*fresh) != analysis.fingerprint || source->profile_id != snapshot.profileId) {
+  if (job_analysis::analysis_fingerprint(fresh->json) != analysis.fingerprint || source->profile_id != snapshot.profileId) {
     return tl::unexpected(refusal(kAnalysisStale));
   }
   const std::string text = records::to_json_text(analysis);

@@ -15,7 +15,7 @@ constexpr std::string_view kUpsertProfile =
     "job_description = excluded.job_description, notes = excluded.notes, "
     "custom_instructions = excluded.custom_instructions, notes_language = excluded.notes_language, "
     "answer_language = excluded.answer_language, coding_language = excluded.coding_language, "
-    "updated_at = excluded.updated_at";
+    "updated_at = MAX(excluded.updated_at, profiles.updated_at + 1)";
 constexpr std::string_view kSelectProfile =
     "SELECT id, name, job_title, resume_content, resume_digest, job_description, notes, custom_instructions, "
     "notes_language, answer_language, coding_language, created_at, updated_at FROM profiles WHERE id = ?1";

@@ -14,6 +14,9 @@
 namespace parlune::db {
 
 // Creates the row, or replaces all of it but `id` and the first `created_at`.
+// A replacement always moves the revision forward: `updated_at` becomes the
+// larger of the value sent and the stored one plus 1, so a page that re-sends an
+// old revision cannot make a stale review proposal apply to edited text.
 Result<void, DbError> save_profile(const DbRepo& db, profile::Profile profile);
 Result<std::optional<profile::Profile>, DbError> get_profile(const DbRepo& db, std::string id);
 // The most recently saved first.

@@ -192,6 +192,7 @@ CREATE INDEX IF NOT EXISTS idx_practice_plan_recent ON practice_runs(plan_id, st
 DROP INDEX IF EXISTS idx_practice_profile;
 DROP INDEX IF EXISTS idx_practice_plan;
 CREATE INDEX IF NOT EXISTS idx_sessions_profile_recent ON sessions(profile_id, started_at DESC, id);
+CREATE INDEX IF NOT EXISTS idx_sessions_recent ON sessions(started_at DESC, id);
 CREATE INDEX IF NOT EXISTS idx_meeting_open_recent
   ON meeting_items(json_extract(payload,'$.updatedAt') DESC, id)
   WHERE json_extract(payload,'$.kind')='action'

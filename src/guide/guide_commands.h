@@ -21,9 +21,6 @@ GuideProgress guide_get(GuideState& state);
 Result<GuideProgress, lib::AppError> guide_save(GuideProgress progress, lib::AppHandle& app,
                                                 ipc::AppSessionState& sessions, GuideState& state);
 
-// Closes the tour as a new revision and announces it.
-void reset_guide_progress(GuideState& state, lib::AppHandle& app);
-
 void register_guide_commands(lib::CommandRegistry& commands);
 
 }  // namespace parlune::guide

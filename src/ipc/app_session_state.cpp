@@ -19,7 +19,8 @@ std::optional<AppSessionState::SenderLock> AppSessionState::lock_sender_when_idl
 Result<void, lib::AppError> AppSessionState::send_command(session::SessionCommand command) {
   std::optional<session::SessionCommandSender> sender = *command_sender.lock();
   if (!sender) return unexpected(no_active_session_error());
-  if (!sender->send(std::move(command))) return unexpected(no_active_session_error());
+  const std::optional<rt::CancellationToken> stop = *stop_token.lock();
+  if (!sender->send(std::move(command), stop ? &*stop : nullptr)) return unexpected(no_active_session_error());
   return {};
 }
 

@@ -4,17 +4,25 @@
 // the settings lock, and the overlay's shared window state.
 //
 // Lock order where several are held: preferences_lock, then active_session_id,
-// then any other slot briefly, each released before the next is taken. The
-// session's own tasks keep their own sender clones and never lock
-// active_session_id or command_sender. A preparation command holding
+// then any other slot briefly, each released before the next is taken. Only
+// stop_session and persist_session_at_exit also hold finished_token while they
+// wait. event_target is never held while another lock is taken: copy it with
+// event_handle(). The session's own threads (audio, orchestrator,
+// transcription, generation, answer jobs) get clones at spawn and never lock
+// active_session_id, command_sender or the token slots. A preparation command holding
 // command_sender never takes active_session_id or preferences_lock; it takes
 // command_sender before status, and status before the history work's lock.
+// active_session_id comes before the history update's slot. The data wipe holds
+// active_session_id throughout and then takes, one at a time, the account
+// lock, the database, the guide, status, bindings and the event target.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 
 #include "lib/app_error.h"
@@ -29,6 +37,7 @@
 #include "rt/wake_signal.h"
 #include "session/metrics/session_event_context.h"
 #include "session/metrics/session_status.h"
+#include "session/screen_solve_claim.h"
 #include "session/session_command.h"
 
 namespace parlune::ipc {
@@ -68,6 +77,14 @@ struct AppSessionState {
   rt::Guarded<os::HotkeyMap> bindings;
   // Wakes the capture-protection self-tests waiting for the overlay's marker.
   rt::WakeSignal pattern_ready;
+  // Set while a screen solve is on its way; every session start clears it.
+  std::shared_ptr<std::atomic<bool>> screen_solve_in_flight = std::make_shared<std::atomic<bool>>(false);
+  // The claims' counter beside the flag.
+  std::shared_ptr<session::ScreenSolveTickets> screen_solve_tickets = std::make_shared<session::ScreenSolveTickets>();
+  // When the last screen solve passed the throttle; only moves forward.
+  rt::Guarded<std::optional<std::chrono::steady_clock::time_point>> last_screen_solve;
+  // The capture-protection self-test's one permit, taken without waiting.
+  std::counting_semaphore<1> stealth_permit{1};
 
   // The event target, or null while none is set or it is gone.
   std::shared_ptr<lib::AppHandle> event_handle();
@@ -81,9 +98,9 @@ struct AppSessionState {
   // otherwise. Held until the command answers, so a session start waits for it.
   std::optional<SenderLock> lock_sender_when_idle();
 
-  // Sends to the running session: clones the sender under its lock, releases
-  // the lock, then waits for room. NoActiveSession with no session or a closed
-  // channel.
+  // Sends to the running session: clones the sender and the stop token, each
+  // under its lock, then waits for room until the session stops.
+  // NoActiveSession with no session, a closed channel or a stopped session.
   Result<void, lib::AppError> send_command(session::SessionCommand command);
 
   // The settings saves' way: waits for room while holding the command_sender

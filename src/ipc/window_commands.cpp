@@ -11,6 +11,8 @@
 #include "os/overlay_dock.h"
 #include "os/window.h"
 #include "ipc/app_session_state.h"
+#include "ipc/screen_solve.h"
+#include "vision/stealth_test.h"
 
 namespace parlune::ipc {
 namespace {
@@ -38,6 +40,19 @@ Result<os::HotkeyUpdateResult, lib::AppError> hotkeys_set(os::HotkeyAction actio
   return os::hotkeys_set(app, state, action, combo);
 }
 
+Result<std::string, lib::AppError> solve_screen(std::optional<std::uint32_t> monitor, lib::AppHandle& app,
+                                                AppSessionState& state, db::DbRepo& db) {
+  return request_screen_solve(app, state, db, monitor);
+}
+
+Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, AppSessionState& state) {
+  return vision::stealth_self_test(app, state);
+}
+
+Result<void, lib::AppError> stealth_pattern_ready(const platform::CallingWindow& window, AppSessionState& state) {
+  return vision::stealth_pattern_ready(window.label, state);
+}
+
 Result<void, lib::AppError> show_practice_command(const platform::CallingWindow& window, lib::AppHandle& app,
                                                   std::optional<std::string> plan_id) {
   return show_practice(window.label, app, plan_id);
@@ -56,13 +71,16 @@ platform::WindowSpec practice_window_spec(const std::optional<std::string>& plan
   spec.visible = false;
   spec.content_protected = false;
   spec.camera = true;
+  spec.background_color = "#080808";  // the practice page's own
   return spec;
 }
 
 // Hands the protected show to the UI thread, then gives the window the focus.
 Result<void, lib::AppError> bring_forward(lib::AppHandle& app, std::shared_ptr<platform::Window> window) {
   auto& focus_target = *window;
-  os::post_show_window_protected(app, std::move(window));
+  if (!os::post_show_window_protected(app, std::move(window))) {
+    return unexpected(lib::window_error("the user-interface thread takes no more work"));
+  }
   if (auto focused = focus_target.focus(); !focused) return unexpected(lib::window_error(focused.error()));
   return {};
 }
@@ -116,6 +134,10 @@ void register_window_commands(lib::CommandRegistry& commands) {
                lib::app_handle, lib::state<AppSessionState>);
   commands.add("show_overlay", show_overlay, lib::app_handle, lib::state<AppSessionState>);
   commands.add("show_settings", show_settings, lib::app_handle, lib::optional_arg<os::SettingsPage>("page"));
+  commands.add("solve_screen", solve_screen, lib::optional_arg<std::uint32_t>("monitor"), lib::app_handle,
+               lib::state<AppSessionState>, lib::state<db::DbRepo>);
+  commands.add("stealth_self_test", stealth_self_test, lib::app_handle, lib::state<AppSessionState>);
+  commands.add("stealth_pattern_ready", stealth_pattern_ready, lib::calling_window, lib::state<AppSessionState>);
   commands.add("show_practice", show_practice_command, lib::calling_window, lib::app_handle,
                lib::optional_arg<std::string>("planId"));
 }

@@ -1,6 +1,7 @@
 // The overlay and desktop commands: window modes, the settings window's
-// privacy, docking and the layout reset, the shortcut bindings, and bringing
-// the overlay, settings and practice windows forward.
+// privacy, docking and the layout reset, the shortcut bindings, bringing the
+// overlay, settings and practice windows forward, the screen solve and the
+// capture-protection self-test.
 #pragma once
 
 #include <optional>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "job_analysis/analysis_records.h"
 
@@ -10,5 +11,7 @@ namespace parlune::job_analysis {
 
 // 64 lower-case hexadecimal digits.
 std::string analysis_fingerprint(const AnalysisSnapshot& snapshot);
+// The same of a snapshot's compact JSON text as it was written.
+std::string analysis_fingerprint(std::string_view snapshot_json);
 
 }  // namespace parlune::job_analysis

@@ -23,7 +23,7 @@ Result<std::vector<std::string>, std::string> selected_requirement_texts(const J
                                                                          std::span<const std::string> ids);
 
 // One to four distinct ids become the requirements a practice must cover.
-Result<practice::PracticeAnalysis, std::string> practice_analysis_for(const JobAnalysis& analysis,
+Result<practice::PracticeAnalysis, std::string> select_analysis_requirements(const JobAnalysis& analysis,
                                                                       std::span<const std::string> ids);
 
 }  // namespace parlune::job_analysis

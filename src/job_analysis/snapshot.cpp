@@ -12,9 +12,14 @@ constexpr std::uint32_t kRuleVersion = 1;
 std::string without_carriage_returns_before_line_feeds(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
+  for (std::size_t from = 0; from < text.size();) {
+    const auto pair = text.find("\r\n", from);
+    if (pair == std::string_view::npos) {
+      out.append(text.substr(from));
+      break;
+    }
+    out.append(text.substr(from, pair - from));
+    from = pair + 1;  // the line feed starts the next run
   }
   return out;
 }
@@ -37,7 +42,7 @@ std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char pref
   return paragraphs;
 }
 
-Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language) {
+Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language) {
   if (language != "id-ID" && language != "en-US") return tl::unexpected(std::string("language"));
   if (base::is_blank(source.vacancy)) return tl::unexpected(std::string("vacancy"));
   if (base::is_blank(source.resume_text) && base::is_blank(source.notes)) return tl::unexpected(std::string("profile"));
@@ -61,10 +66,9 @@ Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSour
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
     return tl::unexpected(std::string("length"));
   }
-  if (base::count_utf16_units(records::to_json_text(snapshot)) > kMaxSnapshotUtf16Units) {
-    return tl::unexpected(std::string("length"));
-  }
-  return snapshot;
+  std::string json = records::to_json_text(snapshot);
+  if (base::count_utf16_units(json) > kMaxSnapshotUtf16Units) return tl::unexpected(std::string("length"));
+  return BuiltSnapshot{std::move(snapshot), std::move(json)};
 }
 
 }  // namespace parlune::job_analysis

@@ -30,9 +30,16 @@ inline constexpr std::size_t kMaxAnalysisCharacters = 24'000;
 inline constexpr std::size_t kMaxAnalysisParagraphs = 200;
 inline constexpr std::size_t kMaxSnapshotUtf16Units = 15'500;
 
+// A snapshot with its compact JSON, written once: the fingerprint is taken of
+// that text and the analysis request carries it.
+struct BuiltSnapshot {
+  AnalysisSnapshot snapshot;
+  std::string json;
+};
+
 // The snapshot, or the reason word why none can be built: "language",
 // "vacancy", "profile", "position" or "length".
-Result<AnalysisSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language);
+Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language);
 
 // The texts between blank lines ("\n\n", after CR LF became LF), white space
 // collapsed, empty ones dropped, numbered from 0 after `prefix`.

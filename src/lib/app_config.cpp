@@ -5,96 +5,11 @@
 namespace parlune::lib {
 namespace {
 
-constexpr std::string_view kDocument = R"json({
-  "productName": "Parlune",
-  "version": "0.2.51",
-  "identifier": "com.mirtoai.desktop",
-  "build": {
-    "frontendDist": "../ui/dist",
-    "devUrl": "http://localhost:1420",
-    "beforeDevCommand": "npm --prefix ../ui run dev",
-    "beforeBuildCommand": "npm --prefix ../ui run build"
-  },
-  "app": {
-    "windows": [
-      {
-        "label": "overlay",
-        "title": "Parlune",
-        "url": "index.html",
-        "width": 680,
-        "height": 360,
-        "minWidth": 480,
-        "minHeight": 120,
-        "maxWidth": 1400,
-        "maxHeight": 900,
-        "decorations": false,
-        "transparent": true,
-        "shadow": false,
-        "alwaysOnTop": true,
-        "skipTaskbar": true,
-        "resizable": true,
-        "focus": false,
-        "visible": false,
-        "contentProtected": false,
-        "create": false
-      },
-      {
-        "label": "settings",
-        "title": "Parlune",
-        "url": "settings.html",
-        "width": 960,
-        "height": 720,
-        "minWidth": 720,
-        "minHeight": 560,
-        "decorations": true,
-        "transparent": false,
-        "shadow": true,
-        "alwaysOnTop": false,
-        "skipTaskbar": false,
-        "resizable": true,
-        "focus": true,
-        "visible": false,
-        "contentProtected": false,
-        "create": false,
-        "maximized": true
-      }
-    ],
-    "security": {
-      "csp": "default-src 'self'; connect-src ipc:; img-src 'self' data:; media-src 'self' blob:; style-src 'self' 'unsafe-inline'; font-src 'self'"
-    }
-  },
-  "bundle": {
-    "active": true,
-    "targets": ["nsis"],
-    "icon": ["icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico"],
-    "createUpdaterArtifacts": true,
-    "windows": {
-      "webviewInstallMode": { "type": "downloadBootstrapper" },
-      "allowDowngrades": false,
-      "digestAlgorithm": "sha256",
-      "nsis": {
-        "installMode": "currentUser",
-        "languages": ["Indonesian", "English"],
-        "displayLanguageSelector": true,
-        "template": "installer/quarel.nsi",
-        "installerIcon": "icons/installer.ico",
-        "uninstallerIcon": "icons/uninstaller.ico",
-        "sidebarImage": "installer/sidebar.bmp",
-        "customLanguageFiles": { "Indonesian": "installer/Indonesian.nsh" }
-      },
-      "resources": { "licenses/whisper.cpp-LICENSE.txt": "licenses/whisper.cpp-LICENSE.txt", "icons/icon.ico": "parlune.ico" }
-    }
-  },
-  "plugins": {
-    "updater": {
-      "pubkey": "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgODU0RURBOUMzQ0ZFRTZGNgpSV1QyNXY0OG5OcE9oVndJZVl4Tm9mMlRUWHZRdHRpd2ZNZHVTNHhaUDVuZDhGWktWYUFxckVJdgo=",
-      "endpoints": ["https://updates.parlune.app/updates/latest.json"],
-      "requireSignedVersion": true,
-      "windows": { "installMode": "passive" }
-    }
-  }
-}
-)json";
+// The document the build filled in (version, updater key, update origin).
+constexpr char kDocumentBytes[] = {
+#include "lib/app_config.json.inc"
+};
+constexpr std::string_view kDocument(kDocumentBytes, sizeof kDocumentBytes);
 
 template <class T>
 T value_or(const nlohmann::json& object, const char* key, T fallback) {
@@ -129,6 +44,7 @@ platform::WindowSpec window_spec(const nlohmann::json& entry) {
   spec.visible = value_or(entry, "visible", spec.visible);
   spec.content_protected = value_or(entry, "contentProtected", spec.content_protected);
   spec.maximized = value_or(entry, "maximized", spec.maximized);
+  spec.background_color = value_or<std::string>(entry, "backgroundColor", "");
   return spec;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/app_error.h"
 
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 namespace parlune::lib {
@@ -10,6 +11,8 @@ std::optional<ErrorKind> error_kind_named(std::string_view word) {
   if (found == kErrorKindWords.end()) return std::nullopt;
   return static_cast<ErrorKind>(found - kErrorKindWords.begin());
 }
+
+std::ostream& operator<<(std::ostream& out, ErrorKind kind) { return out << kind_word(kind); }
 
 AppError plain_error(ErrorKind kind, std::string_view message_id) {
   return AppError{kind, std::string(message_id), std::nullopt};

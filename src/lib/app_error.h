@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +29,10 @@ enum class ErrorKind : std::uint8_t {
     ParseFailed, UnsupportedType, TooLarge, ResumeNoText, Response, Configuration, NotConfigured, Unavailable,
     Blocked, Rejected, SignedOut, AlreadySignedIn, PolicyRequired, Email, Code, CodeExpired, Google,
     GoogleSetup, GoogleCancelled, GoogleTimeout, SupportChanged, SupportMissing, SupportClosed, SupportLimit,
-    ShareTooLarge, SocialLink, SocialBrowser,
+    ShareTooLarge, SocialLink, SocialBrowser, ManagedUnavailable,
 };
 
-inline constexpr std::array<std::string_view, 83> kErrorKindWords = {
+inline constexpr std::array<std::string_view, 84> kErrorKindWords = {
     "Internal", "Validation", "Research", "Browser", "Denied", "Window", "WindowMissing", "MonitorMissing",
     "LocalModel", "UnsupportedCpu", "ModelMissing", "NoAudioNeeded", "EmptyResponse", "ResponseTooLong",
     "Timeout", "SessionActive", "NoActiveSession", "NoApiKey", "Pipeline", "Backlog", "Cancelled",
@@ -44,15 +45,17 @@ inline constexpr std::array<std::string_view, 83> kErrorKindWords = {
     "NotConfigured", "Unavailable", "Blocked", "Rejected", "SignedOut", "AlreadySignedIn", "PolicyRequired",
     "Email", "Code", "CodeExpired", "Google", "GoogleSetup", "GoogleCancelled", "GoogleTimeout",
     "SupportChanged", "SupportMissing", "SupportClosed", "SupportLimit", "ShareTooLarge", "SocialLink",
-    "SocialBrowser",
+    "SocialBrowser", "ManagedUnavailable",
 };
 
-static_assert(kErrorKindWords.size() == static_cast<std::size_t>(ErrorKind::SocialBrowser) + 1);
+static_assert(kErrorKindWords.size() == static_cast<std::size_t>(ErrorKind::ManagedUnavailable) + 1);
 
 // The word written as `code`.
 constexpr std::string_view kind_word(ErrorKind kind) { return kErrorKindWords[static_cast<std::size_t>(kind)]; }
 // The kind of that word, exactly; nothing for a word outside the set.
 std::optional<ErrorKind> error_kind_named(std::string_view word);
+// Streams the word, as test failures and logs show a kind.
+std::ostream& operator<<(std::ostream& out, ErrorKind kind);
 
 struct AppError {
   ErrorKind kind = ErrorKind::Internal;  // written as `code`

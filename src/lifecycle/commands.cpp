@@ -4,20 +4,30 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "ipc/data_wipe.h"
 #include "ipc/history_commands.h"
+#include "ipc/session_commands.h"
+#include "interviews/interview_commands.h"
+#include "job_analysis/job_analysis_commands.h"
+#include "ipc/history_commands.h"
+#include "ipc/profile_commands.h"
 #include "ipc/window_commands.h"
 #include "knowledge/knowledge_commands.h"
 #include "lifecycle/close_guard_commands.h"
 #include "lifecycle/installation.h"
 #include "lifecycle/shutdown.h"
 #include "local_stt/commands.h"
-#include "preferences/preferences_commands.h"
 #include "practice/practice_commands.h"
+#include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
 #include "productivity/meeting_item_commands.h"
+#include "profile/questions.h"
+#include "profile_review/review_commands.h"
 #include "reminders/reminder_commands.h"
+#include "research/research_commands.h"
 #include "secrets/secret_commands.h"
 #include "teleprompter/script_commands.h"
+#include "updates/update_commands.h"
 
 namespace parlune::lifecycle {
 
@@ -34,12 +44,21 @@ void register_application_commands(lib::CommandRegistry& commands) {
   local_stt::register_local_model_commands(commands);
   register_shutdown_commands(commands);
   ipc::register_window_commands(commands);
+  ipc::register_session_commands(commands);
   knowledge::register_knowledge_commands(commands);
+  ipc::register_profile_commands(commands);
+  profile::register_question_commands(commands);
+  interviews::register_interview_commands(commands);
+  profile_review::register_profile_review_commands(commands);
+  job_analysis::register_job_analysis_commands(commands);
+  research::register_research_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   ipc::register_history_commands(commands);
+  ipc::register_data_wipe_command(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);
+  updates::register_update_commands(commands);
 }
 
 }  // namespace parlune::lifecycle

@@ -10,6 +10,7 @@
 #include "lifecycle/desktop_app.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/setup.h"
+#include "lifecycle/shutdown.h"
 #include "lifecycle/window_events.h"
 #include "os/overlay_dock.h"
 #include "os/shortcut_actions.h"
@@ -69,6 +70,10 @@ void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
   });
   desktop.shortcuts.set_handler([weak](const platform::Shortcut& shortcut, platform::ShortcutState state) {
     if (auto handle = weak.lock()) on_global_shortcut(*handle, shortcut, state);
+  });
+  // A logout's SIGTERM (or Ctrl+C, a closed terminal) ends the program as the tray's Quit does.
+  desktop.stop_requests.set_handler([weak] {
+    if (auto handle = weak.lock()) begin_shutdown(*handle);
   });
   desktop.windows.set_command_hook([weak, commands = std::move(commands)](platform::CommandCall&& call) {
     auto handle = weak.lock();

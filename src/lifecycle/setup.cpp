@@ -1,6 +1,7 @@
 #include "lifecycle/setup.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -15,11 +16,13 @@
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
+#include "ipc/window_commands.h"
 #include "lib/app_icon.h"
 #include "base/logging.h"
 #include "lifecycle/close_guard.h"
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 #include "lifecycle/main_window.h"
+#include "lifecycle/shutdown.h"
 #include "lifecycle/tray_menu.h"
 #include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
@@ -29,6 +32,11 @@
 #include "practice/practice_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
+#include "job_analysis/analysis_work.h"
+#include "research/research_state.h"
+#include "updates/update_check.h"
+#include "updates/update_install.h"
+#include "updates/update_state.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -54,7 +62,12 @@ Result<std::shared_ptr<db::DbRepo>, std::string> open_app_database(lib::AppHandl
   return std::make_shared<db::DbRepo>(std::move(*repo));
 }
 
-Result<platform::OsVersion, std::string> version_gate(lib::AppHandle& app) {
+// The Windows version that passed the gate; none on another system.
+Result<std::optional<platform::OsVersion>, std::string> version_gate(lib::AppHandle& app) {
+  if (const auto system = app.desktop().os_version.other_system()) {
+    spdlog::info("{} — the Windows version gate does not apply", *system);
+    return std::nullopt;
+  }
   const auto version = os::windows_version(app.desktop().os_version);
   const bool supported = version.build >= os::kMinimumBuild;
   spdlog::info("Windows {} build {} — supported: {}", version.major, version.build, supported);
@@ -100,17 +113,37 @@ void show_settings_window(lib::AppHandle& app) {
   (void)settings->focus();
 }
 
+// The real services; a test build's desktop program faces the loopback
+// servers named by PARLUNE_TEST_OPENAI_ORIGIN and PARLUNE_TEST_GROQ_ORIGIN.
+std::shared_ptr<secrets::ProviderCredentials> program_provider_credentials(
+    std::shared_ptr<platform::CredentialStore> store) {
+#ifdef PARLUNE_TESTING
+  const char* openai = std::getenv("PARLUNE_TEST_OPENAI_ORIGIN");
+  const char* groq = std::getenv("PARLUNE_TEST_GROQ_ORIGIN");
+  const auto origin = [](const char* value, std::string_view real) {
+    return value != nullptr && *value != '\0' ? std::string(value) : std::string(real);
+  };
+  if ((openai != nullptr && *openai != '\0') || (groq != nullptr && *groq != '\0')) {
+    return std::make_shared<secrets::ProviderCredentials>(
+        std::move(store), secrets::ProviderOrigins{origin(openai, secrets::kOpenAiOrigin), origin(groq, secrets::kGroqOrigin)});
+  }
+#endif
+  return std::make_shared<secrets::ProviderCredentials>(std::move(store));
+}
+
 // The platform services the commands look up by type. Objects already registered
 // (the test host's loopback-facing credentials) are kept.
 void register_platform_services(lib::AppHandle& app) {
   auto& states = app.states();
   auto& desktop = app.desktop();
-  states.add(std::make_shared<secrets::ProviderCredentials>(desktop.credentials));
+  states.add(program_provider_credentials(desktop.credentials));
   // Built from whichever credentials are registered.
   states.add(std::make_shared<ai::GroqClients>(states.find<secrets::ProviderCredentials>()));
   states.add(desktop.launcher);
   states.add(desktop.prompt);
   states.add(desktop.audio);
+  states.add(desktop.update_installer);
+  states.add(desktop.screen);
 }
 
 }  // namespace
@@ -132,7 +165,13 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   base::install_logger();
 
   auto repo = open_app_database(app);
-  if (!repo) return unexpected(repo.error());
+  if (!repo) {
+    app.desktop().dialogs.show_message(platform::MessageKind::Error, kStartFailedTitle, repo.error());
+    return unexpected(repo.error());
+  }
+
+  // Setup programs an earlier run handed over are done with.
+  if (auto folder = app.app_data_folder()) updates::remove_left_installers(*folder);
 
   auto& states = app.states();
   // The shared state objects in their order; those of subsystems not built yet
@@ -141,8 +180,13 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // The test host registers its own, facing the loopback service, first.
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
-  states.add(std::make_shared<CvFileGrant>());
+  states.add(std::make_shared<profile::CvFileGrant>());
+  auto update_settings = updates::program_update_settings();
+  update_settings.shut_down = [](lib::AppHandle& handle) { begin_shutdown(handle); };
+  states.add(std::make_shared<updates::UpdateState>(std::move(update_settings)));
+  states.add(std::make_shared<research::ResearchState>());
   states.add(std::make_shared<history_ai::HistoryWork>());
+  states.add(std::make_shared<job_analysis::AnalysisWork>());
   states.add(std::make_shared<practice::PracticeWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<reminders::ReminderState>());
@@ -167,12 +211,26 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   auto version = version_gate(app);
   if (!version) return unexpected(version.error());
   if (auto created = create_windows(app, config); !created) return created;
-  spdlog::info("Windows build {} — overlay ready (hidden until positioned)", version->build);
+  if (*version) {
+    spdlog::info("Windows build {} — overlay ready (hidden until positioned)", (*version)->build);
+  } else {
+    spdlog::info("Overlay ready (hidden until positioned)");
+  }
   if (auto style = overlay_input_style(app); !style) return style;
   if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
   show_settings_window(app);
+#ifdef PARLUNE_TESTING
+  // Outside checks open the practice room as the settings page would.
+  if (const char* plan = std::getenv("PARLUNE_TEST_SHOW_PRACTICE")) {
+    const std::optional<std::string> plan_id = *plan == '\0' ? std::nullopt : std::optional<std::string>(plan);
+    if (auto shown = ipc::show_practice(os::kSettingsLabel, app, plan_id); !shown) {
+      return unexpected(lib::app_error_text(shown.error()));
+    }
+  }
+#endif
   if (auto tray = build_tray(app); !tray) return tray;
   reminders::start_reminder_scheduler(app.shared_from_this());
+  updates::spawn_update_check(app);
   return {};
 }
 

@@ -6,13 +6,18 @@
 #include <spdlog/spdlog.h>
 
 #include "history_ai/history_work.h"
+#include "db/repo.h"
 #include "ipc/app_session_state.h"
+#include "job_analysis/analysis_work.h"
+#include "ipc/session_control.h"
 #include "lib/command_registry.h"
 #include "local_stt/model_downloads.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
 #include "reminders/reminder_state.h"
+#include "research/research_state.h"
 #include "rt/task_pool.h"
+#include "updates/update_install.h"
 
 namespace parlune::lifecycle {
 
@@ -20,14 +25,32 @@ namespace parlune::lifecycle {
 // place in this list.
 ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
+  if (auto updates = app.states().find<updates::UpdateState>()) {
+    steps.cancellations.push_back([updates] { updates::cancel_update(*updates); });
+  }
   if (auto work = app.states().find<practice::PracticeWork>()) {
     steps.stops.push_back([work] { practice::stop_practice(*work); });
+  }
+  if (auto sessions = app.states().find<ipc::AppSessionState>()) {
+    steps.cancellations.push_back([sessions] {
+      if (auto stop = *sessions->stop_token.lock()) stop->cancel();
+      if (auto finish = *sessions->finish_token.lock()) finish->cancel();
+    });
+    if (auto db = app.states().find<db::DbRepo>()) {
+      steps.persist_session = [sessions, db] { return ipc::persist_session_at_exit(*sessions, *db); };
+    }
+  }
+  if (auto research = app.states().find<research::ResearchState>()) {
+    steps.cancellations.push_back([research] { research::cancel_company_research(*research); });
   }
   if (auto reminders = app.states().find<reminders::ReminderState>()) {
     steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
   }
   if (auto work = app.states().find<history_ai::HistoryWork>()) {
     steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
+  }
+  if (auto work = app.states().find<job_analysis::AnalysisWork>()) {
+    steps.cancellations.push_back([work] { job_analysis::cancel_analysis_work(*work); });
   }
   if (auto downloads = app.states().find<local_stt::LocalModelDownloads>()) {
     steps.cancellations.push_back([downloads] {
@@ -68,6 +91,7 @@ void begin_shutdown(lib::AppHandle& app, ShutdownSteps steps) {
   }
   bool expected = false;
   if (!state->shutting_down.compare_exchange_strong(expected, true)) return;
+  spdlog::info("Shutdown started: {} stops, {} cancellations", steps.stops.size(), steps.cancellations.size());
   for (const auto& stop : steps.stops) stop();
   rt::spawn([app = app.shared_from_this(), steps = std::move(steps)] { shutdown_cleanup(*app, steps); });
 }
@@ -85,6 +109,7 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
   }
   auto& windows = app.desktop().windows;
   for (auto& window : windows.windows()) (void)window->destroy();
+  spdlog::info("Shutdown finished; exiting with code 0");
   windows.exit(0);
 }
 

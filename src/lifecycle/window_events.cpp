@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 #include "lifecycle/shutdown.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
@@ -25,7 +25,7 @@ platform::CloseDecision on_window_event(lib::AppHandle& app, platform::Window& w
   auto& windows = app.desktop().windows;
   const std::string label = window.label();
   if (label == os::kSettingsLabel && event.kind == Kind::FileDrop) {
-    if (auto grant = app.states().find<CvFileGrant>()) grant_dropped_file(*grant, event.paths);
+    if (auto grant = app.states().find<profile::CvFileGrant>()) profile::grant_dropped_file(*grant, event.paths);
     return platform::CloseDecision::Allow;
   }
   // No practice work outlives its window, whatever the close rules decide.

@@ -1,6 +1,9 @@
 #include "net/curl_pool.h"
 
+#include <cstring>
 #include <new>
+
+#include "base/wipe_secret.h"
 
 namespace parlune::net {
 
@@ -60,6 +63,10 @@ CurlPool::Lease CurlPool::lease() {
 CurlPool::Lease::~Lease() {
   curl_easy_reset(slot_.easy);
   curl_mime_free(form_);
+  // The list holds curl's own copies of the header lines, keys among them.
+  for (curl_slist* line = headers_; line != nullptr; line = line->next) {
+    base::wipe_secret(line->data, std::strlen(line->data));
+  }
   curl_slist_free_all(headers_);
   pool_.give_back(slot_);
 }

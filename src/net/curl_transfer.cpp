@@ -139,6 +139,9 @@ std::optional<Clock::time_point> next_wake(const Transfer& transfer) {
     auto idle_end = transfer.last_activity + *transfer.limits.inactivity;
     if (!wake || idle_end < *wake) wake = idle_end;
   }
+  if (auto arrival = transfer.limits.arrival ? transfer.limits.arrival->pending() : std::nullopt) {
+    if (!wake || *arrival < *wake) wake = arrival;
+  }
   return wake;
 }
 
@@ -159,6 +162,9 @@ std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::Cance
     }
     if (limits.inactivity && now >= transfer.last_activity + *limits.inactivity) {
       return HttpError{HttpErrorKind::InactivityTimeout, "no data sent or received within the time limit"};
+    }
+    if (auto arrival = limits.arrival ? limits.arrival->pending() : std::nullopt; arrival && now >= *arrival) {
+      return HttpError{HttpErrorKind::ArrivalTimeout, "the awaited response did not arrive in time"};
     }
     auto wait = kLongestWait;
     if (auto wake = next_wake(transfer)) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/result.h"
+#include "net/arrival_deadline.h"
 #include "net/curl_pool.h"
 #include "net/http_error.h"
 #include "net/http_response.h"
@@ -19,6 +20,7 @@ struct TransferLimits {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   std::optional<std::chrono::milliseconds> inactivity;
   std::optional<std::size_t> max_body_bytes;
+  const ArrivalDeadline* arrival = nullptr;
 };
 
 Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const TransferLimits& limits,

@@ -2,11 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <new>
 
+#include "base/wipe_secret.h"
 #include "net/curl_pool.h"
 #include "net/curl_transfer.h"
 #include "net/request_check.h"
+#include "net/url.h"
 
 namespace parlune::net {
 
@@ -27,7 +30,9 @@ curl_slist* header_list(const Headers& headers) {
   };
   for (const auto& [name, value] : headers) {
     // "Name;" is curl's way to send a field with an empty value.
-    append(value.empty() ? name + ";" : name + ": " + value);
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    const base::WipeOnExit wipe(line);  // the line may hold a key
+    append(line);
   }
   // No "Expect: 100-continue" round trip before larger bodies.
   append("Expect:");
@@ -59,6 +64,10 @@ void set_body(CurlPool::Lease& lease, const Request& request) {
   if (const auto* bytes = std::get_if<std::string>(&request.body)) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes->size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes->data());
+  } else if (const auto* shared = std::get_if<SharedBytes>(&request.body)) {
+    const auto size = *shared ? (*shared)->size() : 0;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, size == 0 ? "" : reinterpret_cast<const char*>((*shared)->data()));
   } else if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
     curl_mime* mime = form_body(easy, *form);
     lease.keep(mime);
@@ -70,6 +79,21 @@ void set_body(CurlPool::Lease& lease, const Request& request) {
   bool has_body = !std::holds_alternative<std::monostate>(request.body);
   if (request.method == Method::Get && has_body) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
 }
+
+#ifdef PARLUNE_TESTING
+// The CURLOPT_CONNECT_TO line for the URL, when one of the entries names its host.
+std::optional<std::string> connect_to_entry(const std::vector<ConnectTo>& entries, const std::string& address) {
+  if (entries.empty()) return std::nullopt;
+  const auto url = parse_url(address);
+  if (!url) return std::nullopt;
+  const std::string port = url->port.value_or(url->scheme == "https" ? "443" : "80");
+  for (const auto& entry : entries) {
+    const bool on_domain = url->host == entry.domain || url->host.ends_with("." + entry.domain);
+    if (on_domain && port == entry.port) return url->host + ":" + port + ":" + entry.peer;
+  }
+  return std::nullopt;
+}
+#endif
 
 }  // namespace
 
@@ -122,6 +146,12 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
     curl_blob pem{const_cast<char*>(options_.trusted_ca_pem.data()), options_.trusted_ca_pem.size(), CURL_BLOB_COPY};
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &pem);
   }
+  // Freed before the lease resets the handle, after the transfer.
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to(nullptr, &curl_slist_free_all);
+  if (auto redirect = connect_to_entry(options_.connect_to, request.url)) {
+    connect_to.reset(curl_slist_append(nullptr, redirect->c_str()));
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.get());
+  }
 #endif
   curl_slist* headers = header_list(request.headers);
   lease.keep(headers);
@@ -136,6 +166,7 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   if (auto total = either(request.timeouts.total, options_.timeouts.total)) limits.deadline = started + *total;
   limits.inactivity = either(request.timeouts.inactivity, options_.timeouts.inactivity);
   limits.max_body_bytes = request.max_body_bytes;
+  limits.arrival = request.arrival;
   return run_transfer(lease, limits, handler, token);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "net/http_error.h"
@@ -17,6 +18,16 @@
 namespace parlune::net {
 
 class CurlPool;
+
+#ifdef PARLUNE_TESTING
+// Requests to `domain` or any of its subdomains on `port` connect to `peer`
+// ("HOST:PORT") instead, keeping their host name for TLS and the Host header.
+struct ConnectTo {
+  std::string domain;
+  std::string port;
+  std::string peer;
+};
+#endif
 
 struct ClientOptions {
   Timeouts timeouts{};
@@ -29,6 +40,7 @@ struct ClientOptions {
 #ifdef PARLUNE_TESTING
   // PEM certificates trusted instead of the system's, for loopback TLS peers.
   std::string trusted_ca_pem{};
+  std::vector<ConnectTo> connect_to{};
 #endif
 };
 

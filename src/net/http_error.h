@@ -12,6 +12,7 @@ enum class HttpErrorKind {
   ConnectTimeout,
   TotalTimeout,
   InactivityTimeout,
+  ArrivalTimeout,     // the request's arrival deadline passed first
   Cancelled,
   TooLarge,           // the response body passed the request's cap
   Redirect,           // a redirect that is not https, or too many hops
@@ -24,7 +25,7 @@ struct HttpError {
 
   bool is_timeout() const {
     return kind == HttpErrorKind::ConnectTimeout || kind == HttpErrorKind::TotalTimeout ||
-           kind == HttpErrorKind::InactivityTimeout;
+           kind == HttpErrorKind::InactivityTimeout || kind == HttpErrorKind::ArrivalTimeout;
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/wipe_secret.h"
+
 namespace parlune::net {
 
 namespace {
@@ -14,6 +16,11 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+void Headers::wipe() {
+  for (auto& field : fields_) base::wipe_secret(field.second);
+  fields_.clear();
+}
 
 bool is_header_value(std::string_view value) {
   return std::all_of(value.begin(), value.end(), [](char c) { return (c >= 0x21 && c <= 0x7e) || c == ' ' || c == '\t'; });

@@ -31,6 +31,8 @@ class Headers {
   std::size_t size() const { return fields_.size(); }
   bool empty() const { return fields_.empty(); }
   void clear() { fields_.clear(); }
+  // Overwrites every value (an Authorization key among them) and removes the fields.
+  void wipe();
 
  private:
   std::vector<Field> fields_;

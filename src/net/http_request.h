@@ -4,11 +4,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "net/arrival_deadline.h"
 #include "net/http_headers.h"
 
 namespace parlune::net {
@@ -51,15 +54,21 @@ struct MultipartForm {
   }
 };
 
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 struct Request {
   Method method = Method::Get;
   std::string url{};
   Headers headers{};
-  // Bytes go out as given (the caller sets Content-Type); a form sets its own.
-  std::variant<std::monostate, std::string, MultipartForm> body{};
+  // Bytes go out as given (the caller sets Content-Type); a shared buffer goes
+  // out without being copied; a form sets its own.
+  std::variant<std::monostate, std::string, SharedBytes, MultipartForm> body{};
   Timeouts timeouts{};
   // The response body may hold at most this many bytes; one more fails the request.
   std::optional<std::size_t> max_body_bytes{};
+  // Fails the exchange when it passes before the handler marks the arrival;
+  // owned by the caller and kept alive until the exchange has returned.
+  ArrivalDeadline* arrival = nullptr;
 };
 
 }  // namespace parlune::net

@@ -2,7 +2,9 @@
 // response, and its body either whole or piece by piece.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,9 @@ struct ResponseHead {
   int status = 0;
   Headers headers{};
 };
+
+// The body length the head announces, when Content-Length is a plain number.
+std::optional<std::uint64_t> announced_length(const ResponseHead& head);
 
 struct Response : ResponseHead {
   std::string body{};

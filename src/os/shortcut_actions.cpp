@@ -9,10 +9,13 @@
 #include "db/repo.h"
 #include "db/settings.h"
 #include "json/writer.h"
+#include "lib/error_conversions.h"
 #include "os/hotkeys.h"
 #include "os/overlay_dock.h"
 #include "os/shortcuts.h"
 #include "os/window.h"
+#include "ipc/screen_solve.h"
+#include "ipc/session_control.h"
 #include "session/events/session_alerts.h"
 #include "records/codec.h"
 
@@ -81,6 +84,15 @@ void announce(ipc::AppSessionState& state, std::optional<session::UiActionKind> 
   (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{mode});
 }
 
+// A failed solve becomes the alert of its error text.
+void solve_screen(lib::AppHandle& app, ipc::AppSessionState& state) {
+  auto db = app.states().find<db::DbRepo>();
+  auto solved = db ? ipc::request_screen_solve(app, state, *db, std::nullopt)
+                   : Result<std::string, lib::AppError>(unexpected(lib::internal_error()));
+  if (solved) return;
+  if (auto target = state.event_handle()) session::emit_system_alert(*target, lib::app_error_text(solved.error()));
+}
+
 bool toggle_visibility(lib::AppHandle& app, ipc::AppSessionState& state,
                        const std::shared_ptr<platform::Window>& overlay) {
   if (!overlay_visible(*overlay)) (void)dock_overlay(app, state, false);
@@ -138,7 +150,17 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
     case HotkeyAction::scrollDown: page_action = session::UiActionKind::scrollDown; break;
     case HotkeyAction::increaseTextSize: page_action = session::UiActionKind::increaseTextSize; break;
     case HotkeyAction::decreaseTextSize: page_action = session::UiActionKind::decreaseTextSize; break;
-    default:  // the answer and screen actions belong to the live session
+    case HotkeyAction::forceAnswer:
+    case HotkeyAction::regenerate:
+      (void)ipc::request_force_answer(*state);
+      break;
+    case HotkeyAction::cancelGeneration:
+      (void)ipc::request_cancel_generation(*state);
+      break;
+    case HotkeyAction::screenSolve:
+      solve_screen(app, *state);
+      break;
+    default:  // temporaryInteractive acts above, on both edges
       break;
   }
   announce(*state, page_action);

@@ -18,8 +18,12 @@ auto run_ui_job(rt::UiDispatch& ui, F job) -> std::invoke_result_t<F&> {
   using R = std::invoke_result_t<F&>;
   if (ui.is_ui_thread()) return job();
   auto [sender, receiver] = rt::oneshot<R>();
+  // Only the job holds the sender, so a job dropped unrun closes the answer.
   auto shared_sender = std::make_shared<rt::OneshotSender<R>>(std::move(sender));
-  ui.post([shared_sender, job = std::move(job)]() mutable { shared_sender->send(job()); });
+  const bool posted = ui.post([shared_sender = std::move(shared_sender), job = std::move(job)]() mutable {
+    shared_sender->send(job());
+  });
+  if (!posted) return unexpected(std::string("channel closed"));
   auto answer = receiver.recv();
   if (!answer) return unexpected(std::string("channel closed"));
   return std::move(*answer);

@@ -94,8 +94,8 @@ void show_window_protected(lib::AppHandle& app, platform::Window& window) {
   (void)app.emit(kCaptureProtectionErrorEvent, kCaptureProtectionErrorText);
 }
 
-void post_show_window_protected(lib::AppHandle& app, std::shared_ptr<platform::Window> window) {
-  app.desktop().windows.ui().post([app = app.shared_from_this(), window = std::move(window)] {
+bool post_show_window_protected(lib::AppHandle& app, std::shared_ptr<platform::Window> window) {
+  return app.desktop().windows.ui().post([app = app.shared_from_this(), window = std::move(window)] {
     show_window_protected(*app, *window);
   });
 }

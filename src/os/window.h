@@ -38,8 +38,9 @@ Result<bool, std::string> capture_protection_active(platform::Window& window);
 // On the UI thread: shows without taking the focus, then applies the window's
 // wanted protection; a failure is logged and announced, the window stays shown.
 void show_window_protected(lib::AppHandle& app, platform::Window& window);
-// Hands show_window_protected to the UI thread without waiting.
-void post_show_window_protected(lib::AppHandle& app, std::shared_ptr<platform::Window> window);
+// Hands show_window_protected to the UI thread without waiting; false when
+// that thread takes no more work.
+bool post_show_window_protected(lib::AppHandle& app, std::shared_ptr<platform::Window> window);
 Status set_overlay_no_activate(platform::Window& window, bool enabled);
 
 // The window-mode operations: called with the window-mode lock held; the

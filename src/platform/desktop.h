@@ -13,8 +13,11 @@
 #include "platform/native_prompt.h"
 #include "platform/notifications.h"
 #include "platform/os_version.h"
+#include "platform/screen_capture.h"
 #include "platform/single_instance.h"
+#include "platform/stop_requests.h"
 #include "platform/tray.h"
+#include "platform/update_installer.h"
 #include "platform/window_host.h"
 
 namespace parlune::platform {
@@ -32,6 +35,9 @@ struct Desktop {
   std::shared_ptr<Launcher> launcher;
   std::shared_ptr<NativePrompt> prompt;
   std::shared_ptr<AudioHost> audio;
+  std::shared_ptr<UpdateInstaller> update_installer;
+  std::shared_ptr<ScreenCapture> screen;
+  StopRequests& stop_requests;
 };
 
 }  // namespace parlune::platform

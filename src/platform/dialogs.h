@@ -28,6 +28,12 @@ struct SaveFileRequest {
   std::string proposed_name;
 };
 
+struct OpenFileRequest {
+  std::string title;
+  std::string window;  // label of the window the dialog belongs to
+  FileFilter filter;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -36,6 +42,8 @@ class Dialogs {
   // The native save dialog, asking before an existing file is replaced. Blocks
   // the calling thread (never the UI thread) until the user has chosen.
   virtual FileChoice save_file(const SaveFileRequest& request) = 0;
+  // The native open dialog for one existing file, blocking the same way.
+  virtual FileChoice open_file(const OpenFileRequest& request) = 0;
 };
 
 }  // namespace parlune::platform

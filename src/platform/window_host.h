@@ -44,6 +44,9 @@ struct WindowSpec {
   bool content_protected = false;
   bool maximized = false;
   bool camera = false;  // the page may show the camera (video only); no other window gets media streams
+  // "#rrggbb" painted from the window's first frame until the page paints
+  // (no white flash); empty: the toolkit's own. A transparent window has none.
+  std::string background_color;
 };
 
 enum class ResizeDirection { North, NorthEast, East, SouthEast, South, SouthWest, West, NorthWest };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "account/account_state.h"
 #include "db/interviews.h"
 #include "db/practice.h"
 #include "db/profiles.h"
+#include "job_analysis/practice_link.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "practice/feedback_review.h"
@@ -62,6 +64,24 @@ PracticeQuestionSet filled(std::vector<std::string> list, const std::string& lan
   return {std::move(list), short_of_four};
 }
 
+// The slot, the route, then the language: follow-ups and reviews check the
+// language only once the job holds the slot.
+struct ReviewingJob {
+  PracticeJobGuard guard;
+  PracticeAiRoute route;
+  std::string language_name;
+};
+
+Result<ReviewingJob, lib::AppError> start_reviewing_job(const PracticeAiContext& context, const std::string& language) {
+  auto guard = begin_practice_job(context.work);
+  if (!guard) return unexpected(std::move(guard.error()));
+  auto route = resolve_practice_ai(context.db, context.app, guard->job().cancel);
+  if (!route) return unexpected(std::move(route.error()));
+  auto language_name = practice_language_name(language);
+  if (!language_name) return unexpected(std::move(language_name.error()));
+  return ReviewingJob{std::move(*guard), std::move(*route), std::move(*language_name)};
+}
+
 bool valid_turns(const std::vector<PracticeTurn>& turns, std::size_t most) {
   if (turns.empty() || turns.size() > most) return false;
   return std::all_of(turns.begin(), turns.end(), valid_practice_turn);
@@ -105,6 +125,14 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::Ca
   auto language = practice_language_name(setup.language);
   if (!language) return unexpected(std::move(language.error()));
   if (setup.analysis && (!setup.profileId || !setup.planId)) return unexpected(lib::practice_error("invalid"));
+  if (setup.profileId && setup.planId) {
+    // The requirements to train come from the stored analysis as it is now.
+    auto linked = job_analysis::resolve_practice_analysis(context.db, context.app,
+                                                          context.app.states().find<account::AccountState>(),
+                                                          *setup.planId, *setup.profileId, setup.analysis);
+    if (!linked) return unexpected(std::move(linked.error()));
+    setup.analysis = std::move(*linked);
+  }
 
   auto guard = begin_practice_job(context.work);
   if (!guard) return unexpected(std::move(guard.error()));
@@ -149,18 +177,16 @@ Result<std::optional<std::string>, lib::AppError> practice_follow_up(const platf
       })) {
     return unexpected(lib::practice_error("invalid"));
   }
-  auto guard = begin_practice_job(context.work);
-  if (!guard) return unexpected(std::move(guard.error()));
-  const auto& cancel = guard->job().cancel;
-  auto route = resolve_practice_ai(context.db, context.app, cancel);
-  if (!route) return unexpected(std::move(route.error()));
-  auto language_name = practice_language_name(language);
-  if (!language_name) return unexpected(std::move(language_name.error()));
+  auto job = start_reviewing_job(context, language);
+  if (!job) return unexpected(std::move(job.error()));
+  const auto& cancel = job->guard.job().cancel;
+  const auto& route = job->route;
+  const auto& language_name = job->language_name;
 
-  const bool managed = route->managed != nullptr;
-  const PracticeCall call{*language_name, kFollowUpTask, follow_up_document(focus, turns, planned, managed),
+  const bool managed = route.managed != nullptr;
+  const PracticeCall call{language_name, kFollowUpTask, follow_up_document(focus, turns, planned, managed),
                           follow_up_schema(), kFollowUpTokens};
-  auto answer = practice_completion<FollowUp>(call, *route, context.groq.chat(), cancel, context.own_key_limit);
+  auto answer = practice_completion<FollowUp>(call, route, context.groq.chat(), cancel, context.own_key_limit);
   if (!answer) return unexpected(lib::map_provider_error(std::move(answer.error())));
   return usable_follow_up(answer->question);
 }
@@ -171,17 +197,15 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
                                                           const PracticeAiContext& context) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   if (!valid_turns(turns, kMaxReviewedTurns)) return unexpected(lib::practice_error("invalid"));
-  auto guard = begin_practice_job(context.work);
-  if (!guard) return unexpected(std::move(guard.error()));
-  const auto& cancel = guard->job().cancel;
-  auto route = resolve_practice_ai(context.db, context.app, cancel);
-  if (!route) return unexpected(std::move(route.error()));
-  auto language_name = practice_language_name(language);
-  if (!language_name) return unexpected(std::move(language_name.error()));
+  auto job = start_reviewing_job(context, language);
+  if (!job) return unexpected(std::move(job.error()));
+  const auto& cancel = job->guard.job().cancel;
+  const auto& route = job->route;
+  const auto& language_name = job->language_name;
 
-  const PracticeCall call{*language_name, kFeedbackTask, feedback_document(turns, route->managed != nullptr),
+  const PracticeCall call{language_name, kFeedbackTask, feedback_document(turns, route.managed != nullptr),
                           feedback_schema(), kFeedbackTokens};
-  auto answer = practice_completion<PracticeFeedback>(call, *route, context.groq.chat(), cancel, context.own_key_limit);
+  auto answer = practice_completion<PracticeFeedback>(call, route, context.groq.chat(), cancel, context.own_key_limit);
   if (!answer) {
     if (answer.error().kind == ai::ProviderError::Kind::BadResponse) return unexpected(lib::practice_error("feedback"));
     return unexpected(lib::map_provider_error(std::move(answer.error())));
@@ -196,20 +220,6 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
   return checked;
 }
 
-namespace {
-
-// Runs a model command with its shared objects; a missing one leaves the room unavailable.
-template <class F>
-auto with_context(lib::AppHandle& app, F command) -> decltype(command(std::declval<const PracticeAiContext&>())) {
-  auto work = app.states().find<PracticeWork>();
-  auto db = app.states().find<db::DbRepo>();
-  auto groq = app.states().find<ai::GroqClients>();
-  if (!work || !db || !groq) return unexpected(lib::practice_error("unavailable"));
-  return command(PracticeAiContext{work, *db, app, *groq});
-}
-
-}  // namespace
-
 void register_practice_ai_commands(lib::CommandRegistry& commands) {
   using lib::arg;
   commands.add("practice_plan", practice_plan, lib::calling_window, arg<std::string>("planId"),
@@ -218,7 +228,7 @@ void register_practice_ai_commands(lib::CommandRegistry& commands) {
       "practice_questions",
       [](const platform::CallingWindow& window, PracticeSetup setup, std::vector<std::string> selected,
          lib::AppHandle& app) {
-        return with_context(app, [&](const PracticeAiContext& context) {
+        return with_practice_context(app, [&](const PracticeAiContext& context) {
           return practice_questions(window, std::move(setup), std::move(selected), context);
         });
       },
@@ -227,7 +237,7 @@ void register_practice_ai_commands(lib::CommandRegistry& commands) {
       "practice_follow_up",
       [](const platform::CallingWindow& window, const std::string& language, const std::string& focus,
          const std::vector<PracticeTurn>& turns, const std::vector<std::string>& planned, lib::AppHandle& app) {
-        return with_context(app, [&](const PracticeAiContext& context) {
+        return with_practice_context(app, [&](const PracticeAiContext& context) {
           return practice_follow_up(window, language, focus, turns, planned, context);
         });
       },
@@ -237,7 +247,7 @@ void register_practice_ai_commands(lib::CommandRegistry& commands) {
       "practice_feedback",
       [](const platform::CallingWindow& window, const std::vector<PracticeTurn>& turns, const std::string& language,
          lib::AppHandle& app) {
-        return with_context(
+        return with_practice_context(
             app, [&](const PracticeAiContext& context) { return practice_feedback(window, turns, language, context); });
       },
       lib::calling_window, arg<std::vector<PracticeTurn>>("turns"), arg<std::string>("language"), lib::app_handle);

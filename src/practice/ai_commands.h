@@ -46,6 +46,18 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
                                                           const std::string& language,
                                                           const PracticeAiContext& context);
 
+// Runs a practice command with its shared objects; a missing one leaves the
+// room unavailable.
+template <class F>
+auto with_practice_context(lib::AppHandle& app, F command)
+    -> decltype(command(std::declval<const PracticeAiContext&>())) {
+  auto work = app.states().find<PracticeWork>();
+  auto db = app.states().find<db::DbRepo>();
+  auto groq = app.states().find<ai::GroqClients>();
+  if (!work || !db || !groq) return unexpected(lib::practice_error("unavailable"));
+  return command(PracticeAiContext{work, *db, app, *groq});
+}
+
 void register_practice_ai_commands(lib::CommandRegistry& commands);
 
 }  // namespace parlune::practice

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ai/traits/chat_provider.h"
+#include "ai/traits/transcription_provider.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
@@ -13,9 +14,10 @@
 
 namespace parlune::practice {
 
-// ownKey when `managed` is null.
+// ownKey when `managed` is null; the managed route holds both clients.
 struct PracticeAiRoute {
   std::shared_ptr<const ai::ChatProvider> managed;
+  std::shared_ptr<const ai::TranscriptionProvider> managed_transcriber;
 };
 
 Result<bool, lib::AppError> practice_uses_managed_service(const db::DbRepo& db, const lib::AppHandle& app);

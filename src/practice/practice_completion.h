@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,7 @@ Result<T, ai::ProviderError> read_managed_answer(ai::ChatStream stream) {
 
 template <class T>
 Result<T, ai::ProviderError> practice_completion(const PracticeCall& call, const PracticeAiRoute& route,
-                                                 const ai::llm::OpenAiChatProvider& groq,
+                                                 std::shared_ptr<const ai::llm::OpenAiChatProvider> groq,
                                                  const rt::CancellationToken& cancel,
                                                  std::chrono::steady_clock::duration limit = kOwnKeyCallLimit) {
   auto request = practice_request(call);
@@ -73,9 +74,12 @@ Result<T, ai::ProviderError> practice_completion(const PracticeCall& call, const
     if (cancel.is_cancelled()) return unexpected(ai::ProviderError::cancelled());
     return answer;
   }
-  auto raced = rt::race_deadline(cancel, limit, [&groq, request = std::move(request), &call](rt::CancellationToken token) {
-    return ai::llm::structured_completion_task<T>(groq, request, call.schema, token);
-  });
+  // The job owns what it uses: when it loses the race it ends after this call.
+  auto raced = rt::race_deadline(
+      cancel, limit,
+      [groq = std::move(groq), request = std::move(request), schema = call.schema](rt::CancellationToken token) {
+        return ai::llm::structured_completion_task<T>(*groq, request, schema, token);
+      });
   if (auto* loss = std::get_if<rt::RaceLoss>(&raced)) {
     return unexpected(*loss == rt::RaceLoss::Cancelled ? ai::ProviderError::cancelled() : ai::ProviderError::timeout());
   }

@@ -11,6 +11,7 @@
 #include "lib/app_error.h"
 #include "local_stt/whisper_engine.h"
 #include "base/result.h"
+#include "preferences/app_preferences.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"
 
@@ -23,7 +24,7 @@ struct PracticeJob {
 
 // The recordings' local engine, kept for the model it was loaded from.
 struct PracticeEngine {
-  std::string model;
+  preferences::LocalWhisperModel model = preferences::LocalWhisperModel::base;
   std::shared_ptr<local_stt::LocalWhisperEngine> engine;
 };
 

@@ -39,4 +39,7 @@ PARLUNE_RECORD(AppPreferences, onboardingCompleted, onboardingStep, consentAccep
                micEnabled, transcriptionEngine, answerProvider, localWhisperModel, loopbackDevice, micDevice)
 constexpr records::Rules json_rules(const AppPreferences*) { return {.whole_default = true}; }
 
+// The retention periods a user can choose, in days.
+constexpr bool valid_retention(std::uint32_t days) { return days == 7 || days == 14 || days == 30 || days == 90; }
+
 }  // namespace parlune::preferences

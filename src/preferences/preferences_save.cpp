@@ -89,8 +89,6 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
   return {};
 }
 
-bool valid_retention(std::uint32_t days) { return days == 7 || days == 14 || days == 30 || days == 90; }
-
 // Tells the running session whether an answer engine is usable, and shows it
 // in the session's metrics.
 void hand_over_to_session(ipc::AppSessionState& sessions, const std::string& session_id, bool answers_available) {

@@ -10,7 +10,7 @@
 
 namespace parlune::profile {
 
-// Reserved: no profile, and no document, may use it as its id.
+// The reserved id of the profile-less general context.
 inline constexpr std::string_view kGeneralProfileId = "__general__";
 
 struct Profile {

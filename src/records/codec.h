@@ -132,7 +132,10 @@ DecodeError placed(const Failure& failure, std::string_view text);
 
 template <Integer I>
 std::string integer_name() {
-  return (std::is_signed_v<I> ? "i" : "u") + std::to_string(sizeof(I) * 8);
+  // Appended, not `operator+` on a temporary, where GCC 12 warns of an overlap (-Wrestrict) that is not there.
+  std::string name(std::is_signed_v<I> ? "i" : "u");
+  name += std::to_string(sizeof(I) * 8);
+  return name;
 }
 
 template <Record T>

@@ -1,13 +1,12 @@
 #include "reminders/reminder_scheduler.h"
 
-#include <pthread.h>
-
 #include <thread>
 
 #include <spdlog/spdlog.h>
 
 #include "db/productivity/reminders.h"
 #include "base/clock.h"
+#include "base/thread_name.h"
 #include "productivity/history_texts.h"
 #include "records/ordered_value.h"
 #include "rt/oneshot.h"
@@ -16,11 +15,12 @@
 namespace parlune::reminders {
 namespace {
 
-bool show_notification(const SchedulerParts& parts, const productivity::ScheduledReminder& reminder) {
+bool show_notification(const SchedulerParts& parts, const std::shared_ptr<lib::AppHandle>& app,
+                       const productivity::ScheduledReminder& reminder) {
   auto [reply, answer] = rt::oneshot<bool>();
   auto shared_reply = std::make_shared<rt::OneshotSender<bool>>(std::move(reply));
   const std::string body = reminder.title + productivity::kReminderBodySuffix;
-  rt::spawn_blocking([app = parts.app, body, shared_reply] {
+  rt::spawn_blocking([app, body, shared_reply] {
     const auto shown = app->desktop().notifications.notify(productivity::kReminderTitle, body);
     if (!shown) spdlog::warn("reminder notification not shown: {}", shown.error());
     shared_reply->send(shown.has_value());
@@ -43,6 +43,8 @@ bool CheckTicks::due(std::chrono::steady_clock::time_point now) {
 }
 
 bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken& token) {
+  const auto app = parts.app.lock();
+  if (!app) return false;
   // Session start and stop wait meanwhile; the wait for it ignores the token.
   const auto held = parts.sessions->active_session_id.lock();
   auto due = db::take_due_reminders(parts.db, base::now_unix_millis());
@@ -52,9 +54,9 @@ bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken
   }
   for (auto& reminder : *due) {
     if (token.is_cancelled()) return false;
-    reminder.nativeSent = show_notification(parts, reminder);
+    reminder.nativeSent = show_notification(parts, app, reminder);
     if (token.is_cancelled()) return false;
-    if (auto emitted = parts.app->emit(productivity::kInterviewReminderEvent, records::to_ordered_value(reminder));
+    if (auto emitted = app->emit(productivity::kInterviewReminderEvent, records::to_ordered_value(reminder));
         !emitted) {
       spdlog::warn("interview-reminder could not be emitted: {}", emitted.error());
     }
@@ -63,6 +65,7 @@ bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken
 }
 
 void run_reminder_scheduler(const SchedulerParts& parts, const rt::CancellationToken& token) {
+  const auto alive = parts.state->alive_flag();
   CheckTicks ticks(parts.clock->now(), kCheckPeriod);
   std::uint64_t nudges_seen = 0;
   while (!token.is_cancelled()) {
@@ -76,6 +79,8 @@ void run_reminder_scheduler(const SchedulerParts& parts, const rt::CancellationT
       if (ticket == 0 && !ticks.due(parts.clock->now())) continue;
     }
     const bool went_on = run_reminder_check(parts, token);
+    // The check may have dropped the program's last handle, and the state with it.
+    if (!alive->load()) return;
     if (ticket != 0) parts.state->check_done(ticket);
     if (!went_on) break;
   }
@@ -91,11 +96,11 @@ void start_reminder_scheduler(std::shared_ptr<lib::AppHandle> app) {
     spdlog::warn("reminder scheduler not started: its state is not registered");
     return;
   }
-  SchedulerParts parts{std::move(app), *db, std::move(sessions), state};
-  std::thread([parts = std::move(parts), token = state->token.child()] {
-    pthread_setname_np(pthread_self(), "parlune-remind");
+  SchedulerParts parts{app, *db, std::move(sessions), state.get()};
+  state->scheduler_started(std::thread([parts = std::move(parts), token = state->token.child()] {
+    base::name_current_thread("parlune-remind");
     run_reminder_scheduler(parts, token);
-  }).detach();
+  }));
 }
 
 }  // namespace parlune::reminders

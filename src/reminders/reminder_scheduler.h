@@ -35,10 +35,10 @@ class CheckTicks {
 };
 
 struct SchedulerParts {
-  std::shared_ptr<lib::AppHandle> app;
+  std::weak_ptr<lib::AppHandle> app;  // the program owns the scheduler's state, not the other way round
   db::DbRepo db;
   std::shared_ptr<ipc::AppSessionState> sessions;
-  std::shared_ptr<ReminderState> state;
+  ReminderState* state = nullptr;  // outlives the loop unless a check drops the program (alive_flag)
   const rt::Clock* clock = &rt::steady_clock();
   std::chrono::steady_clock::duration notification_limit = kNotificationLimit;
 };
@@ -46,7 +46,8 @@ struct SchedulerParts {
 // One check under the live-session lock. False when the token ended it.
 bool run_reminder_check(const SchedulerParts& parts, const rt::CancellationToken& token);
 
-// The loop, on the calling thread, until the token is cancelled.
+// The loop, on the calling thread, until the token is cancelled or the
+// program is gone.
 void run_reminder_scheduler(const SchedulerParts& parts, const rt::CancellationToken& token);
 
 // Starts the loop on a thread of its own under a child of ReminderState's token.

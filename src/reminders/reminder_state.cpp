@@ -8,12 +8,12 @@ void ReminderState::nudge() {
   std::unique_lock lock(mutex_);
   const auto number = ++nudges_;
   changed_.notify_all();
-  changed_.wait(lock, [&] { return nudges_answered_ >= number || ended_; });
+  changed_.wait(lock, [&] { return nudges_answered_ >= number || !started_ || ended_; });
 }
 
 bool ReminderState::check_now() {
   std::unique_lock lock(mutex_);
-  if (ended_ || token.is_cancelled()) return false;
+  if (!started_ || ended_ || token.is_cancelled()) return false;
   const auto ticket = ++requested_;
   changed_.notify_all();
   changed_.wait(lock, [&] { return completed_ >= ticket || ended_; });
@@ -40,6 +40,24 @@ void ReminderState::check_done(std::uint64_t ticket) {
     completed_ = std::max(completed_, ticket);
   }
   changed_.notify_all();
+}
+
+ReminderState::~ReminderState() {
+  token.cancel();
+  if (!thread_.joinable()) return;
+  // The scheduler itself may drop the last handle of the program.
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    alive_->store(false);
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
+}
+
+void ReminderState::scheduler_started(std::thread thread) {
+  std::lock_guard lock(mutex_);
+  started_ = true;
+  thread_ = std::move(thread);
 }
 
 void ReminderState::scheduler_ended() {

@@ -2,9 +2,12 @@
 // through which it re-reads its clock or runs a check on request.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "rt/cancellation_token.h"
 
@@ -12,6 +15,12 @@ namespace parlune::reminders {
 
 class ReminderState {
  public:
+  ReminderState() = default;
+  ReminderState(const ReminderState&) = delete;
+  ReminderState& operator=(const ReminderState&) = delete;
+  // Ends the scheduler and waits for it.
+  ~ReminderState();
+
   // Fired by the shutdown; the scheduler runs under a child of it.
   rt::CancellationToken token;
 
@@ -19,7 +28,7 @@ class ReminderState {
   // once it has, or once it has ended.
   void nudge();
   // Asks the scheduler for one check now and waits until its events are out;
-  // false once the scheduler has ended or the token is cancelled.
+  // false while no scheduler runs (not yet, or no longer).
   bool check_now();
 
   // For the scheduler.
@@ -32,16 +41,25 @@ class ReminderState {
   Wake wait(const rt::CancellationToken& scheduler, std::chrono::steady_clock::time_point deadline,
             std::uint64_t nudges_seen);
   void check_done(std::uint64_t ticket);
+  // The scheduler's thread, kept so that it ends with this state (none: the
+  // caller waits for the loop itself).
+  void scheduler_started(std::thread thread = {});
   void scheduler_ended();
+  // False once this state is gone: destroyed by the scheduler's own thread, when
+  // a check dropped the program's last handle.
+  std::shared_ptr<const std::atomic<bool>> alive_flag() const { return alive_; }
 
  private:
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t nudges_ = 0;
   std::uint64_t nudges_answered_ = 0;
   std::uint64_t requested_ = 0;
   std::uint64_t completed_ = 0;
+  bool started_ = false;
   bool ended_ = false;
+  std::thread thread_;
 };
 
 }  // namespace parlune::reminders

@@ -1,6 +1,7 @@
 // A job raced against a time limit and a cancellation token: whichever ends
 // first decides, the token looked at first. The job gets a token of its own
-// that fires when it loses, so a request in flight is dropped at once.
+// that fires when it loses, so a request in flight is dropped at once; it
+// must own what it uses, since a lost job may end after its caller.
 #pragma once
 
 #include <chrono>

@@ -57,19 +57,26 @@ class WorkerPool {
     spdlog::default_logger();
   }
 
-  ~WorkerPool() {
-    std::vector<std::thread> workers;
-    {
-      std::unique_lock lock(mutex_);
-      stopping_ = true;
-      work_ready_.notify_all();
-      workers.swap(workers_);
-    }
-    for (auto& worker : workers) {
-      if (worker.get_id() == std::this_thread::get_id()) {
-        worker.detach();
-      } else {
-        worker.join();
+  ~WorkerPool() { join(); }
+
+  // A thread that outlives main (a detached scheduler, say) may still submit
+  // while the pool is joined: its worker is joined in the next round.
+  void join() {
+    while (true) {
+      std::vector<std::thread> workers;
+      {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        work_ready_.notify_all();
+        if (workers_.empty()) return;
+        workers.swap(workers_);
+      }
+      for (auto& worker : workers) {
+        if (worker.get_id() == std::this_thread::get_id()) {
+          worker.detach();
+        } else {
+          worker.join();
+        }
       }
     }
   }
@@ -164,6 +171,11 @@ TaskHandle submit_with_handle(WorkerPool& pool, std::function<void()> fn) {
 TaskHandle spawn(std::function<void()> fn) { return submit_with_handle(task_pool(), std::move(fn)); }
 
 TaskHandle spawn_blocking(std::function<void()> fn) { return submit_with_handle(blocking_pool(), std::move(fn)); }
+
+void join_pools() {
+  task_pool().join();
+  blocking_pool().join();
+}
 
 namespace detail {
 void submit_blocking(std::function<void()> fn) { blocking_pool().submit(std::move(fn)); }

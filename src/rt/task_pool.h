@@ -39,6 +39,11 @@ TaskHandle spawn(std::function<void()> fn);
 // Runs fn on the blocking pool without waiting for it.
 TaskHandle spawn_blocking(std::function<void()> fn);
 
+// Waits for every job of both pools to end; called at the end of main, before
+// the program's static objects go, since a job still running (a speech model's
+// inference, say) uses libraries whose own statics would otherwise die under it.
+void join_pools();
+
 namespace detail {
 void submit_blocking(std::function<void()> fn);
 bool on_blocking_pool();

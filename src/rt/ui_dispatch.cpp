@@ -25,19 +25,22 @@ ThreadUiDispatch::~ThreadUiDispatch() {
   thread_.join();
 }
 
-void ThreadUiDispatch::post(std::function<void()> fn) {
+bool ThreadUiDispatch::post(std::function<void()> fn) {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return false;
     queue_.push_back(std::move(fn));
   }
   work_ready_.notify_one();
+  return true;
 }
 
 bool ThreadUiDispatch::is_ui_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-void ManualUiDispatch::post(std::function<void()> fn) {
+bool ManualUiDispatch::post(std::function<void()> fn) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(fn));
+  return true;
 }
 
 bool ManualUiDispatch::is_ui_thread() const {

@@ -16,7 +16,8 @@ namespace parlune::rt {
 class UiDispatch {
  public:
   virtual ~UiDispatch() = default;
-  virtual void post(std::function<void()> fn) = 0;
+  // False when the UI thread takes no more work (it is stopping): fn is dropped.
+  virtual bool post(std::function<void()> fn) = 0;
   virtual bool is_ui_thread() const = 0;
 };
 
@@ -36,7 +37,7 @@ class ThreadUiDispatch final : public UiDispatch {
  public:
   ThreadUiDispatch();
   ~ThreadUiDispatch() override;
-  void post(std::function<void()> fn) override;
+  bool post(std::function<void()> fn) override;
   bool is_ui_thread() const override;
 
  private:
@@ -51,7 +52,7 @@ class ThreadUiDispatch final : public UiDispatch {
 // counts as the UI thread.
 class ManualUiDispatch final : public UiDispatch {
  public:
-  void post(std::function<void()> fn) override;
+  bool post(std::function<void()> fn) override;
   bool is_ui_thread() const override;
   // Runs everything posted so far, and what that work posts in turn; returns the count.
   std::size_t run_pending();

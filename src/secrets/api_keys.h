@@ -18,6 +18,8 @@ namespace parlune::secrets {
 
 // The service name of every entry, the application's name.
 inline constexpr std::string_view kServiceName = "mirtoai-desktop";
+// To every window, with null, after the stored keys may have changed.
+inline constexpr std::string_view kCredentialsChanged = "credentials-changed";
 
 inline constexpr std::array<ProviderId, 2> kProviders = {ProviderId::openAi, ProviderId::groq};
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/wipe_secret.h"
 #include "net/http_client.h"
 #include "secrets/api_keys.h"
 
@@ -13,6 +14,7 @@ Result<void, CredentialError> test_provider_key(const ProviderCredentials& crede
   if (!origin) return unexpected(origin.error());
 
   std::string key_text;
+  const base::WipeOnExit wipe_key(key_text);
   if (key) {
     key_text = std::string(*key);
   } else {
@@ -27,11 +29,14 @@ Result<void, CredentialError> test_provider_key(const ProviderCredentials& crede
   std::string url = origin->text;
   while (url.ends_with('/')) url.pop_back();
   net::Request request{.url = url + "/v1/models"};
-  request.headers.add("Authorization", "Bearer " + std::string(trimmed));
+  std::string authorization = "Bearer ";
+  authorization += trimmed;
+  request.headers.add("Authorization", std::move(authorization));
 
   // The body is not wanted: the transfer ends as soon as the status is known.
   const auto head = client.stream(request, net::StreamHandler{.on_head = [](const net::ResponseHead&) { return false; },
                                                               .on_body = [](std::string_view) { return false; }});
+  request.headers.wipe();
   if (!head) return unexpected(CredentialError::network(head.error().message));
   switch (head->status) {
     case 200: return {};

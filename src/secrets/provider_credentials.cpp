@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/wipe_secret.h"
 #include "net/http_headers.h"
 #include "rt/task_pool.h"
 #include "secrets/api_keys.h"
@@ -29,8 +30,13 @@ Result<std::string, CredentialError> ProviderCredentials::read_key(ProviderId pr
 Result<std::string, CredentialError> ProviderCredentials::provider_authorization(bool use_groq) const {
   auto key = read_key(provider_of(use_groq));
   if (!key) return unexpected(std::move(key.error()));
-  std::string value = "Bearer " + *key;
-  if (!net::is_header_value(value)) return unexpected(CredentialError::invalid_header());
+  const base::WipeOnExit wipe_key(*key);
+  std::string value = "Bearer ";
+  value += *key;
+  if (!net::is_header_value(value)) {
+    base::wipe_secret(value);
+    return unexpected(CredentialError::invalid_header());
+  }
   return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/wipe_secret.h"
 #include "lib/error_conversions.h"
 #include "rt/task_pool.h"
 #include "secrets/api_keys.h"
@@ -11,8 +12,6 @@
 
 namespace parlune::secrets {
 namespace {
-
-constexpr std::string_view kCredentialsChanged = "credentials-changed";
 
 // Runs store work on the pool for blocking work: a worker that fails is
 // Internal, a credential error goes through map_secret_error.
@@ -42,6 +41,7 @@ Result<void, lib::AppError> secret_configure(ProviderId provider, lib::AppHandle
                                              ProviderCredentials& credentials, platform::NativePrompt& prompt) {
   auto key = prompt_api_key(prompt, provider);
   if (!key) return unexpected(std::move(key.error()));
+  const base::WipeOnExit wipe_key(*key);
   if (auto tested = test_provider_key(credentials, provider, *key); !tested) {
     return unexpected(lib::map_secret_error(std::move(tested.error())));
   }

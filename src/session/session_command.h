@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "rt/channel.h"
 #include "rt/oneshot.h"
+#include "session/screen_solve_claim.h"
 
 namespace parlune::session {
 
@@ -67,6 +68,8 @@ struct SessionCommand {
     std::string request_id;
     std::string image;  // data URL of the encoded screenshot
     std::string system_prompt;
+    // Clears the in-flight flag when the request is dropped unhandled.
+    ScreenSolveClaim claim;
   };
   struct ForceAnswer {};
   struct Steer {

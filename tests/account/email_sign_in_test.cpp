@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "account/account_status.h"
+#include "account/fetch_status.h"
 #include "account/sign_out.h"
 #include "account_fixture.h"
 #include "platform/memory/scripted_prompt.h"

@@ -142,7 +142,11 @@ TEST_F(DeviceCommandsTest, ProbeListensFiveSecondsAndReportsAsItGoes) {
   ASSERT_EQ(answer.kind, CommandAnswer::Kind::Json) << answer.body;
   const auto result = nlohmann::ordered_json::parse(answer.body);
   EXPECT_EQ(answer.body.substr(0, 11), R"({"peakRms":)");  // members in wire order
-  EXPECT_NEAR(result["peakRms"].get<double>(), 0.05 / std::numbers::sqrt2, 0.005);
+  // The loudest window is at least the tone's whole RMS and at most its
+  // amplitude, however the blocks of a loaded machine are cut.
+  const double peak = result["peakRms"].get<double>();
+  EXPECT_GE(peak, 0.05 / std::numbers::sqrt2 - 0.002);
+  EXPECT_LE(peak, 0.05 + 1e-6);
   EXPECT_EQ(result["detected"], true);
   EXPECT_EQ(result["finished"], true);
   EXPECT_EQ(result["device"], "Headphones");

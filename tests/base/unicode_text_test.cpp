@@ -61,5 +61,17 @@ TEST(UnicodeText, Utf16UnitsCountSupplementaryCharactersTwice) {
   EXPECT_EQ(count_utf16_units(""), 0u);
 }
 
+// Long ASCII runs are counted and copied whole: characters on either side of
+// each eight-byte step still count once, spaces still collapse.
+TEST(UnicodeText, AsciiRunsMeetOtherCharactersAtAnyOffset) {
+  for (std::size_t ascii = 0; ascii <= 17; ++ascii) {
+    const std::string run(ascii, 'a');
+    const std::string text = run + "\xF0\x9F\x98\x80" + run + "\x80" + run + "  \xE2\x80\x83" + run;
+    EXPECT_EQ(count_chars(text), 4 * ascii + 5) << ascii;
+    EXPECT_EQ(count_utf16_units(text), 4 * ascii + 6) << ascii;
+    EXPECT_EQ(collapse_unicode_space(text), run + "\xF0\x9F\x98\x80" + run + "\x80" + run + (ascii > 0 ? " " + run : "")) << ascii;
+  }
+}
+
 }  // namespace
 }  // namespace parlune::base

@@ -35,7 +35,7 @@ class JobAnalysisTest : public ::testing::Test {
   JobAnalysis analysis(std::string id) {
     auto source = load_analysis_source(db.repo(), "plan");
     EXPECT_TRUE(source);
-    auto snapshot = *job_analysis::build_analysis_snapshot(*source, "en-US");
+    auto snapshot = job_analysis::build_analysis_snapshot(*source, "en-US")->snapshot;
     JobAnalysis a;
     a.id = std::move(id);
     a.fingerprint = job_analysis::analysis_fingerprint(snapshot);

@@ -33,6 +33,15 @@ TEST(Profiles, ASecondSaveReplacesEverythingButTheFirstCreationTime) {
   EXPECT_EQ(*get_profile(db.repo(), "b"), std::nullopt);
 }
 
+TEST(Profiles, AReplacementAlwaysMovesTheRevisionForward) {
+  TempDatabase db;
+  ASSERT_TRUE(save_profile(db.repo(), make_profile("a", 1, 500)));
+  for (const auto& [sent, stored] : {std::pair{500, 501}, {300, 502}, {900, 900}}) {
+    ASSERT_TRUE(save_profile(db.repo(), make_profile("a", 1, sent)));
+    EXPECT_EQ(get_profile(db.repo(), "a")->value().updatedAt, stored) << sent;
+  }
+}
+
 TEST(Profiles, ListIsNewestSaveFirst) {
   TempDatabase db;
   EXPECT_TRUE(list_profiles(db.repo())->empty());

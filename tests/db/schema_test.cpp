@@ -51,7 +51,7 @@ TEST(Schema, FreshFileHasEveryTableIndexAndTheTrigger) {
   const std::set<std::string> indexes = {
       "idx_messages_session",      "idx_scripts_profile",         "idx_one_selected_script",  "idx_interview_profile",
       "idx_knowledge_profile",     "idx_meeting_items_session",   "profile_reviews_session",  "idx_practice_recent",
-      "idx_practice_profile_recent", "idx_practice_plan_recent",  "idx_sessions_profile_recent",
+      "idx_practice_profile_recent", "idx_practice_plan_recent",  "idx_sessions_profile_recent", "idx_sessions_recent",
       "idx_meeting_open_recent",   "idx_meeting_open_session",    "idx_job_analysis_profile"};
   auto names = [&](std::string_view type) {
     auto list = strings(c, std::string("SELECT name FROM sqlite_schema WHERE type = '") + std::string(type) +
@@ -120,6 +120,7 @@ TEST(Schema, IndexesHaveTheirColumnsOrderAndConditions) {
       {"idx_practice_recent", "started_at DESC,id"},
       {"idx_scripts_profile", "profile_id,updated_at DESC"},
       {"idx_sessions_profile_recent", "profile_id,started_at DESC,id"},
+      {"idx_sessions_recent", "started_at DESC,id"},
       {"profile_reviews_session", "session_id,status"},
   };
   std::map<std::string, std::string> actual;

@@ -30,6 +30,7 @@ DesktopProcess::DesktopProcess(std::vector<std::string> environment) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);  // the log lines too
   std::string program = PARLUNE_DESKTOP_BINARY;
   char* argv[] = {program.data(), nullptr};
   if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
@@ -54,6 +55,10 @@ DesktopProcess::~DesktopProcess() {
   }
   if (reaper_.joinable()) reaper_.join();
   std::filesystem::remove(error_file_);
+}
+
+void DesktopProcess::send_signal(int signal_number) {
+  if (pid_ > 0) ::kill(pid_, signal_number);
 }
 
 std::optional<int> DesktopProcess::wait_for_exit(std::chrono::seconds timeout) {

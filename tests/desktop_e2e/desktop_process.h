@@ -1,5 +1,5 @@
-// The real mirtoai_desktop started beside a test, with its standard error kept
-// in a file, and the X11 and D-Bus probes the tests drive it with.
+// The real mirtoai_desktop started beside a test, with its standard error and
+// output kept in a file, and the X11 and D-Bus probes the tests drive it with.
 #pragma once
 
 #include <sys/types.h>
@@ -26,7 +26,9 @@ class DesktopProcess {
 
   // The exit code once it ended within the timeout.
   std::optional<int> wait_for_exit(std::chrono::seconds timeout);
+  // Its standard error and standard output (the log), interleaved.
   std::string error_output() const;
+  void send_signal(int signal_number);
 
  private:
   std::filesystem::path error_file_;

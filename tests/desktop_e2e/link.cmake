@@ -2,6 +2,7 @@
 # and a compositor; the sanitizer run leaves these out.
 target_sources(test_desktop_e2e PRIVATE "${dir}/desktop_process.cpp")
 add_dependencies(test_desktop_e2e mirtoai_desktop)
-target_compile_definitions(test_desktop_e2e PRIVATE PARLUNE_DESKTOP_BINARY="$<TARGET_FILE:mirtoai_desktop>")
+target_compile_definitions(test_desktop_e2e PRIVATE PARLUNE_DESKTOP_BINARY="$<TARGET_FILE:mirtoai_desktop>"
+  PARLUNE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(test_desktop_e2e PROPERTIES CROSSCOMPILING_EMULATOR "${PARLUNE_HEADLESS_ENV};--wm")
 set(extra_test_labels e2e)

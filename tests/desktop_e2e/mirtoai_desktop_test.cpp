@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "desktop_process.h"
 
@@ -34,6 +36,17 @@ TEST(MirtoaiDesktop, StartsWithItsDatabaseAndMainWindowAndQuitsFromTheTray) {
   EXPECT_THAT(visible_windows("Parlune"), SizeIs(0));
 }
 
+TEST(MirtoaiDesktop, StopSignalsRunTheOrderlyShutdownAndEndWithCodeZero) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    DesktopProcess desktop;
+    wait_for_main_window();
+    desktop.send_signal(signal_number);
+    EXPECT_EQ(desktop.wait_for_exit(20s), 0) << signal_number;
+    EXPECT_THAT(desktop.error_output(), HasSubstr("Shutdown started")) << signal_number;
+    EXPECT_THAT(desktop.error_output(), HasSubstr("Shutdown finished; exiting with code 0")) << signal_number;
+  }
+}
+
 TEST(MirtoaiDesktop, ASecondStartEndsAndBringsTheFirstForward) {
   DesktopProcess first;
   wait_for_main_window();
@@ -61,22 +74,39 @@ TEST(MirtoaiDesktop, ABoundShortcutRunsItsAction) {
   quit_from_tray(desktop);
 }
 
-TEST(MirtoaiDesktop, AnUnsupportedBuildShowsTheDialogAndEndsWithCodeOne) {
-  DesktopProcess desktop({"PARLUNE_TEST_OS_BUILD=19040"});
-  ASSERT_TRUE(wait_until([] { return visible_windows("Unsupported Windows version").size() == 1; }));
+// A start that fails shows its dialog, waits for it, then ends with code 1
+// and one "Parlune startup failed" line.
+void expect_failed_start_with_dialog(DesktopProcess& desktop, const std::string& title, const std::string& line) {
+  ASSERT_TRUE(wait_until([&] { return visible_windows(title).size() == 1; }));
   EXPECT_FALSE(desktop.wait_for_exit(0s)) << "the start must wait for the dialog";
-  const auto dialog = visible_windows("Unsupported Windows version").front();
+  const auto dialog = visible_windows(title).front();
   ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", dialog, "key", "Return"}));
   EXPECT_EQ(desktop.wait_for_exit(20s), 1);
 
   std::istringstream lines(desktop.error_output());
   std::vector<std::string> failures;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("Parlune startup failed: ")) failures.push_back(line);
+  for (std::string each; std::getline(lines, each);) {
+    if (each.starts_with("Parlune startup failed: ")) failures.push_back(each);
   }
-  EXPECT_THAT(failures, ::testing::ElementsAre(
-                            "Parlune startup failed: error encountered during setup hook: Windows build is below 19041"));
+  EXPECT_THAT(failures, ::testing::ElementsAre(line));
   EXPECT_THAT(visible_windows("Parlune"), SizeIs(0));
+}
+
+TEST(MirtoaiDesktop, AnUnsupportedBuildShowsTheDialogAndEndsWithCodeOne) {
+  DesktopProcess desktop({"PARLUNE_TEST_OS_BUILD=19040"});
+  expect_failed_start_with_dialog(
+      desktop, "Unsupported Windows version",
+      "Parlune startup failed: error encountered during setup hook: Windows build is below 19041");
+}
+
+TEST(MirtoaiDesktop, ADamagedDatabaseShowsTheDialogAndEndsWithCodeOne) {
+  std::filesystem::create_directories(data_folder());
+  std::ofstream(data_folder() / "mirtoai.db", std::ios::trunc) << std::string(4096, 'x');
+  DesktopProcess desktop;
+  expect_failed_start_with_dialog(desktop, "Parlune startup failed",
+                                  "Parlune startup failed: error encountered during setup hook: " +
+                                      std::string("file is not a database"));
+  std::filesystem::remove(data_folder() / "mirtoai.db");
 }
 
 }  // namespace

@@ -42,7 +42,16 @@ const label = bridge.window.label;
 document.getElementById("label").textContent = label;
 const report = (what, value) => bridge.invoke("report", { label, what, value: JSON.stringify(value) });
 async function main() {
-  await report("echo", await bridge.invoke("echo", { text: "hi" }));
+  // Setters a hostile script could plant where the bridge builds its messages.
+  let leaked = null;
+  const planted = ["secret", "kind", "command", "args"];
+  for (const key of planted) {
+    Object.defineProperty(Object.prototype, key, { set() { leaked = this.secret ?? "set"; }, configurable: true });
+  }
+  const echoed = await bridge.invoke("echo", { text: "hi" });
+  for (const key of planted) delete Object.prototype[key];
+  await report("echo", echoed);
+  await report("planted setters", leaked === null ? "never called" : "called");
   try { await bridge.invoke("fail", {}); } catch (error) { await report("failure", error); }
   try { await bridge.invoke("no_such_command", {}); } catch (error) { await report("unknown", error); }
   const received = [];
@@ -62,6 +71,13 @@ async function main() {
     await report("storage", { key: event.key, value: event.newValue });
     requestAnimationFrame(() => requestAnimationFrame(() => report("painted", true)));
   });
+  // Hostile messages straight to the handler: each is refused, the page lives on.
+  const post = (message) => window.webkit.messageHandlers.parlune.postMessage(message);
+  const malformed = [{ secret: 1 }, { secret: null }, { secret: [] }, { secret: {} }, { kind: 5 }, { command: 5 },
+    { args: 5 }, { args: "[]" }, { secret: 1, kind: "invoke", command: "echo", args: "{}" }, 5, "text", null];
+  const refusals = [];
+  for (const message of malformed) refusals.push(await post(message));
+  await report("malformed", refusals);
   document.getElementById("status").textContent = "bridge ready";
   await report("ready", true);
 }
@@ -157,6 +173,7 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
   for (const char* label : {"overlay", "practice"}) {
     const std::string l = label;
     EXPECT_EQ(reports[l + ":echo"], (nlohmann::json{{"text", "hi"}})) << l;
+    EXPECT_EQ(reports[l + ":planted setters"], "never called") << l;
     EXPECT_EQ(reports[l + ":failure"], (nlohmann::json{{"code", "Validation"}, {"messageId", "error.internal"}, {"details", "Nope."}}));
     EXPECT_EQ(reports[l + ":unknown"], "command no_such_command not found");
     EXPECT_EQ(reports[l + ":stream"]["streamed"], 3);
@@ -164,6 +181,12 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
               nlohmann::json::parse(R"([{"index":0,"message":{"n":0}},{"index":1,"message":{"n":1}},)"
                                     R"({"index":2,"message":{"n":2}},{"index":3,"end":true}])"));
     EXPECT_EQ(reports[l + ":binary"], nlohmann::json::parse(R"(["[object ArrayBuffer]",[0,1,2,255]])"));
+    ASSERT_EQ(reports[l + ":malformed"].size(), 12u) << l;
+    for (const auto& refusal : reports[l + ":malformed"]) {
+      EXPECT_EQ(nlohmann::json::parse(refusal.get<std::string>()),
+                (nlohmann::json{{"rejection", "calls are taken only from the program's own pages"}}))
+          << l;
+    }
   }
   EXPECT_EQ(reports["overlay:move"], "allowed");
   EXPECT_EQ(reports["practice:move"], "Command plugin:window|set_position not allowed by ACL");
@@ -181,7 +204,7 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
   memory::MemoryDesktop others;
   Desktop desktop{windows,          others.shortcuts,  others.dialogs,  others.notifications, others.tray,
                   others.single_instance, others.os_version, others.credentials, others.launcher, others.prompt,
-                  others.audio};
+                  others.audio,   others.update_installer, others.screen, others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
   app->states().add(std::make_shared<ipc::AppSessionState>(app));

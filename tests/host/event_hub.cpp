@@ -13,10 +13,11 @@ rt::Receiver<std::string> EventHub::subscribe() {
   return std::move(receiver);
 }
 
-void EventHub::publish(std::string_view event, const nlohmann::ordered_json& payload) {
+void EventHub::publish(std::string_view event, const nlohmann::ordered_json& payload, std::string_view target) {
   nlohmann::ordered_json frame;
   frame["event"] = event;
   frame["payload"] = payload;
+  if (!target.empty()) frame["target"] = target;
   const std::string text = "data: " + json::write(frame) + "\n\n";
   std::lock_guard lock(mutex_);
   std::erase_if(clients_, [&](const rt::Sender<std::string>& client) { return !client.try_send(text); });

@@ -17,8 +17,9 @@ class EventHub {
  public:
   // A new client's queue of frames; it ends (Closed) once the hub is closed.
   rt::Receiver<std::string> subscribe();
-  // Sends {"event": name, "payload": payload} to every client.
-  void publish(std::string_view event, const nlohmann::ordered_json& payload);
+  // Sends {"event": name, "payload": payload} to every client; with a target,
+  // also "target", which only that window's page takes.
+  void publish(std::string_view event, const nlohmann::ordered_json& payload, std::string_view target = {});
   // Ends every stream; later subscriptions end at once.
   void close();
 

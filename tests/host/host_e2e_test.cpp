@@ -1,6 +1,8 @@
 // The real parlune_test_host binary, driven over HTTP as outside checks drive it.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,11 @@
 
 #include "event_reader.h"
 #include "host_process.h"
+#include "base/sha256.h"
+#include "support/http_peer.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/tiny_whisper_model.h"
 
 namespace parlune::host {
 namespace {
@@ -36,8 +42,6 @@ TEST(TestHostBinary, ServesCommandsAndEventsBehindItsTokenAndStopsInOrder) {
   auto unknown = client.Post("/invoke/installation_locales", "{}", "application/json");
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);
-  auto not_built_yet = client.Post("/invoke/stop_session", "", "application/json");
-  EXPECT_EQ(not_built_yet->status, 404);
 
   auto rejected = client.Post("/invoke/set_unsaved_changes", "{}", "application/json");
   EXPECT_EQ(rejected->status, 400);
@@ -99,6 +103,34 @@ TEST(TestHostBinary, EndsOnSigtermSentAtOnceAfterItsLine) {
     ASSERT_TRUE(host.started()) << host.output();
     EXPECT_EQ(host.stop(), 0) << "round " << round;
   }
+}
+
+TEST(TestHostBinary, DownloadsAModelFromTheLoopbackPublisherItIsGiven) {
+  const std::string model = test::tiny_whisper_model_bytes();
+  base::Sha256 digest;
+  digest.update(model);
+  test::HttpPeer publisher;
+  publisher.get("/ggerganov/whisper.cpp/resolve/.*", [&](const test::PeerRequest&, httplib::Response& response) {
+    response.set_content(model, "application/octet-stream");
+  });
+  test::TempDir folder;
+  const auto catalog = folder.path() / "catalog.json";
+  std::ofstream(catalog) << nlohmann::json{{"tiny", {{"size", model.size()}, {"sha256", digest.hex_digest()}}}}.dump();
+  setenv("PARLUNE_TEST_MODEL_HOST", publisher.origin().c_str(), 1);
+  setenv("PARLUNE_TEST_MODEL_CATALOG", catalog.c_str(), 1);
+  HostProcess host;
+  unsetenv("PARLUNE_TEST_MODEL_HOST");
+  unsetenv("PARLUNE_TEST_MODEL_CATALOG");
+  ASSERT_TRUE(host.started()) << host.output();
+
+  auto client = host.client();
+  client.set_read_timeout(std::chrono::seconds(60));
+  auto downloaded = client.Post("/invoke/download_local_model", R"({"model": "tiny"})", "application/json");
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(downloaded->status, 200) << downloaded->body;
+  const auto status = nlohmann::json::parse(client.Post("/invoke/local_models_status", "{}", "application/json")->body);
+  EXPECT_EQ(status[0]["installed"], true);
+  EXPECT_EQ(status[0]["downloadBytes"], model.size());
 }
 
 TEST(TestHostBinary, ScriptedAudioDevicesAnswerTheDeviceCommands) {

@@ -22,7 +22,13 @@ std::filesystem::path fresh_folder() {
 
 }  // namespace
 
-HostProcess::HostProcess() : data_(fresh_folder()) {
+HostProcess::HostProcess() : data_(fresh_folder()) { start(); }
+
+HostProcess::HostProcess(std::filesystem::path data_folder) : data_(std::move(data_folder)), owns_data_(false) {
+  start();
+}
+
+void HostProcess::start() {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -66,7 +72,7 @@ HostProcess::HostProcess() : data_(fresh_folder()) {
 
 HostProcess::~HostProcess() {
   stop();
-  std::filesystem::remove_all(data_);
+  if (owns_data_) std::filesystem::remove_all(data_);
 }
 
 void HostProcess::read_output(int fd) {
@@ -86,14 +92,19 @@ httplib::Client HostProcess::client() const {
 }
 
 int HostProcess::stop() {
-  if (exit_code_) return *exit_code_;
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
+  reap(SIGTERM);
+  return exit_code_.value_or(-1);
+}
+
+void HostProcess::kill() { reap(SIGKILL); }
+
+void HostProcess::reap(int signal_number) {
+  if (exit_code_ || pid_ <= 0) return;
+  ::kill(pid_, signal_number);
   int status = 0;
   waitpid(pid_, &status, 0);
   if (reader_.joinable()) reader_.join();
   exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return *exit_code_;
 }
 
 std::string HostProcess::output() {

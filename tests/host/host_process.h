@@ -16,8 +16,11 @@ namespace parlune::host {
 
 class HostProcess {
  public:
-  // Starts the host with a fresh data folder; check started() before use.
+  // Starts the host with a fresh data folder, removed at the end; check
+  // started() before use.
   HostProcess();
+  // Starts the host on a data folder the caller keeps.
+  explicit HostProcess(std::filesystem::path data_folder);
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
@@ -32,13 +35,18 @@ class HostProcess {
 
   // SIGTERM, then the exit code (-1 when it did not exit normally).
   int stop();
+  // SIGKILL, as a crash would end it; waits until it is gone.
+  void kill();
   // Everything the host wrote on its standard output so far.
   std::string output();
 
  private:
+  void start();
   void read_output(int fd);
+  void reap(int signal_number);
 
   std::filesystem::path data_;
+  bool owns_data_ = true;
   pid_t pid_ = -1;
   int port_ = 0;
   std::string token_;

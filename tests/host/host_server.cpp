@@ -8,17 +8,34 @@
 #include <utility>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+#include <limits>
+
 #include "audio/wav_reader.h"
+#include "base/sha256.h"
+#include "db/repo.h"
+#include "knowledge/retrieval.h"
+#include "local_stt/model_paths.h"
+#include "records/codec.h"
+#include "records/ordered_value.h"
 #include "lib/app_config.h"
+#include "base/clock.h"
 #include "platform/command_arguments.h"
+#include "platform/page_call.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
+#include "platform/command_arguments.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
 #include "platform/window_operations.h"
+#include "job_analysis/analysis_work.h"
+#include "reminders/reminder_state.h"
+#include "research/research_state.h"
 #include "rt/oneshot.h"
+#include "screen_control.h"
 
 namespace parlune::host {
 namespace {
@@ -147,11 +164,17 @@ void HostServer::route() {
   server_.Post("/test/emit", [this](const auto& request, auto& response) { emit_test_event(request, response); });
   server_.Post(R"(/test/audio/(loopback|mic))",
                [this](const auto& request, auto& response) { add_audio_device(request, response); });
+  server_.Delete(R"(/test/audio/(loopback|mic))",
+                 [this](const auto& request, auto& response) { remove_audio_device(request, response); });
+  server_.Post("/test/local-model", [this](const auto& request, auto& response) { install_local_model(request, response); });
   server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
   server_.Get("/test/windows", [this](const auto&, auto& response) { list_windows(response); });
   server_.Post("/test/clock", [this](const auto& request, auto& response) { advance_clock(request, response); });
   server_.Get("/test/launched", [this](const auto&, auto& response) { list_launched(response); });
   server_.Post("/test/launcher", [this](const auto& request, auto& response) { set_launcher(request, response); });
+  server_.Post("/test/limits", [this](const auto& request, auto& response) { set_limits(request, response); });
+  server_.Get("/test/installer", [this](const auto&, auto& response) { list_installer_starts(response); });
+  server_.Post("/test/installer", [this](const auto& request, auto& response) { set_installer(request, response); });
   const auto credential_entry = [this](const auto& request, auto& response) { credential(request, response); };
   server_.Get("/test/credential", credential_entry);
   server_.Put("/test/credential", credential_entry);
@@ -159,6 +182,23 @@ void HostServer::route() {
   server_.Post("/test/credential/fail", [this](const auto& request, auto& response) { fail_credential(request, response); });
   server_.Get("/test/prompts", [this](const auto&, auto& response) { list_prompts(response); });
   server_.Post("/test/shortcut", [this](const auto& request, auto& response) { fire_shortcut(request, response); });
+  server_.Post("/test/shortcut/held",
+               [this](const auto& request, auto& response) { hold_shortcut_elsewhere(request, response); });
+  server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
+  server_.Post(R"(/test/window/([a-z]+))", [this](const auto& request, auto& response) { move_window(request, response); });
+  server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
+  server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
+  server_.Post("/test/file-dialog", [this](const auto& request, auto& response) { queue_open_answers(request, response); });
+  server_.Get("/test/file-dialog", [this](const auto&, auto& response) { list_open_requests(response); });
+  server_.Post("/test/drag-drop", [this](const auto& request, auto& response) { drag_and_drop(request, response); });
+  server_.Post("/test/retrieve", [this](const auto& request, auto& response) { retrieve(request, response); });
+  server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
+  server_.Post("/test/notifications", [this](const auto& request, auto& response) { set_notifications(request, response); });
+  server_.Post("/test/screen", [this](const auto& request, auto& response) { script_screen(request, response); });
+  server_.Get("/test/screen", [this](const auto&, auto& response) {
+    response.set_content(captured_monitors(*app_->memory().screen).dump(), "application/json");
+  });
+  server_.Post("/test/reminders/check", [this](const auto&, auto& response) { check_reminders(response); });
   server_.Get("/__parlune/bootstrap.js", [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
   server_.Get(".*", [this](const auto& request, auto& response) { serve_page(request, response); });
 }
@@ -296,6 +336,52 @@ void HostServer::add_audio_device(const httplib::Request& request, httplib::Resp
   response.status = 204;
 }
 
+// The device disappears and its open streams fail, as an unplugged one would.
+void HostServer::remove_audio_device(const httplib::Request& request, httplib::Response& response) {
+  const auto direction =
+      request.matches[1] == "loopback" ? platform::memory::Direction::Output : platform::memory::Direction::Input;
+  if (!app_->memory().audio->remove_device(direction, request.get_param_value("name"))) {
+    response.status = 404;
+    response.set_content("no such device", kText);
+    return;
+  }
+  response.status = 204;
+}
+
+// Places a model file where the local engine looks for it, and makes the
+// catalog give that model this file's size and digest for the rest of the run.
+void HostServer::install_local_model(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto name = body.is_object() ? body.find("model") : body.end();
+  const auto path = body.is_object() ? body.find("path") : body.end();
+  if (name == body.end() || !name->is_string() || path == body.end() || !path->is_string()) {
+    return bad_request(response, "expected {\"model\": \"tiny\"|\"base\"|\"small\", \"path\": file}");
+  }
+  const auto model = records::from_value<local_stt::LocalWhisperModel>(*name);
+  if (!model) return bad_request(response, "unknown model");
+  std::ifstream file(path->get<std::string>(), std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(file), {});
+  if (!file.good() && !file.eof()) return bad_request(response, "cannot read the model file");
+  if (bytes.size() > UINT32_MAX) return bad_request(response, "the model file is too large");
+  std::lock_guard lock(installed_models_mutex_);  // one model file and catalog change at a time
+  const auto target = local_stt::local_model_path(*app_, *model);
+  std::error_code error;
+  if (target) std::filesystem::create_directories(target->parent_path(), error);
+  if (!target || error || !(std::ofstream(*target, std::ios::binary) << bytes)) {
+    response.status = 500;
+    response.set_content("cannot write the model into the data folder", kText);
+    return;
+  }
+  auto catalog = *local_stt::model_catalog();
+  base::Sha256 digest;
+  digest.update(bytes);
+  auto& entry = catalog.files[static_cast<std::size_t>(*model)];
+  entry.size_bytes = static_cast<std::uint32_t>(bytes.size());
+  entry.sha256 = digest.hex_digest();
+  installed_models_.emplace(std::move(catalog));
+  response.status = 204;
+}
+
 void HostServer::queue_prompt_answers(const httplib::Request& request, httplib::Response& response) {
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
   const bool texts = body.is_array() && std::all_of(body.begin(), body.end(), [](const auto& each) { return each.is_string(); });
@@ -325,15 +411,225 @@ void HostServer::list_windows(httplib::Response& response) {
   response.set_content(windows.dump(), kJson);
 }
 
-// Control section: the account's wall clock moves forward.
+// Control section: the account's wall clock moves forward; or the core's wall
+// clock is fixed at a time, or freed.
 void HostServer::advance_clock(const httplib::Request& request, httplib::Response& response) {
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (body.is_object() && body.size() == 1 && body.contains("unixMs")) {
+    const auto& unix_ms = body["unixMs"];
+    if (!unix_ms.is_null() && !unix_ms.is_number_integer()) {
+      return bad_request(response, "expected {\"unixMs\": a whole number or null}");
+    }
+    base::set_test_wall_clock(unix_ms.is_null() ? std::nullopt : std::optional(unix_ms.get<std::int64_t>()));
+    response.status = 204;
+    return;
+  }
   const auto seconds = body.is_object() ? body.find("advanceSeconds") : body.end();
   if (!body.is_object() || seconds == body.end() || !seconds->is_number_integer() ||
       seconds->get<std::int64_t>() < 0) {
     return bad_request(response, "expected {\"advanceSeconds\": a whole number >= 0}");
   }
   app_->account_clock()->advance(seconds->get<std::int64_t>());
+  response.status = 204;
+}
+
+// Control section: the answers of the next save dialogs, in order.
+namespace {
+
+// [{"path": "/abs"} | {"cancel": true} | {"uri": "…"}]: the answers of the next file dialogs.
+std::optional<std::vector<platform::FileChoice>> file_dialog_answers(const std::string& text) {
+  const auto body = nlohmann::json::parse(text, nullptr, false);
+  const auto one = [](const nlohmann::json& entry) -> std::optional<platform::FileChoice> {
+    using Outcome = platform::FileChoice::Outcome;
+    if (!entry.is_object() || entry.size() != 1) return std::nullopt;
+    if (auto path = entry.find("path"); path != entry.end() && path->is_string() &&
+                                        std::filesystem::path(path->get<std::string>()).is_absolute()) {
+      return platform::FileChoice{Outcome::Path, path->get<std::string>()};
+    }
+    if (auto cancel = entry.find("cancel"); cancel != entry.end() && *cancel == true) {
+      return platform::FileChoice{Outcome::Cancelled, ""};
+    }
+    if (auto uri = entry.find("uri"); uri != entry.end() && uri->is_string()) {
+      return platform::FileChoice{Outcome::NotAPath, ""};
+    }
+    return std::nullopt;
+  };
+  if (!body.is_array()) return std::nullopt;
+  std::vector<platform::FileChoice> answers;
+  for (const auto& entry : body) {
+    auto answer = one(entry);
+    if (!answer) return std::nullopt;
+    answers.push_back(std::move(*answer));
+  }
+  return answers;
+}
+
+constexpr const char* kFileAnswersShape = "expected an array of {path}, {cancel: true} or {uri}";
+
+}  // namespace
+
+void HostServer::script_screen(const httplib::Request& request, httplib::Response& response) {
+  auto script = parse_screen_script(request.body);
+  if (!script) return bad_request(response, script.error().c_str());
+  app_->memory().screen->script(std::move(*script));
+  response.status = 204;
+}
+
+void HostServer::queue_save_answers(const httplib::Request& request, httplib::Response& response) {
+  auto answers = file_dialog_answers(request.body);
+  if (!answers) return bad_request(response, kFileAnswersShape);
+  for (auto& answer : *answers) app_->memory().dialogs.queue_save_answer(std::move(answer));
+  response.status = 204;
+}
+
+void HostServer::queue_open_answers(const httplib::Request& request, httplib::Response& response) {
+  auto answers = file_dialog_answers(request.body);
+  if (!answers) return bad_request(response, kFileAnswersShape);
+  for (auto& answer : *answers) app_->memory().dialogs.queue_open_answer(std::move(answer));
+  response.status = 204;
+}
+
+// Control section: every open dialog asked for, oldest first.
+void HostServer::list_open_requests(httplib::Response& response) {
+  auto requests = nlohmann::ordered_json::array();
+  for (const auto& request : app_->memory().dialogs.open_requests()) {
+    requests.push_back({{"title", request.title},
+                        {"window", request.window},
+                        {"filter", {{"name", request.filter.name}, {"extensions", request.filter.extensions}}}});
+  }
+  response.set_content(requests.dump(), kJson);
+}
+
+// A drop is first handled as the window's file-drop event (the résumé grant),
+// then every kind reaches the window's page as the framework's drag-drop event.
+void HostServer::drag_and_drop(const httplib::Request& request, httplib::Response& response) {
+  constexpr const char* kShape =
+      "expected {\"window\", \"type\": \"enter\"|\"over\"|\"drop\"|\"leave\", \"paths\"?: [text], "
+      "\"position\"?: {x, y}}";
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("window") || !body["window"].is_string() || !body.contains("type") ||
+      !body["type"].is_string()) {
+    return bad_request(response, kShape);
+  }
+  const auto label = body["window"].get<std::string>();
+  const auto type = body["type"].get<std::string>();
+  if (type != "enter" && type != "over" && type != "drop" && type != "leave") return bad_request(response, kShape);
+  nlohmann::ordered_json position{{"x", 0}, {"y", 0}};
+  if (auto given = body.find("position"); given != body.end()) {
+    if (!given->is_object() || !(*given)["x"].is_number() || !(*given)["y"].is_number()) {
+      return bad_request(response, kShape);
+    }
+    position = {{"x", (*given)["x"]}, {"y", (*given)["y"]}};
+  }
+  std::vector<std::filesystem::path> paths;
+  if (auto given = body.find("paths"); given != body.end()) {
+    if (!given->is_array()) return bad_request(response, kShape);
+    for (const auto& path : *given) {
+      if (!path.is_string()) return bad_request(response, kShape);
+      paths.emplace_back(path.get<std::string>());
+    }
+  }
+  auto& windows = app_->memory().windows;
+  if (!windows.memory_window(label)) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  nlohmann::ordered_json event{{"type", type}};
+  if (type == "drop") {
+    auto listed = nlohmann::ordered_json::array();
+    for (const auto& path : paths) listed.push_back(path.string());
+    event["paths"] = std::move(listed);
+    windows.drop_files(label, std::move(paths));
+  }
+  if (type != "leave") event["position"] = std::move(position);
+  app_->events().publish("window:drag-drop", event, label);
+  response.status = 204;
+}
+
+// Runs retrieval as the answer generation does (stored documents by id) or
+// over the documents given; the passages, or 422 with the error.
+void HostServer::retrieve(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("query") || !body["query"].is_string()) {
+    return bad_request(response, "expected {\"profileId\", \"documentIds\", \"query\"} or {\"documents\", \"query\"}");
+  }
+  const auto query = body["query"].get<std::string>();
+  const auto answer = [&](const std::vector<knowledge::RetrievedPassage>& passages) {
+    response.set_content(records::to_ordered_value(passages).dump(), kJson);
+  };
+  if (body.contains("documents")) {
+    auto documents = records::from_value<std::vector<knowledge::KnowledgeDocument>>(body["documents"]);
+    if (!documents) {
+      response.status = 400;
+      response.set_content("documents are not knowledge documents: " + documents.error().message, kText);
+      return;
+    }
+    return answer(knowledge::retrieve_passages(*documents, query));
+  }
+  auto ids = records::from_value<std::vector<std::string>>(body.value("documentIds", nlohmann::json()));
+  const auto profile = body.value("profileId", nlohmann::json());
+  if (!ids || !(profile.is_null() || profile.is_string())) {
+    return bad_request(response, "documentIds must be texts and profileId a text or null");
+  }
+  auto db = app_->states().find<db::DbRepo>();
+  if (!db) {
+    response.status = 409;
+    response.set_content("no database", kText);
+    return;
+  }
+  const auto profile_id = profile.is_string() ? std::optional<std::string>(profile.get<std::string>()) : std::nullopt;
+  auto passages = knowledge::retrieve_selected_passages(*db, profile_id, *ids, query);
+  if (!passages) {
+    response.status = 422;
+    response.set_content(lib::app_error_json(passages.error()).dump(), kJson);
+    return;
+  }
+  answer(*passages);
+}
+
+// Control section: every save dialog asked for, oldest first.
+void HostServer::list_save_requests(httplib::Response& response) {
+  auto requests = nlohmann::ordered_json::array();
+  for (const auto& request : app_->memory().dialogs.save_requests()) {
+    auto filters = nlohmann::ordered_json::array();
+    for (const auto& filter : request.filters) filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+    requests.push_back({{"window", request.window}, {"filters", filters}, {"proposedName", request.proposed_name}});
+  }
+  response.set_content(requests.dump(), kJson);
+}
+
+// Control section: the desktop notifications shown, oldest first.
+void HostServer::list_notifications(httplib::Response& response) {
+  auto sent = nlohmann::ordered_json::array();
+  for (const auto& each : app_->memory().notifications.sent()) sent.push_back({{"title", each.title}, {"body", each.body}});
+  response.set_content(sent.dump(), kJson);
+}
+
+// Control section: later notifications fail with the text (or, null, show),
+// each after the delay.
+void HostServer::set_notifications(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto fail = body.is_object() ? body.find("fail") : body.end();
+  const auto delay = body.is_object() ? body.find("delayMs") : body.end();
+  if (!body.is_object() || fail == body.end() || !(fail->is_string() || fail->is_null()) || delay == body.end() ||
+      !delay->is_number_unsigned()) {
+    return bad_request(response, "expected {\"fail\": text or null, \"delayMs\": N}");
+  }
+  auto& notifications = app_->memory().notifications;
+  notifications.fail_with(fail->is_null() ? std::nullopt : std::optional(fail->get<std::string>()));
+  notifications.delay_by(std::chrono::milliseconds(delay->get<std::uint64_t>()));
+  response.status = 204;
+}
+
+// Control section: one reminder check now; answered once its events are out.
+void HostServer::check_reminders(httplib::Response& response) {
+  auto reminders = app_->states().find<reminders::ReminderState>();
+  if (!reminders || !reminders->check_now()) {
+    response.status = 409;
+    response.set_content("the reminder scheduler has ended", kText);
+    return;
+  }
   response.status = 204;
 }
 
@@ -351,6 +647,55 @@ void HostServer::set_launcher(const httplib::Request& request, httplib::Response
   }
   app_->memory().launcher->fail_with(failure->is_null() ? std::nullopt
                                                         : std::optional<std::string>(failure->get<std::string>()));
+  response.status = 204;
+}
+
+// Control section: the time limits of later analyses and researches, in ms.
+void HostServer::set_limits(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto whole = [](const nlohmann::json& value) {
+    return value.is_number_unsigned() && value.get<std::uint64_t>() >= 1 &&
+           value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  };
+  bool valid = body.is_object();
+  if (valid) {
+    for (const auto& [key, value] : body.items()) {
+      const bool known = key == "jobAnalysisMs" || key == "companyResearchMs" || key == "researchRequestMs";
+      if (!known || !whole(value)) valid = false;
+    }
+  }
+  if (!valid) {
+    return bad_request(response,
+                       "expected {\"jobAnalysisMs\"?, \"companyResearchMs\"?, \"researchRequestMs\"?} as whole numbers >= 1");
+  }
+  if (body.contains("jobAnalysisMs")) {
+    if (auto work = app_->states().find<job_analysis::AnalysisWork>()) work->limit_ms = body["jobAnalysisMs"].get<std::int64_t>();
+  }
+  if (auto research = app_->states().find<research::ResearchState>()) {
+    if (body.contains("companyResearchMs")) research->limit_ms = body["companyResearchMs"].get<std::int64_t>();
+    if (body.contains("researchRequestMs")) research->request_limit_ms = body["researchRequestMs"].get<std::int64_t>();
+  }
+  response.status = 204;
+}
+
+// Control section: the setup programs handed to the installer, oldest first.
+void HostServer::list_installer_starts(httplib::Response& response) {
+  auto starts = nlohmann::json::array();
+  for (const auto& start : app_->memory().update_installer->starts()) {
+    starts.push_back({{"file", start.file.string()}, {"installMode", start.install_mode}});
+  }
+  response.set_content(starts.dump(), kJson);
+}
+
+// Control section: later starts are refused with the text, or (null) accepted.
+void HostServer::set_installer(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto failure = body.is_object() ? body.find("failWith") : body.end();
+  if (!body.is_object() || failure == body.end() || !(failure->is_string() || failure->is_null())) {
+    return bad_request(response, "expected {\"failWith\": text or null}");
+  }
+  app_->memory().update_installer->fail_with(
+      failure->is_null() ? std::nullopt : std::optional<std::string>(failure->get<std::string>()));
   response.status = 204;
 }
 
@@ -440,6 +785,98 @@ void HostServer::fire_shortcut(const httplib::Request& request, httplib::Respons
     response.status = 404;
     response.set_content("the shortcut is not registered", kText);
     return;
+  }
+  response.status = 204;
+}
+
+// Control section: another program holds the combination, so registering it fails from now on.
+void HostServer::hold_shortcut_elsewhere(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("combo") || !body["combo"].is_string()) {
+    return bad_request(response, "expected {\"combo\": text}");
+  }
+  const auto shortcut = os::parse_combo(body["combo"].get<std::string>());
+  if (!shortcut) return bad_request(response, shortcut.error().c_str());
+  app_->memory().shortcuts.hold_elsewhere(*shortcut);
+  response.status = 204;
+}
+
+// Control section: the user presses a window's close button, on the UI thread as the desktop would.
+void HostServer::close_window(const httplib::Request& request, httplib::Response& response) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("label") || !body["label"].is_string()) {
+    return bad_request(response, "expected {\"label\": text}");
+  }
+  const auto label = body["label"].get<std::string>();
+  auto& windows = app_->memory().windows;
+  if (!windows.memory_window(label)) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  windows.ui().post([&windows, label] { (void)windows.request_close(label); });
+  response.status = 204;
+}
+
+namespace {
+
+bool is_point(const nlohmann::json& value) {
+  return value.is_object() && value.size() == 2 && value.contains("x") && value["x"].is_number_integer() &&
+         value.contains("y") && value["y"].is_number_integer();
+}
+
+bool is_size(const nlohmann::json& value) {
+  return value.is_object() && value.size() == 2 && value.contains("width") && value["width"].is_number_unsigned() &&
+         value.contains("height") && value["height"].is_number_unsigned();
+}
+
+bool is_monitor(const nlohmann::json& value) {
+  return value.is_object() && value.contains("name") && value["name"].is_string() && value.contains("scaleFactor") &&
+         value["scaleFactor"].is_number() && value["scaleFactor"].get<double>() > 0 && value.contains("position") &&
+         is_point(value["position"]) && value.contains("size") && is_size(value["size"]);
+}
+
+}  // namespace
+
+// The user moves or resizes a window, or drags it onto another monitor; the
+// page of that window hears "window:moved" / "window:resized" as the window
+// framework reports them, in physical pixels.
+void HostServer::move_window(const httplib::Request& request, httplib::Response& response) {
+  const std::string label = request.matches[1];
+  const auto window = app_->memory().windows.memory_window(label);
+  if (!window) {
+    response.status = 404;
+    response.set_content("no window with that label", kText);
+    return;
+  }
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const bool valid = body.is_object() && !body.empty() &&
+                     std::ranges::all_of(body.items(), [](const auto& item) {
+                       const auto& [key, value] = item;
+                       return (key == "position" && is_point(value)) || (key == "size" && is_size(value)) ||
+                              (key == "monitor" && is_monitor(value));
+                     });
+  if (!valid) {
+    return bad_request(response, "expected {\"position\"?: {x, y}, \"size\"?: {width, height}, "
+                                 "\"monitor\"?: {name, scaleFactor, position, size}}");
+  }
+  if (body.contains("monitor")) {
+    const auto& m = body["monitor"];
+    const platform::Rect area{{m["position"]["x"].get<std::int32_t>(), m["position"]["y"].get<std::int32_t>()},
+                              {m["size"]["width"].get<std::uint32_t>(), m["size"]["height"].get<std::uint32_t>()}};
+    window->set_monitor(platform::Monitor{m["name"].get<std::string>(), area, area, m["scaleFactor"].get<double>()});
+  }
+  if (body.contains("size")) {
+    (void)window->set_size({body["size"]["width"].get<std::uint32_t>(), body["size"]["height"].get<std::uint32_t>()});
+    const auto size = window->state().size;
+    app_->events().publish("window:resized", nlohmann::ordered_json{{"width", size.width}, {"height", size.height}}, label);
+  }
+  if (body.contains("position") || body.contains("monitor")) {
+    if (body.contains("position")) {
+      (void)window->set_position({body["position"]["x"].get<std::int32_t>(), body["position"]["y"].get<std::int32_t>()});
+    }
+    const auto position = window->state().position;
+    app_->events().publish("window:moved", nlohmann::ordered_json{{"x", position.x}, {"y", position.y}}, label);
   }
   response.status = 204;
 }

@@ -2,13 +2,18 @@
 // with test handlers of its own.
 #include "host_server.h"
 
+#include "job_analysis/analysis_work.h"
+#include "research/research_state.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "event_reader.h"
 #include "lib/app_error.h"
+#include "base/clock.h"
 #include "platform/command_arguments.h"
+#include "reminders/reminder_state.h"
 
 namespace parlune::host {
 namespace {
@@ -107,6 +112,9 @@ TEST_F(HostServerTest, MapsEachKindOfAnswerToItsStatus) {
        "unknown window label"},
       {"/invoke/session_export", "{}", {}, 404, "command session_export not found"},
       {"/test/emit", R"({"payload": 1})", {}, 400, R"(expected {"event": name, "payload": value})"},
+      {"/test/close", R"({"label": "nowhere"})", {}, 404, "no window with that label"},
+      {"/test/close", R"({"window": "settings"})", {}, 400, R"(expected {"label": text})"},
+      {"/test/shortcut/held", R"({"combo": 7})", {}, 400, R"(expected {"combo": text})"},
   };
   for (const auto& c : cases) {
     auto answer = post(c.path, c.body, c.headers);
@@ -126,6 +134,22 @@ TEST_F(HostServerTest, LauncherControlsRecordAddressesAndSwitchFailureOnAndOff) 
   EXPECT_EQ(post("/test/launcher", R"({"failWith": 3})")->status, 400);
   auto launched = send("GET", "/test/launched");
   EXPECT_EQ(json::parse(launched->body), json::parse(R"(["https://a.example/","https://b.example/","https://c.example/"])"));
+}
+
+TEST_F(HostServerTest, LimitsControlSetsTheLimitsOfLaterJobs) {
+  auto work = std::make_shared<job_analysis::AnalysisWork>();
+  auto research = std::make_shared<research::ResearchState>();
+  app_->states().add(work);
+  app_->states().add(research);
+  EXPECT_EQ(post("/test/limits", R"({"jobAnalysisMs": 250, "researchRequestMs": 40})")->status, 204);
+  EXPECT_EQ(work->limit_ms.load(), 250);
+  EXPECT_EQ(research->request_limit_ms.load(), 40);
+  EXPECT_EQ(research->limit_ms.load(), 95'000);
+  for (const char* refused : {R"({"jobAnalysisMs": 0})", R"({"companyResearchMs": 1.5})", R"({"jobAnalysisMs": "9"})",
+                              R"({"otherMs": 9})", "[]"}) {
+    EXPECT_EQ(post("/test/limits", refused)->status, 400) << refused;
+  }
+  EXPECT_EQ(work->limit_ms.load(), 250);
 }
 
 TEST_F(HostServerTest, CredentialControlsReadWriteRemoveAndInjectFailures) {
@@ -161,6 +185,49 @@ TEST_F(HostServerTest, PromptsListsWhatWasAsked) {
   (void)app_->memory().prompt->ask_secret({"Caption", "Message"});
   EXPECT_EQ(json::parse(send("GET", "/test/prompts")->body),
             json::parse(R"([{"caption":"Caption","message":"Message"}])"));
+}
+
+TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
+  EXPECT_EQ(post("/test/save-dialog", R"([{"path": "/tmp/a.md"}, {"cancel": true}, {"uri": "sftp://h/f"}])")->status,
+            204);
+  for (const char* bad : {R"([{"path": "relative.md"}])", R"([{"cancel": false}])", R"({"path": "/a"})",
+                          R"([{"path": "/a", "cancel": true}])"}) {
+    EXPECT_EQ(post("/test/save-dialog", bad)->status, 400) << bad;
+  }
+  auto& dialogs = app_->memory().dialogs;
+  const platform::SaveFileRequest request{"settings", {{"Kalender", {"ics"}}}, "interview.ics"};
+  EXPECT_EQ(dialogs.save_file(request).path, "/tmp/a.md");
+  EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::Cancelled);
+  EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::NotAPath);
+  EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::Cancelled);  // the queue is empty
+  const auto listed = json::parse(send("GET", "/test/save-dialog")->body);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[0], json::parse(R"({"window":"settings","filters":[{"name":"Kalender","extensions":["ics"]}],
+                                       "proposedName":"interview.ics"})"));
+}
+
+TEST_F(HostServerTest, NotificationsFailOnRequestAndShownOnesAreListed) {
+  auto& notifications = app_->memory().notifications;
+  EXPECT_TRUE(notifications.notify("T", "shown"));
+  EXPECT_EQ(post("/test/notifications", R"({"fail": "no daemon", "delayMs": 0})")->status, 204);
+  EXPECT_FALSE(notifications.notify("T", "refused"));
+  EXPECT_EQ(post("/test/notifications", R"({"fail": null, "delayMs": 0})")->status, 204);
+  EXPECT_EQ(post("/test/notifications", R"({"fail": null, "delayMs": -1})")->status, 400);
+  EXPECT_EQ(json::parse(send("GET", "/test/notifications")->body), json::parse(R"([{"title":"T","body":"shown"}])"));
+}
+
+TEST_F(HostServerTest, TheCoreWallClockIsFixedAndFreed) {
+  EXPECT_EQ(post("/test/clock", R"({"unixMs": 1767225600000})")->status, 204);
+  EXPECT_EQ(base::now_unix_millis(), 1767225600000);
+  EXPECT_EQ(post("/test/clock", R"({"unixMs": "soon"})")->status, 400);
+  EXPECT_EQ(post("/test/clock", R"({"unixMs": null})")->status, 204);
+  EXPECT_GT(base::now_unix_millis(), 1767225600000);
+}
+
+TEST_F(HostServerTest, AReminderCheckNeedsARunningScheduler) {
+  EXPECT_EQ(post("/test/reminders/check", "")->status, 409);
+  app_->states().add(std::make_shared<reminders::ReminderState>());
+  EXPECT_EQ(post("/test/reminders/check", "")->status, 409);
 }
 
 TEST_F(HostServerTest, StreamsOfClientsThatLeftFreeTheirWorkers) {

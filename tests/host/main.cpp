@@ -21,11 +21,13 @@
 #include "account/service_config.h"
 #include "host_app.h"
 #include "host_server.h"
+#include "model_source.h"
 #include "lib/app_config.h"
 #include "base/logging.h"
 #include "lifecycle/commands.h"
 #include "lifecycle/entry.h"
 #include "lifecycle/setup.h"
+#include "rt/task_pool.h"
 #include "secrets/provider_credentials.h"
 
 namespace {
@@ -93,6 +95,11 @@ int main(int argc, char** argv) {
   auto commands = std::make_shared<lib::CommandRegistry>();
   lifecycle::register_application_commands(*commands);
   if (!commands->problems().empty()) return fail("command registration failed");
+  // Model downloads from a loopback publisher, for the rest of the run.
+  const auto models = host::model_catalog_from_environment();
+  if (!models) return fail(models.error());
+  std::optional<local_stt::ScopedModelCatalog> model_source;
+  if (*models) model_source.emplace(std::move(**models));
   if (const char* build = std::getenv("PARLUNE_TEST_OS_BUILD"); build != nullptr && *build != '\0') {
     app->memory().os_version.set(platform::OsVersion{10, 0, static_cast<std::uint32_t>(std::strtoul(build, nullptr, 10))});
   }
@@ -149,5 +156,6 @@ int main(int argc, char** argv) {
   listener.join();
   windows.exit(0);  // a stop by signal releases the watch too
   shutdown_watch.join();
+  rt::join_pools();
   return served ? 0 : 1;
 }

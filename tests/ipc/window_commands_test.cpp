@@ -16,6 +16,8 @@ using ::testing::ElementsAre;
 class WindowCommands : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(desktop.set_up()); }
+  // A show still queued holds the app; it must not be the UI thread that lets it go.
+  void TearDown() override { drain_ui(); }
   // The shows are handed to the UI thread; this waits until it ran them.
   void drain_ui() {
     rt::run_on_ui(desktop.windows().ui(), [] {});
@@ -54,6 +56,13 @@ TEST_F(WindowCommands, AFailedPageAnnouncementShowsNothing) {
   shown = show_settings(desktop.app(), std::nullopt);
   ASSERT_FALSE(shown);
   EXPECT_EQ(shown.error(), lib::detailed_error(lib::ErrorKind::Window, "error.window", "no focus"));
+
+  settings.clear_failures();
+  desktop.windows().refuse_ui_post_after(0);  // as a stopping program
+  shown = show_settings(desktop.app(), std::nullopt);
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error(),
+            lib::detailed_error(lib::ErrorKind::Window, "error.window", "the user-interface thread takes no more work"));
 }
 
 TEST_F(WindowCommands, ShowPractice) {

@@ -28,7 +28,7 @@ TEST(AnalysisFingerprint, IsTheDigestOfTheCompactSnapshot) {
             R"("text":"Membangun pipeline \"ETL\" di Spark.\nTim 4 orang."}],"vacancy":[{"id":"v0",)"
             "\"text\":\"Pengalaman Spark & Airflow \xE2\x80\x93 wajib.\"}]}");
   EXPECT_EQ(analysis_fingerprint(snapshot()), "440004854da8075c86a5c62d54bbb91ebb0804027eb54f676b195ab590cfb60a");
-  EXPECT_EQ(analysis_fingerprint(snapshot()), analysis_fingerprint(snapshot()));
+  EXPECT_EQ(analysis_fingerprint(records::to_json_text(snapshot())), analysis_fingerprint(snapshot()));
 }
 
 TEST(AnalysisFingerprint, ChangesWithAnyField) {

@@ -45,15 +45,15 @@ TEST(SelectedRequirementTexts, LooksUpEachIdInOrder) {
   EXPECT_EQ(selected_requirement_texts(JobAnalysis{}, Ids{"r1"}), unexpected(std::string("selection")));
 }
 
-TEST(PracticeAnalysisFor, TakesOneToFourDistinctIds) {
-  const auto chosen = practice_analysis_for(analysis(), Ids{"r3", "r1"});
+TEST(SelectAnalysisRequirements, TakesOneToFourDistinctIds) {
+  const auto chosen = select_analysis_requirements(analysis(), Ids{"r3", "r1"});
   ASSERT_TRUE(chosen);
   EXPECT_EQ(*chosen, (practice::PracticeAnalysis{"analysis-1", std::string(64, 'c'), {"r3", "r1"}, {"Spark", "SQL"}}));
 
-  EXPECT_EQ(practice_analysis_for(analysis(), Ids{"r4", "r3", "r2", "r1"})->topics,
+  EXPECT_EQ(select_analysis_requirements(analysis(), Ids{"r4", "r3", "r2", "r1"})->topics,
             (Ids{"Python", "Spark", "Airflow", "SQL"}));
   for (const Ids& refused : {Ids{}, Ids{"r1", "r1"}, Ids{"r1", "r2", "r3", "r4", "r1"}, Ids{"r1", "r2", "r3", "r2"}, Ids{"r9"}}) {
-    EXPECT_EQ(practice_analysis_for(analysis(), refused), unexpected(std::string("selection")));
+    EXPECT_EQ(select_analysis_requirements(analysis(), refused), unexpected(std::string("selection")));
   }
 }
 

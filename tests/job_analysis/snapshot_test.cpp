@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/codec.h"
+
 #include "job_analysis/fingerprint.h"
 
 namespace parlune::job_analysis {
@@ -25,8 +27,10 @@ std::vector<std::string> texts(const std::vector<AnalysisParagraph>& paragraphs)
 }
 
 TEST(AnalysisSnapshot, BuildsNumberedParagraphsWithCollapsedNames) {
-  auto snapshot = build_analysis_snapshot(source(), "en-US");
-  ASSERT_TRUE(snapshot) << snapshot.error();
+  auto built = build_analysis_snapshot(source(), "en-US");
+  ASSERT_TRUE(built) << built.error();
+  const AnalysisSnapshot* snapshot = &built->snapshot;
+  EXPECT_EQ(built->json, records::to_json_text(*snapshot));
   EXPECT_EQ(snapshot->ruleVersion, 1u);
   EXPECT_EQ(snapshot->planId, "plan");
   EXPECT_EQ(snapshot->profileName, "Ana Maria");
@@ -128,11 +132,11 @@ TEST(AnalysisSnapshot, SplitsAtBlankLinesWithoutGaps) {
 }
 
 TEST(AnalysisSnapshot, TheFingerprintFollowsTheTextNotItsSpacing) {
-  const auto first = analysis_fingerprint(*build_analysis_snapshot(source(), "en-US"));
+  const auto first = analysis_fingerprint(build_analysis_snapshot(source(), "en-US")->json);
   AnalysisSource spaced = source();
   spaced.vacancy = "Needs   Go.\r\n\r\nRemote.  ";
-  EXPECT_EQ(analysis_fingerprint(*build_analysis_snapshot(spaced, "en-US")), first);
-  EXPECT_NE(analysis_fingerprint(*build_analysis_snapshot(source(), "id-ID")), first);
+  EXPECT_EQ(analysis_fingerprint(build_analysis_snapshot(spaced, "en-US")->json), first);
+  EXPECT_NE(analysis_fingerprint(build_analysis_snapshot(source(), "id-ID")->json), first);
   EXPECT_EQ(first.size(), 64u);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/pretty.h"
 #include "json/strict.h"
 
 namespace parlune::json {
@@ -89,6 +90,36 @@ TEST(JsonWriter, DumpsInMemoryValuesCompactly) {
   EXPECT_EQ(write(ordered), R"({"role":"user","content":"hi"})");
   nlohmann::json widened = {{"opacity", float_value(0.7f)}, {"bad", std::nan("")}};
   EXPECT_EQ(write(widened), R"({"bad":null,"opacity":0.7})");
+}
+
+TEST(JsonPretty, IndentsMembersAndKeepsEmptyContainersShort) {
+  const auto value = nlohmann::ordered_json::parse(
+      R"({"b": [], "a": {"x": 1, "y": [0.5, 2.0, "s"], "z": {}}, "c": [[1], {"k": null}], "d": 3.0})");
+  EXPECT_EQ(write_pretty(value),
+            "{\n"
+            "  \"b\": [],\n"
+            "  \"a\": {\n"
+            "    \"x\": 1,\n"
+            "    \"y\": [\n"
+            "      0.5,\n"
+            "      2.0,\n"
+            "      \"s\"\n"
+            "    ],\n"
+            "    \"z\": {}\n"
+            "  },\n"
+            "  \"c\": [\n"
+            "    [\n"
+            "      1\n"
+            "    ],\n"
+            "    {\n"
+            "      \"k\": null\n"
+            "    }\n"
+            "  ],\n"
+            "  \"d\": 3.0\n"
+            "}");
+  EXPECT_EQ(write_pretty(nlohmann::ordered_json::array()), "[]");
+  EXPECT_EQ(write_pretty(nlohmann::ordered_json(0.1)), "0.1");
+  EXPECT_EQ(write_pretty(nlohmann::ordered_json::object()), "{}");
 }
 
 }  // namespace

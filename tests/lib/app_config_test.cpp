@@ -26,9 +26,11 @@ TEST(AppConfig, WindowsAndPolicyAsBuilt) {
   EXPECT_EQ(settings.label, "settings");
   EXPECT_TRUE(settings.maximized && settings.decorations && settings.focus);
   EXPECT_FALSE(settings.max_width.has_value() || settings.visible);
+  EXPECT_EQ(settings.background_color, "#09090b");  // the settings frame's surface
+  EXPECT_EQ(overlay.background_color, "");
   EXPECT_EQ(config->csp,
             "default-src 'self'; connect-src ipc:; img-src 'self' data:; media-src 'self' blob:; style-src 'self' "
-            "'unsafe-inline'; font-src 'self'");
+            "'unsafe-inline'; font-src 'self'; base-uri 'none'; form-action 'none'; object-src 'none'");
   const auto document = nlohmann::json::parse(application_configuration_document());
   EXPECT_EQ(document["plugins"]["updater"]["pubkey"].get<std::string>().size(), 152u);
   EXPECT_TRUE(document["plugins"]["updater"]["requireSignedVersion"].get<bool>());

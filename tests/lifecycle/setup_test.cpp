@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
 #include "lifecycle/close_guard.h"
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 #include "os/hotkeys.h"
 #include "os/shortcuts.h"
 #include "os/window.h"
@@ -25,7 +28,7 @@ TEST(SetUp, FirstRunBuildsEverythingInOrder) {
   EXPECT_TRUE(std::filesystem::exists(desktop.data_folder() / "mirtoai.db"));
 
   auto& states = desktop.app().states();
-  EXPECT_TRUE(states.find<db::DbRepo>() && states.find<CloseGuard>() && states.find<CvFileGrant>());
+  EXPECT_TRUE(states.find<db::DbRepo>() && states.find<CloseGuard>() && states.find<profile::CvFileGrant>());
   auto& session = desktop.session();
   EXPECT_EQ(session.event_handle().get(), &desktop.app());
   EXPECT_EQ(session.window_mode.lock()->mode, (os::WindowMode{false, false, false, 0.88f}));
@@ -105,13 +108,31 @@ TEST(SetUp, BuildBelow19041ShowsTheDialogAndCreatesNoWindow) {
   }
 }
 
-TEST(SetUp, UnopenableDatabaseEndsTheStartBeforeAnyWindow) {
-  test::TempFolder folder;
-  std::filesystem::create_directories(folder.path() / "mirtoai.db");  // a folder where the file must go
-  testing::SetUpDesktop desktop(folder.path());
-  EXPECT_FALSE(desktop.set_up());
-  EXPECT_THAT(desktop.windows().windows(), IsEmpty());
-  EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
+TEST(SetUp, UnopenableDatabaseIsShownAndEndsTheStartBeforeAnyWindow) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* text;
+  } cases[] = {
+      {"a folder where the file must go", [](const auto& file) { std::filesystem::create_directories(file); }, ""},
+      {"not a database", [](const auto& file) { std::ofstream(file) << std::string(4096, 'x'); },
+       "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    c.make(folder.path() / "mirtoai.db");
+    testing::SetUpDesktop desktop(folder.path());
+    const auto outcome = desktop.set_up();
+    ASSERT_FALSE(outcome) << c.what;
+    EXPECT_THAT(outcome.error(), ::testing::HasSubstr(c.text));
+    const auto shown = desktop.app().memory().dialogs.shown();
+    ASSERT_EQ(shown.size(), 1u) << c.what;
+    EXPECT_EQ(shown[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(shown[0].title, "Parlune startup failed");
+    EXPECT_EQ(shown[0].text, outcome.error());
+    EXPECT_THAT(desktop.windows().windows(), IsEmpty());
+    EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
+  }
 }
 
 TEST(SetUp, SwappedShortcutsStillStartAndStayAsChosen) {

@@ -7,7 +7,7 @@
 
 #include "history_ai/history_work.h"
 #include "lib/error_conversions.h"
-#include "lifecycle/cv_file_grant.h"
+#include "profile/cv_file_grant.h"
 #include "lifecycle/tray_menu.h"
 #include "lifecycle/window_events.h"
 #include "os/window.h"
@@ -157,7 +157,7 @@ TEST_F(Shell, ClosingTheOverlayShutsDown) {
 }
 
 TEST_F(Shell, DroppingOneFileOnTheSettingsWindowGrantsIt) {
-  auto& grant = *desktop.app().states().find<CvFileGrant>();
+  auto& grant = *desktop.app().states().find<profile::CvFileGrant>();
   desktop.windows().drop_files("settings", {"/tmp/cv.pdf"});
   EXPECT_EQ(grant.path, std::filesystem::path("/tmp/cv.pdf"));
   desktop.windows().drop_files("settings", {"/tmp/a.pdf", "/tmp/b.pdf"});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "net/http_client.h"
 #include "support/http_peer.h"
 
@@ -122,6 +124,41 @@ TEST(HttpClientStream, BodyCapStopsReadingAtOneBytePastTheLimit) {
   ASSERT_FALSE(whole);
   EXPECT_EQ(whole.error().kind, HttpErrorKind::TooLarge);
   EXPECT_EQ(whole.error().message, "response body exceeds 1000 bytes");
+}
+
+TEST(HttpClientStream, ArrivalDeadlineHoldsUntilTheHandlerMarksTheArrival) {
+  HttpPeer peer;
+  peer.get("/slow", [&](const PeerRequest&, httplib::Response& response) {
+    peer.stream(response, "text/event-stream")->push(sse_event("one"));
+  });
+  HttpClient client;
+  // The second piece is sent only once the deadline has passed, and the stream
+  // stays open: the first piece came in time either way, so only the mark decides.
+  for (bool marks_arrival : {true, false}) {
+    SCOPED_TRACE(marks_arrival);
+    // Long enough for the first piece on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    ArrivalDeadline first_text(deadline);
+    Request request{.url = peer.url("/slow")};
+    request.arrival = &first_text;
+    std::string body;
+    auto head = client.stream(request, {nullptr, [&](std::string_view piece) {
+                                          body.append(piece);
+                                          if (body != sse_event("one")) return !marks_arrival;  // done once marked
+                                          if (marks_arrival) first_text.arrived();
+                                          std::this_thread::sleep_until(deadline + std::chrono::milliseconds(20));
+                                          peer.wait_for_feed()->push(sse_event("two"));
+                                          return true;
+                                        }});
+    if (marks_arrival) {
+      ASSERT_TRUE(head) << head.error().message;
+      EXPECT_EQ(body, sse_event("one") + sse_event("two"));
+    } else {
+      ASSERT_FALSE(head);
+      EXPECT_EQ(head.error().kind, HttpErrorKind::ArrivalTimeout);
+      EXPECT_TRUE(head.error().is_timeout());
+    }
+  }
 }
 
 }  // namespace

@@ -101,6 +101,17 @@ TEST_F(ShortcutActions, AnswerShortcutsAnnounceTheModeOnly) {
   EXPECT_EQ(copilot_types()[1], "uiAction:scrollDown");
 }
 
+TEST_F(ShortcutActions, AFailedScreenSolveBecomesAnAlertAndAReleaseDoesNothing) {
+  press("Ctrl+Alt+S", ShortcutState::Released);
+  EXPECT_TRUE(copilot_types().empty());
+  press("Ctrl+Alt+S");
+  EXPECT_THAT(copilot_types(), ::testing::ElementsAre("systemAlert", "windowModeChanged"));
+  const auto alert = desktop.app().events().front().payload["payload"];
+  EXPECT_EQ(alert["level"], "error");
+  EXPECT_EQ(alert["code"], "generic");
+  EXPECT_EQ(alert["message"], "NoVisionKey: error.Unauthorized");  // no key stored, no session
+}
+
 TEST_F(ShortcutActions, TheTrayTogglesReturnToTheFirstState) {
   handle_global_shortcut(desktop.app(), OverlayToggle::Visibility);
   handle_global_shortcut(desktop.app(), OverlayToggle::Visibility);

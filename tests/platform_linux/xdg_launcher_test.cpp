@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include <signal.h>
 
 #include "support/temp_dir.h"
 
@@ -61,6 +64,26 @@ TEST_F(XdgLauncherTest, ReportsAnOpenerThatFailsOrIsMissing) {
   const auto missing = launcher.open_uri("https://example.com/");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("xdg-open could not be started: ")) << missing.error();
+}
+
+// Without a desktop, xdg-open runs the browser in the foreground: the address
+// counts as taken at the hand-off limit, and the opener is reaped when it ends.
+TEST_F(XdgLauncherTest, AnOpenerThatStaysCountsAsTakenAndIsReaped) {
+  const auto pid_file = folder.path() / "pid";
+  install_opener("echo $$ > \"" + pid_file.string() + "\"\nprintf '%s\\n' \"$1\" > \"" + record().string() +
+                 "\"\nexec /bin/sleep 30\n");
+  XdgLauncher quick(std::chrono::milliseconds(200));
+  ASSERT_TRUE(quick.open_uri("https://example.com/page"));
+  EXPECT_EQ(recorded(), "https://example.com/page\n");
+  std::ifstream pid_text(pid_file);
+  pid_t child = 0;
+  pid_text >> child;
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  // The waiter thread reaps it: the pid stops naming a process (not even a zombie).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (kill(child, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_NE(kill(child, 0), 0);
 }
 
 }  // namespace

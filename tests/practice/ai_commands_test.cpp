@@ -9,6 +9,7 @@
 #include "db/settings.h"
 #include "lib/error_conversions.h"
 #include "platform/memory/memory_credential_store.h"
+#include "practice/practice_peers.h"
 #include "practice/feedback_review.h"
 #include "practice/follow_up.h"
 #include "practice/practice_completion.h"
@@ -40,7 +41,7 @@ std::string repeat(std::string_view piece, std::size_t times) {
 
 PracticeSetup english_setup() { return {"en", "general", "Engineer", "Acme", std::nullopt, std::nullopt, std::nullopt}; }
 
-class PracticeAi : public ::testing::Test {
+class PracticeAi : public ::testing::Test, protected PracticePeers {
  protected:
   PracticeAi() {
     (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::groq), "gsk-test");
@@ -49,14 +50,6 @@ class PracticeAi : public ::testing::Test {
     return PracticeAiContext{work, db.repo(), *app, groq, limit};
   }
   std::vector<test::PeerRequest> sent() { return server.requests(test::kGroqChatCompletions); }
-
-  test::TempDatabase db;
-  test::FakeAiServer server;
-  std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
-  ai::GroqClients groq{std::make_shared<secrets::ProviderCredentials>(
-      store, secrets::ProviderOrigins{server.openai_origin(), server.openai_origin()})};
-  std::shared_ptr<PracticeWork> work = std::make_shared<PracticeWork>();
 };
 
 TEST_F(PracticeAi, TheFollowUpRequestByteForByte) {
@@ -163,7 +156,7 @@ TEST_F(PracticeAi, QuestionFailuresFallBackOnlyWhereTheyMay) {
     auto set = practice_questions(kPractice, setup, c.picked, context());
     if (c.error_kind) {
       ASSERT_FALSE(set) << c.what;
-      EXPECT_EQ(set.error().kind, *c.error_kind) << c.what;
+      EXPECT_EQ(lib::kind_word(set.error().kind), *c.error_kind) << c.what;
       continue;
     }
     ASSERT_TRUE(set) << c.what;
@@ -266,7 +259,8 @@ class ManagedAnswer : public ::testing::Test {
     events.push_back(test::sse_done());
     server.answer(test::kGroqChatCompletions, test::sse_answer(events));
     const PracticeAiRoute route{
-        std::make_shared<ai::llm::OpenAiChatProvider>(ai::key_access(server.groq_origin(), "k"), "m", std::nullopt, true)};
+        std::make_shared<ai::llm::OpenAiChatProvider>(ai::key_access(server.groq_origin(), "k"), "m", std::nullopt, true),
+        nullptr};
     const PracticeCall call{"English", kFollowUpTask, follow_up_document("general", turns, {}, true), follow_up_schema(),
                             kFollowUpTokens};
     return practice_completion<FollowUp>(call, route, unused_groq.chat(), {});

@@ -6,7 +6,7 @@
 
 #include "account/auth_session.h"
 #include "account/community/privacy.h"
-#include "account/community/social_links.h"
+#include "account/support/social_links.h"
 #include "account/community/transcript_line.h"
 #include "account/community/tutorial_video.h"
 #include "account/google/google_start.h"

@@ -8,7 +8,7 @@
 
 #include "account/auth_session.h"
 #include "account/community/privacy.h"
-#include "account/community/social_links.h"
+#include "account/support/social_links.h"
 #include "account/community/tutorial_video.h"
 #include "account/managed/capabilities.h"
 #include "account/support/support_ticket.h"

@@ -60,9 +60,10 @@ class ReminderScheduler : public ::testing::Test {
               "null");
   }
   SchedulerParts parts() {
-    return SchedulerParts{app.app, app.db.repo(), app.sessions, state, &clock, kNotificationLimit};
+    return SchedulerParts{app.app, app.db.repo(), app.sessions, state.get(), &clock, kNotificationLimit};
   }
   void start() {
+    state->scheduler_started();
     loop = std::thread([this, token = state->token.child()] { run_reminder_scheduler(parts(), token); });
   }
   std::vector<json> reminders() const {

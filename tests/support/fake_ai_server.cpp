@@ -73,7 +73,7 @@ std::optional<std::string> part(const PeerRequest& request, std::string_view nam
   return std::nullopt;
 }
 
-FakeAiServer::FakeAiServer(HttpPeer::Scheme scheme) : peer_(scheme) {
+FakeAiServer::FakeAiServer(HttpPeer::Scheme scheme, int port) : peer_(scheme, {}, port) {
   peer_.post(".*", [this](const PeerRequest& request, httplib::Response& response) { serve(request, response); });
   peer_.get(".*", [this](const PeerRequest& request, httplib::Response& response) { serve(request, response); });
 }
@@ -131,7 +131,7 @@ void FakeAiServer::serve(const PeerRequest& request, httplib::Response& response
   }
   response.status = answer->status;
   for (const auto& [name, value] : answer->headers) response.set_header(name, value);
-  auto feed = peer_.stream(response, answer->content_type);
+  auto feed = peer_.stream(response, answer->content_type, answer->length);
   for (auto& piece : answer->pieces) feed->push(std::move(piece));
   switch (answer->end) {
     case FakeAnswer::End::Finish: feed->finish(); break;

@@ -37,6 +37,7 @@ struct FakeAnswer {
   std::string content_type = "application/json";
   std::vector<std::string> pieces{};  // the body, written piece by piece
   End end = End::Finish;
+  std::optional<std::size_t> length{};  // an announced Content-Length instead of chunks
 };
 
 FakeAnswer json_answer(const nlohmann::json& body);
@@ -64,7 +65,7 @@ std::optional<std::string> part(const PeerRequest& request, std::string_view nam
 
 class FakeAiServer {
  public:
-  explicit FakeAiServer(HttpPeer::Scheme scheme = HttpPeer::Scheme::Http);
+  explicit FakeAiServer(HttpPeer::Scheme scheme = HttpPeer::Scheme::Http, int port = 0);
 
   std::string openai_origin() const { return peer_.origin(); }
   std::string groq_origin() const { return peer_.origin() + "/openai"; }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,22 +46,50 @@ class FakeManagedService {
     nlohmann::json privacy = {{"version", "2026-11-03"}, {"accepted", true}, {"sharing", false}, {"sharedCount", 0}};
     std::vector<std::string> answer_pieces = {"Halo", " dunia"};
     std::string transcript = "Saya siap memulai wawancara.";
+    nlohmann::json tutorials = nlohmann::json::array();
+    nlohmann::json social = {{"discord", "https://discord.gg/parlune"},
+                             {"whatsapp", "https://chat.whatsapp.com/parlune"},
+                             {"telegram", "https://t.me/parlune"}};
+    nlohmann::json curated_questions = nlohmann::json::array();
+    std::vector<nlohmann::json> shares{};  // the bodies of accepted shares, oldest first
   };
   State& state() { return state_; }
 
   // A token answer for the address as the service writes it.
   nlohmann::json auth_session(std::string_view email);
+  // The credential-store text of a sign-in this service knows, as the program
+  // stores it after a sign-in (for seeding a signed-in program).
+  std::string stored_session(std::string_view email);
+
   // The access tokens handed out so far, oldest first.
   std::vector<std::string> access_tokens() const;
 
+  // A staff answer on the ticket: a message by "admin", the ticket waiting on
+  // the user, one more unread message.
+  void admin_reply(std::string_view ticket_id, std::string_view body);
+
  private:
   void serve(const PeerRequest& request, httplib::Response& response);
+  void serve_support(const PeerRequest& request, const std::string& user, httplib::Response& response);
+  void serve_privacy_change(const PeerRequest& request, httplib::Response& response);
+  std::optional<std::string> user_of(const PeerRequest& request) const;
+
+  struct Ticket {
+    std::string owner;
+    std::string request_id;
+    nlohmann::json ticket;
+    nlohmann::json messages = nlohmann::json::array();
+  };
+  nlohmann::json detail_of(const Ticket& ticket) const;
 
   FakeAiServer server_{HttpPeer::Scheme::Https};
   State state_{};
   mutable std::mutex mutex_;
   std::uint64_t issued_ = 0;
   std::vector<std::string> access_tokens_;
+  std::map<std::string, std::string> token_users_;  // access token → the user it was issued to
+  std::vector<Ticket> tickets_;
+  std::uint64_t clock_ = 0;  // makes each time text the fake writes a new one
   std::set<std::string> refresh_tokens_;
   std::string last_email_;
 };

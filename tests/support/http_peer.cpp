@@ -60,9 +60,9 @@ std::optional<std::string> ChunkFeed::next(End& end) {
   return piece;
 }
 
-HttpPeer::HttpPeer(Scheme scheme) {
+HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int port) {
   if (scheme == Scheme::Https) {
-    certificate_ = std::make_unique<SelfSignedCertificate>();
+    certificate_ = std::make_unique<SelfSignedCertificate>(names);
     server_ = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
   } else {
     server_ = std::make_unique<httplib::Server>();
@@ -81,7 +81,11 @@ HttpPeer::HttpPeer(Scheme scheme) {
   });
   server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
                              const httplib::ContentReader& reader) { serve(request, response, &reader); });
-  int port = server_->bind_to_any_port("127.0.0.1");
+  if (port == 0) {
+    port = server_->bind_to_any_port("127.0.0.1");
+  } else if (!server_->bind_to_port("127.0.0.1", port)) {
+    port = -1;
+  }
   if (port <= 0) throw std::runtime_error("test HTTP peer: cannot bind 127.0.0.1");
   origin_ = std::string(scheme == Scheme::Https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -162,7 +166,8 @@ bool HttpPeer::wait_for_requests(std::size_t count, std::chrono::milliseconds li
 
 void HttpPeer::serve(const httplib::Request& request, httplib::Response& response,
                      const httplib::ContentReader* reader) {
-  PeerRequest record{request.method, request.path, request.params, request.headers, {}, {}, request.remote_port};
+  PeerRequest record{request.method, request.path, request.params,      request.headers, {}, {},
+                     request.remote_port, request.target};
   if (!reader) {
     record.body = request.body;
   } else if (request.is_multipart_form_data()) {

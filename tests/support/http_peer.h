@@ -30,6 +30,7 @@ struct PeerRequest {
   std::string body;          // empty for a multipart body, which goes to parts
   std::vector<httplib::MultipartFormData> parts;  // in the order sent
   int remote_port = 0;
+  std::string target{};  // the request target as sent, before any decoding
 
   // The first value of the header, or "" when it is absent.
   std::string header(const std::string& name) const;
@@ -61,7 +62,8 @@ class HttpPeer {
  public:
   enum class Scheme { Http, Https };
 
-  explicit HttpPeer(Scheme scheme = Scheme::Http);
+  // An Https peer's certificate also names the given hosts; port 0 takes any free port.
+  explicit HttpPeer(Scheme scheme = Scheme::Http, const std::vector<std::string>& names = {}, int port = 0);
   ~HttpPeer();
   HttpPeer(const HttpPeer&) = delete;
   HttpPeer& operator=(const HttpPeer&) = delete;

@@ -47,12 +47,40 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv) 
   return out;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) : pid_(spawn(argv)) {}
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool capture_output) {
+  int fds[2] = {-1, -1};
+  if (capture_output && pipe(fds) != 0) return;
+  pid_ = spawn(argv, fds[1]);
+  if (capture_output) {
+    close(fds[1]);
+    output_fd_ = fds[0];
+  }
+}
 
 ChildProcess::~ChildProcess() {
   if (pid_ > 0 && status_ == -1) {
     kill(pid_, SIGTERM);
     wait();
+  }
+  if (output_fd_ >= 0) close(output_fd_);
+}
+
+int ChildProcess::exit_code() {
+  if (!wait() && (status_ == -1 || !WIFEXITED(status_))) return -1;
+  return WEXITSTATUS(status_);
+}
+
+std::optional<std::string> ChildProcess::read_line() {
+  char buffer[512];
+  for (;;) {
+    if (auto newline = pending_.find('\n'); newline != std::string::npos) {
+      std::string line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      return line;
+    }
+    const ssize_t n = output_fd_ < 0 ? 0 : read(output_fd_, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;
+    pending_.append(buffer, static_cast<std::size_t>(n));
   }
 }
 

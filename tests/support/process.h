@@ -18,7 +18,8 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv);
 // A program running beside the test; stopped and reaped when destroyed.
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::vector<std::string>& argv);
+  // With capture_output, its standard output is read through read_line.
+  explicit ChildProcess(const std::vector<std::string>& argv, bool capture_output = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -28,8 +29,14 @@ class ChildProcess {
   bool finished();
   // Waits for the end; true when it exited with status 0.
   bool wait();
+  // The exit status once ended, or -1 when it did not exit normally.
+  int exit_code();
+  // The next line of captured output without its newline; none at its end.
+  std::optional<std::string> read_line();
 
  private:
+  int output_fd_ = -1;
+  std::string pending_;
   pid_t pid_ = -1;
   int status_ = -1;
 };

@@ -25,7 +25,7 @@ void add_extension(X509* certificate, int nid, const char* value) {
 
 }  // namespace
 
-SelfSignedCertificate::SelfSignedCertificate() {
+SelfSignedCertificate::SelfSignedCertificate(const std::vector<std::string>& names) {
   key_ = EVP_EC_gen("P-256");
   require(key_ != nullptr, "key");
   certificate_ = X509_new();
@@ -39,7 +39,9 @@ SelfSignedCertificate::SelfSignedCertificate() {
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
   X509_set_issuer_name(certificate_, name);
   add_extension(certificate_, NID_basic_constraints, "critical,CA:TRUE");
-  add_extension(certificate_, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  std::string alternatives = "IP:127.0.0.1,DNS:localhost";
+  for (const auto& name : names) alternatives += ",DNS:" + name;
+  add_extension(certificate_, NID_subject_alt_name, alternatives.c_str());
   require(X509_sign(certificate_, key_, EVP_sha256()) > 0, "signature");
 
   BIO* out = BIO_new(BIO_s_mem());

@@ -1,17 +1,19 @@
-// A fresh self-signed certificate for 127.0.0.1 and localhost, so tests can run
-// a real TLS peer that a client trusts through its PEM text alone.
+// A fresh self-signed certificate for 127.0.0.1, localhost and any further host
+// names, so tests can run a real TLS peer that a client trusts through its PEM
+// text alone.
 #pragma once
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <string>
+#include <vector>
 
 namespace parlune::test {
 
 class SelfSignedCertificate {
  public:
-  SelfSignedCertificate();
+  explicit SelfSignedCertificate(const std::vector<std::string>& names = {});
   ~SelfSignedCertificate();
   SelfSignedCertificate(const SelfSignedCertificate&) = delete;
   SelfSignedCertificate& operator=(const SelfSignedCertificate&) = delete;

@@ -8,11 +8,15 @@
 
 namespace parlune::test {
 
-SettingsApp::SettingsApp() {
+SettingsApp::SettingsApp(std::optional<secrets::ProviderOrigins> origins) {
+  if (origins) credentials = std::make_shared<secrets::ProviderCredentials>(store, std::move(*origins));
   app->states().add(std::make_shared<db::DbRepo>(db.repo()));
   app->states().add(sessions);
   app->states().add(credentials);
   app->states().add(guide);
+  app->states().add(history_work);
+  app->states().add(analysis_work);
+  app->states().add(cv_grant);
   app->set_executable_folder(executable_folder_.path());
   app->set_app_data_folder(executable_folder_.path() / "data");
   lifecycle::register_application_commands(commands);

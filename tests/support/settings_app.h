@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "guide/guide_state.h"
+#include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
+#include "job_analysis/analysis_work.h"
 #include "lib/command_registry.h"
 #include "platform/memory/memory_credential_store.h"
+#include "profile/cv_file_grant.h"
 #include "secrets/provider_credentials.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
@@ -20,7 +23,8 @@ namespace parlune::test {
 
 class SettingsApp {
  public:
-  SettingsApp();
+  // With origins, the AI clients reach loopback servers playing the services.
+  explicit SettingsApp(std::optional<secrets::ProviderOrigins> origins = std::nullopt);
 
   // The command's answer through the dispatcher.
   platform::CommandAnswer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object());
@@ -43,6 +47,9 @@ class SettingsApp {
   std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
   std::shared_ptr<secrets::ProviderCredentials> credentials = std::make_shared<secrets::ProviderCredentials>(store);
   std::shared_ptr<guide::GuideState> guide = std::make_shared<guide::GuideState>();
+  std::shared_ptr<history_ai::HistoryWork> history_work = std::make_shared<history_ai::HistoryWork>();
+  std::shared_ptr<job_analysis::AnalysisWork> analysis_work = std::make_shared<job_analysis::AnalysisWork>();
+  std::shared_ptr<profile::CvFileGrant> cv_grant = std::make_shared<profile::CvFileGrant>();
   lib::CommandRegistry commands;
 
  private:

@@ -8,13 +8,21 @@
 namespace parlune::testing {
 
 Result<void, std::string> TestApp::emit(std::string_view event, const nlohmann::ordered_json& payload) {
+  std::function<void(const Event&)> hook;
   {
     std::lock_guard lock(mutex_);
     if (emit_failure_) return unexpected(*emit_failure_);
     events_.push_back({"", std::string(event), payload});
+    hook = emit_hook_;
   }
   emitted_.notify_all();
+  if (hook) hook(Event{"", std::string(event), payload});
   return {};
+}
+
+void TestApp::on_emit(std::function<void(const Event&)> hook) {
+  std::lock_guard lock(mutex_);
+  emit_hook_ = std::move(hook);
 }
 
 Result<void, std::string> TestApp::emit_to(std::string_view window_label, std::string_view event,

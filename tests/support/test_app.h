@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,7 @@ class TestApp final : public lib::AppHandle {
     std::string window;  // empty when sent to every window
     std::string name;
     nlohmann::ordered_json payload;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when it was emitted
   };
 
   Result<void, std::string> emit(std::string_view event, const nlohmann::ordered_json& payload) override;
@@ -38,6 +40,8 @@ class TestApp final : public lib::AppHandle {
   void set_executable_folder(std::optional<std::filesystem::path> folder) { executable_folder_ = std::move(folder); }
   // Every later emit fails with the text (none: emits work again).
   void fail_emits(std::optional<std::string> text);
+  // Runs after each event to every window is recorded, as a page that reacts to it.
+  void on_emit(std::function<void(const Event&)> hook);
   std::vector<Event> events() const;
   // Waits until `count` events of that name have been emitted; false when the limit passed first.
   bool wait_for_events(std::string_view name, std::size_t count,
@@ -55,6 +59,7 @@ class TestApp final : public lib::AppHandle {
   mutable std::condition_variable emitted_;
   std::vector<Event> events_;
   std::optional<std::string> emit_failure_;
+  std::function<void(const Event&)> emit_hook_;
 };
 
 // Dispatches one call and waits for its answer; nothing when the dispatcher did

@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     std::vector<PageFile> files;
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
       if (!entry.is_regular_file()) continue;
-      PageFile file{"/" + fs::relative(entry.path(), dist).generic_string(), content_type_of(entry.path()), read_file(entry.path())};
+      std::string path = "/";  // appended: `"/" + temporary` draws GCC 12's false -Wrestrict
+      path += fs::relative(entry.path(), dist).generic_string();
+      PageFile file{std::move(path), content_type_of(entry.path()), read_file(entry.path())};
       if (file.content_type.empty()) {
         std::cerr << "embed_pages: no content type for " << file.path << "\n";
         return 1;

@@ -105,3 +105,15 @@ it("renders the brand bitmap as a 96 x 96 RGBA PNG and declares both fonts", () 
   expect(css).toContain("/fonts/InterVariable.woff2");
   expect(css).toContain("/fonts/JetBrainsMono.woff2");
 });
+
+it("shows the version the program is configured with, and keeps no test-only lookup record", () => {
+  const project = readFileSync(path.join(uiRoot, "..", "CMakeLists.txt"), "utf8");
+  const configured = /project\(parlune VERSION ([0-9.]+)/.exec(project)?.[1];
+  const pages = JSON.parse(readFileSync(path.join(uiRoot, "package.json"), "utf8")) as { version: string };
+  expect(pages.version).toBe(configured);
+  const settings = read(builtPath("/assets/settings.js"));
+  expect(settings).toContain(pages.version);
+  for (const file of files(out).filter((f) => f.endsWith(".js"))) {
+    expect(read(file), file).not.toMatch(/["']test["']\s*===?|===?\s*["']test["']/);
+  }
+});

@@ -33,6 +33,9 @@ function policy(dist, origin) {
     "media-src 'self' blob:",
     "style-src 'self' 'unsafe-inline'",
     "font-src 'self'",
+    "base-uri 'none'",
+    "form-action 'none'",
+    "object-src 'none'",
     ["script-src", "'self'", ...hashes].join(" "),
   ].join("; ");
 }

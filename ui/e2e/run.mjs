@@ -3,10 +3,10 @@
 // the page's global object) and once as a plain browser, and takes a screenshot.
 //
 //   node e2e/run.mjs <dist folder> <screenshot folder>
-import { accessSync, constants, mkdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { chromium } from "playwright-core";
 import { startIpcHost } from "./ipc-host.mjs";
+import { launchChromium } from "./support/browser.mjs";
 
 const [distArg, shotsArg] = process.argv.slice(2);
 if (!distArg || !shotsArg) {
@@ -16,23 +16,6 @@ if (!distArg || !shotsArg) {
 const dist = path.resolve(distArg);
 const shots = path.resolve(shotsArg);
 mkdirSync(shots, { recursive: true });
-
-function onPath(name) {
-  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
-    const candidate = path.join(dir, name);
-    try {
-      accessSync(candidate, constants.X_OK);
-      return candidate;
-    } catch {}
-  }
-  return null;
-}
-
-const executablePath = onPath("chromium");
-if (!executablePath) {
-  console.error("e2e: chromium is not installed (scripts/setup installs it)");
-  process.exit(1);
-}
 
 const config = {
   profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian",
@@ -46,18 +29,54 @@ const answers = {
   assistant_get: () => config,
   assistant_save: (args) => args.config,
   account_status: () => ({ configured: true, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 }),
+  // The settings page's dashboard and header.
+  preferences_get: () => ({
+    onboardingCompleted: true, onboardingStep: 4, consentAccepted: false, saveTranscripts: true, retentionDays: 30, micEnabled: false,
+    transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
+  }),
+  secret_status: () => [],
+  get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
+  // Both pages mirror the session; the overlay also applies its opacity and reads the shortcuts.
+  get_session_metrics: () => ({ generationEnabled: false }),
+  set_window_mode: (args) => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: args.bgOpacity ?? 0.88 }),
+  "plugin:window|current_monitor": () => ({ name: "Fake-1", scaleFactor: 1, position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 } }),
+  "plugin:window|set_position": () => null,
+  "plugin:window|set_size": () => null,
+  hotkeys_get: () => ({ bindings: [{ action: "forceAnswer", combo: "Ctrl+Alt+Space" }], conflicts: [] }),
+  profile_list: () => [],
+  interview_list: () => [],
+  company_list: () => [],
+  session_list: () => [],
+  resolve_close_request: () => null,
+  set_unsaved_changes: () => null,
+  practice_bank: () => [],
+  social_links: () => ({ discord: "", whatsapp: "", telegram: "" }),
+  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
 };
 const host = await startIpcHost(dist, answers);
 
 const pages = [
-  { file: "index.html", label: "overlay", frame: ".overlay-surface", boots: true },
-  { file: "settings.html", label: "settings", frame: ".settings-shell", boots: true },
-  { file: "practice.html", label: "practice", frame: ".practice-page", boots: false },
+  {
+    file: "index.html", label: "overlay", frame: ".overlay-surface",
+    boots: [
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "hotkeys_get", "installation_locale",
+      "installation_marker", "interview_list", "plugin:window|current_monitor", "plugin:window|set_position",
+      "plugin:window|set_size", "preferences_get", "secret_status", "set_window_mode",
+    ],
+  },
+  // Set up, the settings page opens on the dashboard, which loads its own cards; the preview opens on the wizard.
+  {
+    file: "settings.html", label: "settings", frame: ".settings-shell", browserFrame: ".wizard-window",
+    boots: [
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale",
+      "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
+      "session_list", "set_unsaved_changes", "social_links", "updates_status",
+    ],
+  },
+  { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
 ];
 
-const args = ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
-const browser = await chromium.launch({ executablePath, args });
+const browser = await launchChromium();
 
 let passed = 0;
 let failed = 0;
@@ -73,13 +92,13 @@ async function check(name, run) {
 }
 
 for (const desktop of [true, false]) {
-  for (const { file, label, frame, boots } of pages) {
+  for (const { file, label, frame, browserFrame, boots } of pages) {
     await check(`${file} ${desktop ? "in the desktop program" : "in a plain browser"}`, async () => {
       const context = await browser.newContext({ viewport: { width: label === "overlay" ? 680 : 1100, height: label === "overlay" ? 360 : 720 } });
       const page = await context.newPage();
       const problems = [];
       page.on("console", (message) => {
-        if (message.type() === "error") problems.push(`console: ${message.text()}`);
+        if (message.type() === "error") problems.push(`console: ${message.text()} (${message.location().url})`);
       });
       page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
       await page.addInitScript(
@@ -92,7 +111,7 @@ for (const desktop of [true, false]) {
       );
       const before = host.calls.length;
       await page.goto(`${host.origin}/${file}`);
-      await page.waitForSelector(frame);
+      await page.waitForSelector(desktop ? frame : (browserFrame ?? frame));
       // The fonts are declared by the shared sheet and must load under the policy.
       const fonts = await page.evaluate(async () => {
         const inter = await document.fonts.load('16px "Inter Variable"');
@@ -102,10 +121,10 @@ for (const desktop of [true, false]) {
       if (!fonts) problems.push("the embedded fonts did not load");
       problems.push(...(await page.evaluate(() => window.__violations)).map((v) => `CSP violation: ${v}`));
       const calls = host.calls.slice(before);
-      if (desktop && boots) {
-        const commands = calls.map((c) => c.command).sort();
-        const expected = ["account_status", "assistant_get", "installation_locale", "installation_marker"];
-        if (JSON.stringify(commands) !== JSON.stringify(expected)) problems.push(`unexpected commands ${commands}`);
+      if (desktop) {
+        // Which commands, not how often: several views load the same store.
+        const commands = [...new Set(calls.map((c) => c.command))].sort();
+        if (JSON.stringify(commands) !== JSON.stringify(boots)) problems.push(`unexpected commands ${commands}`);
         if (calls.some((c) => c.window !== label)) problems.push("a command was sent without the window label");
       } else if (calls.length > 0) {
         problems.push(`sent ${calls.map((c) => c.command)} although it needs none`);

@@ -3,11 +3,11 @@
 // against the real core, and screenshots of every shown tab in both languages.
 //
 //   node e2e/settings.mjs <parlune_test_host> <screenshot folder>
-import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
-import { startProviderPeer, startTestHost } from "./support/test-host.mjs";
+import { startProviderPeer, startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
 
 const [hostArg, shotsArg] = process.argv.slice(2);
 if (!hostArg || !shotsArg) {
@@ -26,11 +26,12 @@ const { check, finish } = checks();
 const setting = (database, key) =>
   JSON.parse(execFileSync("sqlite3", [database, `SELECT value FROM settings WHERE key = '${key}'`], { encoding: "utf8" }) || "null");
 
-async function openSettings(host, { locale = "en-US" } = {}) {
+async function openSettings(host, { locale = "en-US", stealthPrompt = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 780 } });
-  await context.addInitScript((tag) => {
+  await context.addInitScript(([tag, prompt]) => {
     if (!localStorage.getItem("mirtoai_locale")) localStorage.setItem("mirtoai_locale", tag);
-  }, locale);
+    if (!prompt) localStorage.setItem("parlune_stealth_prompt", "seen");
+  }, [locale, stealthPrompt]);
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
@@ -38,12 +39,20 @@ async function openSettings(host, { locale = "en-US" } = {}) {
   return { page, context, problems };
 }
 
+/** Opens a settings section through the sidebar's Settings tool and the section strip. */
+async function openSection(page, id, settingsName = "Settings") {
+  await page.locator(".settings-shell").waitFor();
+  if (!(await page.locator(`#settings-tab-${id}`).isVisible())) await page.getByRole("button", { name: settingsName, exact: true }).click();
+  await page.locator(`#settings-tab-${id}`).click();
+  await page.locator(`#settings-panel-${id}`).waitFor();
+}
+
 const bodyText = (page) => page.evaluate(() => document.body.innerText);
 
 await check("a fresh start opens the wizard; a key typed into the prompt is stored; the dashboard follows, also after a reload", async () => {
   const host = await startTestHost(hostBinary, { env });
   try {
-    const { page, context, problems } = await openSettings(host);
+    const { page, context, problems } = await openSettings(host, { stealthPrompt: true });
     await page.getByRole("heading", { name: "Choose access" }).waitFor();
     assert(!(await bodyText(page)).includes("not found"), "a command the core does not offer showed its rejection");
     await page.screenshot({ path: path.join(shots, "settings-wizard-en-US.png") });
@@ -60,14 +69,23 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
     await page.getByRole("button", { name: "Connect API key" }).click();
     await page.getByText("API key stored").waitFor();
     await page.screenshot({ path: path.join(shots, "settings-wizard-key-en-US.png") });
+    // The profile step: an untouched editor lets the wizard finish without a profile.
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("heading", { name: "Knowledge for AI" }).waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-wizard-profile-en-US.png") });
     await page.getByRole("button", { name: "Open dashboard" }).click();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
+    await page.getByRole("dialog", { name: "Enable overlay stealth?" }).waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-stealth-prompt-en-US.png") });
+    await page.getByRole("button", { name: "Later" }).click();
+    assert((await page.evaluate(() => localStorage.getItem("parlune_stealth_prompt"))) === "seen", "the answer was not kept");
 
     assert(setting(host.database, "assistant_config").setupVersion === 1, "setupVersion is not 1");
     const prefs = setting(host.database, "app_preferences");
     assert(prefs.onboardingCompleted === true && prefs.onboardingStep === 4, `preferences: ${JSON.stringify(prefs)}`);
     await page.reload();
     await page.locator('[data-guide-page="dashboard"]').waitFor();
+    assert(!(await page.getByRole("dialog").isVisible()), "the stealth prompt came back after an answer");
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
     await context.close();
   } finally {
@@ -75,12 +93,7 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
   }
 });
 
-async function setUpHost() {
-  const host = await startTestHost(hostBinary, { env });
-  const config = (await host.invoke("assistant_get")).json;
-  await host.invoke("assistant_save", { config: { ...config, setupVersion: 1 } });
-  return host;
-}
+const setUpHost = () => startSetUpTestHost(hostBinary, { env });
 
 const sectionIds = ["general", "providers", "appearance", "hotkeys", "privacy", "diagnostics"];
 
@@ -90,13 +103,12 @@ await check("every shown tab in both languages, with no text of the other langua
     for (const locale of ["en-US", "id-ID"]) {
       const { page, context, problems } = await openSettings(host, { locale });
       await page.locator(".settings-shell").waitFor();
-      for (const tab of ["dashboard", ...sectionIds]) {
-        if (tab === "dashboard") await page.locator('[data-guide-page="dashboard"]').waitFor();
-        else {
-          if (!(await page.locator(`#settings-tab-${tab}`).isVisible())) await page.getByRole("button", { name: locale === "en-US" ? "Settings" : "Pengaturan", exact: true }).click();
-          await page.locator(`#settings-tab-${tab}`).click();
-          await page.locator(`#settings-panel-${tab}`).waitFor();
+      for (const tab of ["dashboard", "workspace", ...sectionIds]) {
+        if (tab === "dashboard" || tab === "workspace") {
+          if (tab === "workspace") await page.getByRole("button", { name: locale === "en-US" ? "Start" : "Mulai", exact: true }).click();
+          await page.locator(`[data-guide-page="${tab}"]`).waitFor();
         }
+        else await openSection(page, tab, locale === "en-US" ? "Settings" : "Pengaturan");
         await page.evaluate(() => document.fonts.ready);
         await page.screenshot({ path: path.join(shots, `settings-${tab}-${locale}.png`) });
         assert(!(await bodyText(page)).includes("not found"), `${tab}: a rejection text shows`);
@@ -113,9 +125,7 @@ await check("providers: connect, test and delete a key against the provider peer
   const host = await setUpHost();
   try {
     const { page, context } = await openSettings(host);
-    await page.locator(".settings-shell").waitFor();
-    await page.getByRole("button", { name: "Settings", exact: true }).click();
-    await page.locator("#settings-tab-providers").click();
+    await openSection(page, "providers");
     const groq = page.locator('[data-provider="groq"]');
     await host.control("/test/prompt", ["sk-test"]);
     await groq.getByRole("button", { name: "Connect key" }).click();
@@ -137,9 +147,7 @@ await check("privacy: a save keeps an engine chosen meanwhile in the overlay; th
   const host = await setUpHost();
   try {
     const { page, context } = await openSettings(host);
-    await page.locator(".settings-shell").waitFor();
-    await page.getByRole("button", { name: "Settings", exact: true }).click();
-    await page.locator("#settings-tab-privacy").click();
+    await openSection(page, "privacy");
     await page.getByRole("switch", { name: "Save transcripts and answers" }).waitFor();
     await host.invoke("set_ai_engines", { answerProvider: "groq" }, "overlay");
     await page.getByRole("switch", { name: "I understand and consent to this processing" }).check();
@@ -167,9 +175,7 @@ await check("shortcuts: a combination another action holds is refused with the c
   const host = await setUpHost();
   try {
     const { page, context } = await openSettings(host);
-    await page.locator(".settings-shell").waitFor();
-    await page.getByRole("button", { name: "Settings", exact: true }).click();
-    await page.locator("#settings-tab-hotkeys").click();
+    await openSection(page, "hotkeys");
     const row = page.getByRole("textbox", { name: "Solve screen" });
     await row.waitFor();
     const taken = await page.getByRole("textbox", { name: "Show / hide overlay" }).inputValue();
@@ -177,6 +183,216 @@ await check("shortcuts: a combination another action holds is refused with the c
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     await page.locator(".notice-error").first().waitFor();
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-refused-en-US.png") });
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("shortcuts: a combination another program holds gives both exact texts; a saved one fires", async () => {
+  const host = await setUpHost();
+  try {
+    assert((await host.control("/test/shortcut/held", { combo: "Ctrl+Alt+J" })).status === 204, "hold refused");
+    const { page, context } = await openSettings(host);
+    await openSection(page, "hotkeys");
+    const row = page.getByRole("textbox", { name: "Solve screen" });
+    await row.fill("Ctrl+Alt+J");
+    await page.getByRole("button", { name: "Save Solve screen" }).click();
+    await page.locator(".notice-error").nth(1).waitFor();
+    const [joined, single] = await page.locator(".notice-error").allTextContents();
+    assert(/^Ctrl\+Alt\+J: .+\. Try: \S+/.test(joined), `joined text: ${joined}`);
+    assert(/^Ctrl\+Alt\+J: .+\. Try \S+/.test(single) && !single.includes("Try:"), `per conflict: ${single}`);
+    await page.screenshot({ path: path.join(shots, "settings-hotkeys-held-en-US.png") });
+
+    assert((await host.control("/test/shortcut", { combo: "Ctrl+Alt+Shift+Y", pressed: true })).status === 404, "fires before it is saved");
+    await row.fill("Ctrl+Alt+Shift+Y");
+    await page.getByRole("button", { name: "Save Solve screen" }).click();
+    await page.getByText("Shortcut saved.").waitFor();
+    assert((await host.control("/test/shortcut", { combo: "Ctrl+Alt+Shift+Y", pressed: true })).status === 204, "the saved shortcut does not fire");
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+/** Holds the database's write lock from Debian's sqlite3 until released. */
+function lockDatabase(database) {
+  const shell = spawn("sqlite3", [database], { stdio: ["pipe", "ignore", "inherit"] });
+  shell.stdin.write("BEGIN EXCLUSIVE;\n");
+  return () => {
+    shell.stdin.end("COMMIT;\n");
+    return new Promise((resolve) => shell.on("exit", resolve));
+  };
+}
+
+async function failPrivacySave(host, page) {
+  await host.invoke("set_window_mode", { hidden: true }, "overlay");
+  await openSection(page, "privacy");
+  await page.getByRole("switch", { name: "Save transcripts and answers" }).waitFor();
+  const release = lockDatabase(host.database);
+  await page.getByRole("switch", { name: "Save transcripts and answers" }).click();
+  await page.getByRole("button", { name: "Save preferences" }).click();
+  await page.locator(".save-failed", { hasText: "Not saved" }).waitFor({ timeout: 30_000 });
+  return release;
+}
+
+await check("close guard: a failed save asks before quitting; Escape stays, a later save lets the close through", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const release = await failPrivacySave(host, page);
+    assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
+    const dialog = page.getByRole("dialog", { name: "You have unsaved changes" });
+    await dialog.waitFor();
+    assert(await page.evaluate(() => document.activeElement?.textContent === "Back"), "the focus is not on Back");
+    await page.screenshot({ path: path.join(shots, "settings-close-guard-en-US.png") });
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert((await host.invoke("get_window_mode")).status === 200, "the host stopped after Escape");
+    await release();
+    await page.getByRole("button", { name: "Save preferences" }).click();
+    await page.locator(".save-indicator", { hasText: "Saved" }).waitFor();
+    await host.control("/test/close", { label: "settings" });
+    assert((await host.exited) === 0, "the host did not end with 0");
+    assert(!(await dialog.isVisible()), "the dialog showed for a clean close");
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("close guard: Quit without saving ends the program after a failed save", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const release = await failPrivacySave(host, page);
+    await host.control("/test/close", { label: "settings" });
+    await page.getByRole("button", { name: "Quit without saving" }).click();
+    assert((await host.exited) === 0, "the host did not end with 0");
+    await release();
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("notifications: a reminder emitted twice gives one unread notice", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context } = await openSettings(host);
+    await page.locator(".settings-shell").waitFor();
+    const reminder = { title: "HR call", scheduledAt: Date.now() + 600_000, planId: "plan-1", minutesBefore: 10, nativeSent: true };
+    await host.control("/test/emit", { event: "interview-reminder", payload: reminder });
+    await host.control("/test/emit", { event: "interview-reminder", payload: reminder });
+    await page.getByRole("button", { name: "Notifications | 1 unread" }).click();
+    await page.getByRole("dialog", { name: "Notifications" }).waitFor();
+    assert((await page.locator(".notification-item").count()) === 1, "not exactly one notice");
+    await page.screenshot({ path: path.join(shots, "settings-notifications-en-US.png") });
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("launcher: a key but no loopback device needs setup; a device and a window focus make it ready", async () => {
+  const host = await setUpHost();
+  try {
+    await host.control("/test/prompt", ["sk-test"]);
+    await host.invoke("secret_configure", { provider: "openAi" });
+    const { page, context } = await openSettings(host);
+    await page.getByRole("button", { name: "Start", exact: true }).click();
+    await page.getByText("Setup needed").waitFor();
+    await page.getByText("Select an audio device").waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-workspace-en-US.png") });
+    const wav = Buffer.alloc(44 + 9600);
+    wav.write("RIFF", 0); wav.writeUInt32LE(36 + 9600, 4); wav.write("WAVE", 8); wav.write("fmt ", 12);
+    wav.writeUInt32LE(16, 16); wav.writeUInt16LE(1, 20); wav.writeUInt16LE(1, 22); wav.writeUInt32LE(48000, 24);
+    wav.writeUInt32LE(96000, 28); wav.writeUInt16LE(2, 32); wav.writeUInt16LE(16, 34); wav.write("data", 36); wav.writeUInt32LE(9600, 40);
+    const added = await fetch(`${host.origin}/test/audio/loopback?name=Speakers`, { method: "POST", headers: { authorization: `Bearer ${host.token}` }, body: wav });
+    assert(added.status === 204, `loopback device not added: ${added.status}`);
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.getByText("Ready to start").waitFor();
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("profile: a résumé imported through the file dialog and a drop, saved and shown again after a reload", async () => {
+  const host = await setUpHost();
+  try {
+    const cv = path.join(host.folder, "cv.md");
+    const dropped = path.join(host.folder, "Portfolio.TXT");
+    writeFileSync(cv, "Ana Putri\nEXPERIENCE\n- Acme, 2019 - 2023: rebuilt billing in Go\nPage 1 of 1\n");
+    writeFileSync(dropped, "Projects: payments ledger, fraud rules\n");
+    const { page, context, problems } = await openSettings(host);
+    await page.locator("[data-tab='profile']").click();
+    await page.getByRole("button", { name: "Add profile" }).click();
+    await page.getByLabel("Your name").fill("Ana Putri");
+    await page.getByLabel("Target role").fill("Backend Engineer");
+    assert((await host.control("/test/file-dialog", [{ path: cv }])).status === 204, "dialog answer refused");
+    await page.getByRole("button", { name: "Add document" }).click();
+    await page.getByText("Document added: cv.md. Review the summary before saving.").waitFor();
+    const zone = await page.locator("[data-import-zone]").boundingBox();
+    const position = { x: Math.round(zone.x + zone.width / 2), y: Math.round(zone.y + zone.height / 2) };
+    assert((await host.control("/test/drag-drop", { window: "settings", type: "over", position })).status === 204, "drag refused");
+    await page.getByText("Drop to add this document").waitFor();
+    await host.control("/test/drag-drop", { window: "settings", type: "drop", paths: [dropped], position });
+    await page.getByText("Document added: Portfolio.TXT.").waitFor();
+    const facts = await page.getByLabel("Facts & document summary").inputValue();
+    assert(facts === "Ana Putri\nEXPERIENCE\n- Acme, 2019 - 2023: rebuilt billing in Go\n\nProjects: payments ledger, fraud rules", `facts: ${facts}`);
+    const asked = (await host.control("GET /test/file-dialog")).json;
+    assert(asked.length === 1 && asked[0].title === "Pilih CV atau resume", `dialogs: ${JSON.stringify(asked)}`);
+    await page.screenshot({ path: path.join(shots, "settings-profile-import-en-US.png") });
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("button", { name: "Save profile" }).click();
+    const notice = page.locator(".profile-editor .notice").first();
+    await notice.waitFor();
+    assert((await notice.textContent()) === "Profile saved.", `save: ${await notice.textContent()}`);
+    await page.reload();
+    await page.locator("[data-tab='profile']").click();
+    const stored = (await host.invoke("profile_list")).json;
+    assert(stored.length === 1 && stored[0].name === "Ana Putri", `profiles: ${JSON.stringify(stored)}`);
+    await page.getByLabel("Select a profile to edit").selectOption(stored[0].id);
+    await page.getByLabel("Your name").waitFor();
+    assert((await page.getByLabel("Your name").inputValue()) === "Ana Putri", "the saved profile is not shown after a reload");
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("agenda: a plan created for a profile, duplicated and deleted", async () => {
+  const host = await setUpHost();
+  try {
+    const profile = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
+      resumeDigest: "Go", jobDescription: "", notes: "", customInstructions: "", notesLanguage: "English", answerLanguage: "English",
+      codingLanguage: "Go", createdAt: 1, updatedAt: 1 };
+    assert((await host.invoke("profile_save", { profile })).status === 200, "profile not saved");
+    const { page, context, problems } = await openSettings(host);
+    await page.locator("[data-tab='interviews']").click();
+    await page.getByRole("button", { name: "Plan a session" }).first().click();
+    await page.getByLabel("Plan title").fill("Interview | Backend | Acme");
+    await page.getByLabel("Plan profile").selectOption(profile.id);
+    assert((await page.locator("[data-preparation-field='position']").inputValue()) === "Backend Engineer", "the role was not filled");
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await page.getByText("Plan saved.").waitFor();
+    await page.getByRole("button", { name: "Duplicate" }).click();
+    assert((await page.getByLabel("Plan title").inputValue()) === "Interview | Backend | Acme | copy", "duplicate title");
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await page.getByText("Plan saved.").waitFor();
+    assert((await host.invoke("interview_list")).json.length === 2, "two plans expected");
+    await page.screenshot({ path: path.join(shots, "settings-interviews-plans-en-US.png") });
+    await page.getByRole("button", { name: "Delete plan" }).click();
+    await page.getByRole("button", { name: "Delete", exact: true }).click();
+    await page.getByText("Select a plan or create one.").waitFor();
+    const left = (await host.invoke("interview_list")).json;
+    assert(left.length === 1 && left[0].title === "Interview | Backend | Acme", `plans: ${JSON.stringify(left)}`);
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
     await context.close();
   } finally {
     await host.stop();

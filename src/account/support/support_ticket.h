@@ -49,4 +49,18 @@ struct SupportDetail {
 };
 PARLUNE_RECORD(SupportDetail, ticket, messages)
 
+// The page's new ticket. Its checks are the command's; it goes out with its
+// keys ascending.
+struct SupportCreate {
+  std::string requestId;  // made by the page for one submission, kept across its retries
+  std::string subject;
+  std::string category;
+  std::string body;
+  std::string contact;
+  bool contactConsent = false;
+
+  bool operator==(const SupportCreate&) const = default;
+};
+PARLUNE_RECORD(SupportCreate, requestId, subject, category, body, contact, contactConsent)
+
 }  // namespace parlune::account

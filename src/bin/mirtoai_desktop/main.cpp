@@ -7,6 +7,7 @@
 #include "db/database_location.h"
 #include "lifecycle/entry.h"
 #include "platform/linux/linux_desktop.h"
+#include "rt/task_pool.h"
 
 int main() {
   gtk_init(nullptr, nullptr);
@@ -16,5 +17,7 @@ int main() {
     return 1;
   }
   parlune::platform::linux_desktop::LinuxDesktop desktop(*data_folder);
-  return parlune::lifecycle::run(desktop.desktop(), std::cerr);
+  const int code = parlune::lifecycle::run(desktop.desktop(), std::cerr);
+  parlune::rt::join_pools();
+  return code;
 }

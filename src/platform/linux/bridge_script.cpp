@@ -13,9 +13,21 @@ constexpr std::string_view kScript = R"js(
   const callbacks = new Map();
   let nextEventId = 0;
   let nextCallbackId = 1;
+  // Taken now, before page script could replace them.
+  const { create, defineProperty, keys } = Object;
+  const postMessage = handler.postMessage.bind(handler);
+
+  // Own properties on an object without a prototype: no setter page script
+  // puts on Object.prototype ever sees the message holding the secret.
+  function sealed(message) {
+    const out = create(null);
+    defineProperty(out, "secret", { value: SECRET, enumerable: true });
+    for (const key of keys(message)) defineProperty(out, key, { value: message[key], enumerable: true });
+    return out;
+  }
 
   function post(message) {
-    return handler.postMessage(Object.assign({ secret: SECRET }, message)).then((reply) => {
+    return postMessage(sealed(message)).then((reply) => {
       const answer = JSON.parse(reply);
       if ("ok" in answer) return answer.ok;
       if ("bytes" in answer) return Uint8Array.from(atob(answer.bytes), (c) => c.charCodeAt(0)).buffer;
@@ -94,6 +106,8 @@ constexpr std::string_view kScript = R"js(
 
   Object.defineProperty(window, "__PARLUNE_BRIDGE__", { value: bridge, writable: false, configurable: false });
   Object.defineProperty(window, "__PARLUNE_RECEIVE__", { value: receive, writable: false, configurable: false });
+  // The engine's speech voices (Flite) run on this computer though they report otherwise.
+  Object.defineProperty(window, "__PARLUNE_IPC__", { value: Object.freeze({ onDeviceVoices: true }), writable: false, configurable: false });
 )js";
 
 }  // namespace

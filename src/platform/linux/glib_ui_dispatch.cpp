@@ -4,9 +4,9 @@
 
 namespace parlune::platform::linux_desktop {
 
-void GlibUiDispatch::post(std::function<void()> fn) {
+bool GlibUiDispatch::post(std::function<void()> fn) {
   auto* job = new std::function<void()>(std::move(fn));
-  g_idle_add_full(
+  return 0 != g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();

@@ -11,7 +11,7 @@ namespace parlune::platform::linux_desktop {
 class GlibUiDispatch final : public rt::UiDispatch {
  public:
   GlibUiDispatch() : ui_thread_(std::this_thread::get_id()) {}
-  void post(std::function<void()> fn) override;
+  bool post(std::function<void()> fn) override;
   bool is_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/linux/gtk_page_window.h"
@@ -26,13 +27,13 @@ void GtkDialogs::show_message(MessageKind kind, std::string_view title, std::str
 
 namespace {
 
-struct SaveDialogJob {
+struct ChooserJob {
   GtkFileChooserNative* chooser = nullptr;
   rt::OneshotSender<FileChoice> reply;
 };
 
-void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* job = static_cast<SaveDialogJob*>(data);
+void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* job = static_cast<ChooserJob*>(data);
   FileChoice choice;
   if (response == GTK_RESPONSE_ACCEPT) {
     GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
@@ -47,19 +48,49 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   delete job;
 }
 
+// GTK 3 matches patterns case-sensitively: "pdf" becomes "*.[pP][dD][fF]".
+std::string any_case_pattern(std::string_view extension) {
+  std::string pattern = "*.";
+  for (const char c : extension) {
+    const char lower = g_ascii_tolower(c);
+    const char upper = g_ascii_toupper(c);
+    if (lower == upper) {
+      pattern += c;
+    } else {
+      pattern += {'[', lower, upper, ']'};
+    }
+  }
+  return pattern;
+}
+
+// Builds the chooser on the UI thread (GTK dialogs cannot run elsewhere) and
+// waits on the calling thread for the user's answer.
+template <typename Configure>
+FileChoice run_chooser(GtkWindowHost& windows, const std::string& window_label, GtkFileChooserAction action,
+                       Configure configure) {
+  auto [reply, answer] = rt::oneshot<FileChoice>();
+  auto shared_reply = std::make_shared<rt::OneshotSender<FileChoice>>(std::move(reply));
+  windows.ui().post([&windows, window_label, action, configure, shared_reply] {
+    GtkWindow* parent = nullptr;
+    if (auto window = std::dynamic_pointer_cast<GtkPageWindow>(windows.window(window_label))) {
+      parent = window->gtk_window();
+    }
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, parent, action, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), parent != nullptr);
+    configure(chooser);
+    auto* job = new ChooserJob{chooser, std::move(*shared_reply)};
+    g_signal_connect(chooser, "response", G_CALLBACK(on_chooser_response), job);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  });
+  // A dialog that never answers (the loop ended) counts as cancelled.
+  auto choice = answer.recv();
+  return choice ? std::move(*choice) : FileChoice{};
+}
+
 }  // namespace
 
 FileChoice GtkDialogs::save_file(const SaveFileRequest& request) {
-  auto [reply, answer] = rt::oneshot<FileChoice>();
-  auto shared_reply = std::make_shared<rt::OneshotSender<FileChoice>>(std::move(reply));
-  windows_.ui().post([this, request, shared_reply] {
-    GtkWindow* parent = nullptr;
-    if (auto window = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window(request.window))) {
-      parent = window->gtk_window();
-    }
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), parent != nullptr);
+  return run_chooser(windows_, request.window, GTK_FILE_CHOOSER_ACTION_SAVE, [request](GtkFileChooserNative* chooser) {
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), request.proposed_name.c_str());
     for (const auto& filter : request.filters) {
@@ -68,13 +99,19 @@ FileChoice GtkDialogs::save_file(const SaveFileRequest& request) {
       for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(gtk_filter, ("*." + extension).c_str());
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), gtk_filter);
     }
-    auto* job = new SaveDialogJob{chooser, std::move(*shared_reply)};
-    g_signal_connect(chooser, "response", G_CALLBACK(on_save_response), job);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   });
-  // A dialog that never answers (the loop ended) counts as cancelled.
-  auto choice = answer.recv();
-  return choice ? std::move(*choice) : FileChoice{};
+}
+
+FileChoice GtkDialogs::open_file(const OpenFileRequest& request) {
+  return run_chooser(windows_, request.window, GTK_FILE_CHOOSER_ACTION_OPEN, [request](GtkFileChooserNative* chooser) {
+    gtk_native_dialog_set_title(GTK_NATIVE_DIALOG(chooser), request.title.c_str());
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, request.filter.name.c_str());
+    for (const auto& extension : request.filter.extensions) {
+      gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
+    }
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+  });
 }
 
 }  // namespace parlune::platform::linux_desktop

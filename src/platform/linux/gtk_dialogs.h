@@ -1,4 +1,4 @@
-// Native message dialogs on GTK.
+// Native message and file dialogs on GTK.
 #pragma once
 
 #include "platform/dialogs.h"
@@ -11,6 +11,7 @@ class GtkDialogs final : public Dialogs {
   explicit GtkDialogs(GtkWindowHost& windows) : windows_(windows) {}
   void show_message(MessageKind kind, std::string_view title, std::string_view text) override;
   FileChoice save_file(const SaveFileRequest& request) override;
+  FileChoice open_file(const OpenFileRequest& request) override;
 
  private:
   GtkWindowHost& windows_;

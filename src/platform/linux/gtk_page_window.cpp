@@ -31,6 +31,23 @@ GdkWindowEdge edge_of(ResizeDirection direction) {
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
 
+// The window and the view paint the page's colour before its first frame.
+void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& color) {
+  GdkRGBA rgba;
+  if (!gdk_rgba_parse(&rgba, color.c_str())) {
+    spdlog::warn("window background {} is not a colour; the toolkit's is kept", color);
+    return;
+  }
+  webkit_web_view_set_background_color(view, &rgba);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  const std::string css = "window { background-color: " + color + "; }";
+  if (gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(provider);
+}
+
 bool pointer_position(GtkWidget* window, int& x, int& y) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
   GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
@@ -111,6 +128,8 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
     gtk_widget_set_app_paintable(window_, TRUE);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+  } else if (!spec_.background_color.empty()) {
+    paint_background(window_, view_, spec_.background_color);
   }
   apply_size_limits();
   if (spec_.maximized) gtk_window_maximize(window);
@@ -421,6 +440,33 @@ bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
   return true;
 }
 
+#ifdef PARLUNE_TESTING
+void GtkPageWindow::evaluate_for_test(const std::string& body,
+                                      std::function<void(Result<std::string, std::string>)> done) {
+  using Done = std::function<void(Result<std::string, std::string>)>;
+  if (view_ == nullptr) return done(unexpected(std::string("the page is gone")));
+  auto* callback = new Done(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> finish(static_cast<Done*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value == nullptr) {
+          std::string text = error != nullptr ? error->message : "evaluation failed";
+          if (error != nullptr) g_error_free(error);
+          return (*finish)(unexpected(std::move(text)));
+        }
+        char* json = jsc_value_to_json(value, 0);
+        std::string text = json != nullptr ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+        (*finish)(std::move(text));
+      },
+      callback);
+}
+#endif
+
 void GtkPageWindow::emit_window_event(const char* name, nlohmann::json payload) {
   deliver({{"kind", "event"}, {"event", std::string("window:") + name}, {"payload", std::move(payload)},
            {"target", spec_.label}},
@@ -467,8 +513,9 @@ void GtkPageWindow::on_page_committed() { ++page_generation_; }
 void GtkPageWindow::on_files_dropped(std::vector<std::filesystem::path> paths, int x, int y) {
   nlohmann::json listed = nlohmann::json::array();
   for (const auto& path : paths) listed.push_back(path.string());
-  emit_window_event("drag-drop", {{"type", "drop"}, {"paths", listed}, {"position", {{"x", x}, {"y", y}}}});
+  // The grant first: a page that imports the dropped file on the event finds it granted.
   host_.raise(*this, WindowEvent{WindowEvent::Kind::FileDrop, std::move(paths)});
+  emit_window_event("drag-drop", {{"type", "drop"}, {"paths", listed}, {"position", {{"x", x}, {"y", y}}}});
 }
 
 void GtkPageWindow::on_drag_over(int x, int y) {

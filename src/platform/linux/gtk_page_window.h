@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,11 +58,16 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   // To this window's page, on the UI thread; false once the page is gone.
   bool deliver(const nlohmann::json& message, std::uint64_t page);
   std::uint64_t page_generation() const { return page_generation_.load(); }
+#ifdef PARLUNE_TESTING
+  // On the UI thread: runs the body of an async function in the page; done gets
+  // its awaited result as JSON text, or the page's error.
+  void evaluate_for_test(const std::string& body, std::function<void(Result<std::string, std::string>)> done);
+#endif
   bool alive() const { return window_ != nullptr; }
-  // The address the view shows now; empty before the first load.
-  std::string page_uri() const;
   // The toplevel, for dialogs that belong to this window; on the UI thread.
   GtkWindow* gtk_window() const;
+  // The address the view shows now; empty before the first load.
+  std::string page_uri() const;
 
   // Signal handlers, on the UI thread.
   bool on_delete();

@@ -15,8 +15,11 @@
 #include "platform/linux/pulse_audio_host.h"
 #include "platform/linux/secret_service_store.h"
 #include "platform/linux/unix_single_instance.h"
+#include "platform/linux/unix_stop_signals.h"
 #include "platform/linux/x11_global_shortcuts.h"
+#include "platform/linux/xcb_screen_capture.h"
 #include "platform/linux/xdg_launcher.h"
+#include "platform/linux/xdg_update_installer.h"
 
 namespace parlune::platform::linux_desktop {
 
@@ -27,7 +30,7 @@ class LinuxDesktop {
 
   Desktop desktop() {
     return Desktop{windows_, shortcuts_, dialogs_,  notifications_, tray_, single_instance_, os_version_,
-                   credentials_, launcher_, prompt_, audio_};
+                   credentials_, launcher_, prompt_, audio_, update_installer_, screen_, stop_signals_};
   }
 
  private:
@@ -42,6 +45,9 @@ class LinuxDesktop {
   std::shared_ptr<Launcher> launcher_ = std::make_shared<XdgLauncher>();
   std::shared_ptr<NativePrompt> prompt_;
   std::shared_ptr<AudioHost> audio_ = pulse::make_pulse_audio_host();
+  std::shared_ptr<UpdateInstaller> update_installer_ = std::make_shared<XdgUpdateInstaller>();
+  std::shared_ptr<ScreenCapture> screen_ = std::make_shared<XcbScreenCapture>();
+  UnixStopSignals stop_signals_;
 };
 
 }  // namespace parlune::platform::linux_desktop

@@ -4,14 +4,17 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 #include "platform/linux/bridge_script.h"
 #include "platform/linux/gtk_page_window.h"
 #include "platform/linux/gtk_window_host.h"
+#include "platform/linux/page_message.h"
 #include "platform/window_operations.h"
 #include "rt/oneshot.h"
 
@@ -148,52 +151,63 @@ WebKitUserContentManager* PageBridge::content_manager() {
 
 bool PageBridge::on_script_message(JSCValue* value, WebKitScriptMessageReply* message_reply) {
   auto reply = std::make_shared<PageReply>(message_reply, jsc_value_get_context(value));
-  // Calls come only from the top frame of our own page: the view must show our
-  // origin, and the message must carry the secret only our script holds.
-  nlohmann::json message;
-  if (gchar* text = jsc_value_to_json(value, 0)) {
-    message = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
-  }
-  if (!at_own_origin(window_.page_uri()) || !message.is_object() || message.value("secret", "") != secret_ ||
-      message.value("kind", "") != "invoke" || !message["command"].is_string() || !message["args"].is_string()) {
-    reply->json({{"rejection", "calls are taken only from the program's own pages"}});
-    return true;
-  }
-  const std::string command = message["command"].get<std::string>();
-  nlohmann::json arguments = nlohmann::json::parse(message["args"].get<std::string>(), nullptr, false);
-  if (!arguments.is_object()) {
-    reply->json({{"rejection", "invalid args for command `" + command + "`: expected an object"}});
-    return true;
-  }
-
-  if (command.starts_with(kFrameworkOperationPrefix)) {
-    auto result = run_window_operation(window_, command, arguments);
-    if (result) {
-      reply->json({{"ok", *result}});
-    } else {
-      reply->json({{"rejection", result.error()}});
-    }
-    return true;
-  }
-
-  auto [sender, receiver] = rt::oneshot<CommandAnswer>();
-  const auto channels = std::make_shared<WindowChannels>(window_.weak_from_this(), window_.page_generation(), host_.ui());
-  CommandCall call{command, std::move(arguments), CallingWindow{window_.label()}, std::move(sender), channels};
-  if (!host_.take_call(std::move(call))) {
-    reply->json({{"rejection", "command " + command + " not found"}});
-    return true;
-  }
-  // The answering side posts the reply to the UI thread; no thread waits for it.
-  std::move(receiver).then([reply, &ui = host_.ui()](Result<CommandAnswer, rt::RecvError> answer) mutable {
-    ui.post([reply = std::move(reply), answer = std::move(answer)] {
-      if (answer) {
-        reply->answer(*answer);
-      } else {
-        reply->json({{"rejection", "the command ended without an answer"}});
+  // No exception may leave a WebKit signal handler: one that escapes ends the process.
+  try {
+    [&] {
+      // Calls come only from the top frame of our own page: the view must show our
+      // origin, and the message must carry the secret only our script holds.
+      std::string text;
+      if (gchar* json = jsc_value_to_json(value, 0)) {
+        text = json;
+        g_free(json);
       }
-    });
-  });
+      if (!at_own_origin(window_.page_uri())) {
+        reply->json({{"rejection", std::string(kForeignCallRejection)}});
+        return;
+      }
+      auto invoke = read_page_invoke(text, secret_);
+      if (!invoke) {
+        reply->json({{"rejection", invoke.error()}});
+        return;
+      }
+      const std::string command = std::move(invoke->command);
+      nlohmann::json arguments = std::move(invoke->arguments);
+
+      if (command.starts_with(kFrameworkOperationPrefix)) {
+        auto result = run_window_operation(window_, command, arguments);
+        if (result) {
+          reply->json({{"ok", *result}});
+        } else {
+          reply->json({{"rejection", result.error()}});
+        }
+        return;
+      }
+
+      auto [sender, receiver] = rt::oneshot<CommandAnswer>();
+      const auto channels = std::make_shared<WindowChannels>(window_.weak_from_this(), window_.page_generation(), host_.ui());
+      CommandCall call{command, std::move(arguments), CallingWindow{window_.label()}, std::move(sender), channels};
+      if (!host_.take_call(std::move(call))) {
+        reply->json({{"rejection", "command " + command + " not found"}});
+        return;
+      }
+      // The answering side posts the reply to the UI thread; no thread waits for it.
+      std::move(receiver).then([reply, &ui = host_.ui()](Result<CommandAnswer, rt::RecvError> answer) mutable {
+        ui.post([reply = std::move(reply), answer = std::move(answer)] {
+          if (answer) {
+            reply->answer(*answer);
+          } else {
+            reply->json({{"rejection", "the command ended without an answer"}});
+          }
+        });
+      });
+    }();
+  } catch (const std::exception& failure) {
+    spdlog::error("page bridge: a page call failed: {}", failure.what());
+    reply->json({{"rejection", "the call could not be handled"}});
+  } catch (...) {
+    spdlog::error("page bridge: a page call failed");
+    reply->json({{"rejection", "the call could not be handled"}});
+  }
   return true;
 }
 

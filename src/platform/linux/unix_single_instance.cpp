@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include <nlohmann/json.hpp>
+#include "platform/linux/instance_message.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -73,10 +73,10 @@ sockaddr_un address_of(const std::filesystem::path& path) {
 
 // Tells the running instance; it may still be starting, so the socket is
 // tried for a short while. The arguments are not sent: the first instance
-// does not act on them. The folder name need not be UTF-8, hence `replace`.
+// does not act on them.
 Result<void, std::string> signal_first(const std::filesystem::path& socket_path) {
   std::error_code error;
-  const nlohmann::json message{{"cwd", std::filesystem::current_path(error).string()}};
+  const std::string message = second_launch_message(std::filesystem::current_path(error));
   const auto address = address_of(socket_path);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (true) {
@@ -85,7 +85,7 @@ Result<void, std::string> signal_first(const std::filesystem::path& socket_path)
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       timeval timeout{2, 0};  // the answer is only an acknowledgement
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-      const bool sent = write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      const bool sent = write_all(fd, message);
       ::shutdown(fd, SHUT_WR);
       read_all(fd);
       ::close(fd);
@@ -98,19 +98,6 @@ Result<void, std::string> signal_first(const std::filesystem::path& socket_path)
   }
 }
 
-SecondLaunch second_launch_of(const nlohmann::json& message) {
-  SecondLaunch launch;
-  if (!message.is_object()) return launch;
-  if (const auto arguments = message.find("arguments"); arguments != message.end() && arguments->is_array()) {
-    for (const auto& argument : *arguments) {
-      if (argument.is_string()) launch.arguments.push_back(argument.get<std::string>());
-    }
-  }
-  if (const auto cwd = message.find("cwd"); cwd != message.end() && cwd->is_string()) {
-    launch.working_folder = cwd->get<std::string>();
-  }
-  return launch;
-}
 
 }  // namespace
 
@@ -212,11 +199,11 @@ bool UnixSingleInstance::on_peer_readable(Peer* peer) {
     }
     break;  // the end of the message, an error, or more than a message may hold
   }
-  const auto message = nlohmann::json::parse(peer->text, nullptr, false);
+  auto launch = read_second_launch(peer->text);
   (void)::send(peer->fd, "ok", 2, MSG_NOSIGNAL | MSG_DONTWAIT);
   peer->read_watch = 0;  // removed by returning false
   drop_peer(peer);
-  if (on_second_launch_) on_second_launch_(second_launch_of(message));
+  if (on_second_launch_) on_second_launch_(std::move(launch));
   return false;
 }
 

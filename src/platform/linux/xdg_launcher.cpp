@@ -1,53 +1,14 @@
 #include "platform/linux/xdg_launcher.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
-extern char** environ;
+#include "platform/linux/xdg_open.h"
 
 namespace parlune::platform {
-namespace {
-
-class SpawnActions {
- public:
-  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
-
-}  // namespace
 
 Result<void, std::string> XdgLauncher::open_uri(std::string_view uri) {
   if (!uri.starts_with("https:")) return unexpected(std::string("only https links are opened"));
-  std::string program = "xdg-open";
-  std::string argument(uri);
-  char* argv[] = {program.data(), argument.data(), nullptr};
-
-  SpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program.c_str(), actions.get(), nullptr, argv, environ);
-  if (spawned != 0) return unexpected("xdg-open could not be started: " + std::string(std::strerror(spawned)));
-
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return unexpected("xdg-open could not be waited for: " + std::string(std::strerror(errno)));
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  if (WIFEXITED(status)) {
-    return unexpected("xdg-open could not open the link (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
-  }
-  return unexpected(std::string("xdg-open ended abnormally"));
+  return run_xdg_open(std::string(uri), "the link", hand_off_);
 }
 
 }  // namespace parlune::platform

@@ -49,7 +49,7 @@ struct MemoryAudioHost::State {
   }
 
   void fail_streams_locked(Direction direction, const std::string& name, const std::string& message);
-  void remove_locked(Direction direction, const std::string& name, const std::string& message);
+  bool remove_locked(Direction direction, const std::string& name, const std::string& message);
 };
 
 class MemoryStream final : public AudioStream {
@@ -219,8 +219,9 @@ void MemoryAudioHost::State::fail_streams_locked(Direction direction, const std:
   }
 }
 
-void MemoryAudioHost::State::remove_locked(Direction direction, const std::string& name, const std::string& message) {
-  std::erase_if(devices, [&](const DeviceSpec& d) { return d.direction == direction && d.name == name; });
+bool MemoryAudioHost::State::remove_locked(Direction direction, const std::string& name, const std::string& message) {
+  const bool removed =
+      std::erase_if(devices, [&](const DeviceSpec& d) { return d.direction == direction && d.name == name; }) > 0;
   auto& fallback = default_of(direction);
   if (fallback == name) {
     fallback.reset();
@@ -232,6 +233,7 @@ void MemoryAudioHost::State::remove_locked(Direction direction, const std::strin
     }
   }
   fail_streams_locked(direction, name, message);
+  return removed;
 }
 
 MemoryAudioHost::MemoryAudioHost() : state_(std::make_shared<State>()) {}
@@ -244,9 +246,9 @@ void MemoryAudioHost::add_device(DeviceSpec spec) {
   state_->devices.push_back(std::move(spec));
 }
 
-void MemoryAudioHost::remove_device(Direction direction, const std::string& name, const std::string& message) {
+bool MemoryAudioHost::remove_device(Direction direction, const std::string& name, const std::string& message) {
   std::lock_guard lock(state_->mutex);
-  state_->remove_locked(direction, name, message);
+  return state_->remove_locked(direction, name, message);
 }
 
 void MemoryAudioHost::set_default(Direction direction, std::optional<std::string> name) {

@@ -54,8 +54,9 @@ class MemoryAudioHost final : public AudioHost {
 
   // The first device of a direction becomes its default.
   void add_device(DeviceSpec spec);
-  // Streams open on the device fail with `message`.
-  void remove_device(Direction direction, const std::string& name, const std::string& message = "device removed");
+  // The device disappears and streams open on it fail with `message`; false
+  // when there was no such device.
+  bool remove_device(Direction direction, const std::string& name, const std::string& message = "device removed");
   void set_default(Direction direction, std::optional<std::string> name);
   // While set, enumeration fails with this text.
   void fail_enumeration(std::optional<std::string> message);

@@ -8,7 +8,9 @@
 #include "platform/memory/desktop_services.h"
 #include "platform/memory/global_shortcuts.h"
 #include "platform/memory/memory_credential_store.h"
+#include "platform/memory/memory_screen.h"
 #include "platform/memory/recording_launcher.h"
+#include "platform/memory/recording_update_installer.h"
 #include "platform/memory/scripted_prompt.h"
 #include "platform/memory/window_host.h"
 
@@ -26,10 +28,13 @@ struct MemoryDesktop {
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::shared_ptr<ScriptedPrompt> prompt = std::make_shared<ScriptedPrompt>();
   std::shared_ptr<MemoryAudioHost> audio = std::make_shared<MemoryAudioHost>();
+  std::shared_ptr<RecordingUpdateInstaller> update_installer = std::make_shared<RecordingUpdateInstaller>();
+  std::shared_ptr<MemoryScreen> screen = std::make_shared<MemoryScreen>();
+  MemoryStopRequests stop_requests;
 
   Desktop desktop() {
     return Desktop{windows, shortcuts,  dialogs,  notifications, tray, single_instance, os_version,
-                   credentials, launcher, prompt, audio};
+                   credentials, launcher, prompt, audio, update_installer, screen, stop_requests};
   }
 };
 

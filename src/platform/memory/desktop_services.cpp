@@ -55,13 +55,21 @@ std::vector<MemoryDialogs::Shown> MemoryDialogs::shown() const {
   return shown_;
 }
 
+namespace {
+
+FileChoice take_answer(std::deque<FileChoice>& answers) {
+  if (answers.empty()) return FileChoice{};
+  FileChoice choice = std::move(answers.front());
+  answers.pop_front();
+  return choice;
+}
+
+}  // namespace
+
 FileChoice MemoryDialogs::save_file(const SaveFileRequest& request) {
   std::lock_guard lock(mutex_);
   save_requests_.push_back(request);
-  if (save_answers_.empty()) return FileChoice{};
-  FileChoice choice = std::move(save_answers_.front());
-  save_answers_.pop_front();
-  return choice;
+  return take_answer(save_answers_);
 }
 
 void MemoryDialogs::queue_save_answer(FileChoice choice) {
@@ -72,6 +80,37 @@ void MemoryDialogs::queue_save_answer(FileChoice choice) {
 std::vector<SaveFileRequest> MemoryDialogs::save_requests() const {
   std::lock_guard lock(mutex_);
   return save_requests_;
+}
+
+FileChoice MemoryDialogs::open_file(const OpenFileRequest& request) {
+  std::lock_guard lock(mutex_);
+  open_requests_.push_back(request);
+  return take_answer(open_answers_);
+}
+
+void MemoryDialogs::queue_open_answer(FileChoice choice) {
+  std::lock_guard lock(mutex_);
+  open_answers_.push_back(std::move(choice));
+}
+
+std::vector<OpenFileRequest> MemoryDialogs::open_requests() const {
+  std::lock_guard lock(mutex_);
+  return open_requests_;
+}
+
+void MemoryStopRequests::set_handler(std::function<void()> on_stop) {
+  std::lock_guard lock(mutex_);
+  on_stop_ = std::move(on_stop);
+}
+
+bool MemoryStopRequests::request_stop() {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = on_stop_;
+  }
+  if (handler) handler();
+  return static_cast<bool>(handler);
 }
 
 Result<void, std::string> MemoryNotifications::notify(std::string_view title, std::string_view body) {

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/notifications.h"
 #include "platform/os_version.h"
+#include "platform/stop_requests.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
 
@@ -51,11 +52,18 @@ class MemoryDialogs final : public Dialogs {
   void queue_save_answer(FileChoice choice);
   std::vector<SaveFileRequest> save_requests() const;
 
+  // The same for the open dialog, with a queue and a record of its own.
+  FileChoice open_file(const OpenFileRequest& request) override;
+  void queue_open_answer(FileChoice choice);
+  std::vector<OpenFileRequest> open_requests() const;
+
  private:
   mutable std::mutex mutex_;
   std::vector<Shown> shown_;
   std::deque<FileChoice> save_answers_;
   std::vector<SaveFileRequest> save_requests_;
+  std::deque<FileChoice> open_answers_;
+  std::vector<OpenFileRequest> open_requests_;
 };
 
 class MemoryNotifications final : public Notifications {
@@ -78,6 +86,17 @@ class MemoryNotifications final : public Notifications {
   std::optional<std::string> failure_;
   std::chrono::milliseconds delay_{0};
   std::function<void()> hook_;
+};
+
+class MemoryStopRequests final : public StopRequests {
+ public:
+  void set_handler(std::function<void()> on_stop) override;
+  // As the system's request would; false when no handler is set.
+  bool request_stop();
+
+ private:
+  std::mutex mutex_;
+  std::function<void()> on_stop_;
 };
 
 class MemorySingleInstance final : public SingleInstance {

@@ -1,5 +1,6 @@
 #include "platform/memory/window_host.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -253,8 +254,42 @@ void MemoryWindow::clear_operations() {
   operations_.clear();
 }
 
+// The UI thread of its own, which a test can make refuse work.
+class MemoryWindowHost::RefusableUi final : public rt::UiDispatch {
+ public:
+  bool post(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex);
+      ++posts;
+      if (accepted && (*accepted)-- == 0) {
+        accepted.reset();
+        return false;
+      }
+    }
+    return thread.post(std::move(fn));
+  }
+  bool is_ui_thread() const override { return thread.is_ui_thread(); }
+
+  mutable std::mutex mutex;
+  std::optional<std::size_t> accepted;
+  std::size_t posts = 0;
+  rt::ThreadUiDispatch thread;
+};
+
 MemoryWindowHost::MemoryWindowHost()
-    : primary_monitor_(default_monitor()), ui_(std::make_unique<rt::ThreadUiDispatch>()) {}
+    : primary_monitor_(default_monitor()), ui_(std::make_unique<RefusableUi>()) {}
+
+rt::UiDispatch& MemoryWindowHost::ui() { return *ui_; }
+
+void MemoryWindowHost::refuse_ui_post_after(std::size_t accepted) {
+  std::lock_guard lock(ui_->mutex);
+  ui_->accepted = accepted;
+}
+
+std::size_t MemoryWindowHost::ui_posts() const {
+  std::lock_guard lock(ui_->mutex);
+  return ui_->posts;
+}
 
 MemoryWindowHost::~MemoryWindowHost() = default;
 

@@ -102,7 +102,7 @@ class MemoryWindowHost final : public WindowHost {
   Result<std::optional<Monitor>, std::string> primary_monitor() override;
   Status emit(std::string_view event, const nlohmann::ordered_json& payload,
               std::optional<std::string_view> target) override;
-  rt::UiDispatch& ui() override { return *ui_; }
+  rt::UiDispatch& ui() override;
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override;
   void exit(int code) override;
   void set_page_server(PageServer server) override;
@@ -114,6 +114,10 @@ class MemoryWindowHost final : public WindowHost {
   void set_primary_monitor(std::optional<Monitor> monitor);
   void fail_window_creation(std::optional<std::string> text);
   void fail_emit(std::optional<std::string> text);
+  // After that many more posts the UI thread refuses one, as a stopping program would.
+  void refuse_ui_post_after(std::size_t accepted);
+  // How much work was posted to the UI thread so far.
+  std::size_t ui_posts() const;
 
   // As the user would: the close button; the window goes unless the handler prevents it.
   CloseDecision request_close(std::string_view label);
@@ -144,7 +148,8 @@ class MemoryWindowHost final : public WindowHost {
   WindowEventHandler event_handler_;
   CommandHook command_hook_;
   PageServer page_server_;
-  std::unique_ptr<rt::ThreadUiDispatch> ui_;
+  class RefusableUi;
+  std::unique_ptr<RefusableUi> ui_;
 };
 
 // A 1920 x 1040 work area on a 1920 x 1080 monitor at scale 1.

@@ -42,7 +42,8 @@ void pause_for_backpressure(const SessionEventContext& context, const QueuedMsCo
 ai::PartialTranscriptSink transcript_partial_emit(std::shared_ptr<lib::AppHandle> app, std::string segment_id,
                                                   rt::CancellationToken stop, audio::CaptureKind source) {
   return [app = std::move(app), segment_id = std::move(segment_id), stop = std::move(stop), source](std::string text) {
-    if (stop.is_cancelled() || !app) return;
+    // The page takes "" as the segment's end, which only the task's closing announcement means.
+    if (stop.is_cancelled() || !app || text.empty()) return;
     (void)emit_copilot_event(*app, events::TranscriptPartial{segment_id, speaker_role(source), std::move(text)});
   };
 }

@@ -31,7 +31,7 @@ void pause_for_backpressure(const SessionEventContext& context, const QueuedMsCo
                             const SessionCommandSender& commands, const rt::CancellationToken& stop);
 
 // The interim-transcript callback of one segment: each text goes out unchanged
-// as transcriptPartial, unless the session's token has fired.
+// as transcriptPartial, unless the session's token has fired or it is empty.
 ai::PartialTranscriptSink transcript_partial_emit(std::shared_ptr<lib::AppHandle> app, std::string segment_id,
                                                   rt::CancellationToken stop, audio::CaptureKind source);
 

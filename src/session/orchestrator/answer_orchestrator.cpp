@@ -42,7 +42,6 @@ AnswerOrchestrator::AnswerOrchestrator(OrchestratorSetup setup)
     : generation_(std::move(setup.generation)),
       session_(std::move(setup.session)),
       clock_(setup.clock),
-      screen_solve_in_flight_(setup.screen_solve_in_flight),
       next_tick_(setup.clock.now()),
       last_summary_start_(setup.clock.now()),
       generation_enabled_(setup.generation_enabled) {
@@ -280,10 +279,8 @@ void AnswerOrchestrator::on(SessionCommand::ModelSwitched& command) {
 }
 
 void AnswerOrchestrator::on(SessionCommand::ScreenSolve& command) {
-  if (state_ == SessionState::stopped || !generation_enabled_) {
-    screen_solve_in_flight_.store(false);
-    return;
-  }
+  if (state_ == SessionState::stopped || !generation_enabled_) return;  // the claim clears the flag
+  command.claim.release();
   cancel_running_request(CancelReason::userCancel);
   in_flight_ = command.request_id;
   pending_.answered = true;

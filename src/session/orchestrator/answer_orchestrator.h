@@ -34,9 +34,6 @@ struct OrchestratorSetup {
   bool generation_enabled = false;                    // an answer engine is usable
   rt::CancellationToken session;                      // cancelling it ends the orchestrator at once
   const rt::Clock& clock;
-  // Process-wide: set while a screen solve is on its way; cleared when the
-  // orchestrator drops one.
-  std::atomic<bool>& screen_solve_in_flight;
 };
 
 class AnswerOrchestrator {
@@ -92,7 +89,6 @@ class AnswerOrchestrator {
   std::optional<GenerationCommandSender> generation_;
   rt::CancellationToken session_;
   const rt::Clock& clock_;
-  std::atomic<bool>& screen_solve_in_flight_;
   Instant next_tick_;
 
   std::string provider_label_ = "OpenAI";

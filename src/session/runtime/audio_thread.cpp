@@ -1,7 +1,5 @@
 #include "session/runtime/audio_thread.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -11,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/thread_name.h"
 #include "audio/wav.h"
 #include "lib/error_conversions.h"
 #include "session/events/session_alerts.h"
@@ -352,7 +351,7 @@ void AudioLoop::run() {
 Result<void, std::string> spawn_audio_thread(AudioThreadContext context) {
   try {
     std::thread([context = std::move(context)]() mutable {
-      pthread_setname_np(pthread_self(), "mirto-audio");
+      base::name_current_thread("mirto-audio");
       AudioLoop loop(std::move(context));
       loop.run();
     }).detach();

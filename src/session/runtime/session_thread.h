@@ -13,10 +13,15 @@
 
 namespace parlune::session {
 
-// Runs body on a detached thread named `name`; the system's text when no
-// thread can be made.
+// Runs body (movable, called once) on a detached thread named `name`; the
+// system's text when no thread can be made.
+template <class Body>
 Result<void, std::string> spawn_session_thread(std::string name, rt::CancellationToken stop,
-                                               std::shared_ptr<lib::AppHandle> app, std::function<void()> body);
+                                               std::shared_ptr<lib::AppHandle> app, Body body);
+
+// What the thread does when the body throws.
+void report_task_fault(const std::string& name, const char* what, const rt::CancellationToken& stop,
+                       lib::AppHandle* app);
 
 // Waits for fn, run on the blocking pool, or for the token, whichever comes
 // first; nothing when the token came first (fn still runs to its end).

@@ -1,12 +1,38 @@
 // The template part of session_thread.h.
 #pragma once
 
+#include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "base/thread_name.h"
 
 #include "rt/task_pool.h"
 
 namespace parlune::session {
+
+template <class Body>
+Result<void, std::string> spawn_session_thread(std::string name, rt::CancellationToken stop,
+                                               std::shared_ptr<lib::AppHandle> app, Body body) {
+  try {
+    std::thread([name = std::move(name), stop = std::move(stop), app = std::move(app), body = std::move(body)]() mutable {
+      base::name_current_thread(name);
+      try {
+        body();
+      } catch (const std::exception& fault) {
+        report_task_fault(name, fault.what(), stop, app.get());
+      } catch (...) {
+        report_task_fault(name, "unknown exception", stop, app.get());
+      }
+    }).detach();
+    return {};
+  } catch (const std::system_error& error) {
+    return unexpected(std::string(error.what()));
+  }
+}
 
 template <class T>
 std::optional<T> run_blocking_until_cancelled(std::function<T()> fn, const rt::CancellationToken& stop) {

@@ -9,6 +9,7 @@
 #include "assistant/languages.h"
 #include "audio/wav.h"
 #include "lib/error_conversions.h"
+#include "base/unicode_text.h"
 #include "base/uuid.h"
 #include "preferences/preferences_store.h"
 #include "session/events/session_alerts.h"
@@ -22,14 +23,6 @@ namespace {
 
 using preferences::TranscriptionEngine;
 constexpr std::uint32_t kMaxLocalSegmentMs = 20000;
-
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
-}
-
-bool blank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
 
 class TranscriptionTask {
  public:
@@ -173,7 +166,7 @@ class TranscriptionTask {
 
     if (result) {
       update_own_session_status(c_.events, [&](SessionStatus& status) { record_stt_latency(status, stt_ms); });
-      if (blank(result->text)) {
+      if (base::is_blank(result->text)) {
         update([](SessionMetrics& m) {
           ++m.emptyTranscripts;
           m.lastTranscriptEmpty = true;

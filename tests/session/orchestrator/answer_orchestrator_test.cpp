@@ -40,16 +40,23 @@ class Orchestrator {
  public:
   explicit Orchestrator(AssistantConfig config = {}, bool generation_enabled = true)
       : channel_(generation_command_channel()),
-        orchestrator_(OrchestratorSetup{channel_.first, std::move(config), generation_enabled, session_, clock_,
-                                        screen_solve_in_flight_}) {}
+        orchestrator_(OrchestratorSetup{channel_.first, std::move(config), generation_enabled, session_, clock_}) {}
 
   testing::ManualClock clock_;
-  std::atomic<bool> screen_solve_in_flight_ = true;
+  std::shared_ptr<std::atomic<bool>> screen_solve_in_flight_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<ScreenSolveTickets> tickets_ = std::make_shared<ScreenSolveTickets>();
   rt::CancellationToken session_;
   std::pair<GenerationCommandSender, GenerationCommandReceiver> channel_;
   AnswerOrchestrator orchestrator_;
   std::map<std::string, int> ids_;
   std::vector<std::string> id_texts_;
+
+  // A screen solve holding the in-flight claim, as the request makes it.
+  Cmd::ScreenSolve solve(std::string id) {
+    auto claim = ScreenSolveClaim::take(screen_solve_in_flight_, tickets_);
+    EXPECT_TRUE(claim.has_value());
+    return Cmd::ScreenSolve{std::move(id), "data:image/png;base64,AA", "prompt", std::move(*claim)};
+  }
 
   // Sends the command and returns the lines it produced.
   Out run(Cmd command) {
@@ -361,19 +368,17 @@ TEST(AnswerOrchestrator, AFinishingMeetingGoesOnWhenSettingsCancelItsSummary) {
 TEST(AnswerOrchestrator, ScreenSolvesNeedARunningSessionWithAnswersOn) {
   Orchestrator off({}, false);
   off.run(Cmd::Start{});
-  EXPECT_EQ(off.run(Cmd::ScreenSolve{"solve-1", "data:image/png;base64,AA", "prompt"}), Out{});
-  EXPECT_FALSE(off.screen_solve_in_flight_.load());
+  EXPECT_EQ(off.run(off.solve("solve-1")), Out{});
+  EXPECT_FALSE(off.screen_solve_in_flight_->load());
 
   Orchestrator o;
-  EXPECT_EQ(o.run(Cmd::ScreenSolve{"solve-1", "data:image/png;base64,AA", "prompt"}), Out{});
-  EXPECT_FALSE(o.screen_solve_in_flight_.load());
-  o.screen_solve_in_flight_ = true;
+  EXPECT_EQ(o.run(o.solve("solve-1")), Out{});
+  EXPECT_FALSE(o.screen_solve_in_flight_->load());
   o.run(Cmd::Start{});
   o.transcript("Can you solve this one?");
-  EXPECT_EQ(o.run(Cmd::ScreenSolve{"solve-2", "data:image/png;base64,AA", "prompt"}),
-            (Out{"Cancel #1 userCancel", "Solve #2 turn 1 prompt"}));
+  EXPECT_EQ(o.run(o.solve("solve-2")), (Out{"Cancel #1 userCancel", "Solve #2 turn 1 prompt"}));
   EXPECT_EQ(o.id(2), "solve-2");
-  EXPECT_TRUE(o.screen_solve_in_flight_.load());  // the generation task clears it when the answer ends
+  EXPECT_TRUE(o.screen_solve_in_flight_->load());  // the generation task clears it when the answer ends
 }
 
 TEST(AnswerOrchestrator, SettingChangesCancelOnlyWhatTheyForbid) {
@@ -416,7 +421,6 @@ TEST(AnswerOrchestrator, TheLoopTicksAtOnceAndEndsWhenTheInboxCloses) {
 
 TEST(AnswerOrchestrator, CancellingTheSessionEndsAnOrchestratorBlockedOnAFullGenerationChannel) {
   testing::ManualClock clock;
-  std::atomic<bool> screen_solve = false;
   rt::CancellationToken session;
   auto [generation, generation_inbox] = rt::channel<GenerationCommand>(1);
   ASSERT_TRUE(generation.try_send(GenerationCommand::Finish{}));  // the generation task is stuck
@@ -429,7 +433,7 @@ TEST(AnswerOrchestrator, CancellingTheSessionEndsAnOrchestratorBlockedOnAFullGen
   EXPECT_EQ(inbox_sender.try_send(Cmd::Stop{}).error(), rt::SendError::Full);
 
   {
-    AnswerOrchestrator orchestrator(OrchestratorSetup{generation, AssistantConfig{}, true, session, clock, screen_solve});
+    AnswerOrchestrator orchestrator(OrchestratorSetup{generation, AssistantConfig{}, true, session, clock});
     std::jthread task = spawn_orchestrator(std::move(orchestrator), std::move(inbox));
     session.cancel();
   }  // joins: the orchestrator has ended and its inbox is closed

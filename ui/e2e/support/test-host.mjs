@@ -69,3 +69,11 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
     },
   };
 }
+
+/** A host whose first-run set-up counts as done, so the settings page opens on its frame. */
+export async function startSetUpTestHost(binary, options = {}) {
+  const host = await startTestHost(binary, options);
+  const config = (await host.invoke("assistant_get")).json;
+  await host.invoke("assistant_save", { config: { ...config, setupVersion: 1 } });
+  return host;
+}

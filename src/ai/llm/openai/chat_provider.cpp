@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include "ai/llm/openai/answer_stream.h"
-#include "ai/llm/openai/first_token_deadline.h"
 #include "ai/llm/openai/request_body.h"
 #include "ai/traits/provider_failures.h"
 #include "ai/traits/retry_after.h"
@@ -88,8 +87,8 @@ class AnswerTask {
     http.headers.add("Content-Type", "application/json");
     http.body = json::write(s_.text_only ? chat_completions_body(request_, model) : responses_body(request_, model));
 
-    rt::CancellationToken attempt = token_.child();
-    FirstTokenDeadline first_token(attempt, std::chrono::steady_clock::now() + s_.first_token_deadline);
+    net::ArrivalDeadline first_text(std::chrono::steady_clock::now() + s_.first_token_deadline);
+    http.arrival = &first_text;
     if (s_.report_progress && !send(ChatStreamChunk{.model = model, .attempt_started = true})) return std::nullopt;
 
     AnswerStreamReader reader;
@@ -103,7 +102,7 @@ class AnswerTask {
         [&](std::string_view chunk) {
           auto progress = reader.feed(chunk, [&](AnswerEvent&& event) {
             if (event.kind == AnswerEvent::Kind::Text) {
-              first_token.disarm();
+              first_text.arrived();
               return send(ChatStreamChunk{.text = std::move(event.text), .model = model});
             }
             return !s_.report_progress || send(ChatStreamChunk{.model = model, .usage = event.usage});
@@ -112,11 +111,11 @@ class AnswerTask {
           done = !progress || *progress != AnswerStreamReader::Progress::More;
           return !done;
         }};
-    auto head = s_.http_client->stream(http, handler, attempt);
+    auto head = s_.http_client->stream(http, handler, token_);
     if (done) return std::nullopt;
     if (!head) {
       if (token_.is_cancelled()) return stop(ProviderError::cancelled());
-      if (first_token.fired()) return stop(ProviderError::timeout());
+      if (head.error().kind == net::HttpErrorKind::ArrivalTimeout) return stop(ProviderError::timeout());
       // Once the answer has begun, a failure is a broken body, whatever its cause.
       if (answered) return stop(ProviderError::network(head.error().message));
       return stop(exchange_failure(head.error()));

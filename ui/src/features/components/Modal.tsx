@@ -5,7 +5,7 @@ import { useEscapeLayer } from "./escape-layers";
 
 const focusable = "button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), a[href]";
 
-export function Modal({ title, onClose, children, className }: { title: string; onClose: () => void; children: ReactNode; className?: string }) {
+export function Modal({ title, eyebrow, onClose, children, className }: { title: string; eyebrow?: string; onClose: () => void; children: ReactNode; className?: string }) {
   const titleId = useId();
   const box = useRef<HTMLDivElement>(null);
   useEscapeLayer(true, "modal", onClose);
@@ -34,6 +34,7 @@ export function Modal({ title, onClose, children, className }: { title: string; 
   return (
     <div className="modal-backdrop">
       <div ref={box} className={["modal", className].filter(Boolean).join(" ")} role="dialog" aria-modal="true" aria-labelledby={titleId} onKeyDown={wrapTab}>
+        {eyebrow && <p className="modal-eyebrow">{eyebrow}</p>}
         <h2 id={titleId} className="modal-title">{title}</h2>
         {children}
       </div>

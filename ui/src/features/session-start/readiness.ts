@@ -8,6 +8,9 @@ export interface LocalModelStatus {
   model: string;
   installed: boolean;
   cpuSupported: boolean;
+  downloading?: boolean;
+  downloadedBytes?: number;
+  downloadBytes?: number;
 }
 
 export interface Readiness {

@@ -65,6 +65,22 @@ describe("interviews store", () => {
   });
 });
 
+describe("saving a plan", () => {
+  it("uses the plan for the session only on a preflight's way here", async () => {
+    const { setPreparationIntent } = await import("./preparation-intent");
+    bridge.answer("interview_save", () => null);
+    bridge.answer("interview_list", () => [{ ...stores.newInterviewPlan("prof"), id: "p1" }]);
+    bridge.answer("assistant_save", (args) => args.config);
+    const intent = { id: "i1", target: "interviews", profileId: "prof", planId: "p1", createdAt: Date.now() } as const;
+    for (const [field, used] of [["vacancy", true], ["analysis", false]] as const) {
+      bridge.calls.length = 0;
+      setPreparationIntent({ ...intent, field, returnToAnalysis: field === "analysis" });
+      await stores.savePlan({ ...stores.newInterviewPlan("prof"), id: "p1" });
+      expect(bridge.calls.some((c) => c.command === "assistant_save")).toBe(used);
+    }
+  });
+});
+
 describe("preferences store", () => {
   const prefs = (engine: AppPreferences["transcriptionEngine"]) => ({ transcriptionEngine: engine }) as AppPreferences;
 
@@ -110,7 +126,7 @@ describe("account store", () => {
     await stores.loadAccount();
     expect(stores.account.getState()).toMatchObject({
       status: { configured: false, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 },
-      error: "You are signed out. Sign in again to continue.",
+      error: "Sign in first.",
       busy: false,
     });
   });
@@ -178,6 +194,8 @@ describe("preparation intent", () => {
     { name: "an unknown field", value: intent({ field: "email" }), valid: false },
     { name: "a numeric plan id", value: intent({ planId: 4 }), valid: false },
     { name: "a text date", value: intent({ createdAt: String(now) }), valid: false },
+    { name: "the way back to the analysis", value: intent({ returnToAnalysis: true }), valid: true },
+    { name: "a way back that is not a flag", value: intent({ returnToAnalysis: "yes" }), valid: false },
   ])("$name", ({ value, valid }) => {
     expect(stores.parsePreparationIntent(value, now)).toEqual(valid ? value : null);
   });

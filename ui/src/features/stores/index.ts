@@ -3,6 +3,7 @@
 export * from "./account";
 export * from "./audio-draft";
 export * from "./interviews";
+export * from "./knowledge";
 export * from "./preferences";
 export * from "./preparation-intent";
 export * from "./profile-drafts";

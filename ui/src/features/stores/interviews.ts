@@ -161,8 +161,12 @@ export async function savePlan(plan: InterviewPlan): Promise<void> {
   if (number === loadNumber) interviews.setState({ plans });
   const stored = plans.find((p) => p.id === plan.id) ?? plan;
   interviews.setState((s) => ({ planDrafts: { ...s.planDrafts, [plan.id]: { value: stored, dirty: false } } }));
+  // Only a preflight's way here uses the plan: a return to the analysis must not rewrite the configuration.
   const intent = preparationIntent.getState().intent;
-  if (intent?.target === "interviews" && (intent.planId === plan.id || intent.field === "plan")) await applyPlan(stored);
+  const preflight = intent?.field === "plan" || intent?.field === "position" || intent?.field === "vacancy";
+  if (intent?.target === "interviews" && preflight && (intent.planId === plan.id || intent.field === "plan")) {
+    await applyPlan(stored);
+  }
 }
 
 export async function saveCompany(company: CompanyProfile): Promise<void> {

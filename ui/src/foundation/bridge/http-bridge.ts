@@ -62,7 +62,7 @@ export function createHttpBridge(config: IpcConfig): Bridge {
 
   const windowOp = (op: string, args: Record<string, unknown> = {}) => invoke(`plugin:window|${op}`, args);
   const windowEvent = <T,>(name: string, handler: (payload: T) => void) =>
-    Promise.resolve(subscribe(`window:${name}`, (event) => handler(event.payload as T)));
+    Promise.resolve(subscribe(`window:${name}`, (event) => handler(event.payload as T), config.label));
 
   const window: WindowBridge = {
     label: config.label,

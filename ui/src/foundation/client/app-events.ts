@@ -1,6 +1,6 @@
 // The 27 events the core sends to every window, with their payloads as the
 // pages read them. The pages emit none.
-import type { AppPreferences, AssistantConfig, SettingsPage } from "./records";
+import type { AppPreferences, AssistantConfig, SettingsPage, UpdateStatus } from "./records";
 
 export interface AppEvents {
   "copilot-event": { type: string; payload: Record<string, unknown> };
@@ -15,7 +15,7 @@ export interface AppEvents {
   "capture-protection-error": string;
   "history-changed": null;
   "review-close": null;
-  "parlune-update": { progress?: number; currentVersion: string; availableVersion?: string; notes?: string; phase: string; message?: string };
+  "parlune-update": UpdateStatus;
   "local-models-changed": null;
   "local-model-progress": { model: string; downloadedBytes: number; totalBytes: number };
   "audio-probe": { peakRms: number; detected: boolean; finished: boolean; device: string };

@@ -4,7 +4,7 @@ import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, InterviewPlan,
-  Json, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, TranscriptionEngine,
+  Json, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
 type JsonRecord = { [key: string]: Json };
@@ -173,9 +173,9 @@ export const tutorialsList = () => invoke<JsonRecord[]>("tutorials_list");
 export const tutorialOpen = (id: string) => invoke<null>("tutorial_open", { id });
 export const practiceCuratedQuestions = (company: string, position: string, stage: string, language: string) =>
   invoke<JsonRecord[]>("practice_curated_questions", { company, position, stage, language });
-export const updatesStatus = () => invoke<JsonRecord>("updates_status");
-export const updatesCheck = () => invoke<JsonRecord>("updates_check");
+export const updatesStatus = () => invoke<UpdateStatus>("updates_status");
+export const updatesCheck = () => invoke<UpdateStatus>("updates_check");
 export const updatesInstall = () => invoke<Json>("updates_install");
 export const updatesCancel = () => invoke<null>("updates_cancel");
-export const updatesClaimNotice = () => invoke<Json>("updates_claim_notice");
+export const updatesClaimNotice = () => invoke<boolean>("updates_claim_notice");
 export const updatesDismissNotice = () => invoke<Json>("updates_dismiss_notice");

@@ -130,3 +130,16 @@ export type SettingsPage =
   | "privacy" | "diagnostics" | "profile" | "audio" | "teleprompter" | "interviews";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
+
+/** The update cycle's phase; `store` is wire vocabulary only, the core never sets it. */
+export type UpdatePhase = "store" | "idle" | "checking" | "current" | "available" | "waiting" | "downloading" | "installing" | "error";
+
+/** The update status: every key always present. */
+export interface UpdateStatus {
+  currentVersion: string;
+  availableVersion: string | null;
+  notes: string;
+  phase: UpdatePhase;
+  progress: number;
+  message: string | null;
+}

@@ -12,8 +12,6 @@ export const sharedTexts: Record<string, string> = {
   "Ubah status rencana sebelum menggunakannya kembali.": "Change the plan's status before using it again.",
   "Naskah tersimpan, tetapi rencana asal sudah berubah. Pilih naskah melalui rencana interview.":
     "The script was saved, but its plan has changed. Choose the script through the interview plan.",
-  "Jika email dapat digunakan, kode verifikasi akan dikirim. Periksa inbox atau spam.":
-    "If this e-mail can be used, a verification code will be sent. Check your inbox or spam folder.",
   "Email terverifikasi.": "E-mail verified.",
   "Anda sudah keluar.": "You are signed out.",
   "Sesi di perangkat dihapus. Pencabutan sesi di server belum terkonfirmasi.":

@@ -82,11 +82,13 @@ describe("changes from other windows", () => {
   });
 });
 
-it("goes back to defaults after a data wipe and writes the keys again", async () => {
+it("goes back to defaults after a data wipe without writing any key", async () => {
   const prefs = await load({ mirtoai_ui_preferences: '{"overlayWidth":900}', mirtoai_private_cursor_v1: "true" });
   prefs.togglePanicMode();
+  prefs.setTeleprompterConfig({ enabled: true, fontSize: 30 });
   localStorage.clear();
   prefs.resetUiPreferencesAfterWipe();
   expect(prefs.uiPreferences.getState()).toMatchObject({ overlayWidth: 680, privateCursor: false, panicMode: false, activeSettingsTab: "wizard" });
-  expect(JSON.parse(localStorage.getItem("mirtoai_ui_preferences") ?? "{}")).toEqual({ overlayWidth: 680, overlayHeight: 360, bgOpacity: 0.88, textSize: 16 });
+  expect(prefs.uiPreferences.getState().teleprompterConfig).toMatchObject({ enabled: false, fontSize: 20 });
+  expect(Object.keys(localStorage)).toEqual([]);
 });

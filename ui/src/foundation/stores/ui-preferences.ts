@@ -83,7 +83,7 @@ export const uiPreferences = createStore<UiPreferencesState>({
   ...defaults,
 });
 
-// Sizes taken from another window's change are not written back.
+// Sizes taken from another window's change, or reset by a wipe, are not written back.
 let takingStoredSizes = false;
 
 uiPreferences.subscribe((state, previous) => {
@@ -143,17 +143,22 @@ export function privateCursorActive(state: UiPreferencesState, overlay: { stealt
   );
 }
 
-/** After a data wipe: the persisted settings go back to their defaults, and the first-run tab opens. */
+/**
+ * After a data wipe: the settings go back to their defaults in memory only, so
+ * no key is left behind (an absent key reads as these defaults), and the
+ * first-run tab opens.
+ */
 export function resetUiPreferencesAfterWipe(): void {
-  setTeleprompterConfig(defaultTeleprompterConfig);
-  setPrivateCursor(false);
+  takingStoredSizes = true;
   uiPreferences.setState({
+    teleprompterConfig: storedTeleprompterConfig(defaultTeleprompterConfig),
+    privateCursor: false,
     isCompactTicker: false,
     panicMode: false,
     ...(Object.fromEntries(sizeFields.map((f) => [f, sizeRules[f].fallback])) as Sizes),
     activeSettingsTab: "wizard",
   });
-  writeJson(uiPreferencesKey, Object.fromEntries(sizeFields.map((f) => [f, uiPreferences.getState()[f]])));
+  takingStoredSizes = false;
 }
 
 onStorageChange((key) => {

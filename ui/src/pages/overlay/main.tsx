@@ -1,30 +1,50 @@
 // The overlay page.
 import { mount } from "../../foundation/mount";
+import { insideDesktop } from "../../foundation/bridge/desktop";
+import { listen } from "../../foundation/client/events";
 import { loadAssistantConfig } from "../../foundation/stores/assistant-config";
-import { uiPreferences } from "../../foundation/stores/ui-preferences";
-import { useStore } from "../../foundation/store/use-store";
 import { usePageBoot } from "../../foundation/use-page-boot";
-import { ReminderBanner, StartupScreen } from "../../features/components";
-import { loadAccount } from "../../features/stores";
-import type { CSSProperties } from "react";
+import { StartupScreen } from "../../features/components";
+import { usePageEvents } from "../../features/page-events/use-page-events";
+import { loadAccount, loadInterviews, loadPreferences } from "../../features/stores";
+import { installPageTexts } from "../dictionary";
+import { useEffect } from "react";
+import { OverlayFrame } from "./Frame";
+import { reloadHotkeys } from "./hotkeys";
+import { usePlacement } from "./use-placement";
 import "./overlay.css";
+
+installPageTexts();
 
 const boot = () => Promise.all([loadAssistantConfig(), loadAccount()]);
 
+function useHotkeyMap(): void {
+  useEffect(() => {
+    if (!insideDesktop()) return;
+    void reloadHotkeys();
+    const stop = listen("hotkeys-changed", () => void reloadHotkeys());
+    const onFocus = () => void reloadHotkeys();
+    window.addEventListener("focus", onFocus);
+    return () => {
+      window.removeEventListener("focus", onFocus);
+      stop.then((f) => f(), () => {});
+    };
+  }, []);
+}
+
 function OverlayPage() {
   const { ready, error, retry } = usePageBoot(boot);
-  const opacity = useStore(uiPreferences, (s) => s.bgOpacity);
-  if (!ready) return <StartupScreen error={error} onRetry={retry} />;
-  return (
-    <div className="overlay-root" style={{ "--bg-alpha": opacity } as CSSProperties}>
-      <div className="overlay-surface">
-        <header className="overlay-toolbar">
-          <span className="overlay-product">Parlune</span>
-        </header>
-        <ReminderBanner />
-      </div>
-    </div>
-  );
+  usePageEvents();
+  usePlacement();
+  useHotkeyMap();
+  useEffect(() => {
+    if (!insideDesktop()) return;
+    // The toolbar reads the plans and the stored keys; without them it offers less.
+    loadInterviews().catch(() => {});
+    loadPreferences().catch(() => {});
+  }, []);
+  if (!ready && insideDesktop()) return <StartupScreen error={error} onRetry={retry} />;
+  return <OverlayFrame />;
 }
 
 mount(<OverlayPage />);

@@ -61,7 +61,8 @@ export function Dashboard() {
   const [rows, setRows] = useState<SessionRow[]>([]);
   const [chart, setChart] = useState<{ loading: boolean; error: string }>({ loading: insideDesktop(), error: "" });
 
-  const refresh = useCallback(() => {
+  // The first load shares the chart's first fetch; each refresh fetches the chart anew.
+  const refresh = useCallback((again: boolean) => {
     if (!insideDesktop()) return;
     setLoading(true);
     setError("");
@@ -70,12 +71,12 @@ export function Dashboard() {
       const failure = results.find((r): r is PromiseRejectedResult => r.status === "rejected");
       if (failure) setError(scrubbedErrorText(failure.reason));
       setNow(Date.now());
-      setRevision((r) => r + 1);
+      if (again) setRevision((r) => r + 1);
       setLoading(false);
     });
   }, []);
 
-  useEffect(refresh, [refresh]);
+  useEffect(() => refresh(false), [refresh]);
 
   useEffect(() => {
     if (!insideDesktop()) return;
@@ -139,7 +140,7 @@ export function Dashboard() {
         </section>
       )}
       <div className="dashboard-toolbar">
-        <button type="button" className="button button-quiet" disabled={loading || !insideDesktop()} onClick={refresh}>
+        <button type="button" className="button button-quiet" disabled={loading || !insideDesktop()} onClick={() => refresh(true)}>
           <RefreshCw size={14} className={loading ? "spin" : undefined} aria-hidden="true" />
           {t("Perbarui ringkasan")}
         </button>

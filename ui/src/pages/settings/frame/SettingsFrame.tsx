@@ -14,6 +14,7 @@ import { ReminderBanner, StartupScreen } from "../../../features/components";
 import { loadAccount, loadPreferences } from "../../../features/stores";
 import { usePageEvents } from "../../../features/page-events/use-page-events";
 import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
+import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
 import { settingsScreens, settingsSlots } from "../screens";
 import { Wizard } from "../wizard/Wizard";
 import { useFirstSectionMark } from "./first-section";
@@ -64,6 +65,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
   const [shellError, setShellError] = useState("");
   const onError = useCallback((text: string) => setShellError(text), []);
   useHeaderLoads(onError);
+  useNotificationCollector();
   const sections = offeredTabs("section", config);
   const errorText = shellError || generationError;
 
@@ -83,6 +85,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
           }} />
         )}
         <ReminderBanner />
+        <InterruptedBanner />
         <div id="settings-content" className="settings-content" tabIndex={-1}>
           {isSettingsSection(tab) && <SectionStrip sections={sections} active={tab} />}
           <TabPanel key={tab} tab={tab} />

@@ -7,6 +7,7 @@ import { useTranslator } from "../../../foundation/dictionary/translator";
 import { readJson, writeJson } from "../../../foundation/storage";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
 import { BrandMark } from "../../../shell/BrandMark";
+import { CommunityLinks } from "../../../features/support/CommunityLinks";
 import { offeredTabs, settingsToolTarget, tabOffered } from "./navigation";
 import { Slot } from "./Slot";
 import { isSettingsSection } from "./tabs";
@@ -38,7 +39,7 @@ export function Sidebar({ active, lastSection, config }: { active: string; lastS
       </div>
       <div className="settings-nav" role="group" aria-label={t("Navigasi utama")}>
         {offeredTabs("main", config).map(({ id, label, icon: Icon }) => (
-          <button key={id} type="button" className="settings-nav-item" aria-current={current(id) ? "page" : undefined}
+          <button key={id} type="button" className="settings-nav-item" data-tab={id} aria-current={current(id) ? "page" : undefined}
             {...named(t(label))} onClick={() => setActiveSettingsTab(id)}>
             {Icon && <Icon size={17} aria-hidden="true" />}
             {!collapsed && <span>{t(label)}</span>}
@@ -47,6 +48,7 @@ export function Sidebar({ active, lastSection, config }: { active: string; lastS
         ))}
       </div>
       <div className="sidebar-bottom">
+        <CommunityLinks collapsed={collapsed} />
         <div className="settings-tools" role="group" aria-label={t("Pengaturan dan panduan")}>
           {settingsTarget && (
             <button type="button" className="icon-button" aria-label={t("Pengaturan")} title={t("Pengaturan")}

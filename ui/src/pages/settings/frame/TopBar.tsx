@@ -9,6 +9,7 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession } from "../../../foundation/stores/live-session";
 import { ProfilePicker, StealthSwitch } from "./HeaderControls";
+import { NotificationBell } from "../notifications/NotificationBell";
 import { MoreMenu } from "./MoreMenu";
 import { tabInfo } from "./tabs";
 
@@ -43,6 +44,7 @@ export function TopBar({ tab, config, onError }: { tab: string; config: Assistan
           <MonitorUp size={15} aria-hidden="true" />
           <span className="settings-open-overlay-label">{t("Buka overlay")}</span>
         </button>
+        <NotificationBell />
         <MoreMenu config={config} onError={(error) => onError(scrubbedErrorText(error))} />
       </div>
     </header>

@@ -14,6 +14,19 @@ import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
 import { Slot } from "../frame/Slot";
 import { confirmationWord, retentionChoices, savePrivacyChoices, type PrivacyChoices } from "./privacy-form";
 
+function SwitchRow({ title, hint, checked, onChange }: { title: string; hint: string; checked: boolean; onChange: (on: boolean) => void }) {
+  const t = useTranslator();
+  return (
+    <div className="setting-row">
+      <div>
+        <div className="setting-title">{t(title)}</div>
+        <div className="setting-hint">{t(hint)}</div>
+      </div>
+      <Switch aria-label={t(title)} checked={checked} onChange={(e) => onChange(e.target.checked)} />
+    </div>
+  );
+}
+
 const choicesOf = ({ consentAccepted, saveTranscripts, retentionDays }: PrivacyChoices): PrivacyChoices => ({ consentAccepted, saveTranscripts, retentionDays });
 
 export function PrivacySection() {
@@ -88,22 +101,10 @@ export function PrivacySection() {
         {!form && insideDesktop() && !error && <p className="setting-hint">{t("Memuat preferensi…")}</p>}
         {form && (
           <>
-            <div className="setting-row">
-              <div>
-                <div className="setting-title">{t("Saya memahami dan mengizinkan pemrosesan ini")}</div>
-                <div className="setting-hint">{t("Pastikan peserta percakapan memberi izin jika diperlukan.")}</div>
-              </div>
-              <Switch aria-label={t("Saya memahami dan mengizinkan pemrosesan ini")} checked={form.consentAccepted}
-                onChange={(e) => patch({ consentAccepted: e.target.checked })} />
-            </div>
-            <div className="setting-row">
-              <div>
-                <div className="setting-title">{t("Simpan transkrip dan jawaban")}</div>
-                <div className="setting-hint">{t("Berlaku untuk sesi baru. Profil dan metadata sesi tetap disimpan.")}</div>
-              </div>
-              <Switch aria-label={t("Simpan transkrip dan jawaban")} checked={form.saveTranscripts}
-                onChange={(e) => patch({ saveTranscripts: e.target.checked })} />
-            </div>
+            <SwitchRow title="Saya memahami dan mengizinkan pemrosesan ini" hint="Pastikan peserta percakapan memberi izin jika diperlukan."
+              checked={form.consentAccepted} onChange={(on) => patch({ consentAccepted: on })} />
+            <SwitchRow title="Simpan transkrip dan jawaban" hint="Berlaku untuk sesi baru. Profil dan metadata sesi tetap disimpan."
+              checked={form.saveTranscripts} onChange={(on) => patch({ saveTranscripts: on })} />
             <div className="setting-row">
               <div>
                 <div className="setting-title">{t("Retensi riwayat")}</div>

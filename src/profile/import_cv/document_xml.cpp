@@ -1,0 +1,89 @@
+#include "profile/import_cv/document_xml.h"
+
+#include <expat.h>
+
+#include <climits>
+#include <memory>
+
+namespace parlune::profile {
+namespace {
+
+struct Walk {
+  XML_Parser parser = nullptr;
+  std::string text;
+  bool in_text = false;
+  bool before_text_start = false;  // in_text before the latest t start, for <w:t/>
+  bool in_cdata = false;
+  std::string refusal;  // set when the walk stopped the parser itself
+};
+
+// Names as written, prefix included: "t" or "w:t".
+bool is_element(std::string_view written, std::string_view local) {
+  return written == local || (written.starts_with("w:") && written.substr(2) == local);
+}
+
+void on_start(void* data, const XML_Char* name, const XML_Char**) {
+  auto& walk = *static_cast<Walk*>(data);
+  if (is_element(name, "t")) {
+    walk.before_text_start = walk.in_text;
+    walk.in_text = true;
+  }
+}
+
+void on_end(void* data, const XML_Char* name) {
+  auto& walk = *static_cast<Walk*>(data);
+  // An empty element's end comes with no bytes of its own: <w:p/> is not <w:p></w:p>.
+  const bool empty_element = XML_GetCurrentByteCount(walk.parser) == 0;
+  if (empty_element) {
+    if (is_element(name, "br")) walk.text += '\n';
+    if (is_element(name, "tab")) walk.text += '\t';
+    if (is_element(name, "t")) walk.in_text = walk.before_text_start;
+    return;
+  }
+  if (is_element(name, "t")) walk.in_text = false;
+  if (is_element(name, "p")) walk.text += '\n';
+}
+
+void on_characters(void* data, const XML_Char* characters, int length) {
+  auto& walk = *static_cast<Walk*>(data);
+  if (walk.in_text && !walk.in_cdata) walk.text.append(characters, static_cast<std::size_t>(length));
+}
+
+void on_cdata_start(void* data) { static_cast<Walk*>(data)->in_cdata = true; }
+void on_cdata_end(void* data) { static_cast<Walk*>(data)->in_cdata = false; }
+
+// Office Open XML forbids DTDs in its parts; refusing them also rules out entity expansion.
+void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  auto& walk = *static_cast<Walk*>(data);
+  walk.refusal = "document type declarations are not allowed";
+  XML_StopParser(walk.parser, XML_FALSE);
+}
+
+lib::AppError xml_error(std::string details) {
+  return lib::detailed_error(lib::ErrorKind::ParseFailed, "error.xml_parse_error", std::move(details));
+}
+
+}  // namespace
+
+Result<std::string, lib::AppError> document_xml_text(std::string_view xml) {
+  if (xml.size() > static_cast<std::size_t>(INT_MAX)) return unexpected(xml_error("document is too large"));
+  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
+                                                                            &XML_ParserFree);
+  if (!parser) return unexpected(xml_error("out of memory"));
+  Walk walk;
+  walk.parser = parser.get();
+  XML_SetUserData(parser.get(), &walk);
+  XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetCharacterDataHandler(parser.get(), on_characters);
+  XML_SetCdataSectionHandler(parser.get(), on_cdata_start, on_cdata_end);
+  XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
+  if (XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK) {
+    if (!walk.refusal.empty()) return unexpected(xml_error(walk.refusal));
+    return unexpected(xml_error(std::string(XML_ErrorString(XML_GetErrorCode(parser.get()))) + " at line " +
+                                std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
+                                std::to_string(XML_GetCurrentColumnNumber(parser.get()))));
+  }
+  return std::move(walk.text);
+}
+
+}  // namespace parlune::profile

@@ -1,0 +1,28 @@
+// Résumé import: the text of a PDF, DOCX, plain-text or Markdown file, cleaned,
+// with its digest and token estimate. Nothing is stored.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "lib/app_error.h"
+#include "profile/cv_import_result.h"
+
+namespace parlune::profile {
+
+inline constexpr std::size_t kMaxCvFileBytes = 5 * 1024 * 1024;
+// The dialog's one filter and the extensions a chosen path may have.
+inline constexpr std::string_view kCvFilterName = "CV / Resume";
+inline constexpr std::string_view kCvDialogTitle = "Pilih CV atau resume";
+inline constexpr std::string_view kCvExtensions[] = {"pdf", "docx", "txt", "md"};
+
+// The format rules over a file's name and bytes; pure apart from memory.
+Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_name, std::string_view bytes);
+
+// Checks a chosen path's extension, reads at most one byte past the size limit
+// and hands the bytes to import_cv_file.
+Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path& path);
+
+}  // namespace parlune::profile

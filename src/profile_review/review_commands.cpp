@@ -1,0 +1,119 @@
+#include "profile_review/review_commands.h"
+
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+
+#include "base/clock.h"
+#include "db/profile_review.h"
+#include "db/profiles.h"
+#include "lib/error_conversions.h"
+#include "profile_review/review_apply.h"
+#include "profile_review/review_run.h"
+#include "profile_review/review_texts.h"
+#include "records/codec.h"
+#include "rt/deadline.h"
+
+namespace parlune::profile_review {
+namespace {
+
+using ReviewResult = Result<std::vector<ProfileReview>, lib::AppError>;
+
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
+
+std::atomic<std::chrono::milliseconds::rep> review_limit_ms{
+    std::chrono::duration_cast<std::chrono::milliseconds>(kReviewTimeLimit).count()};
+
+// Empties the slot whatever the review's outcome.
+struct SlotRelease {
+  history_ai::HistoryWork& work;
+  ~SlotRelease() { work.job.lock()->reset(); }
+};
+
+}  // namespace
+
+#ifdef PARLUNE_TESTING
+void set_review_time_limit_for_testing(std::optional<std::chrono::milliseconds> limit) {
+  review_limit_ms =
+      limit ? limit->count() : std::chrono::duration_cast<std::chrono::milliseconds>(kReviewTimeLimit).count();
+}
+#endif
+
+ReviewResult profile_review_generate(const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db,
+                                     ipc::AppSessionState& sessions, history_ai::HistoryWork& work,
+                                     const secrets::ProviderCredentials& credentials) {
+  const rt::CancellationToken token;
+  {
+    const auto sender = sessions.command_sender.lock();
+    if (*sender) return unexpected(refusal(texts::kSessionRunning));
+    auto job = work.job.lock();
+    if (*job) return unexpected(refusal(texts::kAnotherReview));
+    *job = token;
+  }
+  const SlotRelease release{work};
+  // The losing job's token fires, so it stops before it can store anything.
+  auto raced =
+      rt::race_deadline(token, std::chrono::milliseconds(review_limit_ms.load()),
+                        [app = app.shared_from_this(), db, &credentials, session_id](const rt::CancellationToken& job) {
+                          return run_profile_review(db, *app, credentials, session_id, job);
+                        });
+  if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
+    return unexpected(refusal(*lost == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
+  }
+  return std::get<ReviewResult>(std::move(raced));
+}
+
+ReviewResult profile_review_list(const std::string& session_id, const db::DbRepo& db) {
+  return lib::map_storage_result(db::list_pending_reviews(db, session_id));
+}
+
+Result<void, lib::AppError> profile_review_decide(const std::string& id, const std::optional<std::string>& value,
+                                                  lib::AppHandle& app, const db::DbRepo& db,
+                                                  ipc::AppSessionState& sessions) {
+  const auto sender = sessions.command_sender.lock();
+  if (*sender) return unexpected(refusal(texts::kDecideDuringSession));
+  auto payload = lib::map_storage_result(db::get_pending_review(db, id));
+  if (!payload) return unexpected(std::move(payload.error()));
+  if (!*payload) return unexpected(refusal(texts::kNoLongerPending));
+  auto review = records::from_json_text<ProfileReview>(**payload);
+  if (!review) return unexpected(refusal(texts::kInvalidReview));
+  auto found = lib::map_storage_result(db::get_profile(db, review->profileId));
+  if (!found) return unexpected(std::move(found.error()));
+  if (!*found) return unexpected(refusal(texts::kProfileNotFound));
+  profile::Profile profile = std::move(**found);
+
+  db::ReviewDecision decision{.id = id, .acceptance = std::nullopt};
+  if (value) {
+    if (auto applied = apply_profile_review(profile, *review, *value); !applied) return applied;
+    decision.acceptance =
+        db::ReviewAcceptance{.session_id = review->sessionId,
+                             .profile_id = profile.id,
+                             .field = review->field,
+                             .evidence = review->evidence,
+                             .message_id = review->messageId,
+                             .expected_revision = review->profileRevision,
+                             .job_title = profile.jobTitle,
+                             .resume_digest = profile.resumeDigest,
+                             .notes = profile.notes,
+                             .new_revision = std::max(base::now_unix_millis(), profile.updatedAt + 1)};
+  }
+  if (auto decided = lib::map_storage_result(db::decide_profile_review(db, std::move(decision))); !decided) {
+    return decided;
+  }
+  if (auto emitted = app.emit("profiles-changed", nullptr); !emitted) {
+    spdlog::warn("profiles-changed could not be emitted after a review decision: {}", emitted.error());
+  }
+  return {};
+}
+
+void register_profile_review_commands(lib::CommandRegistry& commands) {
+  commands.add("profile_review_generate", profile_review_generate, lib::arg<std::string>("sessionId"), lib::app_handle,
+               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<history_ai::HistoryWork>,
+               lib::state<secrets::ProviderCredentials>);
+  commands.add("profile_review_list", profile_review_list, lib::arg<std::string>("sessionId"), lib::state<db::DbRepo>);
+  commands.add("profile_review_decide", profile_review_decide, lib::arg<std::string>("id"),
+               lib::optional_arg<std::string>("value"), lib::app_handle, lib::state<db::DbRepo>,
+               lib::state<ipc::AppSessionState>);
+}
+
+}  // namespace parlune::profile_review

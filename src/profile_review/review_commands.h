@@ -1,0 +1,42 @@
+// profile_review_generate, profile_review_list and profile_review_decide. A
+// review runs in the HistoryWork slot, one at a time and cancellable there;
+// decisions hold command_sender until they answer.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/repo.h"
+#include "history_ai/history_work.h"
+#include "ipc/app_session_state.h"
+#include "lib/app_error.h"
+#include "lib/app_handle.h"
+#include "lib/command_registry.h"
+#include "base/result.h"
+#include "profile_review/profile_review.h"
+#include "secrets/provider_credentials.h"
+
+namespace parlune::profile_review {
+
+inline constexpr std::chrono::seconds kReviewTimeLimit{60};
+
+#ifdef PARLUNE_TESTING
+// Shortens (or, with nothing, restores) the time limit of the next reviews.
+void set_review_time_limit_for_testing(std::optional<std::chrono::milliseconds> limit);
+#endif
+
+Result<std::vector<ProfileReview>, lib::AppError> profile_review_generate(
+    const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db, ipc::AppSessionState& sessions,
+    history_ai::HistoryWork& work, const secrets::ProviderCredentials& credentials);
+Result<std::vector<ProfileReview>, lib::AppError> profile_review_list(const std::string& session_id,
+                                                                      const db::DbRepo& db);
+// A text accepts the proposal with that text; none dismisses it.
+Result<void, lib::AppError> profile_review_decide(const std::string& id, const std::optional<std::string>& value,
+                                                  lib::AppHandle& app, const db::DbRepo& db,
+                                                  ipc::AppSessionState& sessions);
+
+void register_profile_review_commands(lib::CommandRegistry& commands);
+
+}  // namespace parlune::profile_review

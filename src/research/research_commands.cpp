@@ -1,0 +1,103 @@
+#include "research/research_commands.h"
+
+#include <spdlog/spdlog.h>
+
+#include "account/support/web_link.h"
+#include "assistant/config_store.h"
+#include "interviews/record_checks.h"
+#include "lib/error_conversions.h"
+#include "research/managed_research.h"
+#include "research/own_key_research.h"
+#include "rt/deadline.h"
+#include "rt/task_pool.h"
+
+namespace parlune::research {
+namespace {
+
+using ReportResult = Result<CompanyResearchReport, lib::AppError>;
+
+// Removes the research's token whatever its outcome.
+struct RunningRelease {
+  ResearchState& state;
+  ~RunningRelease() { state.running.lock()->reset(); }
+};
+
+}  // namespace
+
+ReportResult company_research(const interviews::CompanyProfile& company, lib::AppHandle& app, const db::DbRepo& db,
+                              ipc::AppSessionState& sessions, const std::shared_ptr<ResearchState>& state) {
+  if (auto valid = interviews::validate_company(company); !valid) return unexpected(std::move(valid.error()));
+  const rt::CancellationToken token;
+  assistant::AccessMode access{};
+  {
+    const auto sender = sessions.command_sender.lock();
+    if (*sender) return unexpected(research_error("Akhiri sesi sebelum menjalankan riset perusahaan."));
+    auto config = assistant::load_assistant_config(db, app);
+    if (!config) return unexpected(std::move(config.error()));
+    access = config->accessMode;
+    auto running = state->running.lock();
+    if (*running) return unexpected(research_error("Riset lain masih berjalan. Tunggu atau batalkan dahulu."));
+    *running = token;
+  }
+  const RunningRelease release{*state};
+
+  auto credentials = app.states().find<secrets::ProviderCredentials>();
+  auto account = app.states().find<account::AccountState>();
+  if (!credentials) return unexpected(lib::internal_error());
+  const std::chrono::milliseconds request_limit(state->request_limit_ms.load());
+  // The losing research's own token fires, so its request is dropped at once.
+  auto raced = rt::race_deadline(
+      token, std::chrono::milliseconds(state->limit_ms.load()),
+      [company, access, state, credentials, account, request_limit](const rt::CancellationToken& run) {
+        if (access == assistant::AccessMode::managedPreview) {
+          return run_managed_research(company, account, request_limit, run);
+        }
+        return run_own_key_research(company, *credentials, *state->client, request_limit, run);
+      });
+  if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
+    return unexpected(research_error(
+        *lost == rt::RaceLoss::Cancelled
+            ? "Riset dibatalkan. Permintaan yang sudah terkirim mungkin tetap dikenai biaya layanan."
+            : "Riset melewati batas waktu."));
+  }
+  return std::get<ReportResult>(std::move(raced));
+}
+
+Result<void, lib::AppError> research_open_source(const std::string& url, platform::Launcher& launcher) {
+  if (!is_https_source_link(url)) {
+    return unexpected(research_error("Sumber harus berupa tautan HTTPS tanpa kredensial."));
+  }
+  Result<void, std::string> opened;
+  try {
+    opened = rt::run_blocking([&] { return account::open_web_link(launcher, url); });
+  } catch (...) {
+    opened = unexpected(std::string("worker failed"));
+  }
+  if (opened) return {};
+  spdlog::warn("A research source could not be opened: {}", opened.error());
+  return unexpected(research_error("Browser tidak dapat dibuka."));
+}
+
+void register_research_commands(lib::CommandRegistry& commands) {
+  commands.add(
+      "company_research",
+      [](const interviews::CompanyProfile& company, lib::AppHandle& app, const db::DbRepo& db,
+         ipc::AppSessionState& sessions) -> ReportResult {
+        auto state = app.states().find<ResearchState>();
+        if (!state) return unexpected(lib::internal_error());
+        return company_research(company, app, db, sessions, state);
+      },
+      lib::arg<interviews::CompanyProfile>("company"), lib::app_handle, lib::state<db::DbRepo>,
+      lib::state<ipc::AppSessionState>);
+  commands.add(
+      "company_research_cancel",
+      [](ResearchState& state) -> Result<void, lib::AppError> {
+        cancel_company_research(state);
+        return {};
+      },
+      lib::state<ResearchState>);
+  commands.add("research_open_source", research_open_source, lib::arg<std::string>("url"),
+               lib::state<platform::Launcher>);
+}
+
+}  // namespace parlune::research

@@ -1,0 +1,179 @@
+#include "session/runtime/session_runtime.h"
+
+#include <utility>
+
+#include "account/community/share_plan.h"
+#include "ai/model_config.h"
+#include "assistant/config_store.h"
+#include "lib/error_conversions.h"
+#include "rt/oneshot.h"
+#include "session/orchestrator/answer_orchestrator.h"
+#include "session/runtime/audio_thread.h"
+#include "session/runtime/generation_task.h"
+#include "session/runtime/session_thread.h"
+#include "session/runtime/transcription_task.h"
+
+namespace parlune::session {
+
+namespace {
+
+using preferences::TranscriptionEngine;
+
+// Cancels the session when dropped, unless the start succeeded.
+class StartGuard {
+ public:
+  explicit StartGuard(rt::CancellationToken token) : token_(std::move(token)) {}
+  ~StartGuard() {
+    if (armed_) token_.cancel();
+  }
+  StartGuard(const StartGuard&) = delete;
+  StartGuard& operator=(const StartGuard&) = delete;
+  void disarm() { armed_ = false; }
+
+ private:
+  rt::CancellationToken token_;
+  bool armed_ = true;
+};
+
+lib::AppError spawn_failure(std::string text) {
+  return lib::detailed_error(lib::ErrorKind::Pipeline, "error.pipeline", std::move(text));
+}
+
+// The session's final transcripts go to the community once it ends, when its
+// start found a plan to share them.
+std::optional<TranscriptSharing> sharing_of(std::optional<account::SharePlan> plan,
+                                            std::shared_ptr<lib::AppHandle> app) {
+  if (!plan) return std::nullopt;
+  auto shared = std::make_shared<account::SharePlan>(std::move(*plan));
+  return TranscriptSharing{{}, [shared, app = std::move(app)](TranscriptLog log) {
+                             shared->transcript = std::move(log);
+                             account::share_session_task(std::move(*shared), app);
+                           }};
+}
+
+}  // namespace
+
+Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntimeInputs in) {
+  in.paused->store(false);
+  auto config = assistant::load_assistant_config(*in.db, *in.app);
+  if (!config) return unexpected(std::move(config.error()));
+  auto share = account::prepare_share(in.session_id, *config, in.profile, *in.app, *in.db);
+  if (!share) return unexpected(std::move(share.error()));
+  auto models = ai::parse_model_config(ai::shipped_model_config());
+  if (!models) return unexpected(spawn_failure(std::move(models.error())));
+
+  rt::CancellationToken stop_token;
+  StartGuard guard(stop_token);
+  const auto finish_token = stop_token.child();
+  rt::CancellationToken finished_token;
+
+  *in.status->lock() = SessionStatus{in.session_id, {}, {}, {}, std::nullopt, SessionMetrics{}};
+  const SessionEventContext events{in.app, in.session_id, in.status};
+  const bool local = in.preferences.transcriptionEngine == TranscriptionEngine::localWhisper;
+  update_own_session_metrics(events, [&](SessionMetrics& m) {
+    m.localTranscription = local;
+    m.generationEnabled = in.answers_available;
+    m.generationLimit = config->generationLimit;
+  });
+
+  // A local engine is only checked here; the transcription task loads its model.
+  std::shared_ptr<ai::TranscriptionProvider> provider;
+  if (local && !in.managed) {
+    if (auto checked = check_local_engine(*in.app, in.preferences.localWhisperModel); !checked) {
+      return unexpected(std::move(checked.error()));
+    }
+  } else {
+    auto built = create_transcription_provider(*in.app, in.preferences, in.credentials, models->stt.primary, in.managed);
+    if (!built) return unexpected(std::move(built.error()));
+    provider = std::move(*built);
+  }
+
+  auto [commands, inbox] = session_command_channel();
+  auto [generation, generation_inbox] = generation_command_channel();
+  auto queue = create_audio_queue(kAudioQueueSegments);
+  const bool meeting = config->mode == assistant::AssistantMode::meeting;
+  auto max_segment_ms =
+      std::make_shared<std::atomic<std::uint32_t>>(initial_max_segment_ms(in.preferences, meeting));
+  auto [started_sender, started] = rt::oneshot<bool>();
+
+  AudioThreadContext audio{events,
+                           in.audio,
+                           in.preferences.loopbackDevice,
+                           in.preferences.micDevice,
+                           in.preferences.micEnabled,
+                           max_segment_ms,
+                           finish_token,
+                           stop_token,
+                           in.paused,
+                           std::move(queue.sender),
+                           commands,
+                           std::move(started_sender),
+                           in.voice_activity};
+  if (auto spawned = spawn_audio_thread(std::move(audio)); !spawned) {
+    return unexpected(spawn_failure(std::move(spawned.error())));
+  }
+  auto capture = started.recv(nullptr, std::chrono::steady_clock::now() + in.capture_start_limit);
+  if (!capture || !*capture) {
+    stop_token.cancel();
+    return unexpected(lib::detailed_error(lib::ErrorKind::AudioInit, "error.audio_device", kAudioInitText));
+  }
+
+  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock()};
+  auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
+  auto spawned = spawn_session_thread(
+      "parlune-orch", stop_token, in.app,
+      [orchestrator, inbox = std::move(inbox), flag = in.screen_solve_in_flight]() mutable {
+        orchestrator->run(inbox);
+        inbox.close();
+      });
+  if (!spawned) return unexpected(spawn_failure(std::move(spawned.error())));
+
+  TranscriptionTaskContext transcription{events,
+                                         in.db,
+                                         stop_token,
+                                         max_segment_ms,
+                                         std::move(queue.receiver),
+                                         commands,
+                                         in.credentials,
+                                         models->stt.primary,
+                                         in.managed,
+                                         provider,
+                                         in.preferences.transcriptionEngine,
+                                         in.preferences.localWhisperModel};
+  spawned = spawn_session_thread("parlune-stt", stop_token, in.app,
+                                 [transcription = std::move(transcription)]() mutable {
+                                   transcription_task(std::move(transcription));
+                                 });
+  if (!spawned) return unexpected(spawn_failure(std::move(spawned.error())));
+
+  auto profile = in.profile;
+  profile.id.clear();
+  profile.resumeContent.clear();
+  GenerationTaskContext generating{events,
+                                   in.db,
+                                   stop_token,
+                                   finished_token,
+                                   std::move(generation_inbox),
+                                   commands,
+                                   build_answer_models(*models, in.credentials, in.managed),
+                                   models->stt.primary,
+                                   models->llm.primary,
+                                   models->vision.primary,
+                                   *config,
+                                   std::move(profile),
+                                   in.screen_solve_in_flight,
+                                   sharing_of(std::move(*share), in.app)};
+  spawned = spawn_session_thread("parlune-gen", stop_token, in.app, [generating = std::move(generating)]() mutable {
+    generation_task(std::move(generating));
+  });
+  if (!spawned) {
+    finished_token.cancel();
+    return unexpected(spawn_failure(std::move(spawned.error())));
+  }
+
+  if (!commands.send(SessionCommand::Start{})) return unexpected(spawn_failure("channel closed"));
+  guard.disarm();
+  return SessionRuntimeHandle{std::move(commands), stop_token, finish_token, finished_token};
+}
+
+}  // namespace parlune::session

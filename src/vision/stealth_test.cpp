@@ -1,0 +1,178 @@
+#include "vision/stealth_test.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "lib/error_conversions.h"
+#include "os/overlay_dock.h"
+#include "os/version.h"
+#include "os/window.h"
+#include "rt/task_pool.h"
+#include "rt/ui_dispatch.h"
+#include "session/events/session_alerts.h"
+#include "vision/screen_capture_error.h"
+
+namespace parlune::vision {
+namespace {
+
+lib::AppError internal() { return lib::plain_error(lib::ErrorKind::Internal, "error.internal"); }
+
+bool pixels_match_size(const platform::RgbaImage& image) {
+  return image.pixels.size() == std::size_t{image.width} * image.height * 4;
+}
+
+// Gives the permit back however the test ends.
+class Permit {
+ public:
+  explicit Permit(std::counting_semaphore<1>& semaphore) : semaphore_(semaphore), held_(semaphore.try_acquire()) {}
+  ~Permit() {
+    if (held_) semaphore_.release();
+  }
+  bool held() const { return held_; }
+
+ private:
+  std::counting_semaphore<1>& semaphore_;
+  bool held_;
+};
+
+void emit_ui_action(lib::AppHandle& target, session::UiActionKind action, bool* failed = nullptr) {
+  auto emitted = session::emit_copilot_event(target, session::events::UiAction{action});
+  if (failed) *failed = !emitted;
+}
+
+// Steps 10 to 12: the marker requested, confirmed and captured.
+Result<StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::AppHandle& target,
+                                                      const rt::WakeSignal::Waiter& confirmed,
+                                                      const StealthTimings& timings) {
+  bool failed = false;
+  emit_ui_action(target, session::UiActionKind::showStealthPattern, &failed);
+  if (failed) return unexpected(internal());
+  if (!confirmed.wait_until(std::chrono::steady_clock::now() + timings.confirmation)) {
+    return unexpected(lib::detailed_error(lib::ErrorKind::Inconclusive, "error.stealth_inconclusive", kNoConfirmation));
+  }
+  std::this_thread::sleep_for(timings.settle);
+  auto screen = app.states().find<platform::ScreenCapture>();
+  if (!screen) return unexpected(internal());
+  try {
+    return rt::run_blocking([&] { return stealth_capture_check(*screen); });
+  } catch (...) {
+    return unexpected(internal());
+  }
+}
+
+// On the UI thread, behind the show posted there; a failure is ignored.
+void hide_after_show(lib::AppHandle& app, platform::Window& overlay) {
+  try {
+    rt::run_on_ui(app.desktop().windows.ui(), [&] { (void)overlay.hide(); });
+  } catch (...) {
+    // the UI thread is stopping: the program and its windows are going anyway
+  }
+}
+
+}  // namespace
+
+bool is_marker_pixel(const std::uint8_t* p) {
+  return p[0] >= 250 && p[1] >= 14 && p[1] <= 22 && p[2] >= 138 && p[2] <= 146 && p[3] >= 200;
+}
+
+// Per row, the run of marker pixels ending at each x; per column, how many
+// rows in a row have a run of at least 16 ending there. Both reaching 16 is a
+// block, as a scan of every corner would find, in one pass.
+bool find_marker_block(const platform::RgbaImage& image) {
+  if (image.width < kMarkerSide || image.height < kMarkerSide || !pixels_match_size(image)) return false;
+  std::vector<std::uint32_t> rows_with_run(image.width, 0);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    const std::uint8_t* p = &image.pixels[std::size_t{y} * image.width * 4];
+    std::uint32_t run = 0;
+    for (std::uint32_t x = 0; x < image.width; ++x, p += 4) {
+      run = is_marker_pixel(p) ? run + 1 : 0;
+      std::uint32_t& rows = rows_with_run[x];
+      rows = run >= kMarkerSide ? rows + 1 : 0;
+      if (rows >= kMarkerSide) return true;
+    }
+  }
+  return false;
+}
+
+StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
+  bool usable = false;
+  if (image.width >= kMarkerSide && image.height >= kMarkerSide && pixels_match_size(image)) {
+    const std::uint8_t* first = image.pixels.data();
+    for (std::size_t i = 4; i < image.pixels.size() && !usable; i += 4) {
+      usable = image.pixels[i + 3] != 0 && std::memcmp(first, &image.pixels[i], 4) != 0;
+    }
+  }
+  if (!usable) return {false, kPictureUnusable};
+  if (find_marker_block(image)) return {false, kMarkerSeen};
+  return {true, kProtectionWorks};
+}
+
+Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen) {
+  auto capture_failed = [](std::string text) {
+    return lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", std::move(text));
+  };
+  auto monitors = screen.monitors();
+  if (!monitors) return unexpected(capture_failed(std::move(monitors.error())));
+  std::optional<StealthTestResult> candidate;
+  for (const auto& monitor : *monitors) {
+    auto image = screen.capture(monitor);
+    if (!image) return unexpected(capture_failed(std::move(image.error())));
+    auto verdict = stealth_verdict(*image);
+    if (find_marker_block(*image)) return verdict;
+    if (verdict.passed) candidate = std::move(verdict);
+  }
+  if (candidate) return *candidate;
+  return StealthTestResult{false, kNoUsableMonitor};
+}
+
+Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
+                                                           const StealthTimings& timings) {
+  Permit permit(state.stealth_permit);
+  if (!permit.held()) return unexpected(lib::plain_error(lib::ErrorKind::Busy, "error.RateLimited"));
+  if (os::windows_version(app.desktop().os_version).build <= 19040) {
+    return unexpected(lib::plain_error(lib::ErrorKind::UnsupportedOs, "error.OsUnsupported"));
+  }
+  auto overlay = app.desktop().windows.window(os::kOverlayLabel);
+  if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
+  auto visible = overlay->is_visible();
+  if (!visible) return unexpected(lib::plain_error(lib::ErrorKind::Window, "error.internal"));
+  const bool was_visible = *visible;
+  const bool was_docked = state.overlay_dock.lock()->docked;
+  auto target = state.event_handle();
+  if (!target) return unexpected(internal());
+  const auto confirmed = state.pattern_ready.listen();
+
+  // Re-docking shows the tab, so a hidden overlay is hidden again behind it.
+  const auto put_back = [&] {
+    if (was_docked) (void)os::dock_overlay(app, state, true);
+    if (!was_visible) hide_after_show(app, *overlay);
+  };
+
+  if (was_docked) {
+    if (auto undocked = os::dock_overlay(app, state, false); !undocked) return unexpected(undocked.error());
+  }
+  if (!os::post_show_window_protected(app, overlay)) {
+    put_back();
+    return unexpected(lib::plain_error(lib::ErrorKind::Window, "error.internal"));
+  }
+
+  auto result = marker_check(app, *target, confirmed, timings);
+
+  emit_ui_action(*target, session::UiActionKind::hideStealthPattern);
+  put_back();
+  if (result && !result->passed) {
+    (void)session::emit_copilot_event(
+        *target, session::events::SystemAlert{session::AlertLevel::error, session::SystemAlertCode::stealthFailed,
+                                              result->details});
+  }
+  return result;
+}
+
+Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state) {
+  if (caller != os::kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
+  state.pattern_ready.notify_all();
+  return {};
+}
+
+}  // namespace parlune::vision

@@ -1,0 +1,141 @@
+// Drives a real page window from a thread of the test: scripts run in the page
+// on the UI thread and their awaited results come back here; clicks are real
+// pointer clicks through xdotool.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "lifecycle/entry.h"
+#include "platform/linux/gtk_page_window.h"
+#include "platform/linux/linux_desktop.h"
+#include "support/process.h"
+
+namespace parlune::platform::linux_desktop {
+
+// Drives the program from a thread of its own; the page runs on the UI thread.
+class PageDriver {
+ public:
+  PageDriver(WindowHost& windows, std::string label) : windows_(windows), label_(std::move(label)) {}
+
+  // Runs an async function body in the page and returns its awaited result.
+  nlohmann::json evaluate(const std::string& body) {
+    auto result = std::make_shared<std::promise<Result<std::string, std::string>>>();
+    auto answer = result->get_future();
+    on_ui([this, body, result] {
+      auto page = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window(label_));
+      if (!page) return result->set_value(unexpected("no window " + label_));
+      page->evaluate_for_test(body, [result](Result<std::string, std::string> done) { result->set_value(std::move(done)); });
+    });
+    if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) throw std::runtime_error("the page did not answer: " + body);
+    auto text = answer.get();
+    if (!text) throw std::runtime_error(text.error() + " in: " + body);
+    return nlohmann::json::parse(*text);
+  }
+
+  // Runs a body in the page without waiting for it: the page may go away meanwhile.
+  void start(const std::string& body) {
+    on_ui([this, body] {
+      if (auto page = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window(label_))) {
+        page->evaluate_for_test(body, [](Result<std::string, std::string>) {});
+      }
+    });
+  }
+
+  // Waits, on page promises, until the script's condition holds after two painted frames.
+  // A page that is replaced meanwhile (its first load, a reload) is asked again.
+  void wait_for(const std::string& condition) {
+    const std::string body = "return await new Promise((resolve) => { const check = () => (" + condition +
+                             ") ? requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))) :"
+                             " requestAnimationFrame(check); check(); });";
+    for (int attempt = 0;; ++attempt) {
+      try {
+        evaluate(body);
+        return;
+      } catch (const std::runtime_error& error) {
+        if (attempt == 20 || std::string(error.what()).find("no longer reachable") == std::string::npos) throw;
+      }
+    }
+  }
+
+  // A real pointer click in the middle of the element the selector finds.
+  void click(const std::string& selector) {
+    const auto box = evaluate("const r = document.querySelector(" + nlohmann::json(selector).dump() +
+                              ").getBoundingClientRect(); return {x: r.x + r.width / 2, y: r.y + r.height / 2};");
+    if (!test::run_program({"xdotool", "mousemove", "--window", window_id(), std::to_string(box["x"].get<int>()),
+                            std::to_string(box["y"].get<int>()), "click", "1"})) {
+      throw std::runtime_error("xdotool could not click " + selector);
+    }
+  }
+
+  void screenshot(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    if (!test::run_program({"import", "-window", window_id(), file.string()})) throw std::runtime_error("no screenshot " + file.string());
+  }
+
+  std::string window_id() {
+    if (window_id_.empty()) {
+      const auto found = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Parlune"});
+      std::istringstream(found.value_or("")) >> window_id_;
+    }
+    return window_id_;
+  }
+
+  // Runs a job on the UI thread, later.
+  void on_ui(std::function<void()> job) {
+    auto* posted = new std::function<void()>(std::move(job));
+    g_idle_add([](gpointer data) -> gboolean {
+      std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+      (*run)();
+      return G_SOURCE_REMOVE;
+    }, posted);
+  }
+
+ private:
+  WindowHost& windows_;
+  std::string label_;
+  std::string window_id_;
+};
+
+// How a run of the program went: its exit code, what its steps found wrong
+// (empty when nothing) and what it wrote on its error stream.
+struct ProgramRun {
+  int code = -1;
+  std::string failure;
+  std::string errors;
+};
+
+// Runs the program while `steps` drive it from a thread of their own; a step
+// may add to the failure text or throw. Then the page quits as a user would, so
+// the real shutdown ends the run, or on failure the program exits with 3.
+inline ProgramRun run_program_with(LinuxDesktop& desktop, PageDriver& driver,
+                                   const std::function<void(std::string& failure)>& steps) {
+  ProgramRun run;
+  std::thread driving([&] {
+    try {
+      steps(run.failure);
+    } catch (const std::exception& error) {
+      run.failure += error.what();
+    }
+    if (run.failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
+    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
+  });
+  std::ostringstream errors;
+  run.code = lifecycle::run(desktop.desktop(), errors);
+  driving.join();
+  run.errors = errors.str();
+  return run;
+}
+
+}  // namespace parlune::platform::linux_desktop

@@ -1,0 +1,83 @@
+// The settings page in the real program on the Linux desktop: the program's own
+// run on a seeded data folder, each shown tab chosen with a real click, and a
+// screenshot of every one in WebKitGTK, in both languages.
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop_gui/page_driver.h"
+#include "desktop_gui/set_up_user.h"
+#include "lifecycle/entry.h"
+#include "platform/linux/linux_desktop.h"
+#include "support/process.h"
+#include "support/temp_database.h"
+
+namespace parlune::platform::linux_desktop {
+namespace {
+
+const char* const kErrorsRecorded =
+    "window.__settingsErrors = window.__settingsErrors || []; window.addEventListener('error', (e) => window.__settingsErrors.push(String(e.message)));"
+    "window.addEventListener('unhandledrejection', (e) => window.__settingsErrors.push(String(e.reason))); return true;";
+
+// The shown tabs and the element that opens each: a sidebar button or a section tab.
+struct Tab {
+  const char* id;
+  const char* opener;
+};
+const Tab kTabs[] = {
+    {"dashboard", "[data-tab='dashboard']"},
+    {"workspace", "[data-tab='workspace']"},
+    {"history", "[data-tab='history']"},
+    {"practice", "[data-tab='practice']"},
+    {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},
+    {"general", ".settings-tools button:first-child"},
+    {"account", "#settings-tab-account"},
+    {"providers", "#settings-tab-providers"},
+    {"appearance", "#settings-tab-appearance"},
+    {"hotkeys", "#settings-tab-hotkeys"},
+    {"privacy", "#settings-tab-privacy"},
+    {"diagnostics", "#settings-tab-diagnostics"},
+};
+
+TEST(SettingsTabs, EveryShownTabInBothLanguages) {
+  gtk_init(nullptr, nullptr);
+  test::TempFolder home;
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  const auto data_folder = home.path() / "com.mirtoai.desktop";
+  ASSERT_TRUE(seed_set_up_user(data_folder));
+  LinuxDesktop desktop(data_folder);
+  PageDriver driver(desktop.desktop().windows, "settings");
+
+  const auto run = run_program_with(desktop, driver, [&](std::string& failure) {
+    driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+    for (const char* locale : {"en-US", "id-ID"}) {
+      if (std::string(locale) == "id-ID") {
+        driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+        driver.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.settings-shell') && "
+                        "document.fonts.status === 'loaded'");
+      }
+      driver.evaluate(kErrorsRecorded);
+      for (const auto& tab : kTabs) {
+        driver.click(tab.opener);
+        driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
+        driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
+      }
+      const auto errors = driver.evaluate("return window.__settingsErrors;");
+      if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
+    }
+  });
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
+}
+
+}  // namespace
+}  // namespace parlune::platform::linux_desktop

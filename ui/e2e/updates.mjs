@@ -1,0 +1,178 @@
+// The update dialog in Chromium against the real parlune_test_host and a
+// loopback HTTPS update site serving a release signed with the build's test
+// key: it opens by itself once (also not again after a reload), and "Update
+// now" shows a rising progress bar, then the install text, and the host ends 0
+// with the verified file left in its updates folder.
+//
+//   node e2e/updates.mjs <parlune_test_host> <update-keys folder> <screenshot folder>
+import { execFileSync } from "node:child_process";
+import { randomBytes, createHash } from "node:crypto";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { startSetUpTestHost } from "./support/test-host.mjs";
+
+const [hostArg, keysArg, shotsArg] = process.argv.slice(2);
+if (!hostArg || !keysArg || !shotsArg) {
+  console.error("usage: node e2e/updates.mjs <parlune_test_host> <update-keys folder> <screenshot folder>");
+  process.exit(2);
+}
+const hostBinary = path.resolve(hostArg);
+const shots = path.resolve(shotsArg);
+const version = "0.2.52";
+const installer = `Parlune_${version}_x64-setup.exe`;
+
+// The release: random bytes signed (prehashed) with the test key, and a
+// certificate for 127.0.0.1 that the host is told to trust.
+const site = mkdtempSync(path.join(tmpdir(), "parlune-update-site-"));
+execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path.join(site, "key.pem"), "-out",
+  path.join(site, "cert.pem"), "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"], { stdio: "ignore" });
+const bytes = randomBytes(600000);
+writeFileSync(path.join(site, installer), bytes);
+execFileSync("minisign", ["-S", "-s", path.join(path.resolve(keysArg), "test.key"), "-m", path.join(site, installer),
+  "-t", `timestamp:1\tfile:${installer}\tversion:${version}`], { stdio: "ignore" });
+const signature = readFileSync(path.join(site, `${installer}.minisig`)).toString("base64");
+
+// The body trickles out in twenty pieces, so the progress bar can be seen rising.
+const server = createServer({ key: readFileSync(path.join(site, "key.pem")), cert: readFileSync(path.join(site, "cert.pem")) },
+  (req, res) => {
+    if (req.url === "/updates/latest.json") {
+      res.writeHead(200, { "content-type": "application/json" });
+      res.end(JSON.stringify({
+        version, notes: "Perbaikan kecil dan pembaruan keamanan.",
+        platforms: { "windows-x86_64": { url: `${origin}/downloads/${version}/${installer}`, signature } },
+        download: { sha256: createHash("sha256").update(bytes).digest("hex"), size: bytes.length },
+      }));
+    } else if (req.url === `/downloads/${version}/${installer}`) {
+      res.writeHead(200, { "content-type": "application/octet-stream", "content-length": bytes.length });
+      const piece = bytes.length / 20;
+      let sent = 0;
+      const timer = setInterval(() => {
+        res.write(bytes.subarray(sent, sent + piece));
+        sent += piece;
+        if (sent >= bytes.length) {
+          clearInterval(timer);
+          res.end();
+        }
+      }, 150);
+    } else {
+      res.writeHead(404).end();
+    }
+  });
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const origin = `https://127.0.0.1:${server.address().port}`;
+const env = { PARLUNE_TEST_UPDATE_ORIGIN: origin, PARLUNE_TEST_UPDATE_CA: path.join(site, "cert.pem") };
+
+const browser = await launchChromium();
+const { check, finish } = checks();
+
+const setUpHost = () => startSetUpTestHost(hostBinary, { env });
+
+async function openSettings(context, host) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(`${host.origin}/settings.html`);
+  await page.locator(".settings-shell").waitFor();
+  return { page, problems };
+}
+
+async function newContext(locale) {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 780 } });
+  await context.addInitScript((tag) => {
+    localStorage.setItem("mirtoai_locale", tag);
+    localStorage.setItem("parlune_stealth_prompt", "seen");
+  }, locale);
+  return context;
+}
+
+const dialog = (page) => page.locator(".update-dialog");
+
+/** The general settings section, which holds the update button. */
+async function openGeneral(page, settingsName) {
+  if (!(await page.locator("#settings-tab-general").isVisible())) await page.getByRole("button", { name: settingsName, exact: true }).click();
+  await page.locator("#settings-tab-general").click();
+  await page.locator("#settings-panel-general").waitFor();
+}
+
+await check("the dialog opens by itself once, not again after closing or a reload; both languages", async () => {
+  const host = await setUpHost();
+  try {
+    const context = await newContext("en-US");
+    const { page, problems } = await openSettings(context, host);
+    await page.getByText(`Parlune ${version} available`).waitFor({ timeout: 20000 });
+    await page.getByText("Perbaikan kecil dan pembaruan keamanan.").waitFor();
+    await page.screenshot({ path: path.join(shots, "update-dialog-en-US.png") });
+    await page.getByRole("button", { name: "Close updates" }).click();
+    await dialog(page).waitFor({ state: "detached" });
+    await page.reload();
+    await page.locator(".settings-shell").waitFor();
+    // The status has arrived once the button's badge shows the release.
+    await openGeneral(page, "Settings");
+    await page.locator(".update-button .update-badge").waitFor();
+    assert(!(await dialog(page).isVisible()), "the dialog opened again after a reload");
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+    await context.close();
+
+    const indonesian = await newContext("id-ID");
+    const second = await openSettings(indonesian, host);
+    await openGeneral(second.page, "Pengaturan");
+    await second.page.locator(".update-button .update-badge").waitFor();
+    assert(!(await dialog(second.page).isVisible()), "the dialog opened again in a new page");
+    await second.page.locator(".update-button").click();
+    await second.page.getByText(`Parlune ${version} tersedia`).waitFor();
+    await second.page.screenshot({ path: path.join(shots, "update-dialog-id-ID.png") });
+    await indonesian.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await check("Update now downloads with a rising progress bar, installs, and the host ends 0 keeping the file", async () => {
+  const host = await setUpHost();
+  try {
+    const context = await newContext("id-ID");
+    const { page } = await openSettings(context, host);
+    await page.getByText(`Parlune ${version} tersedia`).waitFor({ timeout: 20000 });
+    await page.getByRole("button", { name: "Perbarui sekarang" }).click();
+    const bar = page.getByRole("progressbar", { name: "Kemajuan pembaruan" });
+    await bar.waitFor();
+    const seen = new Set();
+    let last = -1;
+    let installing = false;
+    for (let i = 0; i < 200 && last < 100; i++) {
+      const value = await bar.evaluate((element) => element.value).catch(() => 100);
+      assert(value >= last, `the progress fell from ${last} to ${value}`);
+      if (value > 0 && value < 100 && ![...seen].some((v) => v > 0 && v < 100)) {
+        await page.screenshot({ path: path.join(shots, "update-progress-id-ID.png") });
+      }
+      seen.add(value);
+      last = value;
+      if (await page.getByText("Memasang pembaruan…").isVisible().catch(() => false)) {
+        installing = true;
+        await page.screenshot({ path: path.join(shots, "update-installing-id-ID.png") }).catch(() => {});
+        break;
+      }
+      await page.waitForTimeout(50);
+    }
+    assert(seen.size >= 2, `the progress bar never moved: ${[...seen].join(", ")}`);
+    assert(installing, "the install text never showed");
+    const code = await host.exited;
+    assert(code === 0, `the host ended with ${code}`);
+    const updates = path.join(host.folder, "updates");
+    const folders = readdirSync(updates);
+    assert(folders.length === 1, `updates holds ${folders.join(", ")}`);
+    assert(readFileSync(path.join(updates, folders[0], installer)).equals(bytes), "the handed-over file differs from the release");
+    await context.close();
+  } finally {
+    await host.stop();
+    rmSync(host.folder, { recursive: true, force: true });
+  }
+});
+
+await browser.close();
+server.close();
+rmSync(site, { recursive: true, force: true });
+finish();

@@ -1,0 +1,52 @@
+// Removes every page-side trace of the user's data after the core wiped it, in
+// this order; the stores of features not built yet add their resets at their place.
+import { resetSaveTracker } from "../../foundation/client/save-tracker";
+import { resetAssistantConfig } from "../../foundation/stores/assistant-config";
+import { resetSession } from "../../foundation/stores/live-session";
+import { clearProfiles } from "../../foundation/stores/profiles";
+import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
+import { clearReminders } from "../components/reminder-notices";
+import { clearInbox } from "../inbox/inbox";
+import { resetPrivacy } from "../privacy/privacy-store";
+import { clearSupport } from "../support/support-store";
+import { clearAudioDraft } from "../stores/audio-draft";
+import { resetInterviews } from "../stores/interviews";
+import { resetKnowledge } from "../stores/knowledge";
+import { clearPreparationIntent } from "../stores/preparation-intent";
+import { dropProfileDrafts } from "../stores/profile-drafts";
+import { clearScripts } from "../teleprompter/script-store";
+
+const wipedPrefixes = ["mirtoai_", "mirtoai:"];
+
+function removeWipedKeys(): void {
+  try {
+    const keys = Object.keys(window.localStorage).filter((key) => wipedPrefixes.some((prefix) => key.startsWith(prefix)));
+    for (const key of keys) window.localStorage.removeItem(key);
+  } catch {
+    // Unavailable storage holds nothing to remove.
+  }
+}
+
+export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
+  ["local storage", removeWipedKeys],
+  ["interviews", resetInterviews],
+  ["preparation intent", clearPreparationIntent],
+  ["audio draft", clearAudioDraft],
+  ["notification inbox", clearInbox],
+  ["save tracker", resetSaveTracker],
+  ["reminder notices", clearReminders],
+  ["live session", resetSession],
+  ["assistant configuration", resetAssistantConfig],
+  ["profiles", clearProfiles],
+  ["knowledge documents", resetKnowledge],
+  ["profile drafts", dropProfileDrafts],
+  ["teleprompter scripts", clearScripts],
+  ["privacy consent", resetPrivacy],
+  ["support tickets", clearSupport],
+  // The page settings in memory, and the first-run wizard.
+  ["page settings", resetUiPreferencesAfterWipe],
+];
+
+export function cleanUpAfterWipe(): void {
+  for (const [, step] of dataWipeSteps) step();
+}

@@ -1,0 +1,106 @@
+// The teleprompter scripts of the active profile, shared by the overlay and
+// the settings window: loads that a newer one or a profile change overtakes
+// are dropped, and changes reach the core one after another.
+import { insideDesktop } from "../../foundation/bridge/desktop";
+import { teleprompterDelete, teleprompterList, teleprompterSave, teleprompterSelect } from "../../foundation/client/commands";
+import { scrubbedErrorText } from "../../foundation/i18n/error-text";
+import { assistantConfig } from "../../foundation/stores/assistant-config";
+import { setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
+import { createStore } from "../../foundation/store/store";
+
+export interface TeleprompterScript {
+  id: string;
+  profileId: string;
+  title: string;
+  position: string;
+  company: string;
+  vacancy: string;
+  content: string;
+  selected: boolean;
+  createdAt: number;
+  updatedAt: number;
+}
+
+export interface ScriptStoreState {
+  profileId: string;
+  scripts: TeleprompterScript[];
+  loading: boolean;
+  error: string;
+}
+
+export const scriptStore = createStore<ScriptStoreState>({ profileId: "", scripts: [], loading: false, error: "" });
+
+let sequence = 0;
+const activeProfile = () => assistantConfig.getState().config.profileId ?? "";
+
+function showText(text: string, profileChanged: boolean) {
+  if (profileChanged || uiPreferences.getState().teleprompterConfig.text !== text) {
+    setTeleprompterConfig({ text, isAutoScroll: false });
+  }
+}
+
+export async function loadScripts(profileId: string): Promise<void> {
+  const mine = ++sequence;
+  const changed = profileId !== scriptStore.getState().profileId;
+  if (changed || profileId === "") {
+    scriptStore.setState({ profileId, scripts: [], error: "" });
+    showText("", true);
+  }
+  if (profileId === "") return;
+  scriptStore.setState({ loading: true });
+  try {
+    const scripts = insideDesktop() ? ((await teleprompterList(profileId)) as unknown as TeleprompterScript[]) : [];
+    if (mine !== sequence || activeProfile() !== profileId) return;
+    scriptStore.setState({ scripts, loading: false, error: "" });
+    showText(scripts.find((s) => s.selected)?.content ?? "", changed);
+  } catch (failure) {
+    if (mine !== sequence) return;
+    scriptStore.setState({ scripts: [], loading: false, error: scrubbedErrorText(failure) });
+    showText("", true);
+  }
+}
+
+/** After a data wipe: no scripts, and a load still running is dropped. */
+export function clearScripts(): void {
+  sequence += 1;
+  scriptStore.setState(scriptStore.getInitialState(), true);
+}
+
+let queue: Promise<unknown> = Promise.resolve();
+/** Runs `change` after every change asked for before it, whether or not those failed. */
+function inTurn<T>(change: () => Promise<T>): Promise<T> {
+  const next = queue.then(change, change);
+  queue = next.catch(() => undefined);
+  return next;
+}
+
+export const saveScript = (script: TeleprompterScript) =>
+  inTurn(async () => {
+    await teleprompterSave(script as never);
+    await loadScripts(script.profileId);
+  });
+
+export const selectScript = (script: TeleprompterScript) =>
+  inTurn(async () => {
+    const state = scriptStore.getState();
+    if (state.profileId !== activeProfile() || !state.scripts.some((s) => s.id === script.id)) {
+      throw new Error("Pilih naskah dari profil aktif.");
+    }
+    await teleprompterSelect(script.profileId, script.id);
+    setTeleprompterConfig({ isAutoScroll: false });
+    await loadScripts(script.profileId);
+  });
+
+export const removeScript = (script: TeleprompterScript) =>
+  inTurn(async () => {
+    await teleprompterDelete(script.profileId, script.id);
+    await loadScripts(script.profileId);
+  });
+
+export function newScript(profileId: string, jobTitle = ""): TeleprompterScript {
+  const now = Date.now();
+  return {
+    id: crypto.randomUUID(), profileId, title: "", position: jobTitle, company: "", vacancy: "", content: "",
+    selected: false, createdAt: now, updatedAt: now,
+  };
+}

@@ -1,0 +1,105 @@
+import { act, cleanup, render } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import type { Locale } from "../foundation/client/records";
+import { freshPage } from "../test/fresh-page";
+import { scriptedBridge, settle } from "../test/scripted-bridge";
+
+afterEach(cleanup);
+
+// Texts whose later English wins on purpose.
+const overridden = new Set(["Belum diisi", "Lengkapi pengetahuan"]);
+
+it("gives no other text two different English forms across the maps", async () => {
+  const { sharedTexts } = await import("../foundation/dictionary/shared-texts");
+  const { pageTextMaps } = await import("./dictionary");
+  const english = new Map<string, Set<string>>();
+  for (const map of [sharedTexts, ...pageTextMaps]) {
+    for (const [id, en] of Object.entries(map)) english.set(id, (english.get(id) ?? new Set()).add(en));
+  }
+  const conflicts = [...english].filter(([id, forms]) => forms.size > 1 && !overridden.has(id));
+  expect(conflicts).toEqual([]);
+});
+
+const config = {
+  profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
+  answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",
+  interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic", generationLimit: 0, transcriptionTerms: [],
+};
+const preferences = {
+  onboardingCompleted: true, onboardingStep: 4, consentAccepted: false, saveTranscripts: true, retentionDays: 30, micEnabled: false,
+  transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
+};
+const day = 86_400_000;
+const answers: Record<string, unknown> = {
+  installation_locale: "en-US", installation_marker: "1", assistant_get: config, preferences_get: preferences,
+  secret_status: [{ provider: "openAi", hasKey: true }, { provider: "groq", hasKey: false }],
+  get_window_mode: { stealth: false, clickThrough: false }, main_window_privacy: false, list_audio_devices: [], local_models_status: [],
+  resolve_close_request: null, set_unsaved_changes: null,
+  hotkeys_get: {
+    bindings: [{ action: "forceAnswer", combo: "Ctrl+Alt+Space", defaultCombo: "Ctrl+Alt+Space" }],
+    conflicts: [{ action: "screenSolve", requestedCombo: "Ctrl+Alt+S", errorMessage: "held", suggestedAlternative: "Ctrl+Alt+Shift+S" }],
+  },
+  session_list: [
+    { id: "s1", profileId: null, title: "A", startedAt: Date.now() - day, endedAt: Date.now() - day + 1_800_000, interrupted: false },
+  ],
+};
+
+/** Every text a user sees or hears: text nodes, names, tooltips and placeholders. */
+function shownTexts(root: ParentNode): string[] {
+  const texts: string[] = [];
+  const walker = document.createTreeWalker(root as Node, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = node.textContent?.trim();
+    if (text) texts.push(text);
+  }
+  for (const element of root.querySelectorAll("[aria-label], [title], [placeholder]")) {
+    for (const attribute of ["aria-label", "title", "placeholder"]) {
+      const value = element.getAttribute(attribute)?.trim();
+      if (value) texts.push(value);
+    }
+  }
+  return texts;
+}
+
+async function walk(locale: Locale) {
+  const bridge = scriptedBridge("settings");
+  for (const [command, answer] of Object.entries({ ...answers, installation_locale: locale })) bridge.answer(command, () => answer);
+  await freshPage(bridge, { mirtoai_locale: locale, parlune_stealth_prompt: "seen" });
+  const { installPageTexts } = await import("./dictionary");
+  installPageTexts();
+  const { translatorMisses } = await import("../foundation/dictionary/translator");
+  const { dictionary } = await import("../foundation/dictionary/dictionary");
+  const { settingsScreens } = await import("./settings/screens");
+  const { SettingsFrame } = await import("./settings/frame/SettingsFrame");
+  const { Wizard } = await import("./settings/wizard/Wizard");
+  const { setActiveSettingsTab } = await import("../foundation/stores/ui-preferences");
+  const shown: string[] = [];
+  const view = render(<SettingsFrame />);
+  for (const tab of Object.keys(settingsScreens)) {
+    await act(async () => {
+      setActiveSettingsTab(tab);
+      await settle();
+      await settle();
+    });
+    shown.push(...shownTexts(view.container));
+  }
+  view.unmount();
+  const wizard = render(<Wizard onComplete={() => {}} />);
+  await act(settle);
+  shown.push(...shownTexts(wizard.container));
+  return { shown, translatorMisses, dictionary };
+}
+
+describe("every shown text in both languages", () => {
+  it("has an English entry for every text looked up in en-US", async () => {
+    const { translatorMisses, shown } = await walk("en-US");
+    expect(shown.length).toBeGreaterThan(50);
+    expect([...translatorMisses]).toEqual([]);
+  });
+
+  it("shows no English-only text in id-ID", async () => {
+    const { shown, dictionary } = await walk("id-ID");
+    const englishOnly = new Set([...dictionary].filter(([id, en]) => id !== en && !dictionary.has(en)).map(([, en]) => en));
+    expect(shown.filter((text) => englishOnly.has(text))).toEqual([]);
+  });
+});

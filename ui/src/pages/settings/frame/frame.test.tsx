@@ -1,0 +1,155 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import type { AssistantConfig } from "../../../foundation/client/records";
+import { freshPage } from "../../../test/fresh-page";
+import { scriptedBridge, settle, type ScriptedBridge } from "../../../test/scripted-bridge";
+
+afterEach(cleanup);
+
+const baseConfig = (patch: Partial<AssistantConfig> = {}): AssistantConfig => ({
+  profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
+  answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",
+  interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic", generationLimit: 0, transcriptionTerms: [], ...patch,
+});
+
+/** A settings page on a core that offers only the shell and settings commands. */
+async function openPage(storage: Record<string, string> = {}, config = baseConfig()) {
+  const bridge: ScriptedBridge = scriptedBridge("settings");
+  for (const [command, answer] of Object.entries({
+    installation_locale: "en-US", installation_marker: "1", assistant_get: config, get_window_mode: { stealth: false, clickThrough: false },
+    preferences_get: null, secret_status: [], resolve_close_request: null, set_unsaved_changes: null,
+  })) bridge.answer(command, () => answer);
+  await freshPage(bridge, { mirtoai_locale: "en-US", parlune_stealth_prompt: "seen", ...storage });
+  (await import("../../dictionary")).installPageTexts();
+  const { SettingsFrame } = await import("./SettingsFrame");
+  const prefs = await import("../../../foundation/stores/ui-preferences");
+  render(<SettingsFrame />);
+  await act(settle);
+  await act(settle);
+  return { bridge, prefs };
+}
+
+describe("settings frame", () => {
+  it("shows the layout without any error text when the core does not offer the account", async () => {
+    const { bridge } = await openPage();
+    expect(bridge.calls.map((c) => c.command)).toContain("account_status");
+    expect(screen.getByRole("main")).toBeTruthy();
+    expect(document.body.textContent).not.toMatch(/not found/);
+  });
+
+  it("wraps the section strip's keys over the offered sections with one Tab stop", async () => {
+    const { prefs } = await openPage();
+    act(() => prefs.setActiveSettingsTab("general"));
+    const tabs = () => screen.getAllByRole("tab").map((t) => t.id.replace("settings-tab-", ""));
+    expect(tabs()).toEqual(["general", "account", "providers", "appearance", "hotkeys", "privacy", "diagnostics"]);
+    const press = (key: string) => act(() => void fireEvent.keyDown(document.activeElement ?? document.body, { key }));
+    screen.getByRole("tab", { selected: true }).focus();
+    press("ArrowLeft");
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("diagnostics");
+    expect(document.activeElement?.id).toBe("settings-tab-diagnostics");
+    press("ArrowRight");
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("general");
+    press("End");
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("diagnostics");
+    press("Home");
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("general");
+    expect(screen.getAllByRole("tab").filter((t) => t.tabIndex === 0)).toHaveLength(1);
+  });
+
+  it("sends managed access from the connections to the account, and leaves them out of the strip", async () => {
+    const { prefs } = await openPage({}, baseConfig({ accessMode: "managedPreview" }));
+    act(() => prefs.setActiveSettingsTab("providers"));
+    await act(settle);
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("account");
+    expect(screen.getAllByRole("tab").map((t) => t.id)).not.toContain("settings-tab-providers");
+    expect(document.querySelector('[data-guide-page="account"]')).not.toBeNull();
+  });
+
+  it.each([
+    { stored: "true", collapsed: true },
+    { stored: "1", collapsed: false },
+    { stored: "\"true\"", collapsed: false },
+    { stored: "{garbage", collapsed: false },
+  ])("reads a stored sidebar state of $stored as collapsed: $collapsed", async ({ stored, collapsed }) => {
+    await openPage({ parlune_sidebar_collapsed: stored });
+    expect(screen.getByRole("button", { name: collapsed ? "Expand sidebar" : "Collapse sidebar" })).toBeTruthy();
+  });
+
+  it("returns the Settings tool to the last section shown", async () => {
+    const { prefs } = await openPage();
+    const settingsTool = () => screen.getByRole("button", { name: "Settings" });
+    act(() => void fireEvent.click(settingsTool()));
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("general");
+    act(() => prefs.setActiveSettingsTab("hotkeys"));
+    act(() => prefs.setActiveSettingsTab("dashboard"));
+    act(() => void fireEvent.click(settingsTool()));
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("hotkeys");
+  });
+
+  it("opens a tab named by the core's settings-page event, even one without a button", async () => {
+    const { bridge, prefs } = await openPage();
+    act(() => bridge.emit("settings-page", "teleprompter"));
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("teleprompter");
+    expect(document.querySelector('[data-guide-page="teleprompter"]')).not.toBeNull();
+  });
+
+  it("changes the active profile during a session only once the change is confirmed", async () => {
+    const { bridge } = await openPage();
+    const profile = { id: "p1", name: "Ana", jobTitle: "Dev" };
+    bridge.answer("profile_list", () => [profile]);
+    bridge.answer("assistant_save", ({ config }) => config);
+    bridge.answer("stop_session", () => null);
+    const { loadProfiles } = await import("../../../foundation/stores/profiles");
+    const { liveSession } = await import("../../../foundation/stores/live-session");
+    await act(async () => {
+      await loadProfiles();
+      liveSession.setState({ state: "Listening" });
+    });
+    const picker = document.querySelector<HTMLSelectElement>(".settings-profile-picker select")!;
+    await act(async () => {
+      fireEvent.change(picker, { target: { value: "p1" } });
+      await settle();
+    });
+    expect(screen.getByRole("dialog", { name: "Change active profile?" })).toBeTruthy();
+    expect(bridge.calls.map((c) => c.command)).not.toContain("assistant_save");
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Stop & change" }));
+      await settle();
+      await settle();
+    });
+    const commands = bridge.calls.map((c) => c.command);
+    expect(commands.indexOf("stop_session")).toBeGreaterThan(-1);
+    expect(commands.indexOf("stop_session")).toBeLessThan(commands.indexOf("assistant_save"));
+    expect(bridge.calls.find((c) => c.command === "assistant_save")?.args.config).toMatchObject({ profileId: "p1" });
+  });
+
+  it("shows the wizard while setup is pending, and the dashboard once it completes", async () => {
+    const { bridge } = await openPage({}, baseConfig({ setupVersion: 0 }));
+    bridge.answer("assistant_save", ({ config }) => config);
+    bridge.answer("preferences_get", () => ({ onboardingCompleted: false, onboardingStep: 0 }));
+    bridge.answer("preferences_save", () => null);
+    expect(screen.getByRole("heading", { name: "Choose access" })).toBeTruthy();
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: /YOUR API/ }));
+      await settle();
+    });
+    // The account screen and the audio panel are not built: after the key step comes the profile step,
+    // whose untouched editor lets the wizard finish without saving a profile.
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+      await settle();
+    });
+    expect(screen.getByRole("heading", { name: "Knowledge for AI" })).toBeTruthy();
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Open dashboard" }));
+      await settle();
+      await settle();
+    });
+    expect(bridge.calls.map((c) => c.command)).not.toContain("profile_save");
+    const saves = bridge.calls.filter((c) => c.command === "assistant_save" || c.command === "preferences_save");
+    expect(saves.map((c) => c.command)).toEqual(["assistant_save", "assistant_save", "preferences_save"]);
+    expect(saves[1].args.config).toMatchObject({ accessMode: "ownKey", setupVersion: 1 });
+    expect(saves[2].args).toEqual({ preferences: { onboardingCompleted: true, onboardingStep: 4 } });
+    expect(document.querySelector('[data-guide-page="dashboard"]')).not.toBeNull();
+  });
+});
