@@ -13,6 +13,7 @@ import { Notice } from "../../../foundation/controls/notice/Notice";
 import { ReminderBanner, StartupScreen } from "../../../features/components";
 import { loadAccount, loadPreferences } from "../../../features/stores";
 import { usePageEvents } from "../../../features/page-events/use-page-events";
+import { GuideCoach } from "../../../features/guide/GuideCoach";
 import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
 import { settingsScreens, settingsSlots } from "../screens";
@@ -93,6 +94,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
         <StatusBar config={config} />
       </main>
       <PreflightDialog />
+      <GuideCoach surface="settings" />
       <Slot name="supportNotifier" />
       <Slot name="updateDialog" />
     </div>
