@@ -65,18 +65,19 @@ function useHighlight(target: string | null, page: string | undefined, card: HTM
     }
     let element: Element | null = null;
     let frame = 0;
-    const sizes = new ResizeObserver(() => schedule());
-    if (card) sizes.observe(card);
-    const find = () => document.querySelector(`[data-guide="${CSS.escape(target)}"]`)
-      ?? (page ? document.querySelector(`[data-guide-page="${CSS.escape(page)}"]`) : null);
+    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => schedule());
+    if (card) sizes?.observe(card);
+    // Targets and tab ids are the tours' own fixed names, safe inside a selector.
+    const find = () => document.querySelector(`[data-guide="${target}"]`)
+      ?? (page ? document.querySelector(`[data-guide-page="${page}"]`) : null);
     const measure = () => {
       frame = 0;
       const found = find();
       if (found !== element) {
-        if (element) sizes.unobserve(element);
+        if (element) sizes?.unobserve(element);
         element = found;
         if (element) {
-          sizes.observe(element);
+          sizes?.observe(element);
           element.scrollIntoView?.({ block: "nearest", inline: "nearest" });
         }
       }
@@ -98,7 +99,7 @@ function useHighlight(target: string | null, page: string | undefined, card: HTM
     measure();
     return () => {
       if (frame) cancelAnimationFrame(frame);
-      sizes.disconnect();
+      sizes?.disconnect();
       tree.disconnect();
       window.removeEventListener("resize", schedule);
       window.removeEventListener("scroll", schedule, true);
@@ -180,11 +181,11 @@ export function GuideCoach({ surface }: { surface: GuideSurface }) {
     if (!card) return;
     const measure = () => setSize({ width: card.offsetWidth, height: card.offsetHeight, window: { width: window.innerWidth, height: window.innerHeight } });
     measure();
-    const sizes = new ResizeObserver(measure);
-    sizes.observe(card);
+    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    sizes?.observe(card);
     window.addEventListener("resize", measure);
     return () => {
-      sizes.disconnect();
+      sizes?.disconnect();
       window.removeEventListener("resize", measure);
     };
   }, [card]);
