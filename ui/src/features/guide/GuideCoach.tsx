@@ -17,6 +17,7 @@ import { setActiveSettingsTab, setIsCompactTicker, setPanicMode, uiPreferences }
 import { useEscapeLayer } from "../components/escape-layers";
 import { loopbackAvailable, type LocalModelStatus } from "../session-start/readiness";
 import { account, loadAccount, loadPreferences, preferences } from "../stores";
+import { interviews } from "../stores/interviews";
 import { loadScripts, scriptStore } from "../teleprompter/script-store";
 import { gateMessage } from "./gates";
 import {
@@ -148,6 +149,7 @@ export function GuideCoach({ surface }: { surface: GuideSurface }) {
   useEffect(() => {
     if (!stepHere) return;
     if (surface === "settings" && step.page) setActiveSettingsTab(step.page);
+    if (surface === "settings" && step.page === "interviews") interviews.setState({ section: step.view === "companies" ? "companies" : "plans" });
     if (surface === "overlay") {
       setIsCompactTicker(false);
       setPanicMode(false);

@@ -20,6 +20,7 @@ import { settingsScreens, settingsSlots } from "../screens";
 import { Wizard } from "../wizard/Wizard";
 import { useFirstSectionMark } from "./first-section";
 import { useHeaderLoads } from "./HeaderControls";
+import { ModeStrip } from "./ModeStrip";
 import { offeredTabs } from "./navigation";
 import { SectionStrip } from "./SectionStrip";
 import { Sidebar } from "./Sidebar";
@@ -76,6 +77,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
       <Sidebar active={tab} lastSection={lastSection} config={config} />
       <main className="settings-main">
         <TopBar tab={tab} config={config} onError={onError} />
+        {tab === "workspace" && <ModeStrip />}
         {!insideDesktop() && (
           <div className="preview-strip">{t("Preview antarmuka | fitur perangkat tersedia di aplikasi desktop")}</div>
         )}
