@@ -38,6 +38,7 @@ const Tab kTabs[] = {
     {"history", "[data-tab='history']"},
     {"practice", "[data-tab='practice']"},
     {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},
+    {"guide", "[data-guide='nav-guide']"},
     {"general", ".settings-tools button:first-child"},
     {"account", "#settings-tab-account"},
     {"providers", "#settings-tab-providers"},
@@ -70,6 +71,26 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
         driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
         driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
       }
+      // A tour's coach over the control it explains, then the guide tab again once the tour is complete.
+      const auto shot = [&](const std::string& name) {
+        driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("settings-" + name + "-" + locale + ".png"));
+      };
+      const std::string coach_placed =
+          "document.querySelector('[data-testid=\"guide-coach\"]')?.getAttribute('data-side') !== 'fallback' && "
+          "!!document.querySelector('[data-testid=\"guide-coach\"]')";
+      driver.click("[data-tour='interview']");
+      driver.wait_for("document.querySelector('#settings-content [data-guide-page=\"workspace\"]') && " + coach_placed);
+      shot("guide-coach");
+      driver.click("[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] button[aria-label='Keluar dari tur']");
+      driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
+      driver.click("[data-guide='nav-guide']");
+      driver.click("[data-tour='shortcuts']");
+      driver.wait_for("document.querySelector('#settings-panel-hotkeys') && " + coach_placed);
+      shot("guide-step");
+      driver.click("[data-testid='guide-coach'] .button-primary");
+      driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]') && "
+                      "!!document.querySelector('[data-tour=\"shortcuts\"] .guide-card-viewed')");
+      shot("guide-viewed");
       const auto errors = driver.evaluate("return window.__settingsErrors;");
       if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
     }
