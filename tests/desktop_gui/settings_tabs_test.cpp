@@ -78,14 +78,23 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
       const std::string coach_placed =
           "document.querySelector('[data-testid=\"guide-coach\"]')?.getAttribute('data-side') !== 'fallback' && "
           "!!document.querySelector('[data-testid=\"guide-coach\"]')";
+      const auto open_guide = [&] {
+        driver.click("[data-guide='nav-guide']");
+        driver.wait_for("!!document.querySelector('[data-tour=\"shortcuts\"]:not(:disabled)')");
+      };
+      open_guide();
       driver.click("[data-tour='interview']");
       driver.wait_for("document.querySelector('#settings-content [data-guide-page=\"workspace\"]') && " + coach_placed);
       shot("guide-coach");
       driver.click("[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] button[aria-label='Keluar dari tur']");
       driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
-      driver.click("[data-guide='nav-guide']");
+      open_guide();
       driver.click("[data-tour='shortcuts']");
-      driver.wait_for("document.querySelector('#settings-panel-hotkeys') && " + coach_placed);
+      // The highlight follows the section as its rows load.
+      driver.wait_for("document.querySelector('#settings-panel-hotkeys') && " + coach_placed +
+                      " && (() => { const s = document.querySelector('.guide-spotlight')?.getBoundingClientRect(); "
+                      "const t = document.querySelector('[data-guide=\"hotkeys\"]').getBoundingClientRect(); "
+                      "return !!s && Math.abs(s.bottom - Math.min(innerHeight - 4, t.bottom + 3)) < 1; })()");
       shot("guide-step");
       driver.click("[data-testid='guide-coach'] .button-primary");
       driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]') && "
