@@ -72,7 +72,7 @@ export function GuideTab() {
                 </span>
                 <span className="setting-hint">{t(tour.description)}</span>
                 <span className="guide-card-meta">
-                  <span>{tour.steps.length} {t("langkah")}</span>
+                  <span>{locale === "en-US" && tour.steps.length === 1 ? "1 step" : `${tour.steps.length} ${t("langkah")}`}</span>
                   <span>{t("Mulai tur")}</span>
                 </span>
               </button>
