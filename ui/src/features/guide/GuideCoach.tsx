@@ -233,11 +233,11 @@ export function GuideCoach({ surface }: { surface: GuideSurface }) {
         <header className="guide-coach-header">
           <Compass size={15} aria-hidden="true" />
           <span className="guide-coach-tour">{tourTitle} | {cursor + 1}/{count}</span>
-          <button type="button" className="icon-button" aria-label={t(collapsed ? "Perluas panduan" : "Ringkas panduan")}
+          <button type="button" aria-label={t(collapsed ? "Perluas panduan" : "Ringkas panduan")}
             title={t(collapsed ? "Perluas panduan" : "Ringkas panduan")} aria-expanded={!collapsed} onClick={() => setCollapsed((c) => !c)}>
             {collapsed ? <ChevronDown size={15} aria-hidden="true" /> : <ChevronUp size={15} aria-hidden="true" />}
           </button>
-          <button type="button" className="icon-button" aria-label={t("Keluar dari tur")} title={t("Keluar dari tur")}
+          <button type="button" aria-label={t("Keluar dari tur")} title={t("Keluar dari tur")}
             disabled={state.busy} onClick={() => void closeTour().catch(ignore)}>
             <X size={15} aria-hidden="true" />
           </button>
