@@ -1,9 +1,7 @@
 // The workflow buttons, and for a workflow with several modes a second row to pick one.
 import type { AssistantMode } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
-import { useStore } from "../../foundation/store/use-store";
-import { guide } from "../guide/guide-store";
-import { assistantModes, modeEntry } from "./modes";
+import { modeEntry } from "./modes";
 import { modeForWorkflow, workflowOf, workflows } from "./workflows";
 
 const shortModeLabels: Partial<Record<AssistantMode, string>> = { interview: "Umum", technical: "Teknis" };
@@ -12,9 +10,7 @@ export function WorkflowPicker({ mode, disabled, includeInterviewFocus = true, o
   mode: AssistantMode; disabled: boolean; includeInterviewFocus?: boolean; onChange: (mode: AssistantMode) => void;
 }) {
   const t = useTranslator();
-  // A running workflow tour shows its own mode's group, so the tour can point at its button.
-  const tourMode = useStore(guide, (s) => assistantModes.find((m) => m.mode === s.progress.tourId)?.mode);
-  const shown = workflowOf(tourMode ?? mode);
+  const shown = workflowOf(mode);
   const second = shown.modes.length > 1 && (shown.id !== "interview" || includeInterviewFocus);
   const interview = shown.id === "interview";
   return (

@@ -15,7 +15,6 @@ import { ReminderBanner } from "../../features/components";
 import { AnswerView } from "../../features/live-session/AnswerView";
 import { ScreenSolvePanel } from "../../features/live-session/ScreenSolvePanel";
 import { PartialTranscript } from "../../features/live-session/Transcript";
-import { GuideCoach } from "../../features/guide/GuideCoach";
 import { PreflightDialog } from "../../features/session-start/PreflightDialog";
 import { PrivateCursor } from "./PrivateCursor";
 import { QuickSettings } from "./QuickSettings";
@@ -131,7 +130,6 @@ export function OverlayFrame() {
         <Content />
         <PrivateCursor />
         <PreflightDialog />
-        <GuideCoach surface="overlay" />
         <StatusLine />
         {!prefs.isCompactTicker && <ShortcutHints />}
         {takesClicks && <ResizeEdges />}
