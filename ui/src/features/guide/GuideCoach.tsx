@@ -285,3 +285,6 @@ export function GuideCoach({ surface }: { surface: GuideSurface }) {
     </>
   );
 }
+
+/** The overlay's coach, for the overlay's slot. */
+export const OverlayGuideCoach = () => <GuideCoach surface="overlay" />;

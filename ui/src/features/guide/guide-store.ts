@@ -9,6 +9,8 @@ import { onStorageChange, readJson, writeJson } from "../../foundation/storage";
 import { createStore } from "../../foundation/store/store";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
+import { assistantModes } from "../session-options/modes";
+import { setGuidedMode } from "../session-options/guided-mode";
 import { resolvedStep, tourById, type GuideStep, type GuideTour, type ResolvedStep } from "./tours";
 
 export interface GuideProgress {
@@ -172,6 +174,13 @@ export async function startAndOpen(id: string): Promise<void> {
 
 /** After a data wipe: no tour counts as viewed. */
 export const forgetViewedTours = () => guide.setState({ viewed: [] });
+
+// A tour named after a mode makes the workflow pickers show that mode's group.
+guide.subscribe((state, previous) => {
+  if (state.progress.tourId === previous.progress.tourId) return;
+  const mode = assistantModes.find((m) => m.mode === state.progress.tourId)?.mode;
+  setGuidedMode(mode ?? null);
+});
 
 listenForPage("guide-progress", (payload) => {
   try {

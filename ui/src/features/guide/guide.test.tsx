@@ -159,6 +159,16 @@ describe("guide store", () => {
     expect(store.guide.getState().viewed).toEqual(["audio"]);
   });
 
+  it("makes the workflow pickers show the group of a tour named after a mode, while it runs", async () => {
+    const { store } = await page();
+    const { guidedMode } = await import("../session-options/guided-mode");
+    await store.startTour("sales");
+    expect(guidedMode.getState().mode).toBe("sales");
+    await store.closeTour();
+    await store.startTour("screen-solve");
+    expect(guidedMode.getState().mode).toBeNull();
+  });
+
   it("fails to start an unknown tour", async () => {
     const { store } = await page();
     await expect(store.startTour("nope")).rejects.toThrow("Panduan tidak tersedia.");
