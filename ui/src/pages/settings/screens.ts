@@ -62,7 +62,7 @@ export interface SettingsSlots {
   audioDevicesPanel?: ComponentType<{ savePending?: SavePendingHandle }>;
   profileEditor?: ComponentType<{ savePending?: SavePendingHandle }>;
   usagePanel?: ComponentType;
-  assistantControls?: ComponentType;
+  assistantControls?: ComponentType<{ withModes?: boolean }>;
   interviewPlanPicker?: ComponentType;
   sessionPresets?: ComponentType;
   sharingSwitch?: ComponentType;

@@ -219,7 +219,7 @@ export function Launcher() {
       {hasSlot("assistantControls") && (
         <details className="panel" open={touring || undefined}>
           <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
-          <Slot name="assistantControls" />
+          <Slot name="assistantControls" withModes={false} />
         </details>
       )}
       {hasSlot("sessionPresets") && (
