@@ -31,6 +31,33 @@ describe("tour data", () => {
   });
 });
 
+describe("managed access and the tour list", () => {
+  it("sends the key steps to the account, and leaves the connections tour out", async () => {
+    const { resolvedStep, tourById } = await import("./tours");
+    const connections = tourById("connections")!;
+    const [connection, transcription, models] = connections.steps.map((s) => resolvedStep(connections, s, true));
+    expect(connection).toMatchObject({ page: "account", target: "account", enTitle: "Sign in to the Parlune AI service" });
+    expect(transcription).toMatchObject({ page: "audio", target: "audio-devices" });
+    expect(models).toMatchObject({ target: "overlay-context", page: undefined });
+    expect(resolvedStep(connections, connections.steps[0], false)).toMatchObject({ page: "providers", target: "connections", enTitle: "Connect AI" });
+    const interview = tourById("interview")!;
+    expect(resolvedStep(interview, interview.steps[0], false).target).toBe("feature-interview");
+
+    await page("en-US");
+    const { listedTours } = await import("../../pages/settings/guide/GuideTab");
+    const { translateSource } = await import("../../foundation/dictionary/translator");
+    const en = (text: string) => translateSource(text, "en-US");
+    const ids = (filter: Parameters<typeof listedTours>[0], search: string, managed: boolean) =>
+      listedTours(filter, search, managed, en, "en-US").map((t) => t.id);
+    expect(ids("Semua", "", false)).toHaveLength(22);
+    expect(ids("Semua", "", true)).not.toContain("connections");
+    expect(ids("Kontrol", "", false)).toEqual(["history", "overlay", "shortcuts", "privacy"]);
+    // Found by its description alone, whatever the case and the spaces around.
+    expect(ids("Semua", "  CUSTOMER ", false)).toEqual(["support"]);
+    expect(ids("Fitur", "keyboard", false)).toEqual([]);
+  });
+});
+
 describe("coach placement", () => {
   const W = 1000;
   const H = 700;
