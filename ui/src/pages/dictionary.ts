@@ -6,6 +6,7 @@ import { companyResearchTexts } from "../features/company-research/texts";
 import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
+import { reminderTexts } from "../features/reminders/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
@@ -18,6 +19,7 @@ import { diagnosticsTexts } from "./settings/diagnostics/texts";
 import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
 import { notificationTexts } from "./settings/notifications/texts";
+import { historyTexts } from "./settings/history/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
 import { agendaTexts } from "./settings/interviews/texts";
 import { practiceLobbyTexts } from "./settings/practice/texts";
@@ -52,6 +54,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   supportTexts,
   profileTexts,
   agendaTexts,
+  historyTexts,
+  reminderTexts,
   jobAnalysisTexts,
   companyResearchTexts,
   answerTexts,

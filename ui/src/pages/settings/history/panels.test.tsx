@@ -1,0 +1,159 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { freshPage } from "../../../test/fresh-page";
+import { deferred, scriptedBridge, settle, type ScriptedBridge } from "../../../test/scripted-bridge";
+import { correctedAfterAnswers, reviewable, type Details, type HistoryEntry, type MessageRecord } from "./session-data";
+
+afterEach(cleanup);
+
+const session = (id: string, endedAt: number | null = 2_000_000) =>
+  ({ id, profileId: "p", title: "Session " + id, startedAt: 1_000_000, endedAt, interrupted: false, saveTranscript: true });
+const entry = (id: string, mode: string | null): HistoryEntry => ({ session: session(id), profileName: "Ana", companyName: "", mode, bookmarkCount: 0 });
+const message = (id: number, role: string, createdAt = 1): MessageRecord =>
+  ({ id, role, content: role + " text", turnSeq: id, createdAt, sttMs: null, ttftMs: null, totalMs: null, model: null });
+const details = (corrections: Array<[number, number]> = []): Details =>
+  ({ sessionId: "s", bookmarkedMessageIds: [], corrections: corrections.map(([messageId, updatedAt]) => ({ messageId, originalText: "x", revision: 1, updatedAt })), items: [] });
+
+describe("what a session shows", () => {
+  it.each([
+    ["interview", true], ["technical", true], ["meeting", false], [null, false],
+  ])("offers the profile review for mode %s: %s", (mode, offered) => {
+    expect(reviewable(entry("s", mode), [message(1, "candidate")])).toBe(offered);
+  });
+
+  it("offers no review before the end or without the user's speech", () => {
+    expect(reviewable({ ...entry("s", "interview"), session: session("s", null) }, [message(1, "candidate")])).toBe(false);
+    expect(reviewable(entry("s", "interview"), [message(1, "interviewer")])).toBe(false);
+  });
+
+  it.each([
+    ["no correction", [], [message(1, "assistant", 50)], false],
+    ["a correction after the last answer", [[1, 60]], [message(1, "assistant", 50)], true],
+    ["an answer after the correction", [[1, 40]], [message(1, "assistant", 50)], false],
+    ["a correction and no answer", [[1, 40]], [message(1, "interviewer", 50)], true],
+  ] as const)("%s: stale note %s", (_, corrections, messages, stale) => {
+    expect(correctedAfterAnswers(messages, details(corrections.map(([a, b]) => [a, b])))).toBe(stale);
+  });
+});
+
+describe("the history tab", () => {
+  let bridge: ScriptedBridge;
+  beforeEach(async () => {
+    bridge = scriptedBridge("settings");
+    await freshPage(bridge, { mirtoai_locale: "en-US" });
+    const { installPageTexts } = await import("../../dictionary");
+    installPageTexts();
+    bridge.answer("profile_list", () => [{ id: "p", name: "Ana", jobTitle: "Engineer" }]);
+    bridge.answer("interview_list", () => []);
+    bridge.answer("company_list", () => [{ id: "c", name: "Acme" }]);
+    bridge.answer("session_messages", () => [message(1, "interviewer"), message(2, "candidate")]);
+    bridge.answer("session_details", () => details());
+    bridge.answer("profile_review_list", () => []);
+  });
+  const searches = () => bridge.calls.filter((c) => c.command === "history_search").map((c) => c.args.query);
+
+  async function show(entries: HistoryEntry[]) {
+    bridge.answer("history_search", () => entries);
+    const { HistoryView } = await import("./HistoryView");
+    const view = render(<HistoryView />);
+    await waitFor(() => expect(screen.getAllByText("Session " + entries[0].session.id).length).toBeGreaterThan(0));
+    await act(settle);
+    return view;
+  }
+
+  it("searches with every filter, each reset to the first page", async () => {
+    await show([entry("s", "interview")]);
+    expect(searches().at(-1)).toEqual({ text: "", profileId: null, companyId: null, mode: null, bookmarkedOnly: false, offset: 0 });
+    await waitFor(() => expect(screen.getByRole("option", { name: "Acme" })).toBeTruthy());
+    fireEvent.change(screen.getByLabelText("Filter by company"), { target: { value: "c" } });
+    fireEvent.change(screen.getByLabelText("Filter by workflow"), { target: { value: "meeting" } });
+    fireEvent.change(screen.getByLabelText("Filter by profile"), { target: { value: "p" } });
+    await waitFor(() => expect(searches().at(-1)).toEqual({ text: "", profileId: "p", companyId: "c", mode: "meeting", bookmarkedOnly: false, offset: 0 }));
+    expect(screen.queryByRole("option", { name: "Teleprompter" })).toBeNull();
+  });
+
+  it("asks for the chosen purpose of a session without a mode, cancels it, and cancels when the tab goes", async () => {
+    const view = await show([entry("s", null)]);
+    fireEvent.click(screen.getByRole("button", { name: "Meeting notes" }));
+    const running = deferred();
+    bridge.answer("history_regenerate", () => running.promise);
+    bridge.answer("history_cancel", () => null);
+    fireEvent.click(screen.getByRole("button", { name: "Update summary" }));
+    expect(bridge.calls.find((c) => c.command === "history_regenerate")?.args).toEqual({ sessionId: "s", purpose: "meeting" });
+    expect(screen.getByRole("status").textContent).toBe("AI is updating results from the saved transcript…");
+    expect((screen.getByRole("button", { name: /Delete session/ }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(bridge.calls.filter((c) => c.command === "history_cancel")).toHaveLength(1);
+    view.unmount();
+    expect(bridge.calls.filter((c) => c.command === "history_cancel")).toHaveLength(2);
+    running.reject({ code: "Validation", messageId: "error.internal", details: "Pembaruan dibatalkan." });
+    await act(settle);
+  });
+
+  it("updates with the stored mode and shows a refusal above the list", async () => {
+    await show([entry("s", "interview")]);
+    bridge.answer("history_regenerate", () => Promise.reject({ code: "Validation", messageId: "error.internal", details: "Pembaruan jawaban lain masih berjalan." }));
+    expect(screen.queryByRole("group", { name: "Response update type" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Update response" }));
+    expect(bridge.calls.find((c) => c.command === "history_regenerate")?.args).toEqual({ sessionId: "s", purpose: "interview" });
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Pembaruan jawaban lain masih berjalan."));
+  });
+
+  it("keeps the update off without an interviewer line", async () => {
+    bridge.answer("session_messages", () => [message(2, "candidate")]);
+    await show([entry("s", "interview")]);
+    expect((screen.getByRole("button", { name: "Update response" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe("the profile review panel", () => {
+  let bridge: ScriptedBridge;
+  const proposal = (id: string, field: string, before: string) =>
+    ({ id, profileId: "p", sessionId: "s", messageId: 2, field, before, after: "Ran Kafka.", evidence: "ran Kafka clusters", profileRevision: 1 });
+  beforeEach(async () => {
+    bridge = scriptedBridge("settings");
+    await freshPage(bridge, { mirtoai_locale: "en-US" });
+    const { installPageTexts } = await import("../../dictionary");
+    installPageTexts();
+    bridge.answer("profile_list", () => []);
+    bridge.answer("profile_review_decide", () => null);
+  });
+
+  it("applies the edited suggestion, dismisses with null, and says when the AI proposed nothing", async () => {
+    bridge.answer("profile_review_list", () => [proposal("a", "notes", ""), proposal("b", "jobTitle", "Engineer")]);
+    const { ProfileReviewPanel } = await import("./ProfileReviewPanel");
+    render(<ProfileReviewPanel sessionId="s" disabled={false} />);
+    await waitFor(() => expect(screen.getByText("New fact")).toBeTruthy());
+    expect(screen.getByText("Role")).toBeTruthy();
+    const [first] = screen.getAllByRole("textbox");
+    fireEvent.change(first, { target: { value: "Ran Kafka for three years." } });
+    fireEvent.click(screen.getAllByRole("button", { name: "Apply to profile" })[0]);
+    await act(settle);
+    fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
+    await act(settle);
+    expect(bridge.calls.filter((c) => c.command === "profile_review_decide").map((c) => c.args)).toEqual([
+      { id: "a", value: "Ran Kafka for three years." }, { id: "b", value: null },
+    ]);
+    expect(screen.queryByText("Your speech")).toBeNull();
+
+    bridge.answer("profile_review_generate", () => []);
+    fireEvent.click(screen.getByRole("button", { name: "Review with AI" }));
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("No changes supported by the saved speech were proposed."));
+  });
+
+  it("cancels a running review through the history slot", async () => {
+    bridge.answer("profile_review_list", () => []);
+    const running = deferred();
+    bridge.answer("profile_review_generate", () => running.promise);
+    bridge.answer("history_cancel", () => null);
+    const { ProfileReviewPanel } = await import("./ProfileReviewPanel");
+    render(<ProfileReviewPanel sessionId="s" disabled={false} />);
+    await act(settle);
+    fireEvent.click(screen.getByRole("button", { name: "Review with AI" }));
+    expect((screen.getByRole("button", { name: "Review with AI" }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(bridge.calls.at(-1)?.command).toBe("history_cancel");
+    running.reject({ code: "Validation", messageId: "error.internal", details: "Review cancelled." });
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Review cancelled."));
+  });
+});
