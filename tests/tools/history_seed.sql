@@ -3,7 +3,7 @@
 INSERT INTO profiles (id, name, job_title, created_at, updated_at) VALUES
   ('p-rina', 'Rina Wijaya', 'Backend Engineer', 1, 1),
   ('p-adi', 'Adi Santoso', 'Product Manager', 1, 1);
-INSERT INTO companies VALUES ('c-acme', '{}', 1, 1);
+INSERT INTO companies VALUES ('c-acme', '{"id":"c-acme","name":"Acme Corp","location":"Jakarta","website":"","industry":"","about":"","products":"","researchNotes":"","sourceUrls":[],"researchedOn":"","createdAt":1,"updatedAt":1}', 1, 1);
 INSERT INTO sessions (id, profile_id, title, save_transcript, started_at, ended_at) VALUES
   ('00000000-0000-4000-8000-000000000001', 'p-rina', 'Interview Acme — tahap teknis', 1, 1767258000000, 1767260700000),
   ('00000000-0000-4000-8000-000000000002', 'p-adi', 'Rapat mingguan produk', 1, 1767171600000, 1767174300000),
@@ -28,3 +28,9 @@ INSERT INTO meeting_items (id, session_id, fingerprint, payload) VALUES
    '{"id":"10000000-0000-4000-8000-000000000002","sessionId":"00000000-0000-4000-8000-000000000002","kind":"action","text":"Kirim deck ke tim sales","owner":"Adi","dueDate":"Jumat","done":false,"reviewed":true,"references":[2],"updatedAt":1767174300001}'),
   ('10000000-0000-4000-8000-000000000003', '00000000-0000-4000-8000-000000000002', 'Action:siapkan catatan rilis',
    '{"id":"10000000-0000-4000-8000-000000000003","sessionId":"00000000-0000-4000-8000-000000000002","kind":"action","text":"Siapkan catatan rilis","owner":"Dewi","dueDate":"","done":false,"reviewed":false,"references":[1],"updatedAt":1767174300002}');
+-- Set up, so the settings page mounts instead of the first-run wizard.
+INSERT OR REPLACE INTO settings (key, value) VALUES ('assistant_config', '{"profileId":null,"sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian","translations":false,"answerStyle":"natural","answerLength":"balanced","mode":"interview","accessMode":"ownKey","codingLanguage":"Python","interviewPlanId":null,"knowledgeIds":[],"setupVersion":1,"answerMode":"automatic","generationLimit":0,"transcriptionTerms":[]}');
+-- A scheduled plan with a stored reminder, for the plan form's reminder block.
+INSERT INTO interview_plans (id, profile_id, company_id, introduction_script_id, payload, created_at, updated_at) VALUES
+  ('plan-1', 'p-rina', 'c-acme', NULL, '{"id":"plan-1","profileId":"p-rina","companyId":"c-acme","introductionScriptId":null,"sessionMode":"interview","title":"Interview | Backend engineer | Acme","position":"Backend engineer","vacancy":"","stage":"HR","format":"online","scheduledAt":1893484800000,"timeZone":"UTC","durationMinutes":60,"location":"","meetingUrl":"","interviewer":"","notes":"","questions":"","followUp":"","status":"scheduled","sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian","translations":false,"answerStyle":"natural","answerLength":"balanced","preparation":[],"createdAt":1,"updatedAt":1}', 1, 1);
+INSERT INTO interview_reminders (plan_id, enabled, minutes_before) VALUES ('plan-1', 1, 30);
