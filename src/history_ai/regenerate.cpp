@@ -41,7 +41,7 @@ namespace {
 using assistant::AssistantMode;
 using Done = Result<void, lib::AppError>;
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 std::vector<db::MessageRecord> transcript_of(std::vector<db::MessageRecord> messages) {
   std::erase_if(messages, [](const db::MessageRecord& m) { return !db::is_transcript_role(m.role); });

@@ -24,6 +24,7 @@ import type { MeetingItem } from "./board";
 import { clip } from "./board";
 import { MeetingBoard } from "./MeetingBoard";
 import { ProfileReviewPanel } from "./ProfileReviewPanel";
+import { StoredAnswer } from "./StoredAnswer";
 import {
   clampListWidth, createSearchSequencer, hasMore, listWidthBounds, mergePage, messagePageSize, pageCount,
   searchPageSize, type HistoryQuery,
@@ -279,6 +280,7 @@ function SessionDetail({ entry, refresh, act, busy, liveBusy, update, onError }:
   const turns = useMemo(() => new Set((data?.messages ?? []).filter((m) => transcriptRoles.has(m.role)).map((m) => m.turnSeq)), [data]);
   const bookmarks = new Set(data?.details.bookmarkedMessageIds ?? []);
   const corrections = new Map((data?.details.corrections ?? []).map((c) => [c.messageId, c]));
+  const sourcesOf = new Map((data?.details.answerSources ?? []).map((a) => [a.messageId, a.sources]));
   const pages = pageCount(data?.messages.length ?? 0);
   const shownPage = Math.min(page, pages - 1);
   const minutes = session.endedAt === null ? null : Math.round((session.endedAt - session.startedAt) / 60000);
@@ -368,8 +370,10 @@ function SessionDetail({ entry, refresh, act, busy, liveBusy, update, onError }:
                     <button type="button" className="button button-secondary" onClick={() => setCorrection(null)}>{t("Batal")}</button>
                     <p className="hint">{t("Menyimpan koreksi tidak meminta AI.")}</p>
                   </div>
-                ) : (
+                ) : transcript ? (
                   <p className="message-text">{message.content}</p>
+                ) : (
+                  <StoredAnswer text={message.content} sources={sourcesOf.get(message.id) ?? []} turns={turns} onTurn={jump} />
                 )}
                 {corrected && (
                   <details>

@@ -12,7 +12,7 @@ const entry = (id: string, mode: string | null): HistoryEntry => ({ session: ses
 const message = (id: number, role: string, createdAt = 1): MessageRecord =>
   ({ id, role, content: role + " text", turnSeq: id, createdAt, sttMs: null, ttftMs: null, totalMs: null, model: null });
 const details = (corrections: Array<[number, number]> = []): Details =>
-  ({ sessionId: "s", bookmarkedMessageIds: [], corrections: corrections.map(([messageId, updatedAt]) => ({ messageId, originalText: "x", revision: 1, updatedAt })), items: [] });
+  ({ sessionId: "s", bookmarkedMessageIds: [], corrections: corrections.map(([messageId, updatedAt]) => ({ messageId, originalText: "x", revision: 1, updatedAt })), items: [], answerSources: [] });
 
 describe("what a session shows", () => {
   it.each([
@@ -155,5 +155,36 @@ describe("the profile review panel", () => {
     expect(bridge.calls.at(-1)?.command).toBe("history_cancel");
     running.reject({ code: "Validation", messageId: "error.internal", details: "Review cancelled." });
     await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Review cancelled."));
+  });
+});
+
+describe("a stored answer", () => {
+  beforeEach(async () => {
+    await freshPage(scriptedBridge("settings"), { mirtoai_locale: "en-US" });
+    const { installPageTexts } = await import("../../dictionary");
+    installPageTexts();
+  });
+  const source = { citation: "D1", documentId: "d", title: "Resume", excerpt: "Led the billing move.", paragraph: 2 };
+
+  it("shows the script with its links, then the points and the passages, and outside markup as text", async () => {
+    const { StoredAnswer } = await import("./StoredAnswer");
+    const turns: number[] = [];
+    const { container } = render(
+      <StoredAnswer text={"<script>As in [T1], I led it [D1]. <b>bold</b></script><points>Scope first</points>"}
+        sources={[source]} turns={new Set([1])} onTurn={(turn) => turns.push(turn)} />,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "[T1]" }));
+    expect(turns).toEqual([1]);
+    expect(screen.getByRole("button", { name: "[D1]" })).toBeTruthy();
+    expect(screen.getByText("Supporting points")).toBeTruthy();
+    expect(screen.getByText("Led the billing move.")).toBeTruthy();
+    expect(container.querySelector("b")).toBeNull();
+    expect(container.textContent).toContain("<b>bold</b>");
+  });
+
+  it("shows an answer without a script as it was stored", async () => {
+    const { StoredAnswer } = await import("./StoredAnswer");
+    render(<StoredAnswer text="Plain <i>note</i>" sources={[]} turns={new Set()} onTurn={() => {}} />);
+    expect(screen.getByText("Plain <i>note</i>")).toBeTruthy();
   });
 });
