@@ -13,7 +13,7 @@ INSERT INTO session_context (session_id, mode, company_id, company_name, assista
   ('00000000-0000-4000-8000-000000000002', '"meeting"', NULL, '', '{}');
 INSERT INTO messages (session_id, turn_seq, role, content, stt_ms, ttft_ms, total_ms, model, created_at) VALUES
   ('00000000-0000-4000-8000-000000000001', 1, 'interviewer', 'Ceritakan proyek backend terbesar yang pernah Anda pimpin.', 410, NULL, NULL, NULL, 1767258060000),
-  ('00000000-0000-4000-8000-000000000001', 1, 'assistant', 'Saya memimpin migrasi layanan pembayaran ke PostgreSQL dengan nol downtime, memakai replikasi logis dan cutover bertahap.', NULL, 320, 1800, 'gpt', 1767258062000),
+  ('00000000-0000-4000-8000-000000000001', 1, 'assistant', '<script>Saya memimpin migrasi layanan pembayaran ke PostgreSQL dengan nol downtime [T1], memakai replikasi logis dan cutover bertahap.</script><points>Nol downtime; replikasi logis; cutover bertahap</points>', NULL, 320, 1800, 'gpt', 1767258062000),
   ('00000000-0000-4000-8000-000000000001', 2, 'candidate', 'Kami memindahkan dua belas layanan dalam enam minggu.', 380, NULL, NULL, NULL, 1767258120000),
   ('00000000-0000-4000-8000-000000000001', 3, 'interviewer', 'Bagaimana Anda menguji rollback-nya?', 395, NULL, NULL, NULL, 1767258180000),
   ('00000000-0000-4000-8000-000000000002', 1, 'interviewer', 'Rilis beta dipindah ke tanggal 15, Dewi siapkan catatan rilis.', 300, NULL, NULL, NULL, 1767171700000),
