@@ -35,6 +35,8 @@ import "./history.css";
 type JsonRecord = { [key: string]: Json };
 
 interface Loaded { sessionId: string; messages: MessageRecord[]; details: Details }
+/** A session opened from a follow-up, shown even outside the results, at the item's first turn. */
+interface OpenedSession { entry: HistoryEntry; turn: number | null }
 
 const titleLimit = 160;
 const correctionLimit = 12000;
@@ -44,7 +46,7 @@ const filterModes = assistantModes.filter((m) => m.mode !== "teleprompter");
 export function HistoryView() {
   const t = useTranslator();
   const [view, setView] = useState<"sessions" | "followUps">("sessions");
-  const [openedSession, setOpenedSession] = useState<HistoryEntry | null>(null);
+  const [openedSession, setOpenedSession] = useState<OpenedSession | null>(null);
   const [selected, setSelected] = useState<string | null>(null);
   const [refresh, setRefresh] = useState(0);
   const configuredProfile = useStore(assistantConfig, (s) => s.config.profileId ?? "");
@@ -66,10 +68,11 @@ export function HistoryView() {
         <button type="button" aria-pressed={view === "followUps"} onClick={() => setView("followUps")}>{t("Tindak lanjut rapat")}</button>
       </div>
       {view === "sessions" ? (
-        <Sessions {...{ refresh, setRefresh, selected, setSelected, openedSession, profileFilter, setProfileFilter }} />
+        <Sessions {...{ refresh, setRefresh, selected, setSelected, openedSession, profileFilter, setProfileFilter }}
+          onChoose={(id) => { setOpenedSession(null); setSelected(id); }} />
       ) : (
         <FollowUps refresh={refresh} profileFilter={profileFilter} setProfileFilter={setProfileFilter}
-          onOpen={(entry) => { setOpenedSession(entry); setSelected(entry.session.id); setView("sessions"); }} />
+          onOpen={(opened) => { setOpenedSession(opened); setSelected(opened.entry.session.id); setView("sessions"); }} />
       )}
     </div>
   );
@@ -91,12 +94,14 @@ interface SessionsProps {
   setRefresh: (update: (n: number) => number) => void;
   selected: string | null;
   setSelected: (id: string | null) => void;
-  openedSession: HistoryEntry | null;
+  openedSession: OpenedSession | null;
   profileFilter: string;
   setProfileFilter: (id: string) => void;
+  /** The user chose an entry of the list. */
+  onChoose: (id: string) => void;
 }
 
-function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, profileFilter, setProfileFilter }: SessionsProps) {
+function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, profileFilter, setProfileFilter, onChoose }: SessionsProps) {
   const t = useTranslator();
   const { locale } = useLocale();
   const companies = useStore(interviews, (s) => s.companies);
@@ -139,7 +144,7 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
   }, [sequencer, text, profileFilter, companyId, mode, bookmarkedOnly, offset, refresh]);
   useEffect(() => () => sequencer.cancel(), [sequencer]);
   useEffect(() => {
-    if (selected && (entries.some((e) => e.session.id === selected) || openedSession?.session.id === selected)) return;
+    if (selected && (entries.some((e) => e.session.id === selected) || openedSession?.entry.session.id === selected)) return;
     setSelected(entries[0]?.session.id ?? null);
   }, [entries, selected, openedSession, setSelected]);
 
@@ -148,7 +153,8 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
     setBusy(true);
     work().then(() => setRefresh((n) => n + 1), (failure: unknown) => setError(scrubbedErrorText(failure))).finally(() => setBusy(false));
   };
-  const selectedEntry = entries.find((e) => e.session.id === selected) ?? (openedSession?.session.id === selected ? openedSession : null);
+  const opened = openedSession?.entry.session.id === selected ? openedSession : null;
+  const selectedEntry = opened?.entry ?? entries.find((e) => e.session.id === selected) ?? null;
   const filtered = text.trim() !== "" || bookmarkedOnly || profileFilter !== "" || companyId !== "" || mode !== "";
   const when = (ms: number) => new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(new Date(ms));
   const dragTo = (clientX: number) => {
@@ -196,7 +202,7 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
           )}
           {entries.map((entry) => (
             <div key={entry.session.id} className={entry.session.id === selected ? "history-entry selected" : "history-entry"}>
-              <button type="button" className="entry-main" onClick={() => setSelected(entry.session.id)}>
+              <button type="button" className="entry-main" onClick={() => onChoose(entry.session.id)}>
                 <strong>{entry.session.title}</strong>
                 <span>{when(entry.session.startedAt)}</span>
                 <span className="entry-meta">
@@ -225,8 +231,8 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
           }}
           onPointerMove={(e) => { if (e.currentTarget.hasPointerCapture(e.pointerId)) dragTo(e.clientX); }} />
         {selectedEntry ? (
-          <SessionDetail key={selectedEntry.session.id} entry={selectedEntry} refresh={refresh} act={act} busy={busy} liveBusy={liveBusy}
-            update={update} onError={setError} />
+          <SessionDetail key={selectedEntry.session.id} entry={selectedEntry} openTurn={opened?.turn ?? null} refresh={refresh} act={act}
+            busy={busy} liveBusy={liveBusy} update={update} onError={setError} />
         ) : (
           <p className="empty detail-empty">{t("Pilih sesi untuk melihat transkrip dan jawabannya.")}</p>
         )}
@@ -237,6 +243,7 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
 
 interface DetailProps {
   entry: HistoryEntry;
+  openTurn: number | null;
   refresh: number;
   act: (work: () => Promise<unknown>) => void;
   busy: boolean;
@@ -245,7 +252,7 @@ interface DetailProps {
   onError: (text: string) => void;
 }
 
-function SessionDetail({ entry, refresh, act, busy, liveBusy, update, onError }: DetailProps) {
+function SessionDetail({ entry, openTurn, refresh, act, busy, liveBusy, update, onError }: DetailProps) {
   const t = useTranslator();
   const { locale } = useLocale();
   const session = entry.session;
@@ -276,6 +283,12 @@ function SessionDetail({ entry, refresh, act, busy, liveBusy, update, onError }:
       element?.focus();
     });
   }, [loaded]);
+  const jumped = useRef(false);
+  useEffect(() => {
+    if (loaded === null || openTurn === null || jumped.current) return;
+    jumped.current = true;
+    jump(openTurn);
+  }, [loaded, openTurn, jump]);
   const data = loaded?.sessionId === session.id ? loaded : null;
   const turns = useMemo(() => new Set((data?.messages ?? []).filter((m) => transcriptRoles.has(m.role)).map((m) => m.turnSeq)), [data]);
   const bookmarks = new Set(data?.details.bookmarkedMessageIds ?? []);
@@ -399,7 +412,7 @@ interface FollowUpsProps {
   refresh: number;
   profileFilter: string;
   setProfileFilter: (id: string) => void;
-  onOpen: (entry: HistoryEntry) => void;
+  onOpen: (opened: OpenedSession) => void;
 }
 
 function FollowUps({ refresh, profileFilter, setProfileFilter, onOpen }: FollowUpsProps) {
@@ -439,7 +452,10 @@ function FollowUps({ refresh, profileFilter, setProfileFilter, onOpen }: FollowU
           <p className="item-text">{action.item.text}</p>
           <p className="item-meta">{[action.session.title, action.item.owner, action.item.dueDate].filter((part) => part !== "").join(" | ")}</p>
           <button type="button" className="button button-secondary"
-            onClick={() => onOpen({ session: action.session, profileName: "", companyName: "", mode: "meeting", bookmarkCount: 0 })}>{t("Rapat asal")}</button>
+            onClick={() => onOpen({
+              entry: { session: action.session, profileName: "", companyName: "", mode: "meeting", bookmarkCount: 0 },
+              turn: action.item.references[0] ?? null,
+            })}>{t("Rapat asal")}</button>
           <button type="button" className="button button-primary" disabled={completing} onClick={() => complete(action)}>{t("Selesai")}</button>
         </article>
       ))}

@@ -99,6 +99,20 @@ describe("the history tab", () => {
     await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Pembaruan jawaban lain masih berjalan."));
   });
 
+  it("opens a follow-up's meeting outside the results at the item's first turn", async () => {
+    Element.prototype.scrollIntoView = () => {};
+    const item = { id: "i", sessionId: "m", kind: "action", text: "Send the deck", owner: "Adi", dueDate: "", done: false, reviewed: true, references: [2], updatedAt: 1 };
+    bridge.answer("meeting_open_actions", () => [{ item, session: { ...session("m"), title: "Weekly" } }]);
+    await show([entry("s", "interview")]);
+    fireEvent.click(screen.getByRole("button", { name: "Meeting follow-ups" }));
+    await waitFor(() => expect(screen.getByText("Send the deck")).toBeTruthy());
+    expect(screen.getByText("Weekly | Adi")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Source meeting" }));
+    await waitFor(() => expect(document.activeElement?.id).toBe("history-transcript-2"));
+    expect(screen.getByRole("tab", { name: "Conversation" }).getAttribute("aria-selected")).toBe("true");
+    expect(bridge.calls.filter((c) => c.command === "session_messages").at(-1)?.args).toEqual({ sessionId: "m" });
+  });
+
   it("keeps the update off without an interviewer line", async () => {
     bridge.answer("session_messages", () => [message(2, "candidate")]);
     await show([entry("s", "interview")]);
