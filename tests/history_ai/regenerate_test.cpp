@@ -67,7 +67,7 @@ class HistoryUpdates : public ::testing::Test {
   }
 
   test::FakeAiServer server;
-  test::SettingsApp app{secrets::ProviderOrigins{server.openai_origin(), server.groq_origin()}};
+  test::SettingsApp app{secrets::ProviderOrigins{server.openai_origin(), server.openai_origin()}};
 };
 
 TEST_F(HistoryUpdates, AnswersTheLastQuestionAgainAndAppendsTheAnswer) {
@@ -105,6 +105,37 @@ TEST_F(HistoryUpdates, MeetingsSendEveryLineAndAddTheNewItems) {
   EXPECT_NE(last_request()["input"][0]["content"].get<std::string>().find(
                 "[T1] interviewer: What did you ship?\n[T3] candidate: We shipped the billing API."),
             std::string::npos);
+}
+
+TEST_F(HistoryUpdates, ATeleprompterSessionTakesThePurposeAndNoContextTakesTheCurrentOne) {
+  store_context(R"({"mode":"teleprompter"})");
+  reply(kScripted);
+  ASSERT_EQ(update("meeting"), kNull);
+  EXPECT_NE(last_request()["input"][0]["content"].get<std::string>().find("[T1] interviewer: "), std::string::npos);
+  app.db.exec("DELETE FROM session_context");
+  reply(kScripted);
+  ASSERT_EQ(update("meeting"), kNull);  // the current configuration's interview mode
+  EXPECT_EQ(last_request()["input"][0]["content"].get<std::string>().find("[T1]"), std::string::npos);
+}
+
+TEST_F(HistoryUpdates, GroqAnswersWithItsOwnModelAndTheManagedRouteNeedsAnAccount) {
+  app.store_key(secrets::ProviderId::groq, "gsk-test");
+  app.db.exec(R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"answerProvider":"groq"}'))");
+  server.answer(test::kGroqChatCompletions, test::sse_answer({test::chat_delta(kScripted), test::sse_done()}));
+  const auto answered = update();
+  ASSERT_EQ(answered, kNull) << answered.body;
+  EXPECT_EQ(updates(), "3|" + kScripted + "|openai/gpt-oss-20b");
+  const auto body = nlohmann::json::parse(server.requests(test::kGroqChatCompletions).at(0).body);
+  EXPECT_EQ(body["model"], "openai/gpt-oss-20b");
+  EXPECT_EQ(server.requests(test::kGroqChatCompletions).at(0).header("Authorization"), "Bearer gsk-test");
+
+  app.db.exec(
+      R"(INSERT OR REPLACE INTO settings (key, value) VALUES ('assistant_config', '{"profileId":null,"sourceLanguage":"English",)"
+      R"("answerLanguage":"English","translationLanguage":"Indonesian","translations":false,"answerStyle":"natural",)"
+      R"("answerLength":"balanced","mode":"interview","accessMode":"managedPreview","codingLanguage":"Python",)"
+      R"("interviewPlanId":null,"knowledgeIds":[],"setupVersion":1,"answerMode":"automatic","generationLimit":0,)"
+      R"("transcriptionTerms":[]}'))");
+  EXPECT_EQ(update(), refused("Akun belum tersedia."));
 }
 
 TEST_F(HistoryUpdates, RefusalsSendNothingAndStoreNothing) {
