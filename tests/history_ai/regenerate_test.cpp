@@ -262,6 +262,14 @@ TEST_F(HeldUpdate, ACorrectionDuringTheRequestKeepsTheAnswerOut) {
   EXPECT_EQ(updates(), "");
 }
 
+TEST_F(HeldUpdate, TheDataWipeEndsARunningUpdateWhichStoresNothing) {
+  auto held = start();
+  app.call("data_wipe");
+  EXPECT_EQ(finish(), refused(texts::kCancelledUsage));
+  EXPECT_EQ(text_of("SELECT count(*) FROM messages"), "0");
+  EXPECT_FALSE(app.history_work->running());
+}
+
 TEST_F(HeldUpdate, TheTimeLimitEndsAHungRequest) {
   app.history_work->limit_ms = 300;
   auto held = start();
