@@ -22,6 +22,7 @@ import { interviews, loadInterviews } from "../../../features/stores/interviews"
 import { AiUpdateControls, useAiUpdate } from "./AiUpdate";
 import type { MeetingItem } from "./board";
 import { clip } from "./board";
+import { sessionSelection } from "../notifications/notifications";
 import { MeetingBoard } from "./MeetingBoard";
 import { ProfileReviewPanel } from "./ProfileReviewPanel";
 import { StoredAnswer } from "./StoredAnswer";
@@ -47,14 +48,23 @@ export function HistoryView() {
   const t = useTranslator();
   const [view, setView] = useState<"sessions" | "followUps">("sessions");
   const [openedSession, setOpenedSession] = useState<OpenedSession | null>(null);
-  const [selected, setSelected] = useState<string | null>(null);
+  // A session another page asked to show (an interrupted one) is selected
+  // once, over every profile.
+  const [asked] = useState(() => sessionSelection.getState().selected);
+  const [selected, setSelected] = useState<string | null>(asked);
   const [refresh, setRefresh] = useState(0);
   const configuredProfile = useStore(assistantConfig, (s) => s.config.profileId ?? "");
-  const [profileFilter, setProfileFilter] = useState(configuredProfile);
+  const [profileFilter, setProfileFilter] = useState(asked ? "" : configuredProfile);
+  const followedProfile = useRef(configuredProfile);
   useEffect(() => {
+    if (followedProfile.current === configuredProfile) return;
+    followedProfile.current = configuredProfile;
     setProfileFilter(configuredProfile);
     setOpenedSession(null);
   }, [configuredProfile]);
+  useEffect(() => {
+    if (asked) sessionSelection.setState({ selected: null });
+  }, [asked]);
   useEffect(() => {
     void loadProfiles().catch(() => {});
     void loadInterviews().catch(() => {});
@@ -112,7 +122,7 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
   const [offset, setOffset] = useState(0);
   const [entries, setEntries] = useState<HistoryEntry[]>([]);
   const [more, setMore] = useState(false);
-  const [loading, setLoading] = useState(false);
+  const [loading, setLoading] = useState(insideDesktop);  // the first search starts at once
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const [width, setWidth] = useState<number>(listWidthBounds.start);
@@ -144,9 +154,10 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
   }, [sequencer, text, profileFilter, companyId, mode, bookmarkedOnly, offset, refresh]);
   useEffect(() => () => sequencer.cancel(), [sequencer]);
   useEffect(() => {
+    if (loading) return;  // decided on the results
     if (selected && (entries.some((e) => e.session.id === selected) || openedSession?.entry.session.id === selected)) return;
     setSelected(entries[0]?.session.id ?? null);
-  }, [entries, selected, openedSession, setSelected]);
+  }, [loading, entries, selected, openedSession, setSelected]);
 
   const act = (work: () => Promise<unknown>) => {
     setError("");

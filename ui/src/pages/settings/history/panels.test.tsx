@@ -113,6 +113,17 @@ describe("the history tab", () => {
     expect(bridge.calls.filter((c) => c.command === "session_messages").at(-1)?.args).toEqual({ sessionId: "m" });
   });
 
+  it("selects the session another page asked for, over every profile, once", async () => {
+    const { sessionSelection } = await import("../notifications/notifications");
+    const { assistantConfig } = await import("../../../foundation/stores/assistant-config");
+    assistantConfig.setState((s) => ({ ...s, config: { ...s.config, profileId: "p" } }));
+    sessionSelection.setState({ selected: "b" });
+    await show([entry("a", "interview"), entry("b", "interview")]);
+    expect(searches()[0]).toMatchObject({ profileId: null });
+    await waitFor(() => expect(bridge.calls.filter((c) => c.command === "session_messages").at(-1)?.args).toEqual({ sessionId: "b" }));
+    expect(sessionSelection.getState().selected).toBeNull();
+  });
+
   it("keeps the update off without an interviewer line", async () => {
     bridge.answer("session_messages", () => [message(2, "candidate")]);
     await show([entry("s", "interview")]);
