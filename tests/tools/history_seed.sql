@@ -34,3 +34,10 @@ INSERT OR REPLACE INTO settings (key, value) VALUES ('assistant_config', '{"prof
 INSERT INTO interview_plans (id, profile_id, company_id, introduction_script_id, payload, created_at, updated_at) VALUES
   ('plan-1', 'p-rina', 'c-acme', NULL, '{"id":"plan-1","profileId":"p-rina","companyId":"c-acme","introductionScriptId":null,"sessionMode":"interview","title":"Interview | Backend engineer | Acme","position":"Backend engineer","vacancy":"","stage":"HR","format":"online","scheduledAt":1893484800000,"timeZone":"UTC","durationMinutes":60,"location":"","meetingUrl":"","interviewer":"","notes":"","questions":"","followUp":"","status":"scheduled","sourceLanguage":"English","answerLanguage":"English","translationLanguage":"Indonesian","translations":false,"answerStyle":"natural","answerLength":"balanced","preparation":[],"createdAt":1,"updatedAt":1}', 1, 1);
 INSERT INTO interview_reminders (plan_id, enabled, minutes_before) VALUES ('plan-1', 1, 30);
+-- A pending profile review of the first session, quoting the user's own line.
+INSERT INTO profile_reviews (id, session_id, profile_id, payload)
+  SELECT '20000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000001', 'p-rina',
+    json_object('id', '20000000-0000-4000-8000-000000000001', 'sessionId', '00000000-0000-4000-8000-000000000001',
+      'profileId', 'p-rina', 'field', 'notes', 'before', '', 'after', 'Memindahkan dua belas layanan dalam enam minggu.',
+      'evidence', 'dua belas layanan dalam enam minggu', 'messageId', id, 'profileRevision', 1)
+  FROM messages WHERE role = 'candidate' AND session_id = '00000000-0000-4000-8000-000000000001';

@@ -86,8 +86,10 @@ export function ProfileReviewPanel({ sessionId, disabled }: { sessionId: string;
               <textarea value={draft} onChange={(e) => setDrafts({ ...drafts, [review.id]: clip(e.target.value, suggestionLimit) })} />
             </label>
             <p><span className="label">{t("Ucapan Anda")}</span> {review.evidence}</p>
-            <button type="button" className="button button-primary" disabled={off || draft.trim() === ""} onClick={() => decide(review, draft)}>{t("Terapkan ke profil")}</button>
-            <button type="button" className="button button-secondary" disabled={off} onClick={() => decide(review, null)}>{t("Abaikan")}</button>
+            <div className="review-actions">
+              <button type="button" className="button button-primary" disabled={off || draft.trim() === ""} onClick={() => decide(review, draft)}>{t("Terapkan ke profil")}</button>
+              <button type="button" className="button button-secondary" disabled={off} onClick={() => decide(review, null)}>{t("Abaikan")}</button>
+            </div>
           </article>
         );
       })}
