@@ -41,7 +41,9 @@ namespace {
 using assistant::AssistantMode;
 using Done = Result<void, lib::AppError>;
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
+lib::AppError refusal(std::string_view details) {
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details);
+}
 
 std::vector<db::MessageRecord> transcript_of(std::vector<db::MessageRecord> messages) {
   std::erase_if(messages, [](const db::MessageRecord& m) { return !db::is_transcript_role(m.role); });
@@ -191,7 +193,9 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
     last_turn = std::max(last_turn, message.turnSeq);
     turns.insert(message.turnSeq);
   }
-  if (config.mode == AssistantMode::meeting) write.items = productivity::parse_meeting_items(*answer, session_id, turns);
+  if (config.mode == AssistantMode::meeting) {
+    write.items = productivity::parse_meeting_items(*answer, session_id, turns);
+  }
   write.transcript = std::move(transcript);
   write.sources = db::to_stored_json(*passages);
   write.message = db::NewMessage{.session_id = session_id,

@@ -40,8 +40,9 @@ class HistoryUpdates : public ::testing::Test {
   }
   void store_context(const std::string& assistant_json) {
     app.db.exec("DELETE FROM session_context");
-    app.db.exec("INSERT INTO session_context (session_id, mode, company_name, assistant_json) VALUES ('s', '\"x\"', '', '" +
-                assistant_json + "')");
+    app.db.exec(
+        "INSERT INTO session_context (session_id, mode, company_name, assistant_json) VALUES ('s', '\"x\"', '', '" +
+        assistant_json + "')");
   }
   void reply(const std::string& text) {
     server.answer(test::kResponses, test::sse_answer({test::responses_delta(text), test::responses_completed()}));
@@ -130,7 +131,8 @@ TEST_F(HistoryUpdates, GroqAnswersWithItsOwnModelAndTheManagedRouteNeedsAnAccoun
   EXPECT_EQ(server.requests(test::kGroqChatCompletions).at(0).header("Authorization"), "Bearer gsk-test");
 
   app.db.exec(
-      R"(INSERT OR REPLACE INTO settings (key, value) VALUES ('assistant_config', '{"profileId":null,"sourceLanguage":"English",)"
+      R"(INSERT OR REPLACE INTO settings (key, value) VALUES ('assistant_config', '{"profileId":null,)"
+      R"("sourceLanguage":"English",)"
       R"("answerLanguage":"English","translationLanguage":"Indonesian","translations":false,"answerStyle":"natural",)"
       R"("answerLength":"balanced","mode":"interview","accessMode":"managedPreview","codingLanguage":"Python",)"
       R"("interviewPlanId":null,"knowledgeIds":[],"setupVersion":1,"answerMode":"automatic","generationLimit":0,)"
@@ -222,7 +224,8 @@ class HeldUpdate : public HistoryUpdates {
  protected:
   // Starts an update whose answer stream stays open.
   std::shared_ptr<test::ChunkFeed> start() {
-    server.answer(test::kResponses, test::sse_answer({test::responses_delta("<script>Held")}, test::FakeAnswer::End::Hold));
+    server.answer(test::kResponses,
+                  test::sse_answer({test::responses_delta("<script>Held")}, test::FakeAnswer::End::Hold));
     running = std::thread([this] { answer = update(); });
     return server.wait_for_held_stream();
   }
@@ -253,8 +256,9 @@ TEST_F(HeldUpdate, OneJobAtATimeAndACancelStoresNothing) {
 TEST_F(HeldUpdate, ACorrectionDuringTheRequestKeepsTheAnswerOut) {
   auto held = start();
   const std::string question = text_of("SELECT id FROM messages WHERE role = 'interviewer'");
-  ASSERT_EQ(app.call("transcript_correct", {{"sessionId", "s"}, {"messageId", std::stoll(question)}, {"text", "What?"}}),
-            kNull);
+  ASSERT_EQ(
+      app.call("transcript_correct", {{"sessionId", "s"}, {"messageId", std::stoll(question)}, {"text", "What?"}}),
+      kNull);
   held->push(test::responses_delta(" on</script>"));
   held->push(test::responses_completed());
   held->finish();
