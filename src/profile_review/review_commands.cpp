@@ -10,7 +10,7 @@
 #include "profile_review/review_run.h"
 #include "profile_review/review_texts.h"
 #include "records/codec.h"
-#include "rt/deadline.h"
+#include "rt/watchdog.h"
 
 namespace parlune::profile_review {
 namespace {
@@ -32,16 +32,16 @@ ReviewResult profile_review_generate(const std::string& session_id, lib::AppHand
     claim = history_ai::HistoryWorkClaim::claim(work, *job);
     if (!claim) return unexpected(refusal(texts::kAnotherReview));
   }
-  // The losing job's token fires, so it stops before it can store anything.
-  auto raced =
-      rt::race_deadline(claim->token(), work.time_limit(),
-                        [app = app.shared_from_this(), db, &credentials, session_id](const rt::CancellationToken& job) {
-                          return run_profile_review(db, *app, credentials, session_id, job);
-                        });
-  if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
-    return unexpected(refusal(*lost == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
+  // Run here, never left running: a review stored before the limit or a
+  // cancel stands; one stopped before its write answers why.
+  const rt::Watchdog watchdog(claim->token(), work.time_limit());
+  auto reviews = run_profile_review(db, app, credentials, session_id, watchdog.token());
+  if (!reviews) {
+    if (const auto reason = watchdog.fired()) {
+      return unexpected(refusal(*reason == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
+    }
   }
-  return std::get<ReviewResult>(std::move(raced));
+  return reviews;
 }
 
 ReviewResult profile_review_list(const std::string& session_id, const db::DbRepo& db) {
