@@ -7,6 +7,7 @@ import { guideTexts } from "../features/guide/texts";
 import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
+import { reminderTexts } from "../features/reminders/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
@@ -20,6 +21,7 @@ import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
 import { guideTabTexts } from "./settings/guide/texts";
 import { notificationTexts } from "./settings/notifications/texts";
+import { historyTexts } from "./settings/history/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
 import { agendaTexts } from "./settings/interviews/texts";
 import { practiceLobbyTexts } from "./settings/practice/texts";
@@ -56,6 +58,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   supportTexts,
   profileTexts,
   agendaTexts,
+  historyTexts,
+  reminderTexts,
   jobAnalysisTexts,
   companyResearchTexts,
   answerTexts,

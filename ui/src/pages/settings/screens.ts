@@ -29,6 +29,7 @@ import { JobAnalysisSection } from "../../features/job-analysis/JobAnalysisSecti
 import { ConsentGate } from "../../features/privacy/ConsentGate";
 import { PrivacyPanel } from "../../features/privacy/PrivacyPanel";
 import { SharingSwitch } from "../../features/privacy/SharingSwitch";
+import { PlanReminders } from "../../features/reminders/PlanReminders";
 import { SupportNotifier } from "../../features/support/SupportNotifier";
 import { SupportTab } from "../../features/support/SupportTab";
 
@@ -77,7 +78,7 @@ export interface SettingsSlots {
   /** Inside the plan form's preparation: the job analysis; onVacancy takes a job description into the plan. */
   jobAnalysisSection?: ComponentType<{ plan: InterviewPlan; savedClean: boolean; disabled: boolean; onVacancy: (vacancy: string) => void }>;
   /** Under the plan's schedule: reminders and the calendar export. */
-  planReminders?: ComponentType<{ plan: InterviewPlan }>;
+  planReminders?: ComponentType<{ plan: InterviewPlan; savedClean: boolean }>;
   /** The company editor's form; changes come back through onChange. */
   companyForm?: ComponentType<{ company: CompanyProfile; disabled: boolean; onChange: (patch: Partial<CompanyProfile>) => void }>;
 }
@@ -95,4 +96,5 @@ export const settingsSlots: SettingsSlots = {
   supportNotifier: SupportNotifier,
   jobAnalysisSection: JobAnalysisSection,
   companyForm: CompanyForm,
+  planReminders: PlanReminders,
 };
