@@ -91,7 +91,7 @@ TEST(AccountOnTheDesktop, TheTypedCodeSignsInAndTheKeyringKeepsItAcrossStarts) {
   ASSERT_TRUE(ran) << ran.error();
   ASSERT_TRUE(escaped && typed);
   ASSERT_FALSE(*escaped);
-  EXPECT_EQ(escaped->error().kind, "Cancelled");
+  EXPECT_EQ(escaped->error().kind, lib::ErrorKind::Cancelled);
   EXPECT_EQ(escaped->error().message_id, "error.cancelled");
   ASSERT_TRUE(*typed) << typed->error().kind;
   EXPECT_TRUE((*typed)->signedIn);
