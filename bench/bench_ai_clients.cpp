@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "account/managed/answer_lines.h"
 #include "ai/llm/openai/answer_stream.h"
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/stt/openai/cloud_transcription.h"
@@ -116,6 +117,50 @@ void BM_AnswerStreamParsing(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 
+// One chat-completions stream of CRLF lines just within the managed reader's
+// limit, read in 16 KiB chunks by either reader.
+std::string managed_sized_stream() {
+  const std::string done = "data: [DONE]\r\n\r\n";
+  std::string event = test::chat_delta("Mutual exclusion keeps two threads apart. ");
+  std::string crlf;
+  for (char c : event) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string body;
+  while (body.size() + crlf.size() + done.size() <= account::kMaxAnswerStreamBytes) body += crlf;
+  return body + done;
+}
+
+constexpr std::size_t kReaderChunk = 16 * 1024;
+
+void BM_ManagedLineReader(benchmark::State& state) {
+  const std::string body = managed_sized_stream();
+  for (auto _ : state) {
+    std::size_t pieces = 0;
+    account::AnswerLines lines([&](std::string) { return ++pieces > 0; });
+    for (std::size_t at = 0; at < body.size(); at += kReaderChunk) {
+      if (!lines.feed(std::string_view(body).substr(at, kReaderChunk))) state.SkipWithError("read failed");
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
+void BM_OwnKeyReaderOnTheManagedStream(benchmark::State& state) {
+  const std::string body = managed_sized_stream();
+  for (auto _ : state) {
+    llm::AnswerStreamReader reader;
+    std::size_t pieces = 0;
+    for (std::size_t at = 0; at < body.size(); at += kReaderChunk) {
+      auto progress = reader.feed(std::string_view(body).substr(at, kReaderChunk), [&](llm::AnswerEvent&&) {
+        ++pieces;
+        return true;
+      });
+      if (!progress) state.SkipWithError("parse failed");
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
 // A bare HTTP/1.1 listener that notes when the first byte of each request
 // arrives and answers every request with one small transcription.
 class FirstByteServer {
@@ -202,6 +247,8 @@ void BM_TranscribeToFirstByte(benchmark::State& state) {
 BENCHMARK(BM_StreamChatFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AnswerStreamParsing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagedLineReader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OwnKeyReaderOnTheManagedStream)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TranscribeToFirstByte)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
