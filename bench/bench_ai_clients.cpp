@@ -18,11 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "account/managed/answer_lines.h"
+#include "account/managed/managed_chat.h"
+#include "account/managed/readiness.h"
 #include "ai/llm/openai/answer_stream.h"
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/stt/openai/cloud_transcription.h"
 #include "audio/wav.h"
 #include "support/fake_ai_server.h"
+#include "support/fake_managed_service.h"
+#include "platform/memory/memory_credential_store.h"
 
 namespace parlune::ai {
 namespace {
@@ -106,6 +111,120 @@ void BM_AnswerStreamParsing(benchmark::State& state) {
     std::size_t pieces = 0;
     for (std::size_t at = 0; at < body.size(); at += kChunk) {
       auto progress = reader.feed(std::string_view(body).substr(at, kChunk), [&](llm::AnswerEvent&&) {
+        ++pieces;
+        return true;
+      });
+      if (!progress) state.SkipWithError("parse failed");
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
+// The managed service over HTTPS, signed in and checked once, so that every
+// answer below starts with a cached token.
+struct ManagedPeer {
+  test::FakeManagedService service;
+  std::shared_ptr<account::AccountState> account =
+      test::signed_in_account(service, std::make_shared<platform::MemoryCredentialStore>());
+  std::shared_ptr<const account::ManagedContext> context;
+  ManagedPeer() {
+    service.state().answer_pieces = {"A mutex ", "guards shared state."};
+    if (auto ready = account::check_managed_ready(account)) context = *ready;
+  }
+};
+
+struct ManagedLatencies {
+  double client_us = 0;
+  double bare_us = 0;
+} managed_latencies;
+
+void BM_ManagedStreamChatFirstPiece(benchmark::State& state) {
+  ManagedPeer peer;
+  if (!peer.context) return state.SkipWithError("the service is not ready");
+  account::ManagedChatProvider provider(peer.context);
+  double total_us = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    auto stream = provider.stream_chat(question(), {});
+    std::optional<ChatStreamItem> first;
+    while ((first = stream.next()) && *first && (**first).text.empty()) {
+    }
+    const auto arrived = Clock::now();
+    if (!first || !*first) state.SkipWithError("no first piece");
+    total_us += std::chrono::duration<double, std::micro>(arrived - started).count();
+    while (stream.next()) {
+    }
+  }
+  managed_latencies.client_us = total_us / static_cast<double>(state.iterations());
+  state.counters["first_piece_us"] = managed_latencies.client_us;
+}
+
+void BM_ManagedBareCurlFirstByte(benchmark::State& state) {
+  ManagedPeer peer;
+  if (!peer.context) return state.SkipWithError("the service is not ready");
+  const std::string url = peer.service.origin() + "/v1/ai/answers";
+  const std::string body = R"({"instructions":"Answer briefly.","messages":[{"content":"What is a mutex?","role":"user"}]})";
+  const std::string bearer = "Authorization: Bearer " + peer.service.access_tokens().back();
+  std::string pem = peer.service.certificate_pem();
+  curl_blob ca{pem.data(), pem.size(), CURL_BLOB_COPY};
+  CURL* easy = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  headers = curl_slist_append(headers, bearer.c_str());
+  double total_us = 0;
+  for (auto _ : state) {
+    Clock::time_point arrived;
+    const auto started = Clock::now();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &stop_at_first_byte);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &arrived);
+    curl_easy_perform(easy);  // ends with a write error: the transfer was stopped on purpose
+    total_us += std::chrono::duration<double, std::micro>(arrived - started).count();
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(easy);
+  managed_latencies.bare_us = total_us / static_cast<double>(state.iterations());
+  state.counters["first_byte_us"] = managed_latencies.bare_us;
+  state.counters["managed_added_us"] = managed_latencies.client_us - managed_latencies.bare_us;
+}
+
+// One chat-completions stream of CRLF lines just within the managed reader's
+// limit, read in 16 KiB chunks by either reader.
+std::string managed_sized_stream() {
+  const std::string done = "data: [DONE]\r\n\r\n";
+  std::string event = test::chat_delta("Mutual exclusion keeps two threads apart. ");
+  std::string crlf;
+  for (char c : event) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string body;
+  while (body.size() + crlf.size() + done.size() <= account::kMaxAnswerStreamBytes) body += crlf;
+  return body + done;
+}
+
+constexpr std::size_t kReaderChunk = 16 * 1024;
+
+void BM_ManagedLineReader(benchmark::State& state) {
+  const std::string body = managed_sized_stream();
+  for (auto _ : state) {
+    std::size_t pieces = 0;
+    account::AnswerLines lines([&](std::string) { return ++pieces > 0; });
+    for (std::size_t at = 0; at < body.size(); at += kReaderChunk) {
+      if (!lines.feed(std::string_view(body).substr(at, kReaderChunk))) state.SkipWithError("read failed");
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
+void BM_OwnKeyReaderOnTheManagedStream(benchmark::State& state) {
+  const std::string body = managed_sized_stream();
+  for (auto _ : state) {
+    llm::AnswerStreamReader reader;
+    std::size_t pieces = 0;
+    for (std::size_t at = 0; at < body.size(); at += kReaderChunk) {
+      auto progress = reader.feed(std::string_view(body).substr(at, kReaderChunk), [&](llm::AnswerEvent&&) {
         ++pieces;
         return true;
       });
@@ -201,7 +320,11 @@ void BM_TranscribeToFirstByte(benchmark::State& state) {
 
 BENCHMARK(BM_StreamChatFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ManagedStreamChatFirstPiece)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ManagedBareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AnswerStreamParsing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagedLineReader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OwnKeyReaderOnTheManagedStream)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TranscribeToFirstByte)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "account/wipe_sign_out.h"
 #include "assistant/config_store.h"
 #include "history_ai/history_work.h"
+#include "ipc/session_control.h"
 #include "job_analysis/analysis_work.h"
 #include "research/research_state.h"
 #include "os/window.h"
@@ -13,11 +14,15 @@ namespace parlune::account {
 
 Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle& app, assistant::AccessMode access_mode) {
   if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
-  if (access_mode == assistant::AccessMode::managedPreview) {
-    // Only fired: the job empties its own slot when it ends.
-    if (auto history = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*history);
-    if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
-  }
+  if (access_mode != assistant::AccessMode::managedPreview) return {};
+  // Only fired: each job empties its own slot when it ends.
+  if (auto history = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*history);
+  if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
+  // A live session on the service ends as at exit; its end must be stored
+  // before the account it ran on goes.
+  auto sessions = app.states().find<ipc::AppSessionState>();
+  auto db = app.states().find<db::DbRepo>();
+  if (sessions && db) return ipc::persist_session_at_exit(*sessions, *db);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
+#include "account/managed/managed_session.h"
 #include "assistant/config_store.h"
 #include "base/clock.h"
 #include "base/unicode_text.h"
@@ -217,8 +218,9 @@ Result<void, lib::AppError> stop_running_session(std::optional<std::string>& act
 }  // namespace
 
 Result<session::ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app) {
-  (void)app.states().find<account::AccountState>();
-  return unexpected(lib::internal_error());
+  auto account = app.states().find<account::AccountState>();
+  if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
+  return account::prepare_managed_session(std::move(account));
 }
 
 Result<std::string, lib::AppError> start_session(const std::string& profile_id, std::optional<bool> consent_accepted,

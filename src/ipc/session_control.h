@@ -55,8 +55,8 @@ void finalize_session_task(std::string session_id, rt::CancellationToken stop_to
 // The shutdown's step: stops the running session and writes its end.
 Result<void, lib::AppError> persist_session_at_exit(AppSessionState& state, const db::DbRepo& db);
 
-// What a managedPreview start runs on; Internal until the managed service can
-// serve a session.
+// What a managedPreview start runs on: the service's readiness and its engines;
+// with no account state, Configuration, what an unconfigured account gives.
 Result<session::ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app);
 
 }  // namespace parlune::ipc

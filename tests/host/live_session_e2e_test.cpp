@@ -352,5 +352,55 @@ TEST(TestHostLiveSession, AnInterviewSharesItsFinalTranscriptAndAMeetingNothing)
   EXPECT_EQ(host.process().stop(), 0) << host.process().output();
 }
 
+// On the managed service a session hears and answers through it, and signing
+// out ends the session first, with its end stored.
+TEST(TestHostLiveSession, AManagedSessionRunsOnTheServiceAndEndsWithTheSignOut) {
+  test::FakeAiServer fake;
+  test::FakeManagedService service;
+  service.state().transcript = kQuestion;
+  service.state().answer_pieces = {"<type>BEHAVIORAL</type><script>I led ", "the billing rewrite.</script><points></points>"};
+  test::TempDir scratch;
+  const auto wav = spoken_wav(kQuestion, scratch.path(), 16000, 1);
+  ASSERT_FALSE(wav.empty());
+  const auto ca = scratch.path() / "managed-ca.pem";
+  std::ofstream(ca) << service.certificate_pem();
+  setenv("PARLUNE_TEST_MANAGED_ORIGIN", service.origin().c_str(), 1);
+  setenv("PARLUNE_TEST_MANAGED_CA", ca.c_str(), 1);
+  LiveHost host(fake);
+  unsetenv("PARLUNE_TEST_MANAGED_ORIGIN");
+  unsetenv("PARLUNE_TEST_MANAGED_CA");
+  ASSERT_TRUE(host.ready()) << host.process().output();
+  ASSERT_EQ(host.client().Put("/test/credential?service=quarel-managed-account&user=session",
+                              service.stored_session("rina@example.com"), "text/plain")->status, 204);
+  ASSERT_EQ(host.invoke("assistant_save", {{"config", {{"accessMode", "managedPreview"}}}}).first, 200);
+  ASSERT_EQ(host.post("/test/audio/loopback?name=Speakers", wav, "audio/wav"), 204);
+
+  const auto started = host.invoke("start_session", {{"profileId", ""}, {"consentAccepted", true}});
+  ASSERT_EQ(started.first, 200) << started.second;
+  const auto final_text = host.until("transcriptFinal");
+  ASSERT_TRUE(final_text);
+  EXPECT_EQ((*final_text)["payload"]["text"], kQuestion);
+  ASSERT_TRUE(host.until("generationCompleted"));
+  std::string streamed;
+  for (const auto& event : host.copilot_events()) {
+    if (event["type"] == "tokenDelta") streamed += event["payload"]["delta"].get<std::string>();
+  }
+  EXPECT_EQ(streamed, kAnswer);
+  const auto transcriptions = service.requests("/v1/ai/transcriptions");
+  ASSERT_FALSE(transcriptions.empty());
+  EXPECT_EQ(transcriptions[0].header("Content-Type"), "audio/wav");
+  ASSERT_FALSE(service.requests("/v1/ai/answers").empty());
+  EXPECT_TRUE(fake.requests(test::kOpenAiTranscriptions).empty());  // no own key in use
+  EXPECT_TRUE(fake.requests(test::kResponses).empty());
+
+  const auto signed_out = host.invoke("account_logout");
+  ASSERT_EQ(signed_out.first, 200) << signed_out.second;
+  EXPECT_EQ(signed_out.second, true);
+  ASSERT_TRUE(host.until("sessionState", is_stopped));
+  EXPECT_EQ(host.sql("SELECT ended_at IS NOT NULL FROM sessions"), "1\n");
+  EXPECT_EQ(host.client().Get("/test/credential?service=quarel-managed-account&user=session")->status, 404);
+  EXPECT_EQ(host.process().stop(), 0) << host.process().output();
+}
+
 }  // namespace
 }  // namespace parlune::host

@@ -238,9 +238,9 @@ TEST_F(LiveSession, StartRefusalsComeInTheirOrderAndLeaveNoRow) {
        [](LiveSession&, auto&, auto& prefs) { prefs.transcriptionEngine = preferences::TranscriptionEngine::localWhisper; },
        "",
        R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Hubungkan key mesin jawaban yang dipilih. Catat Rapat tetap bisa dipakai untuk transkripsi tanpa rangkuman."})"},
-      {"managed service not available",
+      {"the managed service without an account",
        [](LiveSession&, auto& config, auto&) { config.accessMode = assistant::AccessMode::managedPreview; }, "",
-       R"({"code":"Internal","messageId":"error.internal"})"},
+       R"({"code":"Configuration","messageId":"error.account.Configuration"})"},
   };
   for (const auto& refusal : refusals) {
     LiveSession& s = *this;

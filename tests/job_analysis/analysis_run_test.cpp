@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "account/account_session.h"
 #include "db/interviews.h"
 #include "db/job_analysis.h"
 #include "db/profiles.h"
@@ -12,6 +13,7 @@
 #include "lifecycle/shutdown.h"
 #include "records/codec.h"
 #include "support/fake_ai_server.h"
+#include "support/fake_managed_service.h"
 #include "support/process.h"
 #include "support/settings_app.h"
 
@@ -389,6 +391,143 @@ TEST_F(JobAnalysisRun, TheShutdownEndsARunningAnalysis) {
   for (const auto& cancel : lifecycle::shutdown_steps(*app.app).cancellations) cancel();
   running.join();
   EXPECT_EQ(*answered, analysis_refusal("cancelled"));
+}
+
+// The same plan analysed through the managed service as a signed-in user.
+class ManagedJobAnalysisRun : protected test::WithManagedService, public JobAnalysisRun {
+ protected:
+  void SetUp() override {
+    JobAnalysisRun::SetUp();
+    app.app->states().add(account);
+    use_access("managedPreview");
+  }
+  void use_access(const std::string& mode) {
+    app.db.exec("INSERT OR REPLACE INTO settings(key, value) VALUES ('assistant_config', '{\"accessMode\":\"" + mode +
+                "\"}')");
+  }
+  // The service's answer stream, the reply cut into pieces at every 97th byte.
+  void service_reply(const std::string& text) {
+    service.state().answer_pieces.clear();
+    for (std::size_t at = 0; at < text.size(); at += 97) service.state().answer_pieces.push_back(text.substr(at, 97));
+  }
+  std::vector<test::PeerRequest> answers() const { return service.requests("/v1/ai/answers"); }
+  // Holds the run's answer open; the returned feed finishes it with the reply.
+  std::shared_ptr<test::ChunkFeed> start_held(std::optional<CommandAnswer>& answered, std::thread& running) {
+    service.answer("/v1/ai/answers", test::sse_answer({}, test::FakeAnswer::End::Hold));
+    running = std::thread([&] { answered = start(); });
+    return service.scripted().wait_for_held_stream();
+  }
+  static void finish(test::ChunkFeed& held, const std::string& reply) {
+    held.push(test::chat_delta(reply));
+    held.push(test::sse_done());
+    held.finish();
+  }
+
+  std::shared_ptr<account::AccountState> account = test::signed_in_account(service, app.store);
+};
+
+TEST_F(ManagedJobAnalysisRun, AsksTheServiceAndStoresTheAnalysisUnderTheAccount) {
+  service_reply(reply_of({requirement("Go — services"), requirement("Kubernetes", "unverified",
+                                                                    evidence("v1", "Kubernetes is a plus"), json::array())})
+                    .dump());
+  const auto answered = start();
+  ASSERT_EQ(answered.kind, CommandAnswer::Kind::Json) << answered.body;
+  const auto view = json::parse(answered.body);
+  EXPECT_EQ(view["analysis"]["output"]["requirements"][0]["requirement"], "Go ,  services");
+  EXPECT_EQ(view["analysis"]["output"]["requirements"][1]["id"], "r2");
+
+  const auto sent = answers();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + service.access_tokens().back());
+  EXPECT_EQ(sent[0].header("X-Device-Id"), "");
+  const auto body = json::parse(sent[0].body);
+  EXPECT_EQ(body["instructions"], analysis_instruction("en-US"));
+  ASSERT_EQ(body["messages"].size(), 1u);
+  EXPECT_EQ(body["messages"][0]["role"], "user");
+  EXPECT_EQ(body["messages"][0]["content"],
+            records::to_json_text(*records::from_value<AnalysisSnapshot>(view["analysis"]["snapshot"])));
+  EXPECT_TRUE(server.requests(test::kResponses).empty());
+
+  // The analysis belongs to the account: the own key's owner does not see it,
+  // and a current one is answered again without asking.
+  use_access("ownKey");
+  EXPECT_EQ(get()["analysis"], nullptr);
+  use_access("managedPreview");
+  EXPECT_EQ(get()["analysis"]["id"], view["analysis"]["id"]);
+  EXPECT_EQ(json::parse(start().body)["analysis"]["id"], view["analysis"]["id"]);
+  EXPECT_EQ(answers().size(), 1u);
+  EXPECT_TRUE(slot_empty());
+}
+
+TEST_F(ManagedJobAnalysisRun, TheServiceRefusalsArriveAsTheirErrors) {
+  service.answer("/v1/ai/answers", test::managed_error(401, "UNAUTHORIZED"));
+  EXPECT_EQ(json::parse(start().body), (json{{"code", "Unauthorized"}, {"messageId", "error.unauthorized"}}));
+  service.answer("/v1/ai/answers", test::managed_error(403, "ACCOUNT_BLOCKED"));
+  EXPECT_EQ(json::parse(start().body), (json{{"code", "BadResponse"}, {"messageId", "error.bad_response"},
+                                             {"details", "Akses akun dibatasi. Hubungi pengelola."}}));
+  service_reply("Here is the analysis: {}");
+  EXPECT_EQ(start(), analysis_refusal("response"));
+
+  service.state().capabilities["aiEnabled"] = false;
+  const auto asked = answers().size();
+  EXPECT_EQ(json::parse(start().body)["code"], "ManagedUnavailable");
+  EXPECT_EQ(answers().size(), asked);
+  EXPECT_EQ(get()["analysis"], nullptr);
+}
+
+TEST_F(ManagedJobAnalysisRun, AnotherAccountOrASignOutMidRunStoresNothing) {
+  const std::string good = reply_of({requirement("Go")}).dump();
+  {
+    std::optional<CommandAnswer> answered;
+    std::thread running;
+    auto held = start_held(answered, running);
+    // Another user signs in while the service answers.
+    service.state().user_id = "0b7e3a55-8c1d-4f2e-9a6b-5d4c3b2a1f00";
+    {
+      auto data = account::lock_account(*account);
+      ASSERT_TRUE(data);
+      auto other = records::from_value<account::AuthSession>(service.auth_session("ana@example.com"));
+      ASSERT_TRUE(other);
+      ASSERT_TRUE(account::accept_auth_session(**data, *other));
+    }
+    finish(*held, good);
+    running.join();
+    EXPECT_EQ(*answered, analysis_refusal("account"));
+    EXPECT_EQ(get()["analysis"], nullptr);
+  }
+  {
+    std::optional<CommandAnswer> answered;
+    std::thread running;
+    auto held = start_held(answered, running);
+    {
+      auto data = account::lock_account(*account);
+      ASSERT_TRUE(data);
+      ASSERT_TRUE(account::clear_stored_session(**data));
+    }
+    finish(*held, good);
+    running.join();
+    EXPECT_EQ(json::parse(answered->body)["code"], "SignedOut");
+  }
+  {
+    // Switched to the own key mid-run: the owner changed.
+    test::FakeManagedService::State& played = service.state();
+    played.user_id = std::string(test::kManagedUserId);
+    {
+      auto data = account::lock_account(*account);
+      ASSERT_TRUE(data);
+      auto again = records::from_value<account::AuthSession>(service.auth_session("rina@example.com"));
+      ASSERT_TRUE(account::accept_auth_session(**data, *again));
+    }
+    std::optional<CommandAnswer> answered;
+    std::thread running;
+    auto held = start_held(answered, running);
+    use_access("ownKey");
+    finish(*held, good);
+    running.join();
+    EXPECT_EQ(*answered, analysis_refusal("account"));
+    EXPECT_EQ(get()["analysis"], nullptr);
+  }
+  EXPECT_TRUE(slot_empty());
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "lifecycle/shutdown.h"
 #include "platform/memory/recording_launcher.h"
 #include "records/codec.h"
+#include "account/account_session.h"
 #include "research/managed_research.h"
 #include "research/own_key_research.h"
 #include "research/research_commands.h"
 #include "research/report_reader.h"
 #include "support/fake_ai_server.h"
+#include "support/fake_managed_service.h"
 #include "support/settings_app.h"
 
 namespace parlune::research {
@@ -296,6 +298,149 @@ TEST_F(CompanyResearch, TheShutdownEndsARunningResearch) {
   running.join();
   EXPECT_EQ(*answered,
             research_refusal("Riset dibatalkan. Permintaan yang sudah terkirim mungkin tetap dikenai biaya layanan."));
+}
+
+// The same company, researched through the managed service as a signed-in user.
+class ManagedCompanyResearch : protected test::WithManagedService, public CompanyResearch {
+ protected:
+  void SetUp() override {
+    CompanyResearch::SetUp();
+    app.app->states().add(account);
+    app.db.exec(R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"accessMode":"managedPreview"}'))");
+  }
+  // {code, messageId, details} of a failed research.
+  static json failure(const CommandAnswer& answer) {
+    EXPECT_EQ(answer.kind, CommandAnswer::Kind::Failure) << answer.body;
+    return json::parse(answer.body);
+  }
+  std::size_t research_requests() const { return service.requests("/v1/ai/research").size(); }
+
+  std::shared_ptr<account::AccountState> account = test::signed_in_account(service, app.store);
+};
+
+TEST_F(ManagedCompanyResearch, SendsTheCompanyForTheSignedInUserAndReadsTheRelayedReport) {
+  const auto answered = research();
+  ASSERT_EQ(answered.kind, CommandAnswer::Kind::Json) << answered.body;
+  const auto report = json::parse(answered.body);
+  EXPECT_EQ(report["companyId"], kCompanyId);
+  EXPECT_EQ(report["model"], "gpt-6-luna");
+  EXPECT_EQ(report["report"], "PT Maju membuat teh di Jakarta.");
+  EXPECT_EQ(report["citations"][0]["url"], "https://maju.example/about");
+  EXPECT_EQ(report["searchCalls"], 1);
+
+  const auto sent = service.requests("/v1/ai/research");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + service.access_tokens().back());
+  EXPECT_EQ(sent[0].header("X-Parlune-Policy"), "2026-11-03");
+  EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(sent[0].header("X-Device-Id"), "");
+  const auto body = json::parse(sent[0].body);
+  EXPECT_EQ(test::body_keys(sent[0]), (std::vector<std::string>{"companyName", "location", "requestId", "website"}));
+  EXPECT_EQ(body["companyName"], "PT Maju");
+  EXPECT_EQ(body["location"], "Jakarta");
+  EXPECT_EQ(body["website"], "https://maju.example");
+  // Readiness first: the service's switches (again for research), then the consent.
+  EXPECT_EQ(service.requests("/v1/config").size(), 2u);
+  EXPECT_EQ(service.requests("/v1/community/privacy").size(), 1u);
+  EXPECT_TRUE(server.requests(test::kResponses).empty());  // never the own key's service
+
+  ASSERT_EQ(research().kind, CommandAnswer::Kind::Json);
+  EXPECT_NE(json::parse(service.requests("/v1/ai/research")[1].body)["requestId"], body["requestId"]);
+  EXPECT_FALSE(state->running.lock()->has_value());
+}
+
+TEST_F(ManagedCompanyResearch, TheServiceMustOfferResearchToASignedInConsentingUser) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    json expected;
+  };
+  const std::vector<Case> cases = {
+      {"research switched off", [&] { service.state().capabilities["researchEnabled"] = false; },
+       {{"code", "BadResponse"},
+        {"messageId", "error.bad_response"},
+        {"details",
+         "Riset web belum tersedia untuk model layanan ini. Impor riset dari AI lain tetap bisa digunakan."}}},
+      {"AI switched off", [&] { service.state().capabilities["aiEnabled"] = false; },
+       {{"code", "ManagedUnavailable"},
+        {"messageId", "error.internal"},
+        {"details", "Layanan AI langganan belum diaktifkan oleh pengelola."}}},
+      {"consent not given", [&] { service.state().privacy["accepted"] = false; },
+       {{"code", "PolicyRequired"}, {"messageId", "error.account.PolicyRequired"}}},
+      {"signed out",
+       [&] {
+         auto held = account::lock_account(*account);
+         ASSERT_TRUE(held);
+         ASSERT_TRUE(account::clear_stored_session(**held));
+       },
+       {{"code", "SignedOut"}, {"messageId", "error.account.SignedOut"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto saved = service.state();
+    c.arrange();
+    EXPECT_EQ(failure(research()), c.expected);
+    EXPECT_EQ(research_requests(), 0u);
+    service.state() = saved;
+  }
+}
+
+TEST_F(ManagedCompanyResearch, RefusalsCapsAndBrokenAnswersHaveTheirTexts) {
+  const auto bad = [](const std::string& details) {
+    return json{{"code", "BadResponse"}, {"messageId", "error.bad_response"}, {"details", details}};
+  };
+  // The service's answer padded with a long extra member to an exact size.
+  const auto sized = [](std::size_t bytes) {
+    json answer = test::default_research_answer();
+    answer["padding"] = "";
+    const std::size_t bare = answer.dump().size();
+    answer["padding"] = std::string(bytes - bare, 'x');
+    return answer.dump();
+  };
+  const auto answer_with = [&](test::FakeAnswer answer) { service.answer("/v1/ai/research", std::move(answer)); };
+
+  answer_with(test::FakeAnswer{.pieces = {sized(256'000)}});
+  EXPECT_EQ(research().kind, CommandAnswer::Kind::Json);
+  answer_with(test::FakeAnswer{.pieces = {sized(256'001)}});
+  EXPECT_EQ(failure(research()), bad("Laporan riset terlalu panjang."));
+  answer_with(test::FakeAnswer{.pieces = {"not json"}});
+  EXPECT_EQ(failure(research()), bad("Laporan riset tidak valid."));
+  answer_with(test::managed_error(401, "UNAUTHORIZED"));
+  EXPECT_EQ(failure(research()), (json{{"code", "Unauthorized"}, {"messageId", "error.unauthorized"}}));
+  answer_with(test::managed_error(503, "AI_DISABLED"));
+  EXPECT_EQ(failure(research()), bad("Layanan AI langganan belum tersedia. Hubungi pengelola."));
+  answer_with(test::FakeAnswer{.pieces = {R"({"status":)"}, .end = test::FakeAnswer::End::Drop});
+  EXPECT_EQ(failure(research()), (json{{"code", "Network"}, {"messageId", "error.network"},
+                                       {"details", "Laporan riset terputus."}}));
+
+  json incomplete = test::default_research_answer();
+  incomplete["status"] = "incomplete";
+  answer_with(test::json_answer(incomplete));
+  EXPECT_EQ(research(), research_refusal("Riset belum menghasilkan laporan lengkap. Coba kembali atau gunakan impor "
+                                         "dari AI lain."));
+  json unnamed = test::default_research_answer();
+  unnamed.erase("model");
+  answer_with(test::json_answer(unnamed));
+  EXPECT_EQ(json::parse(research().body)["model"], "managed");
+  EXPECT_FALSE(state->running.lock()->has_value());
+}
+
+TEST_F(ManagedCompanyResearch, ACancelledOrTimedOutResearchDropsItsHeldAnswer) {
+  service.answer("/v1/ai/research", test::FakeAnswer{.pieces = {R"({"status":)"}, .end = test::FakeAnswer::End::Hold});
+  std::optional<CommandAnswer> first;
+  std::thread running([&] { first = research(); });
+  auto held = service.scripted().wait_for_held_stream();
+  EXPECT_EQ(app.call("company_research_cancel").body, "null");
+  running.join();
+  EXPECT_EQ(*first,
+            research_refusal("Riset dibatalkan. Permintaan yang sudah terkirim mungkin tetap dikenai biaya layanan."));
+
+  state->limit_ms = 300;
+  service.answer("/v1/ai/research", test::FakeAnswer{.pieces = {R"({"status":)"}, .end = test::FakeAnswer::End::Hold});
+  EXPECT_EQ(research(), research_refusal("Riset melewati batas waktu."));
+  state->limit_ms = 95'000;
+  EXPECT_EQ(research().kind, CommandAnswer::Kind::Json);
 }
 
 }  // namespace

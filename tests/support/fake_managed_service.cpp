@@ -1,6 +1,7 @@
 #include "support/fake_managed_service.h"
 
 #include "account/service_config.h"
+#include "account/session_store.h"
 
 namespace parlune::test {
 namespace {
@@ -26,6 +27,25 @@ account::AccountSettings managed_settings(FakeManagedService& service,
                                   .clock = std::move(clock),
                                   .limits = limits,
                                   .trusted_ca_pem = service.certificate_pem()};
+}
+
+std::shared_ptr<account::AccountState> signed_in_account(FakeManagedService& service,
+                                                         std::shared_ptr<platform::CredentialStore> credentials,
+                                                         std::string_view email) {
+  (void)credentials->write(account::kSessionService, account::kSessionUser, service.stored_session(email));
+  return std::make_shared<account::AccountState>(
+      managed_settings(service, std::move(credentials), std::make_shared<account::SystemWallClock>()));
+}
+
+nlohmann::json default_research_answer() {
+  const nlohmann::json citation = {{"type", "url_citation"}, {"start_index", 0}, {"end_index", 7},
+                                   {"url", "https://maju.example/about"}, {"title", "Tentang PT Maju"}};
+  const nlohmann::json text = {{"type", "output_text"}, {"text", "PT Maju membuat teh di Jakarta."},
+                               {"annotations", {citation}}};
+  return {{"status", "completed"},
+          {"model", "gpt-6-luna"},
+          {"output", {{{"type", "web_search_call"}, {"status", "completed"}}, {{"type", "message"}, {"content", {text}}}}},
+          {"usage", {{"input_tokens", 1200}, {"output_tokens", 800}}}};
 }
 
 FakeAnswer managed_error(int status, std::string_view code) {
@@ -150,6 +170,11 @@ void FakeManagedService::serve(const PeerRequest& request, httplib::Response& re
     stream += sse_done();
     response.set_content(stream, "text/event-stream");
     return;
+  }
+  if (path == "/v1/ai/research") {
+    if (!known_access()) return reply_json(response, 401, {{"error", "UNAUTHORIZED"}});
+    std::lock_guard lock(mutex_);
+    return reply_json(response, 200, state_.research);
   }
   if (path == "/v1/ai/transcriptions") {
     if (!known_access()) return reply_json(response, 401, {{"error", "UNAUTHORIZED"}});

@@ -23,6 +23,9 @@ namespace parlune::test {
 
 inline constexpr std::string_view kManagedUserId = "6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b";
 
+// A completed responses-form research: one search, one cited https source.
+nlohmann::json default_research_answer();
+
 class FakeManagedService {
  public:
   FakeManagedService();
@@ -46,6 +49,8 @@ class FakeManagedService {
     nlohmann::json privacy = {{"version", "2026-11-03"}, {"accepted", true}, {"sharing", false}, {"sharedCount", 0}};
     std::vector<std::string> answer_pieces = {"Halo", " dunia"};
     std::string transcript = "Saya siap memulai wawancara.";
+    // The research answer in the responses form, as the service relays it.
+    nlohmann::json research = default_research_answer();
     nlohmann::json tutorials = nlohmann::json::array();
     nlohmann::json social = {{"discord", "https://discord.gg/parlune"},
                              {"whatsapp", "https://chat.whatsapp.com/parlune"},
@@ -94,12 +99,25 @@ class FakeManagedService {
   std::string last_email_;
 };
 
+// A first base class of a fixture whose members reach the service: it is made
+// before them and stops after them, so the peer never waits out the open
+// connections of a client that is still alive.
+struct WithManagedService {
+  FakeManagedService service;
+};
+
 // Account settings facing the service: its origin and certificate, the store
 // and the clock given, and limits of the test's choosing.
 account::AccountSettings managed_settings(FakeManagedService& service,
                                           std::shared_ptr<platform::CredentialStore> credentials,
                                           std::shared_ptr<const account::WallClock> clock,
                                           account::AccountLimits limits = {});
+
+// An account state over the store, which now holds a sign-in this service
+// knows, on the system's wall clock.
+std::shared_ptr<account::AccountState> signed_in_account(FakeManagedService& service,
+                                                         std::shared_ptr<platform::CredentialStore> credentials,
+                                                         std::string_view email = "rina@example.com");
 
 // {"error": code}, with the status.
 FakeAnswer managed_error(int status, std::string_view code);

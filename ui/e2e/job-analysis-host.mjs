@@ -1,0 +1,117 @@
+// The plan's job analysis in Chromium against the real parlune_test_host and
+// parlune_fake_ai: the key typed into the core's prompt, an analysis run from
+// the section, two requirements ticked and "Prepare practice", whose selection
+// job_analysis_get then reads; a screenshot.
+//
+//   node e2e/job-analysis-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
+import { spawn } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { startSetUpTestHost } from "./support/test-host.mjs";
+
+const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
+if (!hostArg || !fakeArg || !shotsArg) {
+  console.error("usage: node e2e/job-analysis-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>");
+  process.exit(2);
+}
+const shots = path.resolve(shotsArg);
+mkdirSync(shots, { recursive: true });
+
+const fake = spawn(path.resolve(fakeArg), [], { stdio: ["ignore", "pipe", "inherit"] });
+const fakeOrigin = await new Promise((resolve, reject) => {
+  let output = "";
+  fake.stdout.on("data", (chunk) => {
+    output += chunk;
+    const match = /listening (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+    if (match) resolve(match[1]);
+  });
+  fake.on("exit", (code) => reject(new Error(`parlune_fake_ai ended with ${code}: ${output}`)));
+});
+const queue = (answer) =>
+  fetch(`${fakeOrigin}/__fake/answer?path=/v1/responses`, { method: "POST", body: JSON.stringify(answer) });
+const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`;
+
+const profile = {
+  id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
+  resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.", jobDescription: "", notes: "",
+  customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
+};
+const plan = {
+  id: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b", sessionMode: "interview", profileId: profile.id, companyId: null,
+  introductionScriptId: null, title: "Interview | Backend", position: "Backend Engineer",
+  vacancy: "Strong Go experience required.\n\nPostgreSQL tuning is a plus.", stage: "HR", format: "online", scheduledAt: null,
+  timeZone: "UTC", durationMinutes: 60, location: "", meetingUrl: "", interviewer: "", notes: "", questions: "", followUp: "",
+  status: "draft", sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
+  answerStyle: "natural", answerLength: "balanced", preparation: [], createdAt: 1, updatedAt: 1,
+};
+const evidence = (paragraphId, quote) => ({ paragraphId, quote });
+const reply = {
+  scopeNote: "Core skills only.",
+  requirements: [
+    { id: "x", requirement: "Go services", status: "supported", explanation: "Named in the profile.", question: "",
+      vacancyEvidence: evidence("v0", "Strong Go experience"), profileEvidence: [evidence("p0", "Built Go services")] },
+    { id: "x", requirement: "PostgreSQL tuning", status: "clarify", explanation: "Queries, not tuning.", question: "Which tuning?",
+      vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
+  ],
+};
+
+const browser = await launchChromium();
+const { check, finish } = checks();
+
+await check("an analysis run from the section against the real core; the ticked requirements are what practice reads", async () => {
+  const host = await startSetUpTestHost(path.resolve(hostArg), {
+    env: { PARLUNE_TEST_OPENAI_ORIGIN: fakeOrigin, PARLUNE_TEST_GROQ_ORIGIN: fakeOrigin },
+  });
+  try {
+    await host.control("/test/prompt", ["sk-typed"]);
+    assert((await host.invoke("secret_configure", { provider: "openAi" })).status === 200, "the key was not stored");
+    assert((await host.invoke("profile_save", { profile })).status === 200, "profile_save failed");
+    assert((await host.invoke("interview_save", { plan })).status === 200, "interview_save failed");
+    await queue({ contentType: "text/event-stream",
+      pieces: [sse("response.output_text.delta", { item_id: "msg_1", delta: JSON.stringify(reply) }),
+        sse("response.completed", { response: { id: "resp_1", status: "completed" } })] });
+
+    const context = await browser.newContext({ viewport: { width: 1200, height: 900 } });
+    await context.addInitScript(() => {
+      localStorage.setItem("mirtoai_locale", "en-US");
+      localStorage.setItem("parlune_stealth_prompt", "seen");
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(`${host.origin}/settings.html`);
+    await page.locator(".settings-shell").waitFor();
+    await page.locator("[data-tab='interviews']").click();
+    await page.locator(".agenda-list li button").first().click();
+    await page.getByRole("button", { name: "Preparation", exact: true }).click();
+    await page.locator(".job-analysis-head button.primary").click();
+    await page.locator(".job-analysis-row").nth(1).waitFor();
+    const checkboxes = page.locator(".job-analysis-row input[type=checkbox]");
+    await checkboxes.nth(0).check();
+    await checkboxes.nth(1).check();
+    await page.evaluate(() => document.fonts.ready);
+    await page.screenshot({ path: path.join(shots, "job-analysis-host-en-US.png"), fullPage: true });
+    await page.locator(".job-analysis-foot button.primary").click();
+
+    // Practice belongs to the practice window; the selection is stored first.
+    let stored = null;
+    for (let attempt = 0; attempt < 100; attempt += 1) {
+      stored = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
+      if (stored?.analysis?.selectedIds?.length === 2) break;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert(JSON.stringify(stored.analysis.selectedIds) === '["r1","r2"]', `selection: ${JSON.stringify(stored?.analysis?.selectedIds)}`);
+    const sent = await (await fetch(`${fakeOrigin}/__fake/requests?path=/v1/responses`)).json();
+    assert(sent.length === 1 && sent[0].headers.Authorization === "Bearer sk-typed", `requests: ${sent.length}`);
+    assert(JSON.parse(sent[0].body).reasoning.effort === "low", "the request is not the analysis's");
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await browser.close();
+fake.kill("SIGTERM");
+finish();
