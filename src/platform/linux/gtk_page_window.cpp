@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "json/writer.h"
 #include "platform/linux/gdk_monitor.h"
 #include "platform/linux/gtk_window_host.h"
 
@@ -430,7 +431,7 @@ GtkWindow* GtkPageWindow::gtk_window() const { return window_ != nullptr ? GTK_W
 
 bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
   if (view_ == nullptr || page != page_generation_.load()) return false;
-  const std::string text = message.dump();
+  const std::string text = json::write(message);
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
