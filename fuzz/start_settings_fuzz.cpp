@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include <spdlog/spdlog.h>
+
 #include "lifecycle/start_settings.h"
 #include "os/shortcuts.h"
 #include "records/codec.h"
@@ -58,6 +60,12 @@ void check_bindings(const os::HotkeyMap& map) {
 }
 
 }  // namespace
+
+// Every fallback warns; a line per input would slow the run down to the log's pace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  spdlog::set_level(spdlog::level::off);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto stored = stored_values(std::string_view(reinterpret_cast<const char*>(data), size));
