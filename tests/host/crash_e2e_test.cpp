@@ -1,6 +1,7 @@
 // The real parlune_test_host killed with SIGKILL, as a crash or a power button
 // would end it: during writes, and during a first start. After each restart the
-// database passes SQLite's integrity check and holds every acknowledged write.
+// database passes SQLite's integrity check, holds every acknowledged write, and
+// a session left open by the crash is closed and marked interrupted.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +25,7 @@
 
 #include "base/uuid.h"
 #include "host_process.h"
+#include "profile/profile.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -121,6 +123,12 @@ TEST(TestHostCrash, TwentyKillsDuringWritesLoseNoAcknowledgedWrite) {
       EXPECT_LE(stored, writer.sent) << "round " << round;
       writer.sent = std::max(writer.sent, stored);
     }
+    if (round > 0) {
+      EXPECT_EQ(sql(data.path(), "SELECT ended_at IS NOT NULL, EXISTS(SELECT 1 FROM interrupted_sessions i WHERE "
+                                 "i.session_id = s.id) FROM sessions s WHERE s.id = 'open-" + std::to_string(round - 1) + "'"),
+                "1|1\n")
+          << "round " << round << ": the session the crash left open was not repaired";
+    }
     if (round == 20) break;
 
     Writers writing(host, writers);
@@ -129,6 +137,12 @@ TEST(TestHostCrash, TwentyKillsDuringWritesLoseNoAcknowledgedWrite) {
     host.kill();
     writing.join();
     EXPECT_TRUE(written) << "round " << round << ": a save failed\n" << host.output();
+    // The session that was running when the program died, written beside the
+    // log the crash left.
+    ASSERT_EQ(sql(data.path(), "INSERT INTO sessions (id, profile_id, title, started_at) VALUES ('open-" +
+                                   std::to_string(round) + "', '" + std::string(profile::kGeneralProfileId) +
+                                   "', 'killed', 1766000000000)"),
+              "");
   }
   for (const auto& writer : writers) EXPECT_GT(writer.acknowledged, 0);
 }
