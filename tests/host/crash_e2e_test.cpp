@@ -34,8 +34,11 @@ extern char** environ;
 namespace parlune::host {
 namespace {
 
+// The host may hold a write lock a moment (its start's own writes): sqlite3
+// waits for it as the program's readers do.
 std::string sql(const std::filesystem::path& data, const std::string& query) {
-  return test::program_output({"sqlite3", (data / "mirtoai.db").string(), query}).value_or("<sqlite3 failed>");
+  return test::program_output({"sqlite3", "-cmd", ".timeout 10000", (data / "mirtoai.db").string(), query})
+      .value_or("<sqlite3 failed>");
 }
 
 std::set<std::string> stored_presets(const std::filesystem::path& data) {
