@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json/writer.h"
+
 namespace parlune::account {
 namespace {
 
@@ -45,7 +47,7 @@ Result<PreparedRequest, lib::AppError> prepare_service_request(AccountData& data
   request.url = *data.origin + std::string(path);
   if (body) {
     request.method = net::Method::Post;
-    request.body = body->dump();  // object keys come out ascending
+    request.body = json::write(*body);  // object keys come out ascending
     request.headers.add("Content-Type", "application/json");
   }
   if (shape.service_headers) request.headers.add(std::string(kPolicyHeader), std::string(kRequestPolicy));

@@ -10,6 +10,7 @@
 #include "db/retention.h"
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
+#include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
 #include "research/research_state.h"
 #include "rt/task_pool.h"

@@ -1,8 +1,6 @@
 #include "lifecycle/setup.h"
 
-#include <charconv>
 #include <cstdlib>
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -23,9 +21,11 @@
 #include "profile/cv_file_grant.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/shutdown.h"
+#include "lifecycle/start_settings.h"
 #include "lifecycle/tray_menu.h"
 #include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
+#include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
 #include "os/version.h"
 #include "os/window.h"
@@ -94,8 +94,18 @@ Step overlay_input_style(lib::AppHandle& app) {
   return os::set_overlay_no_activate(*overlay, false);
 }
 
-Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state) {
-  auto loaded = os::load_stored_bindings(read_setting(repo, os::kHotkeyBindingsKey));
+StoredStartValues read_start_values(const db::DbRepo& repo) {
+  return StoredStartValues{
+      .hotkey_bindings = read_setting(repo, os::kHotkeyBindingsKey),
+      .assistant_config = read_setting(repo, "assistant_config"),
+      .window_stealth = read_setting(repo, "window_stealth"),
+      .main_window_stealth = read_setting(repo, "main_window_stealth"),
+      .window_bg_opacity = read_setting(repo, "window_bg_opacity"),
+  };
+}
+
+Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state,
+                      os::LoadedBindings loaded) {
   if (loaded.write_back) {
     auto saved = db::set_setting(repo, os::kHotkeyBindingsKey, records::to_json_text(os::binding_list(loaded.map)));
     if (!saved) return unexpected(display(saved.error()));
@@ -148,19 +158,6 @@ void register_platform_services(lib::AppHandle& app) {
 
 }  // namespace
 
-bool stored_stealth(const std::optional<std::string>& stored, bool assistant_config_present) {
-  return stored ? *stored == "true" : assistant_config_present;
-}
-
-float stored_opacity(const std::optional<std::string>& stored) {
-  if (!stored) return os::kDefaultOpacity;
-  float value = 0;
-  const auto* end = stored->data() + stored->size();
-  const auto [at, error] = std::from_chars(stored->data(), end, value);
-  if (error != std::errc() || at != end || !std::isfinite(value)) return os::kDefaultOpacity;
-  return std::clamp(value, os::kMinOpacity, os::kMaxOpacity);
-}
-
 Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config) {
   base::install_logger();
 
@@ -194,16 +191,15 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // The application handle is the first target of session events.
   auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
 
-  const bool configured = read_setting(**repo, "assistant_config").has_value();
-  os::overlay_stealth_flag().store(stored_stealth(read_setting(**repo, "window_stealth"), configured));
-  os::main_window_stealth_flag().store(stored_stealth(read_setting(**repo, "main_window_stealth"), configured));
-  const auto opacity = read_setting(**repo, "window_bg_opacity");
+  auto stored = decode_start_settings(read_start_values(**repo));
+  os::overlay_stealth_flag().store(stored.overlay_stealth);
+  os::main_window_stealth_flag().store(stored.main_window_stealth);
 
   {
     auto mode = session->window_mode.lock();
     *mode = os::WindowModeState{};
     mode->mode.stealth = os::overlay_stealth_flag().load();
-    mode->mode.bgOpacity = stored_opacity(opacity);
+    mode->mode.bgOpacity = stored.opacity;
   }
   states.add(session);
   register_platform_services(app);
@@ -217,7 +213,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
     spdlog::info("Overlay ready (hidden until positioned)");
   }
   if (auto style = overlay_input_style(app); !style) return style;
-  if (auto shortcuts = global_shortcuts(app, **repo, *session); !shortcuts) return shortcuts;
+  if (auto shortcuts = global_shortcuts(app, **repo, *session, std::move(stored.bindings)); !shortcuts) return shortcuts;
   show_settings_window(app);
 #ifdef PARLUNE_TESTING
   // Outside checks open the practice room as the settings page would.

@@ -22,10 +22,4 @@ inline constexpr const char* kStartFailedTitle = "Parlune startup failed";
 // The failing step's own error text.
 Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config);
 
-// The stored capture-protection flag: on exactly for "true"; absent, on when an
-// assistant configuration is stored.
-bool stored_stealth(const std::optional<std::string>& stored, bool assistant_config_present);
-// The stored opacity: 0.88 when absent or not a finite number, else clamped to 0.4 .. 0.95.
-float stored_opacity(const std::optional<std::string>& stored);
-
 }  // namespace parlune::lifecycle

@@ -1,6 +1,5 @@
-// The 17 shortcut actions with their default and suggested combinations, the
-// records exchanged with the pages, rebinding, registration with the system,
-// the two commands, and the stored list read at start.
+// The records exchanged with the pages about the 17 shortcut actions,
+// rebinding, registration with the system, and the two commands.
 #pragma once
 
 #include <optional>
@@ -35,14 +34,6 @@ struct HotkeyUpdateResult {
 };
 PARLUNE_RECORD(HotkeyUpdateResult, success, conflicts, bindings)
 
-inline constexpr const char* kHotkeyBindingsKey = "hotkey_bindings";
-
-std::string_view default_combo(HotkeyAction action);
-std::string_view suggested_alternative(HotkeyAction action);
-HotkeyMap default_hotkey_bindings();
-// The map as the stored and exchanged list, in action order.
-std::vector<HotkeyBinding> binding_list(const HotkeyMap& map);
-
 // Sets the action's combination in the map after checking that it parses and
 // that no other action holds the same shortcut. Registers nothing.
 Result<void, std::string> rebind_hotkey(HotkeyMap& map, HotkeyAction action, const std::string& combo);
@@ -55,17 +46,5 @@ HotkeyUpdateResult binding_status(platform::GlobalShortcuts& shortcuts, const Ho
 Result<HotkeyUpdateResult, lib::AppError> hotkeys_get(lib::AppHandle& app, ipc::AppSessionState& state);
 Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::AppSessionState& state,
                                                       HotkeyAction action, const std::string& combo);
-
-// The bindings in effect at start from the stored text (absent: the defaults).
-// Stored shortcuts never stop the program from starting: a value that cannot be
-// read, and an entry that is unknown, repeated, unparsable or whose shortcut
-// another action holds, fall back to the action's default (blank when that is
-// taken too), each with a warning. `write_back` is set when the repaired or
-// migrated list must be stored again.
-struct LoadedBindings {
-  HotkeyMap map;
-  bool write_back = false;
-};
-LoadedBindings load_stored_bindings(const std::optional<std::string>& stored);
 
 }  // namespace parlune::os

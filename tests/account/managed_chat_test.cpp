@@ -68,6 +68,16 @@ TEST_F(ManagedChatTest, AStreamGivesTheStartThePiecesAndTheEnd) {
   EXPECT_FALSE(sent.headers.contains("X-Device-Id"));
 }
 
+// Speech recognition can cut a character in two; the request still goes out as JSON.
+TEST_F(ManagedChatTest, TextThatIsNotUtf8IsSentWithReplacementCharacters) {
+  auto request = simple_request();
+  request.messages[0].content = "Saya suka caf\xe9 \xf0\x9f";
+  auto got = answer(std::move(request));
+  ASSERT_FALSE(got.error) << got.error->message;
+  const auto sent = nlohmann::json::parse(service_.requests("/v1/ai/answers").at(0).body);
+  EXPECT_EQ(sent["messages"][0]["content"].get<std::string>(), "Saya suka caf\ufffd \ufffd\ufffd");
+}
+
 TEST_F(ManagedChatTest, EverySplitOfAStreamGivesTheSameRecords) {
   const std::string fixture = "event: delta\r\n: comment\r\n" + test::chat_delta("Sa").substr(0, 0) +
                               "data: {\"choices\":[{\"delta\":{\"content\":\"Sa\"}}]}\r\n\r\n"

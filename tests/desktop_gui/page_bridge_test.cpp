@@ -1,7 +1,7 @@
 // Two real page windows on the program's own scheme, talking to the core
 // through the bridge: commands, an error record, an unknown command, a stream
-// channel, a binary result, a refused window operation, and local storage
-// shared between the windows.
+// channel, a binary result, a refused window operation, text that is not UTF-8
+// in an event and a channel message, and local storage shared between the windows.
 #include <gtk/gtk.h>
 
 #include <gmock/gmock.h>
@@ -65,6 +65,7 @@ async function main() {
   await report("binary", [Object.prototype.toString.call(bytes), Array.from(new Uint8Array(bytes))]);
   try { await bridge.window.setPosition({ x: 10, y: 20 }); await report("move", "allowed"); }
   catch (error) { await report("move", error); }
+  await bridge.listen("odd-text", (event) => report("odd text", event.payload), label);
   await bridge.listen("write-storage", (event) => localStorage.setItem("shared", event.payload), label);
   window.addEventListener("storage", async (event) => {
     document.getElementById("status").textContent = "storage notice: " + event.newValue;
@@ -117,6 +118,7 @@ class PageBridge : public ::testing::Test {
       auto channel = call.channels->open(call.arguments["events"]);
       if (!channel) return false;
       for (int i = 0; i < 3; ++i) (void)channel->send(nlohmann::ordered_json{{"n", i}});
+      (void)channel->send(nlohmann::ordered_json{{"text", "caf\xe9"}});
       call.responder.send({platform::CommandAnswer::Kind::Json, "3"});
     } else if (call.name == "voice") {
       call.responder.send(lib::binary_answer(platform::BinaryResult{{0, 1, 2, 255}}));
@@ -132,7 +134,11 @@ class PageBridge : public ::testing::Test {
   }
 
   void advance(const std::string& label, const std::string& what) {
+    // A file or device name as the system gave it need not be UTF-8.
     if (what == "ready" && reports.contains("overlay:ready") && reports.contains("practice:ready")) {
+      (void)host->emit("odd-text", "r\xe9sum\xe9.pdf", std::nullopt);
+    }
+    if (what == "odd text" && reports.contains("overlay:odd text") && reports.contains("practice:odd text")) {
       (void)host->emit("write-storage", "from the overlay", "overlay");
     }
     if (label == "practice" && what == "painted") {
@@ -179,7 +185,9 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
     EXPECT_EQ(reports[l + ":stream"]["streamed"], 3);
     EXPECT_EQ(reports[l + ":stream"]["received"],
               nlohmann::json::parse(R"([{"index":0,"message":{"n":0}},{"index":1,"message":{"n":1}},)"
-                                    R"({"index":2,"message":{"n":2}},{"index":3,"end":true}])"));
+                                    R"({"index":2,"message":{"n":2}},{"index":3,"message":{"text":"caf\ufffd"}},)"
+                                    R"({"index":4,"end":true}])"));
+    EXPECT_EQ(reports[l + ":odd text"], "r\ufffdsum\ufffd.pdf") << l;
     EXPECT_EQ(reports[l + ":binary"], nlohmann::json::parse(R"(["[object ArrayBuffer]",[0,1,2,255]])"));
     ASSERT_EQ(reports[l + ":malformed"].size(), 12u) << l;
     for (const auto& refusal : reports[l + ":malformed"]) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "guide/guide_state.h"
+#include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
 #include "secrets/api_keys.h"
 #include "support/db_seed.h"

@@ -11,6 +11,7 @@
 #include "db/settings.h"
 #include "lifecycle/close_guard.h"
 #include "profile/cv_file_grant.h"
+#include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
 #include "os/shortcuts.h"
 #include "os/window.h"

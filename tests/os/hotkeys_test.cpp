@@ -1,4 +1,5 @@
 #include "os/hotkeys.h"
+#include "os/hotkey_bindings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

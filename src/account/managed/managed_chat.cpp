@@ -10,6 +10,7 @@
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
+#include "json/writer.h"
 #include "rt/task_pool.h"
 
 namespace parlune::account {
@@ -105,7 +106,7 @@ Result<void, ai::ProviderError> answer_request(const ai::ChatRequest& request, c
   if (!authorized) return unexpected(std::move(authorized.error()));
   auto& outgoing = authorized->request;
   outgoing.headers.add("Content-Type", "application/json");
-  outgoing.body = body->dump();
+  outgoing.body = json::write(*body);
   outgoing.timeouts.total = authorized->limits.answer;
 
   std::optional<ai::ProviderError> failure;

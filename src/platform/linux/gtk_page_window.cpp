@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "json/writer.h"
 #include "platform/linux/gdk_monitor.h"
 #include "platform/linux/gtk_window_host.h"
 
@@ -160,10 +161,16 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
                      if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkPageWindow*>(self)->on_page_committed();
                    }),
                    this);
-  // Dropped files are taken here, before the view would navigate to them.
-  g_signal_connect(view_, "drag-drop", G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, int, int, guint, gpointer) -> gboolean {
+  // Dropped files are taken here: the view's own drop would navigate to them.
+  // It fetches a drag's data while the pointer hovers, so the drop itself asks
+  // for the files again and the answer is kept from the view.
+  g_signal_connect(view_, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int, int, guint time, gpointer) -> gboolean {
+                     const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+                     if (g_list_find(gdk_drag_context_list_targets(context), uri_list) == nullptr) return FALSE;
                      g_object_set_data(G_OBJECT(widget), "parlune-dropping", GINT_TO_POINTER(1));
-                     return FALSE;
+                     gtk_drag_get_data(widget, context, uri_list, time);
+                     return TRUE;
                    }),
                    this);
   g_signal_connect(view_, "drag-data-received",
@@ -430,7 +437,7 @@ GtkWindow* GtkPageWindow::gtk_window() const { return window_ != nullptr ? GTK_W
 
 bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
   if (view_ == nullptr || page != page_generation_.load()) return false;
-  const std::string text = message.dump();
+  const std::string text = json::write(message);
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "json/writer.h"
 #include "platform/linux/gdk_monitor.h"
 #include "platform/linux/gtk_page_window.h"
 
@@ -116,7 +117,7 @@ Status GtkWindowHost::emit(std::string_view event, const nlohmann::ordered_json&
                            std::optional<std::string_view> target) {
   nlohmann::json message{{"kind", "event"},
                          {"event", std::string(event)},
-                         {"payload", nlohmann::json::parse(payload.dump())},
+                         {"payload", nlohmann::json::parse(json::write(payload))},
                          {"target", target ? nlohmann::json(std::string(*target)) : nlohmann::json(nullptr)}};
   ui_.post([this, message = std::move(message)] {
     for (const auto& window : windows()) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "json/writer.h"
 #include "platform/linux/bridge_script.h"
 #include "platform/linux/gtk_page_window.h"
 #include "platform/linux/gtk_window_host.h"
@@ -46,7 +47,7 @@ class PageReply {
   PageReply& operator=(const PageReply&) = delete;
 
   void json(const nlohmann::json& envelope) {
-    const std::string text = envelope.dump();
+    const std::string text = parlune::json::write(envelope);
     JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -87,7 +88,7 @@ class ChannelSink final : public platform::PageChannelSink {
       : window_(std::move(window)), id_(std::move(id)), page_(page), ui_(ui) {}
 
   bool deliver(std::uint64_t index, const nlohmann::ordered_json& message) override {
-    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"message", nlohmann::json::parse(message.dump())}};
+    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"message", nlohmann::json::parse(json::write(message))}};
     return rt::run_on_ui(ui_, [&] {
       auto window = window_.lock();
       return window && window->deliver(frame, page_);
