@@ -13,11 +13,14 @@
 #include "os/overlay_dock.h"
 #include "os/window.h"
 #include "lib/error_conversions.h"
+#include "local_stt/model_catalog.h"
 #include "local_stt/model_paths.h"
 #include "platform/memory/audio_devices.h"
 #include "teleprompter_voice/voice_follow_capture.h"
 #include "teleprompter_voice/voice_follow_work.h"
+#include "preferences/preferences_store.h"
 #include "support/temp_database.h"
+#include "support/tiny_whisper_model.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -256,6 +259,26 @@ TEST_F(VoiceFollow, DockingHidingAndAnUnpluggedMicrophoneEndTheJob) {
   host->remove_device(Direction::Input, "Mic", "unplugged");
   EXPECT_EQ(unplugged.get().error(), lib::voice_follow_error("microphone"));
   EXPECT_FALSE(*work->slot().lock());
+}
+
+TEST_F(VoiceFollow, TheGeneratedModelLoadsAndABrokenFileIsRefused) {
+  local_stt::ScopedModelCatalog catalog{test::tiny_model_catalog()};
+  ASSERT_TRUE(db::set_setting(db.repo(), std::string(preferences::kAppPreferencesKey), R"({"localWhisperModel":"tiny"})"));
+  const auto model = *local_stt::local_model_path(*app, preferences::LocalWhisperModel::tiny);
+  std::ofstream(model, std::ios::binary) << test::tiny_whisper_model_bytes();
+  const auto local = [this] { return VoiceFollowParts{host}; };
+  auto running = std::async(std::launch::async, [&] {
+    return teleprompter_voice_follow({"overlay"}, kJob, platform::PageChannel(sink), *app, local());
+  });
+  ASSERT_TRUE(sink->wait_for(1));
+  host->deliver(Direction::Input, "Mic", padded(window_with(7)));
+  teleprompter_voice_stop({"overlay"}, kJob, *app);
+  EXPECT_TRUE(running.get());
+
+  std::ofstream(model, std::ios::binary | std::ios::trunc) << test::tiny_whisper_model_bytes().substr(0, 1000);
+  const auto broken = teleprompter_voice_follow({"overlay"}, kJob, platform::PageChannel(sink), *app, local());
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.error().kind, "VoiceFollow") << "the engine's own error";
 }
 
 TEST(VoiceFollowWork, ANewJobMayRegisterOnceTheOldOneIsStopped) {
