@@ -15,6 +15,7 @@ import { ReminderBanner } from "../../features/components";
 import { AnswerView } from "../../features/live-session/AnswerView";
 import { ScreenSolvePanel } from "../../features/live-session/ScreenSolvePanel";
 import { PartialTranscript } from "../../features/live-session/Transcript";
+import { TeleprompterView } from "../../features/teleprompter/TeleprompterView";
 import { PreflightDialog } from "../../features/session-start/PreflightDialog";
 import { PrivateCursor } from "./PrivateCursor";
 import { QuickSettings } from "./QuickSettings";
@@ -57,6 +58,7 @@ function Content() {
   const concealed = useStore(uiPreferences, (p) => p.panicMode);
   const compact = useStore(uiPreferences, (p) => p.isCompactTicker);
   const mode = useStore(assistantConfig, (s) => s.config.mode);
+  const teleprompter = useStore(uiPreferences, (p) => p.teleprompterConfig.enabled);
   if (concealed) {
     return (
       <div className="overlay-concealed">
@@ -66,6 +68,7 @@ function Content() {
     );
   }
   if (compact) return <Ticker />;
+  if (teleprompter) return <TeleprompterView />;
   return (
     <div className="overlay-reading answer-scroll">
       <PartialTranscript />
