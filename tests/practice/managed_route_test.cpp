@@ -93,7 +93,7 @@ TEST_F(ManagedPractice, TheReadinessCheckDecidesBeforeAnyAnswer) {
   EXPECT_EQ(follow_up(one_turn).error(), account::account_error(account::AccountErrorKind::PolicyRequired));
   service.state().capabilities["aiEnabled"] = false;
   EXPECT_EQ(follow_up(one_turn).error(),
-            lib::app_error("ManagedUnavailable", "error.internal", "Layanan AI langganan belum diaktifkan oleh pengelola."));
+            lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", "Layanan AI langganan belum diaktifkan oleh pengelola."));
   EXPECT_TRUE(service.requests(kAnswers).empty());
   EXPECT_FALSE(*work->slot().lock());
 }
@@ -105,7 +105,7 @@ TEST_F(ManagedPractice, CancelDuringTheReadinessCheck) {
     service.scripted().wait_for_held_stream();
     cancel_practice_job(*work);
   });
-  EXPECT_EQ(follow_up(one_turn).error(), lib::app_error_plain("Cancelled", "error.cancelled"));
+  EXPECT_EQ(follow_up(one_turn).error(), lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
   canceller.join();
   EXPECT_TRUE(service.requests(kAnswers).empty());
   EXPECT_FALSE(*work->slot().lock());

@@ -278,7 +278,7 @@ TEST_F(VoiceFollow, TheGeneratedModelLoadsAndABrokenFileIsRefused) {
   std::ofstream(model, std::ios::binary | std::ios::trunc) << test::tiny_whisper_model_bytes().substr(0, 1000);
   const auto broken = teleprompter_voice_follow({"overlay"}, kJob, platform::PageChannel(sink), *app, local());
   ASSERT_FALSE(broken);
-  EXPECT_NE(broken.error().kind, "VoiceFollow") << "the engine's own error";
+  EXPECT_NE(broken.error().kind, lib::ErrorKind::VoiceFollow) << "the engine's own error";
 }
 
 TEST(VoiceFollowWork, ANewJobMayRegisterOnceTheOldOneIsStopped) {
