@@ -14,6 +14,7 @@ import { resetInterviews } from "../stores/interviews";
 import { resetKnowledge } from "../stores/knowledge";
 import { clearPreparationIntent } from "../stores/preparation-intent";
 import { dropProfileDrafts } from "../stores/profile-drafts";
+import { closeReadingCopy } from "../teleprompter/reading-copy";
 import { clearScripts } from "../teleprompter/script-store";
 
 const wipedPrefixes = ["mirtoai_", "mirtoai:"];
@@ -41,6 +42,7 @@ export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["knowledge documents", resetKnowledge],
   ["profile drafts", dropProfileDrafts],
   ["teleprompter scripts", clearScripts],
+  ["reading copy", closeReadingCopy],
   ["privacy consent", resetPrivacy],
   ["support tickets", clearSupport],
   // The page settings in memory, and the first-run wizard.

@@ -41,4 +41,10 @@ export const teleprompterTexts: Record<string, string> = {
   "Putar teleprompter": "Play teleprompter",
   "Ulangi teleprompter": "Restart teleprompter",
   "Kecepatan teleprompter sementara": "Temporary teleprompter speed",
+  Baca: "Read",
+  "Jawaban AI": "AI answer",
+  "Terjemahan jawaban": "Response translation",
+  Perkenalan: "Introduction",
+  "Pilih naskah perkenalan dari profil ini di rencana interview atau pustaka Teleprompter.":
+    "Choose this profile's introduction in a session plan or the Teleprompter library.",
 };
