@@ -41,6 +41,8 @@ export const teleprompterTexts: Record<string, string> = {
   "Putar teleprompter": "Play teleprompter",
   "Ulangi teleprompter": "Restart teleprompter",
   "Kecepatan teleprompter sementara": "Temporary teleprompter speed",
+  "Kecepatan teleprompter": "Teleprompter speed",
+  "Hentikan gulir": "Stop scrolling",
   Baca: "Read",
   "Jawaban AI": "AI answer",
   "Terjemahan jawaban": "Response translation",
