@@ -45,29 +45,34 @@ void SumOfSquaresFloor(benchmark::State& state) {
 BENCHMARK(SumOfSquaresFloor)->Unit(benchmark::kMicrosecond);
 
 constexpr std::size_t kPassSamples = 4'800;  // a tenth of a second at 48 kHz
+constexpr int kPassesPerRound = 10;           // one second: the ring holds five
 
-// What a pass does with the samples it reads; the floor is the resampling alone.
+// What a pass does with the samples it reads; the floor is the resampling
+// alone. The device is fed outside the timing, a second at a time.
 void RecorderPass48k(benchmark::State& state) {
   using parlune::platform::memory::Direction;
   auto host = std::make_shared<parlune::platform::memory::MemoryAudioHost>();
   host->add_device({"Mic", Direction::Input, {48'000, 1, parlune::platform::SampleFormat::F32}, false, {}, {}, {}, {}});
   auto stream = parlune::audio::open_capture_stream(host, parlune::audio::CaptureKind::Mic, std::string("Mic"));
   auto resampler = parlune::audio::create_resampler(48'000);
-  const std::vector<float> block(ninety_seconds().begin(), ninety_seconds().begin() + kPassSamples);
+  const std::vector<float> second(ninety_seconds().begin(), ninety_seconds().begin() + kPassSamples * kPassesPerRound);
   std::vector<parlune::audio::AudioFrame> frames;
   std::vector<float> kept;
   kept.reserve(90 * 16'000);
   for (auto _ : state) {
     state.PauseTiming();
-    host->deliver(Direction::Input, "Mic", block);
+    host->deliver(Direction::Input, "Mic", second);
     if (kept.size() > 80 * 16'000) kept.clear();
     state.ResumeTiming();
-    const auto chunk = parlune::audio::read_capture_chunk(*stream, kPassSamples);
-    frames.clear();
-    (void)parlune::audio::resample_push(*resampler, chunk.samples, frames);
-    for (const auto& frame : frames) kept.insert(kept.end(), frame.begin(), frame.end());
-    benchmark::DoNotOptimize(chunk.rms);
+    for (int pass = 0; pass < kPassesPerRound; ++pass) {
+      const auto chunk = parlune::audio::read_capture_chunk(*stream, kPassSamples);
+      frames.clear();
+      (void)parlune::audio::resample_push(*resampler, chunk.samples, frames);
+      for (const auto& frame : frames) kept.insert(kept.end(), frame.begin(), frame.end());
+      benchmark::DoNotOptimize(chunk.rms);
+    }
   }
+  state.SetItemsProcessed(state.iterations() * kPassesPerRound);
 }
 BENCHMARK(RecorderPass48k)->Unit(benchmark::kMicrosecond);
 
@@ -76,10 +81,13 @@ void ResamplerFloor48k(benchmark::State& state) {
   const std::vector<float> block(ninety_seconds().begin(), ninety_seconds().begin() + kPassSamples);
   std::vector<parlune::audio::AudioFrame> frames;
   for (auto _ : state) {
-    frames.clear();
-    (void)parlune::audio::resample_push(*resampler, block, frames);
-    benchmark::DoNotOptimize(frames.data());
+    for (int pass = 0; pass < kPassesPerRound; ++pass) {
+      frames.clear();
+      (void)parlune::audio::resample_push(*resampler, block, frames);
+      benchmark::DoNotOptimize(frames.data());
+    }
   }
+  state.SetItemsProcessed(state.iterations() * kPassesPerRound);
 }
 BENCHMARK(ResamplerFloor48k)->Unit(benchmark::kMicrosecond);
 
