@@ -10,6 +10,7 @@ import { AppearanceSection } from "./appearance/AppearanceSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
+import { GuideTab } from "./guide/GuideTab";
 import { HistoryView } from "./history/HistoryView";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { AgendaScreen } from "./interviews/AgendaScreen";
@@ -39,6 +40,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   history: HistoryView,
   practice: PracticeLobby,
   tutorials: TutorialsTab,
+  guide: GuideTab,
   general: GeneralSection,
   account: AccountScreen,
   providers: ProvidersSection,
@@ -60,7 +62,7 @@ export interface SettingsSlots {
   audioDevicesPanel?: ComponentType<{ savePending?: SavePendingHandle }>;
   profileEditor?: ComponentType<{ savePending?: SavePendingHandle }>;
   usagePanel?: ComponentType;
-  assistantControls?: ComponentType;
+  assistantControls?: ComponentType<{ withModes?: boolean }>;
   interviewPlanPicker?: ComponentType;
   sessionPresets?: ComponentType;
   sharingSwitch?: ComponentType;
