@@ -4,6 +4,7 @@
 #include "account/fetch_status.h"
 #include "account/email_sign_in.h"
 #include "account/google/google_sign_in.h"
+#include "account/require_account.h"
 #include "account/sign_out.h"
 #include "account/support/support_commands.h"
 
@@ -57,12 +58,6 @@ Result<bool, AppError> logout_command(const CallingWindow& window, AppHandle& ap
 }
 
 }  // namespace
-
-Result<std::shared_ptr<AccountState>, AppError> require_account(AppHandle& app) {
-  auto state = app.states().find<AccountState>();
-  if (!state) return unexpected(account_unavailable_error());
-  return state;
-}
 
 void register_account_commands(lib::CommandRegistry& commands) {
   commands.add("account_status", status_command, lib::app_handle);

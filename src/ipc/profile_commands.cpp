@@ -15,6 +15,7 @@
 #include "rt/task_pool.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
+#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::ipc {
 namespace {
@@ -93,6 +94,7 @@ Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle
   if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
   // An analysis of the profile must not store after the profile is gone.
   if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
+  teleprompter_voice::stop_all_voice_follow(app);
   if (auto deleted = lib::map_storage_result(db::delete_profile(db, id)); !deleted) return deleted;
   // The row is gone whatever happens to the configuration: the pages hear of it either way.
   auto released = release_configuration(id, app, db);

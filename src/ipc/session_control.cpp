@@ -29,6 +29,7 @@
 #include "session/events/session_alerts.h"
 #include "session/metrics/session_event_context.h"
 #include "session/runtime/session_runtime.h"
+#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::ipc {
 
@@ -74,6 +75,8 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   if (auto work = app.states().find<history_ai::HistoryWork>(); work && work->running()) {
     return unexpected(validation("Tunggu atau batalkan pembaruan riwayat sebelum memulai sesi."));
   }
+  // Under the session lock: no new job registers before the session is set.
+  teleprompter_voice::stop_all_voice_follow(app);
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   admission.config = std::move(*config);

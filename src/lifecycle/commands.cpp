@@ -28,6 +28,7 @@
 #include "research/research_commands.h"
 #include "secrets/secret_commands.h"
 #include "teleprompter/script_commands.h"
+#include "teleprompter_voice/voice_follow_commands.h"
 #include "updates/update_commands.h"
 
 namespace parlune::lifecycle {
@@ -55,6 +56,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   research::register_research_commands(commands);
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
+  teleprompter_voice::register_voice_follow_commands(commands);
   ipc::register_history_commands(commands);
   history_ai::register_history_ai_commands(commands);
   ipc::register_data_wipe_command(commands);

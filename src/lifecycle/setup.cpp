@@ -30,6 +30,7 @@
 #include "os/version.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
+#include "teleprompter_voice/voice_follow_work.h"
 #include "records/codec.h"
 #include "secrets/provider_credentials.h"
 #include "job_analysis/analysis_work.h"
@@ -185,6 +186,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<job_analysis::AnalysisWork>());
   states.add(std::make_shared<practice::PracticeWork>());
+  states.add(std::make_shared<teleprompter_voice::VoiceFollowWork>());
   states.add(std::make_shared<guide::GuideState>());
   states.add(std::make_shared<reminders::ReminderState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());

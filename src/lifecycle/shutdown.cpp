@@ -17,6 +17,7 @@
 #include "reminders/reminder_state.h"
 #include "research/research_state.h"
 #include "rt/task_pool.h"
+#include "teleprompter_voice/voice_follow_work.h"
 #include "updates/update_install.h"
 
 namespace parlune::lifecycle {
@@ -27,6 +28,9 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
   if (auto updates = app.states().find<updates::UpdateState>()) {
     steps.cancellations.push_back([updates] { updates::cancel_update(*updates); });
+  }
+  if (auto work = app.states().find<teleprompter_voice::VoiceFollowWork>()) {
+    steps.stops.push_back([work] { teleprompter_voice::stop_voice_follow(*work); });
   }
   if (auto work = app.states().find<practice::PracticeWork>()) {
     steps.stops.push_back([work] { practice::stop_practice(*work); });

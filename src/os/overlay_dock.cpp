@@ -8,6 +8,7 @@
 #include "lib/event_payload.h"
 #include "os/ui_job.h"
 #include "os/window.h"
+#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::os {
 namespace {
@@ -79,6 +80,8 @@ Result<void, lib::AppError> apply_overlay_geometry(lib::AppHandle& app, platform
 
 Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::AppSessionState& state,
                                                      bool docked) {
+  // Docking hides the reading view, so nobody is heard for it any more.
+  if (docked) teleprompter_voice::stop_all_voice_follow(app);
   auto dock = state.overlay_dock.lock();
   if (dock->docked == docked) return OverlayDockState{dock->docked, dock->left_edge};
   auto overlay = app.desktop().windows.window(kOverlayLabel);

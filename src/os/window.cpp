@@ -13,6 +13,7 @@
 #include "lib/event_payload.h"
 #include "os/ui_job.h"
 #include "session/events/session_alerts.h"
+#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::os {
 namespace {
@@ -120,6 +121,7 @@ Result<WindowMode, std::string> set_click_through(WindowModeState& state, platfo
 Result<WindowMode, std::string> set_window_hidden(lib::AppHandle& app, WindowModeState& state,
                                                   const std::shared_ptr<platform::Window>& overlay, bool hidden) {
   if (hidden) {
+    teleprompter_voice::stop_all_voice_follow(app);
     if (auto status = overlay->hide(); !status) return unexpected(status.error());
   } else {
     post_show_window_protected(app, overlay);

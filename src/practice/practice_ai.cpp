@@ -1,16 +1,24 @@
 #include "practice/practice_ai.h"
 
+#include "account/managed/managed_chat.h"
+#include "account/managed/managed_transcription.h"
+#include "account/managed/readiness.h"
+#include "account/require_account.h"
 #include "assistant/config_store.h"
 #include "lib/error_conversions.h"
 
 namespace parlune::practice {
 namespace {
 
-// The managed route's readiness and clients come with the account's managed
-// service; until then no account can serve a practice call.
-Result<PracticeAiRoute, lib::AppError> managed_route(const rt::CancellationToken& cancel) {
+// Both clients stand on the account the readiness check found signed in.
+Result<PracticeAiRoute, lib::AppError> managed_route(lib::AppHandle& app, const rt::CancellationToken& cancel) {
   if (cancel.is_cancelled()) return unexpected(lib::map_provider_error(ai::ProviderError::cancelled()));
-  return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Akun belum tersedia."));
+  auto account = account::require_account(app);
+  if (!account) return unexpected(std::move(account.error()));
+  auto context = account::check_managed_ready_cancellable(std::move(*account), cancel);
+  if (!context) return unexpected(std::move(context.error()));
+  return PracticeAiRoute{std::make_shared<account::ManagedChatProvider>(*context),
+                         std::make_shared<account::ManagedTranscriptionProvider>(*context)};
 }
 
 }  // namespace
@@ -26,7 +34,7 @@ Result<PracticeAiRoute, lib::AppError> resolve_practice_ai(const db::DbRepo& db,
   auto managed = practice_uses_managed_service(db, app);
   if (!managed) return unexpected(std::move(managed.error()));
   if (!*managed) return PracticeAiRoute{};
-  return managed_route(cancel);
+  return managed_route(app, cancel);
 }
 
 }  // namespace parlune::practice

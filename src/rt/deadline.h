@@ -22,10 +22,11 @@ enum class RaceLoss { Cancelled, TimedOut };
 template <class R>
 using Raced = std::variant<R, RaceLoss>;
 
-// Runs job(token) on the task pool and waits for the first of: `cancel`
-// firing, `limit` passing, the job's result.
+namespace detail {
+
+// The race itself: no deadline waits for the job or the token alone.
 template <class F>
-auto race_deadline(const CancellationToken& cancel, std::chrono::steady_clock::duration limit, F job)
+auto race_until(const CancellationToken& cancel, std::optional<std::chrono::steady_clock::time_point> deadline, F job)
     -> Raced<std::invoke_result_t<F&, CancellationToken>> {
   using R = std::invoke_result_t<F&, CancellationToken>;
   struct Shared {
@@ -33,7 +34,6 @@ auto race_deadline(const CancellationToken& cancel, std::chrono::steady_clock::d
     std::optional<R> result;
     CancellationToken settled;
   };
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   if (cancel.is_cancelled()) return RaceLoss::Cancelled;
   auto shared = std::make_shared<Shared>();
   const CancellationToken work = cancel.child();
@@ -46,7 +46,11 @@ auto race_deadline(const CancellationToken& cancel, std::chrono::steady_clock::d
     }
     shared->settled.cancel();
   });
-  shared->settled.wait_until(deadline);
+  if (deadline) {
+    shared->settled.wait_until(*deadline);
+  } else {
+    shared->settled.wait();
+  }
   if (cancel.is_cancelled()) return RaceLoss::Cancelled;
   std::optional<R> result;
   {
@@ -58,6 +62,22 @@ auto race_deadline(const CancellationToken& cancel, std::chrono::steady_clock::d
     return RaceLoss::TimedOut;
   }
   return std::move(*result);
+}
+
+}  // namespace detail
+
+// Runs job(token) on the task pool and waits for the first of: `cancel`
+// firing, `limit` passing, the job's result.
+template <class F>
+auto race_deadline(const CancellationToken& cancel, std::chrono::steady_clock::duration limit, F job)
+    -> Raced<std::invoke_result_t<F&, CancellationToken>> {
+  return detail::race_until(cancel, std::chrono::steady_clock::now() + limit, std::move(job));
+}
+
+// The same without a limit: the job's result, or Cancelled.
+template <class F>
+auto race_cancel(const CancellationToken& cancel, F job) -> Raced<std::invoke_result_t<F&, CancellationToken>> {
+  return detail::race_until(cancel, std::nullopt, std::move(job));
 }
 
 }  // namespace parlune::rt

@@ -12,6 +12,7 @@
 #include "lifecycle/window_events.h"
 #include "os/window.h"
 #include "rt/cancellation_token.h"
+#include "teleprompter_voice/voice_follow_work.h"
 #include "support/desktop_fixture.h"
 
 namespace parlune::lifecycle {
@@ -148,6 +149,16 @@ TEST_F(Shell, ShutdownCancelsTheRunningHistoryJob) {
   begin_shutdown(desktop.app());
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
   EXPECT_TRUE(job.is_cancelled());
+}
+
+TEST_F(Shell, ShutdownStopsVoiceFollowing) {
+  auto work = desktop.app().states().find<teleprompter_voice::VoiceFollowWork>();
+  ASSERT_TRUE(work);
+  auto job = teleprompter_voice::register_voice_follow(work, *base::parse_uuid("0f8fad5b-d9cb-469f-a165-70867728950e"));
+  ASSERT_TRUE(job);
+  begin_shutdown(desktop.app());
+  EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
+  EXPECT_TRUE(job->token().is_cancelled());
 }
 
 TEST_F(Shell, ClosingTheOverlayShutsDown) {

@@ -1,6 +1,6 @@
 #include "account/support/support_commands.h"
 
-#include "account/account_commands.h"
+#include "account/require_account.h"
 #include "account/account_error.h"
 #include "account/community/consent.h"
 #include "account/community/tutorials.h"

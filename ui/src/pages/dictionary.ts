@@ -12,6 +12,7 @@ import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
 import { sessionStartTexts } from "../features/session-start/texts";
+import { teleprompterTexts } from "../features/teleprompter/texts";
 import { updateTexts } from "../features/updates/texts";
 import { accountTexts } from "./settings/account/texts";
 import { appearanceTexts } from "./settings/appearance/texts";
@@ -64,6 +65,7 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   companyResearchTexts,
   answerTexts,
   liveSessionTexts,
+  teleprompterTexts,
   overlayTexts,
 ];
 

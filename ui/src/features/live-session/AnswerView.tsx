@@ -14,6 +14,7 @@ import { languageDisplayName } from "../session-options/languages";
 import { withoutRevisions } from "./conditions";
 import { QuickRevisions } from "./QuickRevisions";
 import { ReferenceSources, revealSource } from "./ReferenceSources";
+import { ReadButton } from "../teleprompter/ReadingCopyView";
 import { liveTranscriptPrefix, MeetingTranscript } from "./Transcript";
 
 /** The empty state's line, first match wins. */
@@ -99,6 +100,7 @@ export function AnswerView() {
             <span className="answer-section-label">{t(answerHeading(mode))}</span>
             <span className="answer-language">{language(config.answerLanguage)}</span>
             {answer.script !== "" && <CopyButton text={answer.script} label="Salin jawaban" />}
+            {answer.script !== "" && <ReadButton text={answer.script} title="Jawaban AI" />}
           </header>
           {answer.script === "" ? (
             <p className="answer-composing">{t("Menyusun…")}</p>
@@ -116,6 +118,7 @@ export function AnswerView() {
             <span className="answer-section-label">{t(meeting ? "TERJEMAHAN CATATAN" : "TERJEMAHAN JAWABAN")}</span>
             <span className="answer-language">{language(config.translationLanguage)}</span>
             <CopyButton text={translation} label="Salin terjemahan" />
+            <ReadButton text={translation} title="Terjemahan jawaban" />
           </header>
           <p className="answer-plain">{translation}</p>
         </section>

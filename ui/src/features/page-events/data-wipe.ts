@@ -15,6 +15,7 @@ import { resetInterviews } from "../stores/interviews";
 import { resetKnowledge } from "../stores/knowledge";
 import { clearPreparationIntent } from "../stores/preparation-intent";
 import { dropProfileDrafts } from "../stores/profile-drafts";
+import { closeReadingCopy } from "../teleprompter/reading-copy";
 import { clearScripts } from "../teleprompter/script-store";
 
 const wipedPrefixes = ["mirtoai_", "mirtoai:"];
@@ -43,6 +44,7 @@ export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["knowledge documents", resetKnowledge],
   ["profile drafts", dropProfileDrafts],
   ["teleprompter scripts", clearScripts],
+  ["reading copy", closeReadingCopy],
   ["privacy consent", resetPrivacy],
   ["support tickets", clearSupport],
   // The page settings in memory, and the first-run wizard.

@@ -15,6 +15,9 @@ import { ReminderBanner } from "../../features/components";
 import { AnswerView } from "../../features/live-session/AnswerView";
 import { ScreenSolvePanel } from "../../features/live-session/ScreenSolvePanel";
 import { PartialTranscript } from "../../features/live-session/Transcript";
+import { readingCopy } from "../../features/teleprompter/reading-copy";
+import { ReadingCopyView } from "../../features/teleprompter/ReadingCopyView";
+import { TeleprompterView } from "../../features/teleprompter/TeleprompterView";
 import { PreflightDialog } from "../../features/session-start/PreflightDialog";
 import { PrivateCursor } from "./PrivateCursor";
 import { QuickSettings } from "./QuickSettings";
@@ -58,6 +61,8 @@ function Content() {
   const concealed = useStore(uiPreferences, (p) => p.panicMode);
   const compact = useStore(uiPreferences, (p) => p.isCompactTicker);
   const mode = useStore(assistantConfig, (s) => s.config.mode);
+  const teleprompter = useStore(uiPreferences, (p) => p.teleprompterConfig.enabled);
+  const copy = useStore(readingCopy, (s) => s.copy);
   if (concealed) {
     return (
       <div className="overlay-concealed">
@@ -67,6 +72,8 @@ function Content() {
     );
   }
   if (compact) return <Ticker />;
+  if (copy) return <ReadingCopyView copy={copy} />;
+  if (teleprompter) return <TeleprompterView />;
   return (
     <div className="overlay-reading answer-scroll">
       <PartialTranscript />
@@ -110,6 +117,10 @@ export function OverlayFrame() {
   useEffect(() => {
     if (prefs.isOverlayDocked) setQuickSettings(false);
   }, [prefs.isOverlayDocked]);
+  const copyId = useStore(readingCopy, (s) => s.copy?.id);
+  useEffect(() => {
+    if (copyId) setQuickSettings(false);
+  }, [copyId]);
 
   if (prefs.isOverlayDocked) return <DockTab />;
   const GuideCoach = overlaySlots.guideCoach;
@@ -133,7 +144,7 @@ export function OverlayFrame() {
         <PrivateCursor />
         <PreflightDialog />
         {GuideCoach && <GuideCoach />}
-        <StatusLine />
+        {!copyId && <StatusLine />}
         {!prefs.isCompactTicker && <ShortcutHints />}
         {takesClicks && <ResizeEdges />}
       </div>

@@ -19,6 +19,7 @@ import { TranscriptionPanel } from "../../features/session-panels/TranscriptionP
 import { UsagePanel } from "../../features/session-panels/UsagePanel";
 import { PrivateCursorSwitch } from "../../features/session-options/PrivateCursorSwitch";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
+import { TeleprompterQuickControls } from "../../features/teleprompter/TeleprompterQuickControls";
 import { resetLayout, run } from "./Toolbar";
 
 export const transparencyRange = { min: 5, max: 60 } as const;
@@ -103,6 +104,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
         </div>
       )}
       {tab === "display" && <div className="quick-settings-body" role="tabpanel" aria-label={t("Tampilan")}>
+        {teleprompterText && <TeleprompterQuickControls />}
         <label className="quick-row">
           <span>{t("Transparansi")}</span>
           <input

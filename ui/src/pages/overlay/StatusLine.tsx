@@ -13,6 +13,7 @@ import { CorrectionEditor } from "../../features/live-session/CorrectionEditor";
 import { transcriptCopyText } from "../../features/live-session/conditions";
 import { privacy } from "../../features/privacy/privacy-store";
 import { useAccountPrivacy } from "../../features/privacy/use-account-privacy";
+import { IntroductionButton } from "../../features/teleprompter/ReadingCopyView";
 import { hotkeyMap } from "./hotkeys";
 import { showPieces } from "./pieces";
 import { answerButtonDisabled, answerButtonLabel, pausedForQueue, statusText } from "./status";
@@ -66,6 +67,7 @@ export function StatusLine() {
             title={t(sharing ? "Berbagi transkrip aktif" : "Berbagi transkrip nonaktif")}
             aria-label={t(sharing ? "Berbagi transkrip aktif" : "Berbagi transkrip nonaktif")} />
         )}
+        {(mode === "interview" || mode === "technical") && <IntroductionButton />}
         <CorrectionEditor />
         <AnswerDirection />
         {answerShown && (
