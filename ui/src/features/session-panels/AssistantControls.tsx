@@ -16,6 +16,7 @@ import { SessionReferences } from "../session-options/SessionReferences";
 import { TranslationPicker } from "../session-options/TranslationPicker";
 import { VocabularyEditor } from "../session-options/VocabularyEditor";
 import { WorkflowPicker } from "../session-options/WorkflowPicker";
+import "./session-panels.css";
 
 export const codingLanguages = ["Python", "JavaScript", "TypeScript", "Rust", "Java", "C++", "C#", "Go", "SQL"] as const;
 

@@ -12,6 +12,7 @@ import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
 import { scheduleText } from "../schedule-time/schedule-time";
 import { applyPlan, editPlan, interviews, loadInterviews, newInterviewPlan } from "../stores/interviews";
+import "./session-panels.css";
 
 const noPlan = "";
 const isClosed = (status: string) => status === "completed" || status === "cancelled";

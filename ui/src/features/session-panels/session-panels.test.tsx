@@ -164,6 +164,30 @@ describe("audio devices panel", () => {
     expect(screen.queryByText("Perubahan belum disimpan")).toBeNull();
   });
 
+  it("answers its owner's save-pending: true with nothing changed, false while testing, else the save's outcome", async () => {
+    const { deferred } = await import("../../test/scripted-bridge");
+    const { AudioPanel } = await import("./AudioPanel");
+    const handle: { current: (() => Promise<boolean>) | null } = { current: null };
+    render(<AudioPanel savePending={handle} />);
+    await act(settle);
+    expect(await handle.current?.()).toBe(true);
+    const probe = deferred();
+    bridge.answer("test_audio_capture", () => probe.promise);
+    fireEvent.click(screen.getByRole("button", { name: "Uji tangkapan" }));
+    await act(settle);
+    expect(await handle.current?.()).toBe(false);
+    await act(async () => probe.resolve({ finished: true, detected: false, device: null, peakRms: 0 }));
+    pick("Speaker atau headset", "Headphones");
+    let outcome: boolean | undefined;
+    await act(async () => void (outcome = await handle.current?.()));
+    expect(outcome).toBe(false);
+    expect(screen.getByText("Perubahan belum disimpan")).toBeTruthy();
+    failSaves = false;
+    await act(async () => void (outcome = await handle.current?.()));
+    expect(outcome).toBe(true);
+    expect(saves.at(-1)?.loopbackDevice).toBe("Headphones");
+  });
+
   it("locks the devices and the save button while a session runs, keeping a draft made before", async () => {
     const { keepAudioDraft } = await import("../stores/audio-draft");
     keepAudioDraft({ micEnabled: true, micDevice: "Headset Mic", loopbackDevice: null });

@@ -181,7 +181,7 @@ export function Launcher() {
       {hasSlot("assistantControls") && (
         <details className="panel">
           <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
-          <Slot name="assistantControls" />
+          <Slot name="assistantControls" withModes={false} />
         </details>
       )}
       {hasSlot("sessionPresets") && (
