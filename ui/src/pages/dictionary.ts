@@ -6,6 +6,7 @@ import { companyResearchTexts } from "../features/company-research/texts";
 import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
+import { referenceTexts } from "../features/references/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
@@ -32,6 +33,7 @@ import { overlayTexts } from "./overlay/texts";
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionPanelTexts,
+  referenceTexts,
   sessionStartTexts,
   updateTexts,
   frameTexts,
