@@ -98,6 +98,7 @@ export function HeaderPickers() {
   // "Referensi" alone is a document kind ("Reference") in the dictionary.
   const referencesWord = pick(locale, "Referensi", "References");
   const chosenReferences = config.knowledgeIds.length;
+  const referencesText = chosenReferences > 0 ? `${referencesWord} | ${chosenReferences}` : referencesWord;
   const trigger = (picker: Picker, label: string, icon: React.ReactNode, text: string | null, guide?: string) => (
     <button
       ref={(node) => void (buttons.current[picker] = node)}
@@ -121,8 +122,7 @@ export function HeaderPickers() {
       {!teleprompter && !managed && trigger("model", "Model", <Cpu size={13} aria-hidden="true" />, "Model", "overlay-model")}
       {trigger("profile", profileWord, <User size={13} aria-hidden="true" />,
         busy ? null : selected ? `${selected.name} | ${selected.jobTitle}` : profileWord)}
-      {!teleprompter && config.mode !== "translate" && trigger("references", referencesWord, <BookOpen size={13} aria-hidden="true" />,
-        chosenReferences > 0 ? `${referencesWord} | ${chosenReferences}` : referencesWord)}
+      {!teleprompter && config.mode !== "translate" && trigger("references", referencesText, <BookOpen size={13} aria-hidden="true" />, referencesText)}
       {open === "feature" && (
         <Dropdown anchor="feature" label={t("Pilih fitur")} onClose={close}>
           {busy && <p className="answer-hint">{t("Selesaikan sesi sebelum berganti fitur.")}</p>}
