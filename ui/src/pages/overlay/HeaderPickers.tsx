@@ -99,7 +99,7 @@ export function HeaderPickers() {
   const referencesWord = pick(locale, "Referensi", "References");
   const chosenReferences = config.knowledgeIds.length;
   const referencesText = chosenReferences > 0 ? `${referencesWord} | ${chosenReferences}` : referencesWord;
-  const trigger = (picker: Picker, label: string, icon: React.ReactNode, text: string | null, guide?: string) => (
+  const trigger = (picker: Picker, label: string, icon: React.ReactNode, text: string | null, guide?: string, badge?: number) => (
     <button
       ref={(node) => void (buttons.current[picker] = node)}
       type="button"
@@ -112,6 +112,7 @@ export function HeaderPickers() {
     >
       {icon}
       {text !== null && <span className="picker-label">{text}</span>}
+      {badge !== undefined && badge > 0 && <span className="picker-badge" aria-hidden="true">{badge}</span>}
     </button>
   );
 
@@ -122,7 +123,8 @@ export function HeaderPickers() {
       {!teleprompter && !managed && trigger("model", "Model", <Cpu size={13} aria-hidden="true" />, "Model", "overlay-model")}
       {trigger("profile", profileWord, <User size={13} aria-hidden="true" />,
         busy ? null : selected ? `${selected.name} | ${selected.jobTitle}` : profileWord)}
-      {!teleprompter && config.mode !== "translate" && trigger("references", referencesText, <BookOpen size={13} aria-hidden="true" />, referencesText)}
+      {!teleprompter && config.mode !== "translate" && trigger("references", referencesText, <BookOpen size={13} aria-hidden="true" />, referencesWord, undefined,
+        chosenReferences)}
       {open === "feature" && (
         <Dropdown anchor="feature" label={t("Pilih fitur")} onClose={close}>
           {busy && <p className="answer-hint">{t("Selesaikan sesi sebelum berganti fitur.")}</p>}
