@@ -229,7 +229,7 @@ Result<std::vector<RetrievedPassage>, lib::AppError> retrieve_selected_passages(
       return retrieve_passages(documents, cut_query);
     });
   } catch (...) {
-    return unexpected(lib::app_error("Validation", "error.internal", texts::kRetrievalFailed));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kRetrievalFailed));
   }
 }
 
