@@ -121,3 +121,23 @@ describe("reference library", () => {
     expect(knowledge.getState().documents).toEqual({});
   });
 });
+
+describe("profile tab's references view", () => {
+  it("opens only for a stored profile, and a tour step naming it forces it", async () => {
+    const profile = { id: "p1", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "", resumeDigest: "", jobDescription: "",
+      notes: "", customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1 };
+    bridge.answer("profile_list", () => [profile]);
+    bridge.answer("profile_token_budget", () => ({ used: 0, limit: 1 }));
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, profileId: "p1" } });
+    const { setGuideFocus } = await import("../stores/guide-focus");
+    const { ProfileScreen } = await import("../../pages/settings/profile/ProfileScreen");
+    render(<ProfileScreen />);
+    await act(settle);
+    expect(document.querySelector(".reference-library")).toBeNull();
+    act(() => setGuideFocus({ running: true, mode: null, view: "references" }));
+    await act(settle);
+    expect(document.querySelector("[data-guide='profile-references']")).not.toBeNull();
+    expect(screen.getByRole("button", { name: /^Pricing/ })).toBeTruthy();
+  });
+});

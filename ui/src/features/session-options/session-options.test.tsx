@@ -175,13 +175,13 @@ describe("answer behaviour", () => {
 
 describe("workflow picker under a tour", () => {
   it("shows the guided mode's group so its button can be highlighted, keeping the current group pressed", async () => {
-    const { setGuidedMode } = await import("./guided-mode");
+    const { noGuideFocus, setGuideFocus } = await import("../stores/guide-focus");
     const { WorkflowPicker } = await import("./WorkflowPicker");
-    act(() => setGuidedMode("sales"));
+    act(() => setGuideFocus({ running: true, mode: "sales", view: null }));
     render(<WorkflowPicker mode="interview" disabled={false} onChange={() => {}} />);
     expect(document.querySelector("[data-guide='feature-sales']")).not.toBeNull();
     expect(screen.getByRole("button", { name: "Interview" }).getAttribute("aria-pressed")).toBe("true");
-    act(() => setGuidedMode(null));
+    act(() => setGuideFocus(noGuideFocus));
     expect(document.querySelector("[data-guide='feature-sales']")).toBeNull();
     expect(document.querySelector("[data-guide='feature-technical']")).not.toBeNull();
   });

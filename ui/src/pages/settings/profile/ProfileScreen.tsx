@@ -10,6 +10,7 @@ import { loadProfiles, newProfile, profiles } from "../../../foundation/stores/p
 import { keepProfileDraft, profileDrafts } from "../../../features/stores/profile-drafts";
 import { preparationIntent } from "../../../features/stores/preparation-intent";
 import { ReferenceLibrary } from "../../../features/references/ReferenceLibrary";
+import { guideFocus } from "../../../features/stores/guide-focus";
 import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { SectionHeader } from "../frame/SectionHeader";
 import { ProfileEditor } from "./ProfileEditor";
@@ -23,6 +24,7 @@ export function ProfileScreen() {
   const activeId = useStore(assistantConfig, (s) => s.config.profileId ?? null);
   const [error, setError] = useState("");
   const [view, setView] = useState<"facts" | "references">("facts");
+  const guidedReferences = useStore(guideFocus, (s) => s.view === "references");
 
   useEffect(() => {
     loadProfiles().catch((failure) => setError(scrubbedErrorText(failure)));
@@ -34,7 +36,7 @@ export function ProfileScreen() {
   const unsavedDrafts = Object.values(drafts).filter((d) => !stored.some((p) => p.id === d.id));
   const hasDraft = edited !== null && drafts[edited.id] !== undefined;
   const isStored = storedProfile !== undefined;
-  const references = view === "references" && isStored;
+  const references = (view === "references" || guidedReferences) && isStored;
 
   const choose = (id: string) => {
     profileDrafts.setState({ editingId: id === "" ? null : id });

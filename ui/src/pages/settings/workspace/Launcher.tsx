@@ -15,6 +15,7 @@ import { StatusPill } from "../../../features/components/StatusPill";
 import { startLiveSession } from "../../../features/session-start/preflight";
 import { loopbackAvailable, sessionReadiness, type LocalModelStatus } from "../../../features/session-start/readiness";
 import { account, loadAccount, loadPreferences, preferences } from "../../../features/stores";
+import { guideFocus } from "../../../features/stores/guide-focus";
 import { tabOffered } from "../frame/navigation";
 import { hasSlot, Slot } from "../frame/Slot";
 import { singleCheck } from "./readiness-check";
@@ -25,6 +26,8 @@ export function Launcher() {
   const t = useTranslator();
   const config = useStore(assistantConfig, (s) => s.config);
   const prefs = useStore(preferences, (s) => s);
+  // A running tour opens every panel, so that its step's target shows.
+  const touring = useStore(guideFocus, (s) => s.running);
   const accountStatus = useStore(account, (s) => s.status);
   const running = useStore(liveSession, (s) => s.state !== "Stopped");
   const finalizing = useStore(liveSession, sessionFinalizing);
@@ -173,19 +176,19 @@ export function Launcher() {
         {button}
       </div>
       {interviewLike && hasSlot("interviewPlanPicker") && (
-        <details className="panel" open={undefined}>
+        <details className="panel" open={touring || undefined}>
           <summary>{t("Rencana wawancara")} <span className="setting-hint">{config.interviewPlanId ? t("Dipilih") : t("Opsional")}</span></summary>
           <Slot name="interviewPlanPicker" />
         </details>
       )}
       {hasSlot("assistantControls") && (
-        <details className="panel">
+        <details className="panel" open={touring || undefined}>
           <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
           <Slot name="assistantControls" withModes={false} />
         </details>
       )}
       {hasSlot("sessionPresets") && (
-        <details className="panel" data-guide="presets">
+        <details className="panel" data-guide="presets" open={touring || undefined}>
           <summary>{t("Preset sesi")}</summary>
           <Slot name="sessionPresets" />
         </details>
