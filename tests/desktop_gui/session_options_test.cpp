@@ -86,6 +86,13 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
       settings.click("#settings-tab-audio");
       settings.wait_for("document.querySelector('[data-guide=\"audio-devices\"]') && document.querySelector('[data-guide=\"transcription\"]')");
       settings.screenshot(shots / ("settings-audio-" + locale + ".png"));
+      settings.click("[data-tab='workspace']");
+      settings.wait_for("document.querySelectorAll('.launcher > details').length === 3");
+      settings.click(".launcher > details:nth-of-type(1) > summary");
+      settings.wait_for("document.querySelector('.plan-picker [role=combobox]')?.textContent.includes('Nusantara Pay')");
+      settings.click(".launcher > details:nth-of-type(2) > summary");
+      settings.wait_for("document.querySelector('.launcher .answer-behaviour')");
+      settings.screenshot(shots / ("settings-start-" + locale + ".png"));
     }
     // The overlay stays on top once shown, so its steps come after the settings window's.
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");

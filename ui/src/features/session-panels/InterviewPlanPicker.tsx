@@ -71,7 +71,7 @@ export function InterviewPlanPicker({ compact = false }: { compact?: boolean }) 
       {!compact && (
         <>
           {active && <p className="answer-hint">{`${active.position} | ${scheduleText(active.scheduledAt, active.timeZone, locale)}`}</p>}
-          <div className="quick-row quick-presets">
+          <div className="quick-presets">
             <button type="button" className="chip" onClick={() => startDraft(false)}>{t("Buat rencana")}</button>
             <button type="button" className="chip" onClick={() => startDraft(true)}>{t("Jadwalkan")}</button>
             <button type="button" className="chip" onClick={() => setActiveSettingsTab("interviews")}>{t("Kelola")}</button>
