@@ -108,9 +108,14 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
       overlay.wait_for("document.querySelector('.quick-settings-tabs')");
       overlay.click(".quick-settings-tabs button:nth-child(2)");
       overlay.wait_for("document.querySelector('.quick-settings-body details summary')");
+      // The plan's summary lies below the tab's fold until the body scrolls.
+      const std::string to_bottom = "const body = document.querySelector('.quick-settings-body'); body.scrollTop = body.scrollHeight; return true;";
+      overlay.evaluate(to_bottom);
+      overlay.wait_for("document.querySelector('.quick-settings-body').scrollTop > 0");
       overlay.click(".quick-settings-body details summary");
+      overlay.wait_for("document.querySelector('.quick-settings-body details').open");
+      overlay.evaluate(to_bottom);
       overlay.wait_for("document.querySelector('.plan-picker [role=combobox]')?.textContent.includes('Nusantara Pay')");
-      overlay.evaluate("document.querySelector('.plan-picker').scrollIntoView({block: 'end'}); return true;");
       overlay_shot("overlay-session-options-" + locale + ".png");
       overlay.click("[data-quick-settings]");
       overlay.wait_for("!document.querySelector('.quick-settings')");
