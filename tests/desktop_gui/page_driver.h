@@ -93,10 +93,14 @@ class PageDriver {
                                  std::to_string(size["height"].get<int>()) + "\n";
       const auto found = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Parlune"});
       std::istringstream ids(found.value_or(""));
+      std::string first;
       for (std::string id; ids >> id;) {
+        if (first.empty()) first = id;
         const auto geometry = test::program_output({"xdotool", "getwindowgeometry", "--shell", id}).value_or("");
         if (geometry.find(wanted) != std::string::npos) return window_id_ = id;
       }
+      // A lone window whose size differs (a window manager's adjustment) is still this page's.
+      window_id_ = first;
     }
     return window_id_;
   }

@@ -40,6 +40,7 @@ const Tab kTabs[] = {
     {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},
     {"general", ".settings-tools button:first-child"},
     {"account", "#settings-tab-account"},
+    {"audio", "#settings-tab-audio"},
     {"providers", "#settings-tab-providers"},
     {"appearance", "#settings-tab-appearance"},
     {"hotkeys", "#settings-tab-hotkeys"},
