@@ -3,6 +3,7 @@
 import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
 import { companyResearchTexts } from "../features/company-research/texts";
+import { guideTexts } from "../features/guide/texts";
 import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
@@ -18,6 +19,7 @@ import { dashboardTexts } from "./settings/dashboard/texts";
 import { diagnosticsTexts } from "./settings/diagnostics/texts";
 import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
+import { guideTabTexts } from "./settings/guide/texts";
 import { notificationTexts } from "./settings/notifications/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
 import { agendaTexts } from "./settings/interviews/texts";
@@ -50,6 +52,8 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   wizardTexts,
   practiceLobbyTexts,
   tutorialTexts,
+  guideTexts,
+  guideTabTexts,
   privacyConsentTexts,
   supportTexts,
   profileTexts,

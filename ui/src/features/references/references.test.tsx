@@ -135,7 +135,7 @@ describe("profile tab's references view", () => {
     render(<ProfileScreen />);
     await act(settle);
     expect(document.querySelector(".reference-library")).toBeNull();
-    act(() => setGuideFocus({ running: true, mode: null, view: "references" }));
+    act(() => setGuideFocus({ mode: null, view: "references" }));
     await act(settle);
     expect(document.querySelector("[data-guide='profile-references']")).not.toBeNull();
     expect(screen.getByRole("button", { name: /^Pricing/ })).toBeTruthy();

@@ -177,7 +177,7 @@ describe("workflow picker under a tour", () => {
   it("shows the guided mode's group so its button can be highlighted, keeping the current group pressed", async () => {
     const { noGuideFocus, setGuideFocus } = await import("../stores/guide-focus");
     const { WorkflowPicker } = await import("./WorkflowPicker");
-    act(() => setGuideFocus({ running: true, mode: "sales", view: null }));
+    act(() => setGuideFocus({ mode: "sales", view: null }));
     render(<WorkflowPicker mode="interview" disabled={false} onChange={() => {}} />);
     expect(document.querySelector("[data-guide='feature-sales']")).not.toBeNull();
     expect(screen.getByRole("button", { name: "Interview" }).getAttribute("aria-pressed")).toBe("true");

@@ -97,6 +97,8 @@ export function HeaderPickers() {
   const managed = isManagedAccess(config);
   // "Referensi" alone is a document kind ("Reference") in the dictionary.
   const referencesWord = pick(locale, "Referensi", "References");
+  // "Bahasa" alone is the launcher's "Languages" in the dictionary.
+  const languageWord = pick(locale, "Bahasa", "Language");
   const chosenReferences = config.knowledgeIds.length;
   const referencesText = chosenReferences > 0 ? `${referencesWord} | ${chosenReferences}` : referencesWord;
   const trigger = (picker: Picker, label: string, icon: React.ReactNode, text: string | null, guide?: string, badge?: number) => (
@@ -119,7 +121,7 @@ export function HeaderPickers() {
   return (
     <div className="header-pickers" data-guide="overlay-context">
       {trigger("feature", `${t("Pilih fitur")}: ${t(mode.label)}`, <Layers size={13} aria-hidden="true" />, busy ? null : t(mode.label))}
-      {!teleprompter && trigger("language", t("Bahasa"), <Languages size={13} aria-hidden="true" />, t("Bahasa"))}
+      {!teleprompter && trigger("language", languageWord, <Languages size={13} aria-hidden="true" />, languageWord)}
       {!teleprompter && !managed && trigger("model", "Model", <Cpu size={13} aria-hidden="true" />, "Model", "overlay-model")}
       {trigger("profile", profileWord, <User size={13} aria-hidden="true" />,
         busy ? null : selected ? `${selected.name} | ${selected.jobTitle}` : profileWord)}
@@ -161,7 +163,7 @@ export function HeaderPickers() {
         </Dropdown>
       )}
       {open === "language" && (
-        <Dropdown anchor="language" label={t("Bahasa")} onClose={close}>
+        <Dropdown anchor="language" label={languageWord} onClose={close}>
           <LanguageChoices />
         </Dropdown>
       )}

@@ -1,5 +1,6 @@
 // Components of other features that the overlay places; an empty slot renders nothing.
 import type { ComponentType } from "react";
+import { OverlayGuideCoach } from "../../features/guide/GuideCoach";
 
 export interface OverlaySlots {
   /**
@@ -10,4 +11,4 @@ export interface OverlaySlots {
   guideCoach?: ComponentType;
 }
 
-export const overlaySlots: OverlaySlots = {};
+export const overlaySlots: OverlaySlots = { guideCoach: OverlayGuideCoach };

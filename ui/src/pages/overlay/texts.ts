@@ -128,7 +128,6 @@ export const overlayTexts: Record<string, string> = {
   "Selesaikan sesi sebelum mengganti profil.": "Finish the session before switching profiles.",
   "Tanpa profil": "No profile",
   "Kelola / tambah profil": "Manage / add profiles",
-  Bahasa: "Language",
   "Bahasa untuk proses berikutnya": "Language for the next request",
   Sumber: "Source",
   "berlaku untuk hasil berikutnya": "applies to the next result",

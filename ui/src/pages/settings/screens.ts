@@ -11,6 +11,7 @@ import { AudioSection } from "./audio/AudioSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
+import { GuideTab } from "./guide/GuideTab";
 import { HistoryView } from "./history/HistoryView";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { AgendaScreen } from "./interviews/AgendaScreen";
@@ -45,6 +46,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   history: HistoryView,
   practice: PracticeLobby,
   tutorials: TutorialsTab,
+  guide: GuideTab,
   general: GeneralSection,
   account: AccountScreen,
   audio: AudioSection,

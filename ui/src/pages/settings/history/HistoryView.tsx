@@ -43,7 +43,7 @@ export function HistoryView() {
     return () => { off.then((stop) => stop()).catch(() => {}); };
   }, []);
   return (
-    <div className="history-view">
+    <div className="history-view" data-guide="history">
       <div className="segmented" role="group" aria-label={pick(locale, "Tampilan riwayat", "History view")}>
         <button type="button" aria-pressed={view === "sessions"} onClick={() => setView("sessions")}>{pick(locale, "Sesi", "Sessions")}</button>
         <button type="button" aria-pressed={view === "followUps"} onClick={() => setView("followUps")}>{pick(locale, "Tindak lanjut rapat", "Meeting follow-ups")}</button>
