@@ -40,16 +40,6 @@ Rgb screen_pixel(int x, int y) {
   return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
 }
 
-// The overlay's X window: the visible program window 680 pixels wide.
-std::string overlay_window_id() {
-  std::istringstream ids(test::program_output({"xdotool", "search", "--onlyvisible", "--name", "^Parlune"}).value_or(""));
-  for (std::string id; ids >> id;) {
-    const auto geometry = test::program_output({"xdotool", "getwindowgeometry", "--shell", id}).value_or("");
-    if (geometry.find("WIDTH=680\n") != std::string::npos) return id;
-  }
-  return "";
-}
-
 nlohmann::ordered_json copilot(const char* type, nlohmann::ordered_json payload) {
   return {{"type", type}, {"payload", std::move(payload)}};
 }
@@ -126,7 +116,7 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     if (idle.get<std::string>().find("Mulai sesi") == std::string::npos) failure += "no Indonesian start button\n";
 
     // The user drags the window elsewhere; after a reload the page puts it back there.
-    const std::string id = overlay_window_id();
+    const std::string id = overlay.window_id();
     test::run_program({"xdotool", "windowmove", id, "900", "500"});
     overlay.wait_for("Object.entries(localStorage).some(([k, v]) => k.startsWith('mirtoai:window-pos:') && v === '{\"x\":900,\"y\":500}')");
     overlay.evaluate("location.reload(); return true;");

@@ -84,10 +84,23 @@ class PageDriver {
     if (!test::run_program({"import", "-window", window_id(), file.string()})) throw std::runtime_error("no screenshot " + file.string());
   }
 
+  // The page's X window: the visible program window of the page's size (the
+  // program's windows share their title).
   std::string window_id() {
     if (window_id_.empty()) {
+      const auto size = evaluate("return {width: window.innerWidth, height: window.innerHeight};");
+      const std::string wanted = "WIDTH=" + std::to_string(size["width"].get<int>()) + "\nHEIGHT=" +
+                                 std::to_string(size["height"].get<int>()) + "\n";
       const auto found = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Parlune"});
-      std::istringstream(found.value_or("")) >> window_id_;
+      std::istringstream ids(found.value_or(""));
+      std::string first;
+      for (std::string id; ids >> id;) {
+        if (first.empty()) first = id;
+        const auto geometry = test::program_output({"xdotool", "getwindowgeometry", "--shell", id}).value_or("");
+        if (geometry.find(wanted) != std::string::npos) return window_id_ = id;
+      }
+      // A lone window whose size differs (a window manager's adjustment) is still this page's.
+      window_id_ = first;
     }
     return window_id_;
   }

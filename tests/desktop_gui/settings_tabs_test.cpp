@@ -41,6 +41,7 @@ const Tab kTabs[] = {
     {"guide", "[data-guide='nav-guide']"},
     {"general", ".settings-tools button:first-child"},
     {"account", "#settings-tab-account"},
+    {"audio", "#settings-tab-audio"},
     {"providers", "#settings-tab-providers"},
     {"appearance", "#settings-tab-appearance"},
     {"hotkeys", "#settings-tab-hotkeys"},

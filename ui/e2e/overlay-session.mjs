@@ -218,6 +218,76 @@ await check("a data wipe leaves no page key of the user's and keeps the bookkeep
   }),
 );
 
+const ana = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
+  resumeDigest: "Go", jobDescription: "", notes: "", customInstructions: "", notesLanguage: "English", answerLanguage: "English",
+  codingLanguage: "Go", createdAt: 1, updatedAt: 1 };
+const acmePlan = {
+  sessionMode: "technical", id: "5b0c1d2e-3f40-4a5b-8c6d-7e8f9a0b1c2d", profileId: ana.id, companyId: null, introductionScriptId: null,
+  title: "Acme backend", position: "Backend Engineer", vacancy: "", stage: "HR", format: "online", scheduledAt: null, timeZone: "UTC",
+  durationMinutes: 60, location: "", meetingUrl: "", interviewer: "", notes: "", questions: "", followUp: "", status: "draft",
+  sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false, answerStyle: "direct",
+  answerLength: "concise", preparation: [], createdAt: 0, updatedAt: 0,
+};
+const reference = (id, title) => ({ id, updatedAt: 0, profileId: ana.id, title, kind: "product", content: `${title} facts` });
+
+/** Chooses an option of a labelled drop-down of the page's own select control. */
+async function choose(page, label, option) {
+  await page.getByRole("combobox", { name: label }).click();
+  await page.getByRole("option", { name: option }).click();
+}
+
+async function seedPreparation(host) {
+  assert((await host.invoke("profile_save", { profile: ana })).status === 200, "profile not saved");
+  for (const [id, title] of [["0e1f2a3b-4c5d-4e6f-8a9b-0c1d2e3f4a5b", "Pricing"], ["1f2a3b4c-5d6e-4f7a-8b9c-0d1e2f3a4b5c", "Refund SOP"]]) {
+    assert((await host.invoke("knowledge_save", { document: reference(id, title) })).status === 200, "reference not saved");
+  }
+  assert((await host.invoke("interview_save", { plan: acmePlan })).status === 200, "plan not saved");
+}
+
+await check("the header pickers and the quick settings' session options change the stored configuration", () =>
+  onFreshHost(async (host, page, problems) => {
+    await seedPreparation(host);
+    const stored = async () => (await host.invoke("assistant_get")).json;
+    const until = async (test, what) => {
+      const start = Date.now();
+      while (!test(await stored())) {
+        assert(Date.now() - start < 10_000, `${what}: ${JSON.stringify(await stored())}`);
+        await page.waitForTimeout(50);
+      }
+    };
+
+    await page.getByRole("button", { name: "Profile" }).click();
+    await page.getByRole("button", { name: /Ana Putri/ }).click();
+    await until((c) => c.profileId === ana.id, "profile");
+    await page.getByRole("button", { name: "References", exact: true }).click();
+    await page.getByRole("checkbox", { name: /Pricing/ }).check();
+    await until((c) => c.knowledgeIds.length === 1, "references");
+    await page.getByRole("button", { name: "References | 1" }).waitFor();
+    await page.screenshot({ path: path.join(shots, "overlay-references-en-US.png") });
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("button", { name: "Language", exact: true }).click();
+    await choose(page, "Source", /^Japanese/);
+    await until((c) => c.sourceLanguage === "Japanese", "source language");
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("button", { name: "Overlay quick settings" }).click();
+    await page.getByRole("tab", { name: "Session" }).click();
+    await page.getByText("Interview plan").click();
+    await choose(page, "Active interview plan", "Acme backend | Ana Putri");
+    await until((c) => c.interviewPlanId === acmePlan.id && c.mode === "technical" && c.answerStyle === "direct", "plan");
+    await choose(page, "Response length", "Detailed");
+    await choose(page, "AI trigger", "Manual");
+    await until((c) => c.answerLength === "detailed" && c.answerMode === "manual", "answer options");
+    await page.screenshot({ path: path.join(shots, "overlay-session-options-en-US.png") });
+
+    await copilot(host, "sessionState", { state: "listening" });
+    await page.getByText("Finish the session before switching plans.").waitFor();
+    assert(await page.getByRole("combobox", { name: "Active interview plan" }).isDisabled(), "the plan stays choosable during a session");
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+  }),
+);
+
 await check("shows the answer in Indonesian", () =>
   onFreshHost(async (host, page, problems) => {
     await copilot(host, "sessionState", { state: "listening" });

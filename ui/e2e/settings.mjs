@@ -69,6 +69,11 @@ await check("a fresh start opens the wizard; a key typed into the prompt is stor
     await page.getByRole("button", { name: "Connect API key" }).click();
     await page.getByText("API key stored").waitFor();
     await page.screenshot({ path: path.join(shots, "settings-wizard-key-en-US.png") });
+    // The audio step: the host's devices, nothing changed, nothing to save.
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("heading", { name: "Audio source" }).waitFor();
+    await page.getByRole("button", { name: "Test capture" }).waitFor();
+    await page.screenshot({ path: path.join(shots, "settings-wizard-audio-en-US.png") });
     // The profile step: an untouched editor lets the wizard finish without a profile.
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("heading", { name: "Knowledge for AI" }).waitFor();

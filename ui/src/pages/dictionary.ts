@@ -8,6 +8,7 @@ import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
 import { reminderTexts } from "../features/reminders/texts";
+import { referenceTexts } from "../features/references/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
@@ -37,6 +38,7 @@ import { overlayTexts } from "./overlay/texts";
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
   sessionPanelTexts,
+  referenceTexts,
   sessionStartTexts,
   updateTexts,
   frameTexts,

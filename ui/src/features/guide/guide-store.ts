@@ -10,7 +10,7 @@ import { createStore } from "../../foundation/store/store";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
 import { assistantModes } from "../session-options/modes";
-import { setGuidedMode } from "../session-options/guided-mode";
+import { noGuideFocus, setGuideFocus } from "../stores/guide-focus";
 import { resolvedStep, tourById, type GuideStep, type GuideTour, type ResolvedStep } from "./tours";
 
 export interface GuideProgress {
@@ -175,11 +175,17 @@ export async function startAndOpen(id: string): Promise<void> {
 /** After a data wipe: no tour counts as viewed. */
 export const forgetViewedTours = () => guide.setState({ viewed: [] });
 
-// A tour named after a mode makes the workflow pickers show that mode's group.
+// A running tour tells the pages what to show for its step: the workflow
+// pickers the group of a tour named after a mode, the profile tab the view the
+// step names.
 guide.subscribe((state, previous) => {
-  if (state.progress.tourId === previous.progress.tourId) return;
-  const mode = assistantModes.find((m) => m.mode === state.progress.tourId)?.mode;
-  setGuidedMode(mode ?? null);
+  if (state.progress === previous.progress) return;
+  if (state.progress.tourId === null) {
+    setGuideFocus(noGuideFocus);
+    return;
+  }
+  const mode = assistantModes.find((m) => m.mode === state.progress.tourId)?.mode ?? null;
+  setGuideFocus({ mode, view: currentStep(state)?.view ?? null });
 });
 
 listenForPage("guide-progress", (payload) => {

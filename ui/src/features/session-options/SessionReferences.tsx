@@ -1,15 +1,14 @@
 // Up to three of the active profile's reference documents, whose relevant
 // passages the core adds to the next answers.
 import { Info } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../foundation/stores/live-session";
-import { knowledge, knowledgeKinds, loadKnowledge, maxSessionReferences } from "../stores/knowledge";
-
-const loadFailed = "Referensi tidak dapat dimuat. Buka ulang pilihan referensi untuk mencoba lagi.";
+import { useProfileKnowledge } from "../references/use-profile-knowledge";
+import { knowledge, knowledgeKinds, maxSessionReferences } from "../stores/knowledge";
 const selectionHint =
   "Potongan relevan dari maksimal tiga referensi dipilih di perangkat, hingga sekitar 2.000 token. Tidak menambah permintaan AI.";
 
@@ -18,14 +17,10 @@ export function SessionReferences() {
   const profileId = useStore(assistantConfig, (s) => s.config.profileId);
   const chosen = useStore(assistantConfig, (s) => s.config.knowledgeIds);
   const finalizing = useStore(liveSession, sessionFinalizing);
-  const documents = useStore(knowledge, (s) => (profileId ? s.documents[profileId] : undefined));
+  const documents = useProfileKnowledge(profileId);
   const loadError = useStore(knowledge, (s) => s.error);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState("");
-
-  useEffect(() => {
-    if (profileId) loadKnowledge(profileId).catch(() => knowledge.setState({ error: loadFailed }));
-  }, [profileId]);
 
   async function toggle(id: string) {
     setSaving(true);

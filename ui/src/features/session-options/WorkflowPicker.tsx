@@ -2,7 +2,7 @@
 import type { AssistantMode } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
-import { guidedMode } from "./guided-mode";
+import { guideFocus } from "../stores/guide-focus";
 import { modeEntry } from "./modes";
 import { modeForWorkflow, workflowOf, workflows } from "./workflows";
 
@@ -12,7 +12,7 @@ export function WorkflowPicker({ mode, disabled, includeInterviewFocus = true, o
   mode: AssistantMode; disabled: boolean; includeInterviewFocus?: boolean; onChange: (mode: AssistantMode) => void;
 }) {
   const t = useTranslator();
-  const guided = useStore(guidedMode, (s) => s.mode);
+  const guided = useStore(guideFocus, (s) => s.mode);
   const current = workflowOf(mode);
   const shown = workflowOf(guided ?? mode);
   const second = shown.modes.length > 1 && (shown.id !== "interview" || includeInterviewFocus);

@@ -131,15 +131,57 @@ describe("session references", () => {
   });
 });
 
+describe("answer behaviour", () => {
+  it.each([
+    ["meeting", "Rangkuman AI", true, false],
+    ["translate", "Jawaban AI", false, false],
+    ["interview", "Jawaban AI", true, true],
+    ["casual", "Jawaban AI", true, false],
+  ] as const)("in %s labels the trigger %s, with length %s and style %s", async (mode, trigger, length, style) => {
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, mode } });
+    const { AnswerBehaviour } = await import("./AnswerBehaviour");
+    render(<AnswerBehaviour />);
+    expect(screen.getByText(trigger)).toBeTruthy();
+    expect(screen.queryByRole("combobox", { name: "Panjang jawaban" }) !== null).toBe(length);
+    expect(screen.queryByRole("combobox", { name: "Gaya tutur jawaban" }) !== null).toBe(style);
+  });
+
+  const choose = (label: string, value: string) => {
+    const native = screen.getByRole("combobox", { name: label }).parentElement?.querySelector("select") as HTMLSelectElement;
+    fireEvent.change(native, { target: { value } });
+  };
+
+  it("saves each field at once, shows a refusal in the answer area, and locks while finalizing", async () => {
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    const { liveSession } = await import("../../foundation/stores/live-session");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, mode: "technical" } });
+    const { AnswerBehaviour } = await import("./AnswerBehaviour");
+    render(<AnswerBehaviour />);
+    choose("Pemicu AI", "manual");
+    choose("Gaya tutur jawaban", "direct");
+    await act(settle);
+    expect(saved().map((c) => [c.answerMode, c.answerStyle])).toEqual([["manual", "natural"], ["manual", "direct"]]);
+    bridge.answer("assistant_save", () => { throw { kind: "Validation", message: "error.validation", details: null }; });
+    choose("Panjang jawaban", "detailed");
+    await act(settle);
+    expect(liveSession.getState().generationError).toBeTruthy();
+    act(() => liveSession.setState({ metrics: { ...(liveSession.getState().metrics ?? {}), finalizing: true } as never }));
+    for (const name of ["Pemicu AI", "Panjang jawaban", "Gaya tutur jawaban"]) {
+      expect((screen.getByRole("combobox", { name }) as HTMLButtonElement).disabled).toBe(true);
+    }
+  });
+});
+
 describe("workflow picker under a tour", () => {
   it("shows the guided mode's group so its button can be highlighted, keeping the current group pressed", async () => {
-    const { setGuidedMode } = await import("./guided-mode");
+    const { noGuideFocus, setGuideFocus } = await import("../stores/guide-focus");
     const { WorkflowPicker } = await import("./WorkflowPicker");
-    act(() => setGuidedMode("sales"));
+    act(() => setGuideFocus({ mode: "sales", view: null }));
     render(<WorkflowPicker mode="interview" disabled={false} onChange={() => {}} />);
     expect(document.querySelector("[data-guide='feature-sales']")).not.toBeNull();
     expect(screen.getByRole("button", { name: "Interview" }).getAttribute("aria-pressed")).toBe("true");
-    act(() => setGuidedMode(null));
+    act(() => setGuideFocus(noGuideFocus));
     expect(document.querySelector("[data-guide='feature-sales']")).toBeNull();
     expect(document.querySelector("[data-guide='feature-technical']")).not.toBeNull();
   });

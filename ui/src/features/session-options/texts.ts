@@ -66,4 +66,14 @@ export const sessionOptionTexts: Record<string, string> = {
   "Maks. 3 | berlaku pada jawaban berikutnya": "Up to 3 | applies to the next response",
   "Potongan relevan dari maksimal tiga referensi dipilih di perangkat, hingga sekitar 2.000 token. Tidak menambah permintaan AI.":
     "Relevant passages from up to three references are selected locally, up to approximately 2,000 tokens. No additional AI request is made.",
+  "Jawaban AI": "AI answer",
+  "Rangkuman AI": "AI summary",
+  "Pemicu AI": "AI trigger",
+  Otomatis: "Automatic",
+  Manual: "Manual",
+  Natural: "Natural",
+  "Gaya tutur jawaban": "Response speaking style",
+  "Berlaku pada jawaban berikutnya; panjang jawaban diatur terpisah.": "Applies to the next response. Response length is configured separately.",
+  "Manual: transkripsi tetap berjalan; AI hanya menjawab saat Jawab, Rangkum, Terjemahkan, atau Akhiri & rangkum. Beralih ke manual membatalkan jawaban yang sedang berjalan.":
+    "Manual: transcription continues and the AI answers only on Answer, Summarize, Translate or Finish & summarize. Switching to manual cancels the answer in progress.",
 };

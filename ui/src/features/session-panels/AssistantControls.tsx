@@ -1,5 +1,7 @@
-// The session's workflow, languages, coding language and vocabulary; every
-// change is saved at once as the new default.
+// The session's workflow, answer behaviour, languages, coding language and
+// vocabulary; every change is saved at once as the new default. The advanced
+// form holds only the answer behaviour, for surfaces that place the rest
+// elsewhere.
 import { useState } from "react";
 import type { AssistantConfig } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
@@ -8,12 +10,14 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { Select } from "../../foundation/controls/select/Select";
+import { AnswerBehaviour } from "../session-options/AnswerBehaviour";
 import { LanguagePicker } from "../session-options/LanguagePicker";
 import { answerLanguageLabel } from "../session-options/modes";
 import { SessionReferences } from "../session-options/SessionReferences";
 import { TranslationPicker } from "../session-options/TranslationPicker";
 import { VocabularyEditor } from "../session-options/VocabularyEditor";
 import { WorkflowPicker } from "../session-options/WorkflowPicker";
+import "./session-panels.css";
 
 export const codingLanguages = ["Python", "JavaScript", "TypeScript", "Rust", "Java", "C++", "C#", "Go", "SQL"] as const;
 
@@ -22,7 +26,9 @@ const languageShortcuts: ReadonlyArray<{ label: string; patch: Partial<Assistant
   { label: "Interview Indonesia", patch: { sourceLanguage: "Indonesian", answerLanguage: "Indonesian", translations: false } },
 ];
 
-export function AssistantControls({ withModes = true }: { withModes?: boolean }) {
+export function AssistantControls({ withModes = true, compact = false, advancedOnly = false }: {
+  withModes?: boolean; compact?: boolean; advancedOnly?: boolean;
+}) {
   const t = useTranslator();
   const config = useStore(assistantConfig, (s) => s.config);
   const busy = useStore(liveSession, sessionBusy);
@@ -35,7 +41,7 @@ export function AssistantControls({ withModes = true }: { withModes?: boolean })
   const coding = mode === "interview" || mode === "technical";
 
   return (
-    <div className="assistant-controls">
+    <div className={`assistant-controls${compact ? " is-compact" : ""}`}>
       {error && <p className="panel-error" role="alert">{error}</p>}
       {withModes && (
         <>
@@ -43,7 +49,8 @@ export function AssistantControls({ withModes = true }: { withModes?: boolean })
           {busy && <p className="answer-hint">{t("Hentikan sesi untuk berganti fitur.")}</p>}
         </>
       )}
-      {mode !== "teleprompter" && (
+      {mode !== "teleprompter" && <AnswerBehaviour />}
+      {mode !== "teleprompter" && !advancedOnly && (
         <>
           <label className="quick-row">
             <span>{t("Bahasa sumber")}</span>

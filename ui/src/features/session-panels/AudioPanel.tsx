@@ -13,14 +13,16 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { Switch } from "../components";
+import type { SavePendingHandle } from "../components/save-pending";
 import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../stores/audio-draft";
+import "./session-panels.css";
 
 type Probe = AppEvents["audio-probe"];
 
 export const autoSaveDelayMs = 600;
 export const speechLevel = 0.003;
 
-export function AudioPanel({ compact = false }: { compact?: boolean }) {
+export function AudioPanel({ compact = false, savePending }: { compact?: boolean; savePending?: SavePendingHandle }) {
   const t = useTranslator();
   const desktop = insideDesktop();
   const busy = useStore(liveSession, sessionBusy);
@@ -92,6 +94,14 @@ export function AudioPanel({ compact = false }: { compact?: boolean }) {
   }
 
   useEffect(() => {
+    if (!savePending) return;
+    savePending.current = async () => (saving || testing ? false : audioDraft.getState().draft ? save(false) : true);
+    return () => {
+      savePending.current = null;
+    };
+  });
+
+  useEffect(() => {
     if (!changed || busy || saving || testing || !desktop) return;
     if (failedAutoSave.current === JSON.stringify(draft)) return;
     const timer = setTimeout(() => void save(true), autoSaveDelayMs);
@@ -121,7 +131,7 @@ export function AudioPanel({ compact = false }: { compact?: boolean }) {
     : "Saat sesi / tes";
 
   return (
-    <div className="audio-panel">
+    <div className="audio-panel" data-guide="audio-devices">
       <div className="quick-row">
         <strong>{t("Perangkat audio")}</strong>
         <button type="button" className="icon-chip" aria-label={t("Muat ulang perangkat")} title={t("Muat ulang perangkat")}

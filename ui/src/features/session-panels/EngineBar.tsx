@@ -14,6 +14,7 @@ import { liveSession, sessionFinalizing } from "../../foundation/stores/live-ses
 import type { LocalModelStatus } from "../session-start/readiness";
 import { missingKey, serviceLabel, type EngineChoice } from "./engines";
 import { KeyButtons } from "./KeyButtons";
+import "./session-panels.css";
 
 export const localModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }> = [
   { id: "tiny", label: "Ringan" },

@@ -14,6 +14,7 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig, takeAssistantConfigEvent } from "../../foundation/stores/assistant-config";
 import { liveSession, resetSession, sessionBusy } from "../../foundation/stores/live-session";
 import { profiles } from "../../foundation/stores/profiles";
+import "./session-panels.css";
 
 export interface PresetSummary {
   id: string;

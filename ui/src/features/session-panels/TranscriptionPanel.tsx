@@ -14,6 +14,7 @@ import { loadPreferences, patchEngines, preferences } from "../stores/preference
 import { downloadPercent } from "./download";
 import { useLocalModels } from "./EngineBar";
 import { KeyButtons } from "./KeyButtons";
+import "./session-panels.css";
 
 const sizedModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }> = [
   { id: "tiny", label: "Ringan | 31 MiB" },
@@ -85,7 +86,7 @@ export function TranscriptionPanel() {
   const actionsLocked = busy || deleting || !desktop;
 
   return (
-    <div className="transcription-panel">
+    <div className="transcription-panel" data-guide="transcription">
       <div className="quick-row">
         <strong>{t("Transkripsi")}</strong>
         <span className="info-tip" role="img" aria-label={t(localHint)} title={t(localHint)}><Info size={12} aria-hidden="true" /></span>

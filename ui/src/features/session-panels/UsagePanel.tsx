@@ -11,6 +11,7 @@ import { liveSession, sessionFinalizing } from "../../foundation/stores/live-ses
 import {
   completedTexts, figure, latency, limitOptions, minutes, seconds, unreportedAttempts,
 } from "./usage";
+import "./session-panels.css";
 
 export function UsagePanel() {
   const t = useTranslator();

@@ -164,6 +164,30 @@ describe("audio devices panel", () => {
     expect(screen.queryByText("Perubahan belum disimpan")).toBeNull();
   });
 
+  it("answers its owner's save-pending: true with nothing changed, false while testing, else the save's outcome", async () => {
+    const { deferred } = await import("../../test/scripted-bridge");
+    const { AudioPanel } = await import("./AudioPanel");
+    const handle: { current: (() => Promise<boolean>) | null } = { current: null };
+    render(<AudioPanel savePending={handle} />);
+    await act(settle);
+    expect(await handle.current?.()).toBe(true);
+    const probe = deferred();
+    bridge.answer("test_audio_capture", () => probe.promise);
+    fireEvent.click(screen.getByRole("button", { name: "Uji tangkapan" }));
+    await act(settle);
+    expect(await handle.current?.()).toBe(false);
+    await act(async () => probe.resolve({ finished: true, detected: false, device: null, peakRms: 0 }));
+    pick("Speaker atau headset", "Headphones");
+    let outcome: boolean | undefined;
+    await act(async () => void (outcome = await handle.current?.()));
+    expect(outcome).toBe(false);
+    expect(screen.getByText("Perubahan belum disimpan")).toBeTruthy();
+    failSaves = false;
+    await act(async () => void (outcome = await handle.current?.()));
+    expect(outcome).toBe(true);
+    expect(saves.at(-1)?.loopbackDevice).toBe("Headphones");
+  });
+
   it("locks the devices and the save button while a session runs, keeping a draft made before", async () => {
     const { keepAudioDraft } = await import("../stores/audio-draft");
     keepAudioDraft({ micEnabled: true, micDevice: "Headset Mic", loopbackDevice: null });
@@ -234,5 +258,79 @@ describe("session presets", () => {
     act(() => bridge.emit("copilot-event", { type: "uiAction", payload: { action: "dataWiped" } }));
     fireEvent.click(screen.getByRole("combobox", { name: "Preset sesi" }));
     expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual(["Pilih preset"]);
+  });
+});
+
+describe("interview-plan picker", () => {
+  const person = { id: "p1", name: "Rina", jobTitle: "Data engineer" };
+  const planned = async () => {
+    const { newInterviewPlan } = await import("../stores/interviews");
+    return [
+      { ...newInterviewPlan("p1", "Data engineer"), id: "open", title: "Acme", sessionMode: "technical" as const, answerStyle: "direct" as const },
+      { ...newInterviewPlan("p1"), id: "done", title: "Old", status: "completed" as const },
+      { ...newInterviewPlan("p1"), id: "gone", title: "Dropped", status: "cancelled" as const },
+    ];
+  };
+  beforeEach(() => {
+    bridge.answer("profile_list", () => [person]);
+    bridge.answer("company_list", () => []);
+    bridge.answer("assistant_save", (args) => args.config);
+    bridge.answer("teleprompter_select", () => null);
+  });
+  const mount = async (compact = true) => {
+    const plans = await planned();
+    bridge.answer("interview_list", () => plans);
+    const { InterviewPlanPicker } = await import("./InterviewPlanPicker");
+    render(<InterviewPlanPicker compact={compact} />);
+    await act(settle);
+  };
+  const options = () => {
+    fireEvent.click(screen.getByRole("combobox", { name: "Rencana interview aktif" }));
+    return screen.getAllByRole("option").map((o) => o.textContent);
+  };
+  const configSaves = () => bridge.calls.filter((c) => c.command === "assistant_save").map((c) => c.args.config as Record<string, unknown>);
+
+  it("offers open plans and the active one, applies a plan's set-up, and clears it with no plan", async () => {
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, interviewPlanId: "done" } });
+    await mount();
+    expect(options()).toEqual(["Tanpa rencana", "Acme | Rina", "Old | Rina"]);
+    pick("Rencana interview aktif", "open");
+    await act(settle);
+    expect(configSaves().at(-1)).toMatchObject({ interviewPlanId: "open", mode: "technical", profileId: "p1", answerStyle: "direct" });
+    pick("Rencana interview aktif", "");
+    await act(settle);
+    expect(configSaves().at(-1)).toMatchObject({ interviewPlanId: null, mode: "technical" });
+  });
+
+  it("refuses a closed plan with its text, and saves nothing", async () => {
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, interviewPlanId: "done" } });
+    await mount();
+    pick("Rencana interview aktif", "done");
+    await act(settle);
+    expect(screen.getByRole("alert").textContent).toBe("Ubah status rencana sebelum menggunakannya kembali.");
+    expect(configSaves()).toEqual([]);
+  });
+
+  it("waits for the session to end before a plan can change it", async () => {
+    const { liveSession } = await import("../../foundation/stores/live-session");
+    liveSession.setState({ state: "Listening" });
+    await mount();
+    expect(screen.getByText("Selesaikan sesi sebelum mengganti rencana.")).toBeTruthy();
+    expect((screen.getByRole("combobox", { name: "Rencana interview aktif" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("starts a scheduled draft for the active profile on the Agenda tab", async () => {
+    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    assistantConfig.setState({ config: { ...assistantConfig.getState().config, profileId: "p1", interviewPlanId: "open" } });
+    await mount(false);
+    expect(screen.getByText("Data engineer | Not scheduled")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Jadwalkan" }));
+    const { interviews } = await import("../stores/interviews");
+    const { uiPreferences } = await import("../../foundation/stores/ui-preferences");
+    const draft = interviews.getState().planDrafts[interviews.getState().editingPlanId ?? ""]?.value;
+    expect(draft).toMatchObject({ profileId: "p1", position: "Data engineer", status: "scheduled" });
+    expect(uiPreferences.getState().activeSettingsTab).toBe("interviews");
   });
 });

@@ -1,7 +1,7 @@
 // English of the session panels' texts.
 export const sessionPanelTexts: Record<string, string> = {
   Sesi: "Session",
-  Penggunaan: "Usage",
+  Pemakaian: "Usage",
   Transkripsi: "Transcription",
   "Mesin transkripsi | perubahan berlaku untuk segmen ucapan berikutnya": "Transcription engine | changes apply to the next speech segment",
   Lokal: "Local",
@@ -132,4 +132,9 @@ export const sessionPanelTexts: Record<string, string> = {
   "Interview Indonesia": "Indonesian interview",
   "Bahasa coding": "Coding language",
   "Perubahan tersimpan sebagai default dan berlaku pada jawaban berikutnya.": "Changes are saved as defaults and apply to the next response.",
+  "Rencana interview aktif": "Active interview plan",
+  "Tanpa rencana": "No plan",
+  "Selesaikan sesi sebelum mengganti rencana.": "Finish the session before switching plans.",
+  Jadwalkan: "Schedule",
+  Kelola: "Manage",
 };

@@ -1,27 +1,64 @@
-// The toolbar's feature and profile pickers: one drop-down open at a time,
-// locked while a session runs or finalizes.
-import { Check, Layers, User } from "lucide-react";
+// The toolbar's pickers for the next request: feature, languages, engines,
+// profile and references. One drop-down is open at a time; feature and profile
+// are locked while a session runs or finalizes.
+import { BookOpen, Check, Cpu, Languages, Layers, User } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { showSettings } from "../../foundation/client/commands";
 import type { AssistantMode } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { useStore } from "../../foundation/store/use-store";
-import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
+import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { EngineBar } from "../../features/session-panels/EngineBar";
+import { LanguagePicker } from "../../features/session-options/LanguagePicker";
 import { assistantModes, modeEntry } from "../../features/session-options/modes";
+import { SessionReferences } from "../../features/session-options/SessionReferences";
+import { TranslationPicker } from "../../features/session-options/TranslationPicker";
+import { VocabularyEditor } from "../../features/session-options/VocabularyEditor";
 import { run } from "./Toolbar";
 
-type Picker = "feature" | "profile";
+type Picker = "feature" | "language" | "model" | "profile" | "references";
+
+const focusable = "button:not(:disabled), input:not(:disabled), textarea:not(:disabled)";
+
+function LanguageChoices() {
+  const t = useTranslator();
+  const { locale } = useLocale();
+  const config = useStore(assistantConfig, (s) => s.config);
+  const save = (patch: Parameters<typeof saveAssistantConfig>[0]) => run(() => saveAssistantConfig(patch));
+  const next = t("berlaku untuk hasil berikutnya");
+  // "Jawaban" alone is the engine bar's "Response" in the dictionary.
+  const answerLabel = config.mode === "meeting" ? t("Catatan") : config.mode === "translate" ? t("Terjemahkan ke") : pick(locale, "Jawaban", "Answer");
+  return (
+    <>
+      <p className="answer-hint">{t("Bahasa untuk proses berikutnya")}</p>
+      <label className="quick-row" title={next}>
+        <span>{t("Sumber")}</span>
+        <LanguagePicker label={t("Sumber")} value={config.sourceLanguage} onChange={(v) => save({ sourceLanguage: v })} />
+      </label>
+      <label className="quick-row" title={next}>
+        <span>{answerLabel}</span>
+        <LanguagePicker label={answerLabel} value={config.answerLanguage} onChange={(v) => save({ answerLanguage: v })} />
+      </label>
+      {config.mode !== "translate" && (
+        <label className="quick-row">
+          <span>{t("Terjemahan")}</span>
+          <TranslationPicker config={config} onChange={save} />
+        </label>
+      )}
+    </>
+  );
+}
 
 function Dropdown({ anchor, onClose, children, label }: { anchor: string; onClose: () => void; children: React.ReactNode; label: string }) {
   const panel = useRef<HTMLDivElement>(null);
   usePanelPlacement(panel, true, `[data-picker='${anchor}']`);
   useEscapeLayer(true, "popover", onClose);
   useEffect(() => {
-    panel.current?.querySelector<HTMLElement>("button:not(:disabled)")?.focus();
+    panel.current?.querySelector<HTMLElement>(focusable)?.focus();
   }, []);
   return (
     <div className="overlay-menu-layer" onPointerDown={(e) => e.target === e.currentTarget && onClose()}>
@@ -56,33 +93,40 @@ export function HeaderPickers() {
   };
   const selected = list.find((p) => p.id === config.profileId);
   const mode = modeEntry(config.mode);
+  const teleprompter = config.mode === "teleprompter";
+  const managed = isManagedAccess(config);
+  // "Referensi" alone is a document kind ("Reference") in the dictionary.
+  const referencesWord = pick(locale, "Referensi", "References");
+  // "Bahasa" alone is the launcher's "Languages" in the dictionary.
+  const languageWord = pick(locale, "Bahasa", "Language");
+  const chosenReferences = config.knowledgeIds.length;
+  const referencesText = chosenReferences > 0 ? `${referencesWord} | ${chosenReferences}` : referencesWord;
+  const trigger = (picker: Picker, label: string, icon: React.ReactNode, text: string | null, guide?: string, badge?: number) => (
+    <button
+      ref={(node) => void (buttons.current[picker] = node)}
+      type="button"
+      className="chip picker-trigger"
+      data-picker={picker}
+      data-guide={guide}
+      aria-label={label}
+      aria-expanded={open === picker}
+      onClick={() => toggle(picker)}
+    >
+      {icon}
+      {text !== null && <span className="picker-label">{text}</span>}
+      {badge !== undefined && badge > 0 && <span className="picker-badge" aria-hidden="true">{badge}</span>}
+    </button>
+  );
 
   return (
     <div className="header-pickers" data-guide="overlay-context">
-      <button
-        ref={(node) => void (buttons.current.feature = node)}
-        type="button"
-        className="chip picker-trigger"
-        data-picker="feature"
-        aria-label={`${t("Pilih fitur")}: ${t(mode.label)}`}
-        aria-expanded={open === "feature"}
-        onClick={() => toggle("feature")}
-      >
-        <Layers size={13} aria-hidden="true" />
-        {!busy && <span className="picker-label">{t(mode.label)}</span>}
-      </button>
-      <button
-        ref={(node) => void (buttons.current.profile = node)}
-        type="button"
-        className="chip picker-trigger"
-        data-picker="profile"
-        aria-label={profileWord}
-        aria-expanded={open === "profile"}
-        onClick={() => toggle("profile")}
-      >
-        <User size={13} aria-hidden="true" />
-        {!busy && <span className="picker-label">{selected ? `${selected.name} | ${selected.jobTitle}` : profileWord}</span>}
-      </button>
+      {trigger("feature", `${t("Pilih fitur")}: ${t(mode.label)}`, <Layers size={13} aria-hidden="true" />, busy ? null : t(mode.label))}
+      {!teleprompter && trigger("language", languageWord, <Languages size={13} aria-hidden="true" />, languageWord)}
+      {!teleprompter && !managed && trigger("model", "Model", <Cpu size={13} aria-hidden="true" />, "Model", "overlay-model")}
+      {trigger("profile", profileWord, <User size={13} aria-hidden="true" />,
+        busy ? null : selected ? `${selected.name} | ${selected.jobTitle}` : profileWord)}
+      {!teleprompter && config.mode !== "translate" && trigger("references", referencesText, <BookOpen size={13} aria-hidden="true" />, referencesWord, undefined,
+        chosenReferences)}
       {open === "feature" && (
         <Dropdown anchor="feature" label={t("Pilih fitur")} onClose={close}>
           {busy && <p className="answer-hint">{t("Selesaikan sesi sebelum berganti fitur.")}</p>}
@@ -115,6 +159,25 @@ export function HeaderPickers() {
           ))}
           <button type="button" className="picker-option" onClick={() => { setOpen(null); run(() => showSettings("profile")); }}>
             <span>{t("Kelola / tambah profil")}</span>
+          </button>
+        </Dropdown>
+      )}
+      {open === "language" && (
+        <Dropdown anchor="language" label={languageWord} onClose={close}>
+          <LanguageChoices />
+        </Dropdown>
+      )}
+      {open === "model" && (
+        <Dropdown anchor="model" label="Model" onClose={close}>
+          <EngineBar />
+          <VocabularyEditor />
+        </Dropdown>
+      )}
+      {open === "references" && (
+        <Dropdown anchor="references" label={referencesWord} onClose={close}>
+          <SessionReferences />
+          <button type="button" className="picker-option" onClick={() => { setOpen(null); run(() => showSettings("profile")); }}>
+            <span>{t("Kelola referensi di Profil")}</span>
           </button>
         </Dropdown>
       )}

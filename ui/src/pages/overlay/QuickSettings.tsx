@@ -5,6 +5,7 @@ import { useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { setWindowMode, type WindowModePatch } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
+import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../foundation/stores/live-session";
 import {
@@ -13,7 +14,7 @@ import {
 import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
 import { AssistantControls } from "../../features/session-panels/AssistantControls";
 import { AudioPanel } from "../../features/session-panels/AudioPanel";
-import { EngineBar } from "../../features/session-panels/EngineBar";
+import { InterviewPlanPicker } from "../../features/session-panels/InterviewPlanPicker";
 import { SessionPresets } from "../../features/session-panels/SessionPresets";
 import { TranscriptionPanel } from "../../features/session-panels/TranscriptionPanel";
 import { UsagePanel } from "../../features/session-panels/UsagePanel";
@@ -27,7 +28,7 @@ export const quickSettingsTabs = [
   { id: "display", label: "Tampilan" },
   { id: "session", label: "Sesi" },
   { id: "audio", label: "Audio" },
-  { id: "usage", label: "Penggunaan" },
+  { id: "usage", label: "Pemakaian" },
 ] as const;
 type QuickSettingsTab = (typeof quickSettingsTabs)[number]["id"];
 
@@ -58,7 +59,9 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
   const prefs = useStore(uiPreferences, (p) => p);
   const stealth = useStore(liveSession, (s) => s.isStealth);
   const ghost = useStore(liveSession, (s) => s.isGhost);
+  const { locale } = useLocale();
   const managed = useStore(assistantConfig, (s) => isManagedAccess(s.config));
+  const mode = useStore(assistantConfig, (s) => s.config.mode);
   const [tab, setTab] = useState<QuickSettingsTab>("display");
   const panel = useRef<HTMLDivElement>(null);
   useEscapeLayer(true, "popover", onClose);
@@ -87,9 +90,17 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
       </div>
       {tab === "session" && (
         <div className="quick-settings-body" role="tabpanel" aria-label={t("Sesi")}>
-          <AssistantControls />
-          <SessionPresets compact />
-          {!managed && <EngineBar />}
+          <AssistantControls compact advancedOnly />
+          {(mode === "interview" || mode === "technical") && (
+            <details className="session-references-box">
+              <summary>{pick(locale, "Rencana interview", "Interview plan")}</summary>
+              <InterviewPlanPicker compact />
+            </details>
+          )}
+          <details className="session-references-box">
+            <summary>{t("Preset sesi")}</summary>
+            <SessionPresets compact />
+          </details>
         </div>
       )}
       {tab === "audio" && (
@@ -99,7 +110,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
         </div>
       )}
       {tab === "usage" && (
-        <div className="quick-settings-body" role="tabpanel" aria-label={t("Penggunaan")}>
+        <div className="quick-settings-body" role="tabpanel" aria-label={t("Pemakaian")}>
           <UsagePanel />
         </div>
       )}

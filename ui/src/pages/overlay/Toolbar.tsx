@@ -218,7 +218,7 @@ export function Toolbar({ quickSettingsOpen, onQuickSettings }: { quickSettingsO
           <X size={14} aria-hidden="true" />
         </button>
         {!managed && s.activeModel !== "" && (
-          <span className="sr-only" data-guide="overlay-model">
+          <span className="sr-only">
             {t("Mesin online")}{s.lastTtftMs !== null ? ` | ${s.lastTtftMs} ms` : ""}
           </span>
         )}

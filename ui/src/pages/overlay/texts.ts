@@ -128,6 +128,10 @@ export const overlayTexts: Record<string, string> = {
   "Selesaikan sesi sebelum mengganti profil.": "Finish the session before switching profiles.",
   "Tanpa profil": "No profile",
   "Kelola / tambah profil": "Manage / add profiles",
+  "Bahasa untuk proses berikutnya": "Language for the next request",
+  Sumber: "Source",
+  "berlaku untuk hasil berikutnya": "applies to the next result",
+  "Kelola referensi di Profil": "Manage references in Profile",
   // Quick settings
   "Pengaturan cepat": "Quick settings",
   "Tutup pengaturan": "Close settings",

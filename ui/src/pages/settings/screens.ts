@@ -7,6 +7,7 @@ import type { TabId } from "./frame/tabs";
 import { AccountMenu } from "./account/AccountMenu";
 import { AccountScreen } from "./account/AccountScreen";
 import { AppearanceSection } from "./appearance/AppearanceSection";
+import { AudioSection } from "./audio/AudioSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
@@ -32,6 +33,11 @@ import { SharingSwitch } from "../../features/privacy/SharingSwitch";
 import { PlanReminders } from "../../features/reminders/PlanReminders";
 import { SupportNotifier } from "../../features/support/SupportNotifier";
 import { SupportTab } from "../../features/support/SupportTab";
+import { AssistantControls } from "../../features/session-panels/AssistantControls";
+import { AudioPanel } from "../../features/session-panels/AudioPanel";
+import { InterviewPlanPicker } from "../../features/session-panels/InterviewPlanPicker";
+import { SessionPresets } from "../../features/session-panels/SessionPresets";
+import { UsagePanel } from "../../features/session-panels/UsagePanel";
 
 export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   dashboard: Dashboard,
@@ -44,6 +50,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   guide: GuideTab,
   general: GeneralSection,
   account: AccountScreen,
+  audio: AudioSection,
   providers: ProvidersSection,
   appearance: AppearanceSection,
   hotkeys: HotkeysSection,
@@ -53,10 +60,8 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   support: SupportTab,
 };
 
-/** What a wizard step asks of the screen it embeds: false while busy, else whether saving left nothing unsaved. */
-export interface SavePendingHandle {
-  current: (() => Promise<boolean>) | null;
-}
+export type { SavePendingHandle } from "../../features/components/save-pending";
+import type { SavePendingHandle } from "../../features/components/save-pending";
 
 export interface SettingsSlots {
   accountScreen?: ComponentType<{ embedded?: boolean }>;
@@ -97,4 +102,9 @@ export const settingsSlots: SettingsSlots = {
   jobAnalysisSection: JobAnalysisSection,
   companyForm: CompanyForm,
   planReminders: PlanReminders,
+  audioDevicesPanel: AudioPanel,
+  usagePanel: UsagePanel,
+  assistantControls: AssistantControls,
+  interviewPlanPicker: InterviewPlanPicker,
+  sessionPresets: SessionPresets,
 };

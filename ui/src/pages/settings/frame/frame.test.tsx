@@ -41,7 +41,7 @@ describe("settings frame", () => {
     const { prefs } = await openPage();
     act(() => prefs.setActiveSettingsTab("general"));
     const tabs = () => screen.getAllByRole("tab").map((t) => t.id.replace("settings-tab-", ""));
-    expect(tabs()).toEqual(["general", "account", "providers", "appearance", "hotkeys", "privacy", "diagnostics"]);
+    expect(tabs()).toEqual(["general", "account", "audio", "providers", "appearance", "hotkeys", "privacy", "diagnostics"]);
     const press = (key: string) => act(() => void fireEvent.keyDown(document.activeElement ?? document.body, { key }));
     screen.getByRole("tab", { selected: true }).focus();
     press("ArrowLeft");
@@ -133,8 +133,14 @@ describe("settings frame", () => {
       fireEvent.click(screen.getByRole("button", { name: /YOUR API/ }));
       await settle();
     });
-    // The account screen and the audio panel are not built: after the key step comes the profile step,
-    // whose untouched editor lets the wizard finish without saving a profile.
+    // The account screen is not built: after the key step comes the audio step, whose untouched panel
+    // has nothing to save, then the profile step, whose untouched editor lets the wizard finish.
+    bridge.answer("list_audio_devices", () => ["Speakers"]);
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+      await settle();
+    });
+    expect(screen.getByRole("heading", { name: "Audio source" })).toBeTruthy();
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "Continue" }));
       await settle();

@@ -9,6 +9,7 @@ import { profiles } from "../../../foundation/stores/profiles";
 import { editPlan, interviews } from "../../../features/stores/interviews";
 import { preparationIntent } from "../../../features/stores/preparation-intent";
 import { localInputValue, readLocalInput, scheduleText } from "../../../features/schedule-time/schedule-time";
+import { answerLengths, answerStyles } from "../../../features/session-options/answer-options";
 import { Slot } from "../frame/Slot";
 import { checklist, isInterviewLike, planStatuses, sessionModes, statusLabel, toggledPreparation, withProfile } from "./plans";
 
@@ -126,15 +127,12 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
               ))}
               <Field label={t("Gaya tutur")}>
                 <select value={plan.answerStyle} onChange={(e) => change({ answerStyle: e.target.value as InterviewPlan["answerStyle"] })}>
-                  {([["natural", "Natural"], ["professional", "Profesional"], ["direct", "Langsung"]] as const).map(([v, l]) => <option key={v} value={v}>{t(l)}</option>)}
+                  {answerStyles.map((s) => <option key={s.value} value={s.value}>{t(s.label)}</option>)}
                 </select>
               </Field>
               <Field label={t("Panjang jawaban")}>
                 <select value={plan.answerLength} onChange={(e) => change({ answerLength: e.target.value as InterviewPlan["answerLength"] })}>
-                  {/* "Ringkas" is also the overlay's "Summarize": these pairs are chosen by language directly. */}
-                  {([["concise", "Ringkas", "Concise"], ["balanced", "Seimbang", "Balanced"], ["detailed", "Rinci", "Detailed"]] as const).map(([v, id, en]) => (
-                    <option key={v} value={v}>{pick(locale, id, en)}</option>
-                  ))}
+                  {answerLengths.map((l) => <option key={l.value} value={l.value}>{pick(locale, l.id, l.en)}</option>)}
                 </select>
               </Field>
               <label className="agenda-check">

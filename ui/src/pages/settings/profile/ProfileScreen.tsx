@@ -9,16 +9,22 @@ import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores
 import { loadProfiles, newProfile, profiles } from "../../../foundation/stores/profiles";
 import { keepProfileDraft, profileDrafts } from "../../../features/stores/profile-drafts";
 import { preparationIntent } from "../../../features/stores/preparation-intent";
+import { ReferenceLibrary } from "../../../features/references/ReferenceLibrary";
+import { guideFocus } from "../../../features/stores/guide-focus";
+import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { SectionHeader } from "../frame/SectionHeader";
 import { ProfileEditor } from "./ProfileEditor";
 import "./profile.css";
 
 export function ProfileScreen() {
   const t = useTranslator();
+  const { locale } = useLocale();
   const stored = useStore(profiles, (s) => s.profiles);
   const { drafts, editingId } = useStore(profileDrafts, (s) => s);
   const activeId = useStore(assistantConfig, (s) => s.config.profileId ?? null);
   const [error, setError] = useState("");
+  const [view, setView] = useState<"facts" | "references">("facts");
+  const guidedReferences = useStore(guideFocus, (s) => s.view === "references");
 
   useEffect(() => {
     loadProfiles().catch((failure) => setError(scrubbedErrorText(failure)));
@@ -30,6 +36,7 @@ export function ProfileScreen() {
   const unsavedDrafts = Object.values(drafts).filter((d) => !stored.some((p) => p.id === d.id));
   const hasDraft = edited !== null && drafts[edited.id] !== undefined;
   const isStored = storedProfile !== undefined;
+  const references = (view === "references" || guidedReferences) && isStored;
 
   const choose = (id: string) => {
     profileDrafts.setState({ editingId: id === "" ? null : id });
@@ -75,8 +82,20 @@ export function ProfileScreen() {
               </button>
             )}
           </div>
-          <ProfileEditor key={edited.id} profile={edited} activateOnSave={activateOnSave}
-            onSaved={() => loadProfiles().catch(() => {})} />
+          <div className="range-toggle profile-views" role="group">
+            <button type="button" aria-pressed={!references} onClick={() => setView("facts")}>{t("Fakta pribadi")}</button>
+            {/* "Referensi" alone is a document kind ("Reference") in the dictionary. */}
+            <button type="button" aria-pressed={references} disabled={!isStored}
+              title={isStored ? undefined : t("Simpan profil sebelum menambahkan referensi")} onClick={() => setView("references")}>
+              {pick(locale, "Referensi", "References")}
+            </button>
+          </div>
+          {references ? (
+            <ReferenceLibrary profileId={edited.id} />
+          ) : (
+            <ProfileEditor key={edited.id} profile={edited} activateOnSave={activateOnSave}
+              onSaved={() => loadProfiles().catch(() => {})} />
+          )}
         </>
       )}
     </section>
