@@ -89,11 +89,9 @@ Result<std::shared_ptr<LocalWhisperEngine>, ai::ProviderError> load_local_engine
         bad("Mesin lokal memerlukan CPU dengan AVX2, FMA, dan F16C. Pilih mesin online pada perangkat ini."));
   }
   route_library_logs();
-  try {
-    return rt::run_blocking([&] { return load_local_engine_blocking(path, model); });
-  } catch (const std::exception& failure) {
-    return unexpected(bad(failure.what()));
-  }
+  auto loaded = rt::try_run_blocking([&] { return load_local_engine_blocking(path, model); });
+  if (!loaded) return unexpected(bad(loaded.error().message));
+  return std::move(*loaded);
 }
 
 }  // namespace parlune::local_stt

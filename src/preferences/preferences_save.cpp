@@ -35,13 +35,10 @@ bool has_key(const std::vector<secrets::ProviderKeyStatus>& statuses, secrets::P
 // it, so a keyring that is missing or locked then counts as holding no key.
 Result<std::vector<secrets::ProviderKeyStatus>, lib::AppError> key_statuses(
     const secrets::ProviderCredentials& credentials, bool session_running) {
-  Result<std::vector<secrets::ProviderKeyStatus>, secrets::CredentialError> statuses;
-  try {
-    statuses = rt::run_blocking(
-        [&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
-  } catch (...) {
-    return unexpected(lib::internal_error());
-  }
+  auto listed = rt::try_run_blocking(
+      [&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
+  if (!listed) return unexpected(lib::internal_error());
+  auto& statuses = *listed;
   if (statuses) return std::move(*statuses);
   if (!session_running && statuses.error().kind == secrets::CredentialError::Kind::Keyring) {
     spdlog::warn("Key status unavailable, counted as no key: {}", secrets::display(statuses.error()));
@@ -74,16 +71,12 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
   }
   auto path = local_stt::local_model_path(app, wanted.localWhisperModel);
   if (!path) return unexpected(std::move(path.error()));
-  bool downloaded = false;
-  try {
-    downloaded = rt::run_blocking([&] {
-      std::error_code ignored;
-      return std::filesystem::is_regular_file(*path, ignored);
-    });
-  } catch (...) {
-    return unexpected(lib::internal_error());
-  }
-  if (!downloaded && session_running) {
+  const auto downloaded = rt::try_run_blocking([&] {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(*path, ignored);
+  });
+  if (!downloaded) return unexpected(lib::internal_error());
+  if (!*downloaded && session_running) {
     return unexpected(lib::app_error("ModelMissing", "error.internal", "Unduh model lokal melalui Audio terlebih dahulu."));
   }
   return {};

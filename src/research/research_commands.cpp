@@ -67,12 +67,8 @@ Result<void, lib::AppError> research_open_source(const std::string& url, platfor
   if (!is_https_source_link(url)) {
     return unexpected(research_error("Sumber harus berupa tautan HTTPS tanpa kredensial."));
   }
-  Result<void, std::string> opened;
-  try {
-    opened = rt::run_blocking([&] { return account::open_web_link(launcher, url); });
-  } catch (...) {
-    opened = unexpected(std::string("worker failed"));
-  }
+  const auto opened = rt::try_run_blocking([&] { return account::open_web_link(launcher, url); })
+                          .value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("A research source could not be opened: {}", opened.error());
   return unexpected(research_error("Browser tidak dapat dibuka."));
