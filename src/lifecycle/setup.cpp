@@ -10,6 +10,7 @@
 
 #include "account/account_state.h"
 #include "ai/groq_clients.h"
+#include "assistant/assistant_config.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -45,8 +46,8 @@ using Step = Result<void, std::string>;
 
 // A stored value that cannot be read (a BLOB, a failed query) counts as absent,
 // as an undecodable one does: the start goes on with the default.
-std::optional<std::string> read_setting(const db::DbRepo& repo, const char* key) {
-  auto value = db::get_setting(repo, key);
+std::optional<std::string> read_setting(const db::DbRepo& repo, std::string_view key) {
+  auto value = db::get_setting(repo, std::string(key));
   if (value) return std::move(*value);
   spdlog::warn("setting {} unreadable, using the default: {}", key, display(value.error()));
   return std::nullopt;
@@ -97,7 +98,7 @@ Step overlay_input_style(lib::AppHandle& app) {
 Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state) {
   auto loaded = os::load_stored_bindings(read_setting(repo, os::kHotkeyBindingsKey));
   if (loaded.write_back) {
-    auto saved = db::set_setting(repo, os::kHotkeyBindingsKey, records::to_json_text(os::binding_list(loaded.map)));
+    auto saved = db::set_setting(repo, std::string(os::kHotkeyBindingsKey), records::to_json_text(os::binding_list(loaded.map)));
     if (!saved) return unexpected(display(saved.error()));
   }
   (void)os::register_hotkey_bindings(app.desktop().shortcuts, loaded.map);
@@ -194,10 +195,10 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // The application handle is the first target of session events.
   auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
 
-  const bool configured = read_setting(**repo, "assistant_config").has_value();
-  os::overlay_stealth_flag().store(stored_stealth(read_setting(**repo, "window_stealth"), configured));
-  os::main_window_stealth_flag().store(stored_stealth(read_setting(**repo, "main_window_stealth"), configured));
-  const auto opacity = read_setting(**repo, "window_bg_opacity");
+  const bool configured = read_setting(**repo, assistant::kAssistantConfigKey).has_value();
+  os::overlay_stealth_flag().store(stored_stealth(read_setting(**repo, os::kWindowStealthKey), configured));
+  os::main_window_stealth_flag().store(stored_stealth(read_setting(**repo, os::kMainWindowStealthKey), configured));
+  const auto opacity = read_setting(**repo, os::kWindowBgOpacityKey);
 
   {
     auto mode = session->window_mode.lock();
