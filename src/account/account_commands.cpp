@@ -32,7 +32,7 @@ Result<AccountStatus, AppError> verify_command(const CallingWindow& window, AppH
   auto state = require_account(app);
   if (!state) return unexpected(std::move(state.error()));
   auto prompt = app.states().find<platform::NativePrompt>();
-  if (!prompt) return unexpected(lib::app_error("CredentialDialog", "error.keyring", "Credential dialog failed (no dialog)"));
+  if (!prompt) return unexpected(lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", "Credential dialog failed (no dialog)"));
   return account_verify(**state, *prompt, app, window.label);
 }
 

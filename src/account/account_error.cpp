@@ -32,7 +32,10 @@ constexpr std::array<std::pair<std::string_view, AccountErrorKind>, 11> kServerC
 
 std::string_view kind_name(AccountErrorKind kind) { return kNames.at(static_cast<std::size_t>(kind)); }
 
-lib::AppError account_error(AccountErrorKind kind) { return lib::account_error(kind_name(kind)); }
+// Every account kind is one of the application's kinds (the tests hold them to it).
+lib::AppError account_error(AccountErrorKind kind) {
+  return lib::account_error(lib::error_kind_named(kind_name(kind)).value_or(lib::ErrorKind::Internal));
+}
 
 bool is_account_error(const lib::AppError& error, AccountErrorKind kind) {
   return error == account_error(kind);
@@ -46,7 +49,7 @@ std::optional<AccountErrorKind> kind_of_server_code(std::string_view code) {
 }
 
 lib::AppError account_unavailable_error() {
-  return lib::app_error("Validation", "error.internal", "Akun belum tersedia.");
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Akun belum tersedia.");
 }
 
 }  // namespace parlune::account

@@ -66,7 +66,7 @@ Result<std::string, lib::AppError> send_prepared_request(const PreparedRequest& 
   if (!response) {
     const auto kind = response.error().kind;
     if (kind == net::HttpErrorKind::TooLarge) return unexpected(account_error(AccountErrorKind::Response));
-    if (kind == net::HttpErrorKind::Cancelled) return unexpected(lib::app_error_plain("Cancelled", "error.cancelled"));
+    if (kind == net::HttpErrorKind::Cancelled) return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     return unexpected(account_error(AccountErrorKind::Network));
   }
   if (response->status >= 200 && response->status <= 299) return std::move(response->body);

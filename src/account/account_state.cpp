@@ -62,7 +62,7 @@ AccountState::AccountState(AccountSettings settings) : settings_(std::move(setti
 
 Result<AccountLock, lib::AppError> lock_account(AccountState& state, const rt::CancellationToken& token) {
   auto guard = state.mutex_.lock(token);
-  if (!guard) return unexpected(lib::app_error_plain("Cancelled", "error.cancelled"));
+  if (!guard) return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
   if (!state.data_) {
     auto origin = read_service_origin(state.settings_.config_text);
     if (!origin) return unexpected(std::move(origin.error()));

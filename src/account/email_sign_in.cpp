@@ -33,14 +33,14 @@ Result<std::string, lib::AppError> prompt_email_code(platform::NativePrompt& pro
   auto answer = prompt.ask_secret(email_code_prompt(address));
   if (!answer) {
     if (answer.error().kind == platform::PromptError::Kind::Cancelled) {
-      return unexpected(lib::app_error_plain("Cancelled", "error.cancelled"));
+      return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     }
     return unexpected(
-        lib::app_error("CredentialDialog", "error.keyring", "Credential dialog failed (" + answer.error().message + ")"));
+        lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", "Credential dialog failed (" + answer.error().message + ")"));
   }
   if (!base::is_valid_utf8(*answer)) {
     OPENSSL_cleanse(answer->data(), answer->size());
-    return unexpected(lib::app_error_plain("Validation", "error.empty_key"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.empty_key"));
   }
   return std::move(*answer);
 }

@@ -20,7 +20,7 @@ bool session_features_differ(const AssistantConfig& stored, const AssistantConfi
 }
 
 lib::AppError session_active(std::string_view details) {
-  return lib::app_error("SessionActive", "error.session_active", details);
+  return lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", details);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& d
   if (!stored) return unexpected(std::move(stored.error()));
   if (*stored) {
     auto config = records::from_json_text<AssistantConfig>(**stored);
-    if (!config) return unexpected(lib::app_error_plain("PreferencesInvalid", "error.preferences_invalid"));
+    if (!config) return unexpected(lib::plain_error(lib::ErrorKind::PreferencesInvalid, "error.preferences_invalid"));
     return std::move(*config);
   }
   AssistantConfig config = default_assistant_config();

@@ -43,12 +43,12 @@ bool valid_transcription_terms(const std::vector<std::string>& terms) {
 
 Result<void, lib::AppError> validate_assistant_config(const AssistantConfig& config, const db::DbRepo& db) {
   if (!names_and_ranges_valid(config)) {
-    return unexpected(lib::app_error_plain("Validation", "error.preferences_invalid"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.preferences_invalid"));
   }
   if (config.profileId) {
     auto profile = lib::map_storage_result(db::get_profile(db, *config.profileId));
     if (!profile) return unexpected(std::move(profile.error()));
-    if (!*profile) return unexpected(lib::app_error_plain("NotFound", "error.profile_not_found"));
+    if (!*profile) return unexpected(lib::plain_error(lib::ErrorKind::NotFound, "error.profile_not_found"));
   }
   if (auto references = knowledge::load_selected_references(db, config.profileId, config.knowledgeIds); !references) {
     return references;

@@ -30,7 +30,7 @@ nlohmann::ordered_json probe_payload(const AudioProbeResult& result) {
 
 Result<std::vector<std::string>, lib::AppError> list_audio_devices(const std::string& kind, lib::AppHandle& app) {
   const auto direction = kind_named(kind);
-  if (!direction) return unexpected(lib::app_error_plain("Validation", kAudioDeviceId));
+  if (!direction) return unexpected(lib::plain_error(lib::ErrorKind::Validation, kAudioDeviceId));
   auto host = app.states().find<platform::AudioHost>();
 
   auto listed = rt::try_run_blocking([&]() -> Result<std::vector<std::string>, CaptureError> {
@@ -40,7 +40,7 @@ Result<std::vector<std::string>, lib::AppError> list_audio_devices(const std::st
   if (!listed) return unexpected(lib::internal_error());
   auto& names = *listed;
   if (!names) {
-    return unexpected(lib::app_error_with_details("AudioDeviceError", kAudioDeviceId, capture_error_text(names.error())));
+    return unexpected(lib::detailed_error(lib::ErrorKind::AudioDeviceError, kAudioDeviceId, capture_error_text(names.error())));
   }
   return std::move(*names);
 }
@@ -49,7 +49,7 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
                                                            lib::AppHandle& app) {
   auto slot = ProbeSlot::try_acquire();
   if (!slot) {
-    return unexpected(lib::app_error_with_details("AudioProbeBusy", kAudioDeviceId,
+    return unexpected(lib::detailed_error(lib::ErrorKind::AudioProbeBusy, kAudioDeviceId,
                                                   "Tes tangkapan masih berlangsung. Tunggu lima detik."));
   }
   auto host = app.states().find<platform::AudioHost>();
@@ -62,25 +62,25 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
       (void)app.emit("audio-probe", probe_payload(report));  // a lost event is not the probe's failure
     });
   });
-  if (!probed) return unexpected(lib::app_error_plain("AudioProbe", kAudioDeviceId));
+  if (!probed) return unexpected(lib::plain_error(lib::ErrorKind::AudioProbe, kAudioDeviceId));
   auto& result = *probed;
   if (!result) {
-    return unexpected(lib::app_error_with_details("AudioProbe", kAudioDeviceId, capture_error_text(result.error())));
+    return unexpected(lib::detailed_error(lib::ErrorKind::AudioProbe, kAudioDeviceId, capture_error_text(result.error())));
   }
   return std::move(*result);
 }
 
 Result<void, lib::AppError> set_audio_device(const std::string&, const std::string&) {
-  return unexpected(lib::app_error("Unsupported", kAudioDeviceId, "Save audio sources through Audio settings."));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, "Save audio sources through Audio settings."));
 }
 
 Result<void, lib::AppError> autodetect_loopback() {
-  return unexpected(lib::app_error("Unsupported", kAudioDeviceId,
+  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId,
                                    "Use device selection and the live session meter to verify capture."));
 }
 
 Result<void, lib::AppError> calibrate_echo_gate() {
-  return unexpected(lib::app_error("Unsupported", kAudioDeviceId, "Echo calibration has not been implemented."));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, "Echo calibration has not been implemented."));
 }
 
 void register_audio_device_commands(lib::CommandRegistry& commands) {

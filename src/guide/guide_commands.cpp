@@ -14,7 +14,7 @@ constexpr std::uint32_t kMaxStep = 39;
 constexpr std::size_t kMaxSkipped = 40;
 constexpr std::size_t kMaxTourIdBytes = 48;
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 bool valid_tour_id(const std::string& id) {
   return !id.empty() && id.size() <= kMaxTourIdBytes &&

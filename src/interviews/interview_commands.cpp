@@ -17,7 +17,7 @@
 namespace parlune::interviews {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.validation", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.validation", details); }
 
 void emit_changed(lib::AppHandle& app) {
   if (auto emitted = app.emit(kInterviewsChangedEvent, nullptr); !emitted) {

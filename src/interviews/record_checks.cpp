@@ -43,7 +43,7 @@ std::optional<unsigned> date_part(std::string_view part) {
 }
 
 Result<void, lib::AppError> refusal(const char* text) {
-  return unexpected(lib::app_error("Validation", "error.validation", text));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.validation", text));
 }
 
 }  // namespace

@@ -57,8 +57,7 @@ void reset_shortcuts(lib::AppHandle& app, AppSessionState& sessions) {
 std::optional<lib::AppError> partial_wipe_error(bool local_data, bool main_key, bool free_quota_key) {
   if (local_data && main_key && free_quota_key) return std::nullopt;
   const auto state = [](bool deleted) { return deleted ? "dihapus" : "belum dihapus"; };
-  return lib::app_error_with_details(
-      "PartialWipe", "error.data_wipe_partial",
+  return lib::detailed_error(lib::ErrorKind::PartialWipe, "error.data_wipe_partial",
       std::string("Penghapusan belum lengkap. Data lokal: ") + state(local_data) + "; key API utama: " +
           state(main_key) + "; key API kuota gratis: " + state(free_quota_key) +
           ". Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.");
@@ -68,7 +67,7 @@ Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sess
   // Held to the end: no session can start meanwhile.
   const auto held = sessions.active_session_id.lock();
   if (*held || sessions.finalizing()) {
-    return unexpected(lib::app_error("SessionActive", "error.session_active", "End the active session before deleting data."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", "End the active session before deleting data."));
   }
 
   // Running jobs are told to stop; the wipe does not wait for them.
@@ -90,7 +89,7 @@ Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sess
   }
 
   if (auto partial = partial_wipe_error(true, main_key, free_quota_key)) return unexpected(std::move(*partial));
-  if (!signed_out) return unexpected(lib::app_error_plain("Storage", "error.account.Storage"));
+  if (!signed_out) return unexpected(lib::plain_error(lib::ErrorKind::Storage, "error.account.Storage"));
   return {};
 }
 

@@ -26,7 +26,7 @@ constexpr std::size_t kMaxCorrectionBytes = 16'000;
 
 using Done = Result<void, lib::AppError>;
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 void announce_history_changed(lib::AppHandle& app) {
   if (auto emitted = app.emit(productivity::kHistoryChangedEvent, nullptr); !emitted) {
@@ -88,7 +88,7 @@ Done transcript_correct(const std::string& session_id, std::int64_t message_id, 
 Done session_delete(const std::string& session_id, const db::DbRepo& db, AppSessionState& sessions) {
   const auto held = sessions.active_session_id.lock();
   if (live_session_is(*held, sessions, session_id)) {
-    return unexpected(lib::app_error_plain("SessionActive", "error.session_active"));
+    return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
   }
   return lib::map_storage_result(db::delete_session(db, session_id));
 }
@@ -106,15 +106,15 @@ Done session_export_file(const std::string& session_id, const platform::CallingW
       rt::try_run_blocking([&] { return productivity::export_through_dialog(dialogs, request, *document); });
   if (!outcome) {
     spdlog::error("session export job failed: {}", outcome.error().message);
-    return unexpected(lib::app_error_plain("Internal", "error.internal"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
   }
   switch (*outcome) {
     case productivity::ExportOutcome::Saved: return {};
-    case productivity::ExportOutcome::Cancelled: return unexpected(lib::app_error_plain("Cancelled", "error.cancelled"));
+    case productivity::ExportOutcome::Cancelled: return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     case productivity::ExportOutcome::NotAPath:
-      return unexpected(lib::app_error_plain("ExportFailed", "error.invalid_file_path"));
+      return unexpected(lib::plain_error(lib::ErrorKind::ExportFailed, "error.invalid_file_path"));
     case productivity::ExportOutcome::WriteFailed:
-      return unexpected(lib::app_error_plain("ExportFailed", "error.export_failed"));
+      return unexpected(lib::plain_error(lib::ErrorKind::ExportFailed, "error.export_failed"));
   }
   return {};
 }

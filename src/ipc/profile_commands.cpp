@@ -19,7 +19,7 @@
 namespace parlune::ipc {
 namespace {
 
-lib::AppError validation(std::string_view message_id) { return lib::app_error_plain("Validation", message_id); }
+lib::AppError validation(std::string_view message_id) { return lib::plain_error(lib::ErrorKind::Validation, message_id); }
 
 std::string budget_text(const profile::ProfileTokenBudget& budget) {
   return "Total tokens: " + std::to_string(budget.total.count) + " / " + std::to_string(budget.total.limit) +
@@ -58,7 +58,7 @@ Result<std::vector<profile::Profile>, lib::AppError> profile_list(const db::DbRe
 Result<profile::Profile, lib::AppError> profile_get(const std::string& id, const db::DbRepo& db) {
   auto found = lib::map_storage_result(db::get_profile(db, id));
   if (!found) return unexpected(std::move(found.error()));
-  if (!*found) return unexpected(lib::app_error("NotFound", "error.profile_not_found", id));
+  if (!*found) return unexpected(lib::detailed_error(lib::ErrorKind::NotFound, "error.profile_not_found", id));
   return std::move(**found);
 }
 
@@ -78,11 +78,11 @@ Result<void, lib::AppError> profile_save(profile::Profile p, lib::AppHandle& app
   }
   const auto budget = profile::compute_token_budget(p.resumeDigest, p.jobDescription, p.notes, p.customInstructions);
   if (!budget.isValid)
-    return unexpected(lib::app_error("OverBudget", "error.profile_over_budget", budget_text(budget)));
+    return unexpected(lib::detailed_error(lib::ErrorKind::OverBudget, "error.profile_over_budget", budget_text(budget)));
   if (auto saved = lib::map_storage_result(db::save_profile(db, std::move(p))); !saved) return saved;
   if (auto emitted = app.emit(kProfilesChangedEvent, nullptr); !emitted) {
     spdlog::warn("profiles-changed could not be emitted after a save: {}", emitted.error());
-    return unexpected(lib::app_error_plain("Internal", "error.internal"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
   }
   return {};
 }
@@ -90,7 +90,7 @@ Result<void, lib::AppError> profile_save(profile::Profile p, lib::AppHandle& app
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
                                            AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
-  if (*active) return unexpected(lib::app_error_plain("SessionActive", "error.session_active"));
+  if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
   // An analysis of the profile must not store after the profile is gone.
   if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
   if (auto deleted = lib::map_storage_result(db::delete_profile(db, id)); !deleted) return deleted;
@@ -104,7 +104,7 @@ Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle
 Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::optional<std::string>& source_path,
                                                                  const platform::CallingWindow& window,
                                                                  lib::AppHandle& app, profile::CvFileGrant& grant) {
-  const auto forbidden = [] { return lib::app_error_plain("Forbidden", "error.permission_denied"); };
+  const auto forbidden = [] { return lib::plain_error(lib::ErrorKind::Forbidden, "error.permission_denied"); };
   if (window.label != os::kOverlayLabel && window.label != os::kSettingsLabel) return unexpected(forbidden());
   if (source_path) {
     // Only the file just dropped on the settings window, once.
@@ -122,16 +122,16 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
     const auto choice = dialogs.open_file(request);
     switch (choice.outcome) {
       case platform::FileChoice::Outcome::Cancelled:
-        return unexpected(lib::app_error_plain("Cancelled", "error.file_dialog_cancelled"));
+        return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.file_dialog_cancelled"));
       case platform::FileChoice::Outcome::NotAPath:
-        return unexpected(lib::app_error_plain("ParseFailed", "error.invalid_file_path"));
+        return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_file_path"));
       case platform::FileChoice::Outcome::Path: break;
     }
     return profile::import_cv_path(choice.path);
   });
   if (imported) return std::move(*imported);
   spdlog::error("résumé import job failed: {}", imported.error().message);
-  return unexpected(lib::app_error_plain("Internal", "error.internal"));
+  return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
 }
 
 void register_profile_commands(lib::CommandRegistry& commands) {

@@ -22,7 +22,7 @@ constexpr std::string_view kTranslationTail =
     ". Do not repeat the full code.</answer_translation>. Do not output question_translation because the source is a "
     "screenshot.";
 
-lib::AppError throttled() { return lib::app_error_plain("Throttled", "error.RateLimited"); }
+lib::AppError throttled() { return lib::plain_error(lib::ErrorKind::Throttled, "error.RateLimited"); }
 
 // The job's result, or none when it ended without one.
 template <class F>
@@ -50,17 +50,17 @@ Result<void, lib::AppError> check_vision_key(lib::AppHandle& app) {
     return secrets::has_api_key(credentials->store(), credentials->service_name(), secrets::ProviderId::openAi);
   });
   if (!has_key) return unexpected(lib::internal_error());
-  if (!*has_key) return unexpected(lib::app_error_plain("NoVisionKey", "error.Unauthorized"));
+  if (!*has_key) return unexpected(lib::plain_error(lib::ErrorKind::NoVisionKey, "error.Unauthorized"));
   return {};
 }
 
 Result<void, lib::AppError> check_session_rows(const db::DbRepo& db, const std::string& session_id) {
   auto session = db::get_session(db, session_id);
   if (!session) return unexpected(lib::map_storage_error(std::move(session.error())));
-  if (!*session) return unexpected(lib::app_error_plain("NotFound", "error.session_not_found"));
+  if (!*session) return unexpected(lib::plain_error(lib::ErrorKind::NotFound, "error.session_not_found"));
   auto profile = db::get_profile(db, (*session)->profileId);
   if (!profile) return unexpected(lib::map_storage_error(std::move(profile.error())));
-  if (!*profile) return unexpected(lib::app_error_plain("NotFound", "error.profile_not_found"));
+  if (!*profile) return unexpected(lib::plain_error(lib::ErrorKind::NotFound, "error.profile_not_found"));
   return {};
 }
 

@@ -39,7 +39,7 @@ using secrets::ProviderId;
 
 constexpr std::int64_t kDayMs = 86'400'000;
 
-lib::AppError validation(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError validation(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 std::string session_title(AssistantMode mode, const std::string& job_title) {
   const char* word = mode == AssistantMode::meeting ? "Rapat" : mode == AssistantMode::translate ? "Terjemahan" : "Interview";
@@ -88,12 +88,12 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     if (!plan) return unexpected(std::move(plan.error()));
   }
   if (cfg.mode == AssistantMode::teleprompter) {
-    return unexpected(lib::app_error("NoAudioNeeded", "error.internal",
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoAudioNeeded, "error.internal",
                                      "Teleprompter menggunakan teks Anda tanpa sesi audio. Gunakan tombol putar teks."));
   }
 
   if (!admission.preferences.consentAccepted && !consent_argument) {
-    return unexpected(lib::app_error("ConsentRequired", "error.consent_required",
+    return unexpected(lib::detailed_error(lib::ErrorKind::ConsentRequired, "error.consent_required",
                                      "Review and accept audio processing in Privacy before starting a session."));
   }
   admission.preferences.consentAccepted = true;
@@ -115,7 +115,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   }
   auto found = db::get_profile(db, chosen);
   if (!found) return unexpected(lib::map_storage_error(std::move(found.error())));
-  if (!*found) return unexpected(lib::app_error("NotFound", "error.profile_not_found", chosen));
+  if (!*found) return unexpected(lib::detailed_error(lib::ErrorKind::NotFound, "error.profile_not_found", chosen));
   admission.profile = std::move(**found);
 
   auto listed =
@@ -140,13 +140,12 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   const auto engine = admission.preferences.transcriptionEngine;
   if ((engine == TranscriptionEngine::openAi && !has_key(ProviderId::openAi)) ||
       (engine == TranscriptionEngine::groq && !has_key(ProviderId::groq))) {
-    return unexpected(lib::app_error("NoApiKey", "error.no_api_key",
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
                                      "Hubungkan key mesin transkripsi yang dipilih, atau pilih Lokal."));
   }
   admission.answers_available = has_key(admission.preferences.answerProvider);
   if (!admission.answers_available && cfg.mode != AssistantMode::meeting) {
-    return unexpected(lib::app_error(
-        "NoApiKey", "error.no_api_key",
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
         "Hubungkan key mesin jawaban yang dipilih. Catat Rapat tetap bisa dipakai untuk transkripsi tanpa rangkuman."));
   }
   return admission;
@@ -226,8 +225,8 @@ Result<std::string, lib::AppError> start_session(const std::string& profile_id, 
   if (state.update_installing.load()) {
     return unexpected(validation("Pembaruan sedang dipasang. Tunggu aplikasi dibuka kembali."));
   }
-  if (state.shutting_down.load()) return unexpected(lib::app_error_plain("ShuttingDown", "error.cancelled"));
-  if (*active) return unexpected(lib::app_error_plain("SessionActive", "error.session_active"));
+  if (state.shutting_down.load()) return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));
+  if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
   auto db = app.states().find<db::DbRepo>();
   auto credentials = app.states().find<secrets::ProviderCredentials>();
   if (!db || !credentials) return unexpected(lib::internal_error());
@@ -349,7 +348,7 @@ Result<void, lib::AppError> set_session_paused(bool paused, AppSessionState& sta
   if (!paused) {
     const auto metrics = state.status->lock()->metrics;
     if (metrics.backpressurePaused && (!metrics.backpressureReady || metrics.queuedAudioMs > kResumeQueuedMs)) {
-      return unexpected(lib::app_error("Backlog", "error.pipeline",
+      return unexpected(lib::detailed_error(lib::ErrorKind::Backlog, "error.pipeline",
                                        "Tunggu antrean audio berkurang sebelum melanjutkan tangkapan."));
     }
   }
@@ -406,7 +405,7 @@ Result<void, lib::AppError> steer_answer(const std::string& direction, std::opti
     return unexpected(validation("Arahan tersedia pada mode bantuan percakapan."));
   }
   if (!state.status->lock()->metrics.generationEnabled) {
-    return unexpected(lib::app_error_plain("NoApiKey", "error.no_api_key"));
+    return unexpected(lib::plain_error(lib::ErrorKind::NoApiKey, "error.no_api_key"));
   }
   auto [reply, answer] = rt::oneshot<session::CommandReplyResult>();
   if (auto sent = state.send_command(
@@ -425,7 +424,7 @@ void attach_events(lib::AppHandle& app, AppSessionState& state) {
 
 Result<void, lib::AppError> request_force_answer(AppSessionState& state) {
   if (!state.status->lock()->metrics.generationEnabled) {
-    return unexpected(lib::app_error("NoApiKey", "error.no_api_key",
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
                                      "Transkripsi lokal tetap berjalan. Hubungkan API untuk membuat rangkuman AI."));
   }
   return state.send_command(session::SessionCommand::ForceAnswer{});

@@ -96,7 +96,7 @@ Result<void, lib::AppError> show_overlay(lib::AppHandle& app, AppSessionState& s
 
 Result<void, lib::AppError> show_settings(lib::AppHandle& app, std::optional<os::SettingsPage> page) {
   auto settings = app.desktop().windows.window(os::kSettingsLabel);
-  if (!settings) return unexpected(lib::app_error_plain("WindowMissing", "error.internal"));
+  if (!settings) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   if (page) {
     if (!app.emit(kSettingsPageEvent, lib::event_payload(*page))) return unexpected(lib::internal_error());
   }
@@ -106,7 +106,7 @@ Result<void, lib::AppError> show_settings(lib::AppHandle& app, std::optional<os:
 
 Result<void, lib::AppError> show_practice(const std::string& caller, lib::AppHandle& app,
                                           const std::optional<std::string>& plan_id) {
-  if (caller != os::kSettingsLabel) return unexpected(lib::app_error_plain("Denied", "error.internal"));
+  if (caller != os::kSettingsLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   const auto usable_plan = plan_id && base::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
   auto& windows = app.desktop().windows;
   auto practice = windows.window(os::kPracticeLabel);

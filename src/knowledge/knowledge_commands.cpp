@@ -16,7 +16,7 @@
 namespace parlune::knowledge {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 void emit_changed(lib::AppHandle& app) {
   if (auto emitted = app.emit(kKnowledgeChangedEvent, nullptr); !emitted) {

@@ -227,7 +227,9 @@ Result<std::vector<RetrievedPassage>, lib::AppError> retrieve_selected_passages(
   auto retrieved = rt::try_run_blocking([documents = std::move(*documents), cut_query = std::move(cut_query)] {
     return retrieve_passages(documents, cut_query);
   });
-  if (!retrieved) return unexpected(lib::app_error("Validation", "error.internal", texts::kRetrievalFailed));
+  if (!retrieved) {
+    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kRetrievalFailed));
+  }
   return std::move(*retrieved);
 }
 

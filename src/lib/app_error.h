@@ -2,11 +2,13 @@
 // up in their message table, and optional details. Written as {code, messageId, details?}.
 #pragma once
 
-#include <concepts>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -14,39 +16,62 @@
 
 namespace parlune::lib {
 
+// The closed set of kinds the core produces; each is written as its own name.
+// The account kinds are among them: an account failure's kind is its reason.
+enum class ErrorKind : std::uint8_t {
+    Internal, Validation, Research, Browser, Denied, Window, WindowMissing, MonitorMissing, LocalModel,
+    UnsupportedCpu, ModelMissing, NoAudioNeeded, EmptyResponse, ResponseTooLong, Timeout, SessionActive,
+    NoActiveSession, NoApiKey, Pipeline, Backlog, Cancelled, ShuttingDown, ConsentRequired, Forbidden, Busy,
+    Throttled, NoVisionKey, Inconclusive, UnsupportedOs, CaptureFailed, PartialWipe, Practice, VoiceFollow,
+    JobAnalysis, Conflict, AudioDeviceError, AudioInit, AudioProbe, AudioProbeBusy, Unsupported,
+    PreferencesInvalid, Keyring, CredentialDialog, EmptyKey, InvalidHeader, Unauthorized, RateLimited,
+    ModelUnavailable, Network, BadResponse, Storage, Database, NotFound, NotSaved, OverBudget, ExportFailed,
+    ParseFailed, UnsupportedType, TooLarge, ResumeNoText, Response, Configuration, NotConfigured, Unavailable,
+    Blocked, Rejected, SignedOut, AlreadySignedIn, PolicyRequired, Email, Code, CodeExpired, Google,
+    GoogleSetup, GoogleCancelled, GoogleTimeout, SupportChanged, SupportMissing, SupportClosed, SupportLimit,
+    ShareTooLarge, SocialLink, SocialBrowser, ManagedUnavailable,
+};
+
+inline constexpr std::array<std::string_view, 84> kErrorKindWords = {
+    "Internal", "Validation", "Research", "Browser", "Denied", "Window", "WindowMissing", "MonitorMissing",
+    "LocalModel", "UnsupportedCpu", "ModelMissing", "NoAudioNeeded", "EmptyResponse", "ResponseTooLong",
+    "Timeout", "SessionActive", "NoActiveSession", "NoApiKey", "Pipeline", "Backlog", "Cancelled",
+    "ShuttingDown", "ConsentRequired", "Forbidden", "Busy", "Throttled", "NoVisionKey", "Inconclusive",
+    "UnsupportedOs", "CaptureFailed", "PartialWipe", "Practice", "VoiceFollow", "JobAnalysis", "Conflict",
+    "AudioDeviceError", "AudioInit", "AudioProbe", "AudioProbeBusy", "Unsupported", "PreferencesInvalid",
+    "Keyring", "CredentialDialog", "EmptyKey", "InvalidHeader", "Unauthorized", "RateLimited",
+    "ModelUnavailable", "Network", "BadResponse", "Storage", "Database", "NotFound", "NotSaved", "OverBudget",
+    "ExportFailed", "ParseFailed", "UnsupportedType", "TooLarge", "ResumeNoText", "Response", "Configuration",
+    "NotConfigured", "Unavailable", "Blocked", "Rejected", "SignedOut", "AlreadySignedIn", "PolicyRequired",
+    "Email", "Code", "CodeExpired", "Google", "GoogleSetup", "GoogleCancelled", "GoogleTimeout",
+    "SupportChanged", "SupportMissing", "SupportClosed", "SupportLimit", "ShareTooLarge", "SocialLink",
+    "SocialBrowser", "ManagedUnavailable",
+};
+
+static_assert(kErrorKindWords.size() == static_cast<std::size_t>(ErrorKind::ManagedUnavailable) + 1);
+
+// The word written as `code`.
+constexpr std::string_view kind_word(ErrorKind kind) { return kErrorKindWords[static_cast<std::size_t>(kind)]; }
+// The kind of that word, exactly; nothing for a word outside the set.
+std::optional<ErrorKind> error_kind_named(std::string_view word);
+// Streams the word, as test failures and logs show a kind.
+std::ostream& operator<<(std::ostream& out, ErrorKind kind);
+
 struct AppError {
-  std::string kind;                    // UpperCamelCase word, written as `code`
-  std::string message_id;              // "error.…" in its exact case, written as `messageId`
-  std::optional<std::string> details;  // written only when present, never as null
+  ErrorKind kind = ErrorKind::Internal;  // written as `code`
+  std::string message_id;                // "error.…" in its exact case, written as `messageId`
+  std::optional<std::string> details;    // written only when present, never as null
 
   bool operator==(const AppError&) const = default;
 };
 
-// A value whose display text can become the details of an AppError. Inner error
-// types provide a `display` function found by argument-dependent lookup.
-template <class T>
-concept HasDisplayText = requires(const T& value) {
-  { display(value) } -> std::convertible_to<std::string>;
-};
-
-AppError app_error(std::string_view kind, std::string_view message_id, std::string_view details);
-AppError app_error_with_details(std::string_view kind, std::string_view message_id,
-                                std::string details);
-AppError app_error_owned(std::string_view kind, std::string message_id,
-                         std::optional<std::string> details);
-AppError app_error_plain(std::string_view kind, std::string_view message_id);
-AppError app_error_coded(std::string_view kind, std::string message_id);
-
-template <HasDisplayText T>
-AppError app_error_from_display(std::string_view kind, std::string_view message_id,
-                                const T& value) {
-  return app_error_with_details(kind, message_id, std::string(display(value)));
-}
+AppError plain_error(ErrorKind kind, std::string_view message_id);
+AppError detailed_error(ErrorKind kind, std::string_view message_id, std::string_view details);
 
 // Families that derive the message id from a reason word of the raising feature.
-AppError account_error(std::string_view account_kind);  // "error.account.<kind>", no details
-AppError practice_error(std::string_view reason);       // Practice, "error.practice.<reason>"
-AppError voice_follow_error(std::string_view reason);   // VoiceFollow, "error.voiceFollow.<reason>"
+AppError account_error(ErrorKind account_kind);    // "error.account.<kind>", no details
+AppError practice_error(std::string_view reason);  // Practice, "error.practice.<reason>"
+AppError voice_follow_error(std::string_view reason);  // VoiceFollow, "error.voiceFollow.<reason>"
 AppError analysis_error(std::string_view reason);  // JobAnalysis, "error.analysis.<r>", details "analysis.<r>"
 
 // Display form: "Kind: message.id" and, with details, " (details)" shown raw.

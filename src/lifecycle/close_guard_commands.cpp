@@ -4,7 +4,7 @@ namespace parlune::lifecycle {
 
 Result<void, lib::AppError> set_unsaved_changes(bool dirty, const platform::CallingWindow& window, CloseGuard& guard) {
   if (window.label != "settings") {
-    return unexpected(lib::app_error_plain("Forbidden", "error.permission_denied"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Forbidden, "error.permission_denied"));
   }
   guard.unsaved.store(dirty);
   return {};

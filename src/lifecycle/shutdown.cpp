@@ -116,7 +116,7 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
 Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
                                                   CloseGuard& guard) {
   if (window.label != os::kSettingsLabel) {
-    return unexpected(lib::app_error_plain("Forbidden", "error.permission_denied"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Forbidden, "error.permission_denied"));
   }
   const bool was_reviewing = guard.reviewing.exchange(false);
   if (leave && was_reviewing) begin_shutdown(app);

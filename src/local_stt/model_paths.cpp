@@ -3,7 +3,7 @@
 namespace parlune::local_stt {
 
 lib::AppError local_model_error(std::string message) {
-  return lib::app_error_with_details("LocalModel", "error.internal", std::move(message));
+  return lib::detailed_error(lib::ErrorKind::LocalModel, "error.internal", std::move(message));
 }
 
 Result<std::filesystem::path, lib::AppError> local_model_path(const lib::AppHandle& app, LocalWhisperModel model) {

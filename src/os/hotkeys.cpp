@@ -136,11 +136,11 @@ Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::
   auto live = state.bindings.lock();
   HotkeyMap copy = *live;
   if (auto rebound = rebind_hotkey(copy, action, combo); !rebound) {
-    return unexpected(lib::app_error("Conflict", "error.hotkey_conflict", rebound.error()));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict", rebound.error()));
   }
   auto wanted = parse_combo(combo);
   if (!wanted) {
-    return unexpected(lib::app_error("Conflict", "error.hotkey_conflict", "invalid shortcut format: " + wanted.error()));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict", "invalid shortcut format: " + wanted.error()));
   }
   // A blank current combination (an action left unbound at start) has no old shortcut.
   std::optional<platform::Shortcut> old;
@@ -149,7 +149,7 @@ Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::
     auto parsed = parse_combo(current);
     if (!parsed) {
       return unexpected(
-          lib::app_error("Conflict", "error.hotkey_conflict", "invalid shortcut format: " + parsed.error()));
+          lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict", "invalid shortcut format: " + parsed.error()));
     }
     old = *parsed;
   }

@@ -82,7 +82,7 @@ Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::A
   auto dock = state.overlay_dock.lock();
   if (dock->docked == docked) return OverlayDockState{dock->docked, dock->left_edge};
   auto overlay = app.desktop().windows.window(kOverlayLabel);
-  if (!overlay) return unexpected(lib::app_error_plain("WindowMissing", "error.window"));
+  if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.window"));
 
   if (docked) {
     auto bounds = current_bounds(*overlay);
@@ -92,7 +92,7 @@ Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::A
     auto primary = app.desktop().windows.primary_monitor();
     if (!primary) return unexpected(lib::window_error(primary.error()));
     const auto monitor = *current ? *current : *primary;
-    if (!monitor) return unexpected(lib::app_error_plain("MonitorMissing", "error.window"));
+    if (!monitor) return unexpected(lib::plain_error(lib::ErrorKind::MonitorMissing, "error.window"));
 
     const auto tab = docked_tab_rect(monitor->work_area, bounds->position, bounds->size.width, monitor->scale_factor);
     if (auto suspended = set_window_docked(*state.window_mode.lock(), *overlay, true); !suspended) {
@@ -133,13 +133,13 @@ Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::A
 Result<WindowMode, lib::AppError> reset_overlay_layout(lib::AppHandle& app, ipc::AppSessionState& state) {
   if (auto undocked = dock_overlay(app, state, false); !undocked) return unexpected(undocked.error());
   auto overlay = app.desktop().windows.window(kOverlayLabel);
-  if (!overlay) return unexpected(lib::app_error_plain("WindowMissing", "error.internal"));
+  if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   auto primary = app.desktop().windows.primary_monitor();
   if (!primary) return unexpected(lib::window_error(primary.error()));
   auto current = overlay->current_monitor();
   if (!current) return unexpected(lib::window_error(current.error()));
   const auto monitor = *primary ? *primary : *current;
-  if (!monitor) return unexpected(lib::app_error_plain("MonitorMissing", "error.window"));
+  if (!monitor) return unexpected(lib::plain_error(lib::ErrorKind::MonitorMissing, "error.window"));
 
   const auto layout = default_overlay_layout(monitor->work_area, monitor->scale_factor);
   if (auto sized = overlay->set_logical_size(layout.width, layout.height); !sized) {

@@ -171,7 +171,7 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
   {
     auto mode = state.window_mode.lock();
     auto overlay = windows.window(kOverlayLabel);
-    if (!overlay) return unexpected(lib::app_error_plain("WindowMissing", "error.internal"));
+    if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
 
     if (change.stealth) {
       std::vector<std::shared_ptr<platform::Window>> overlays;
@@ -200,7 +200,7 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
     }
     if (change.bg_opacity) {
       if (!std::isfinite(*change.bg_opacity)) {
-        return unexpected(lib::app_error_plain("Validation", "error.invalid_opacity"));
+        return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.invalid_opacity"));
       }
       set_background_opacity(*mode, static_cast<float>(*change.bg_opacity));
     }
@@ -244,10 +244,10 @@ Result<WindowMode, lib::AppError> get_window_mode(lib::AppHandle& app, ipc::AppS
 
 Result<bool, lib::AppError> main_window_privacy(const std::string& caller, lib::AppHandle& app,
                                                 std::optional<bool> enabled) {
-  if (caller != kSettingsLabel) return unexpected(lib::app_error_plain("Denied", "error.internal"));
+  if (caller != kSettingsLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   auto& windows = app.desktop().windows;
   auto settings = windows.window(kSettingsLabel);
-  if (!settings) return unexpected(lib::app_error_plain("WindowMissing", "error.internal"));
+  if (!settings) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
 
   auto result = run_ui_job(windows.ui(), [&settings, enabled]() -> Result<bool, std::string> {
     if (enabled) {

@@ -10,7 +10,7 @@ namespace {
 // service; until then no account can serve a practice call.
 Result<PracticeAiRoute, lib::AppError> managed_route(const rt::CancellationToken& cancel) {
   if (cancel.is_cancelled()) return unexpected(lib::map_provider_error(ai::ProviderError::cancelled()));
-  return unexpected(lib::app_error("Validation", "error.internal", "Akun belum tersedia."));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Akun belum tersedia."));
 }
 
 }  // namespace

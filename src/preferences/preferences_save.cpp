@@ -21,7 +21,7 @@ namespace parlune::preferences {
 namespace {
 
 lib::AppError session_active(std::string_view details) {
-  return lib::app_error("SessionActive", "error.session_active", details);
+  return lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", details);
 }
 
 bool has_key(const std::vector<secrets::ProviderKeyStatus>& statuses, secrets::ProviderId provider) {
@@ -66,7 +66,7 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
     return {};
   }
   if (!local_stt::check_local_engine_cpu()) {
-    return unexpected(lib::app_error("UnsupportedCpu", "error.internal",
+    return unexpected(lib::detailed_error(lib::ErrorKind::UnsupportedCpu, "error.internal",
                                      "CPU ini tidak mendukung mesin lokal. Pilih API utama atau API kuota gratis."));
   }
   auto path = local_stt::local_model_path(app, wanted.localWhisperModel);
@@ -77,7 +77,7 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
   });
   if (!downloaded) return unexpected(lib::internal_error());
   if (!*downloaded && session_running) {
-    return unexpected(lib::app_error("ModelMissing", "error.internal", "Unduh model lokal melalui Audio terlebih dahulu."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ModelMissing, "error.internal", "Unduh model lokal melalui Audio terlebih dahulu."));
   }
   return {};
 }
@@ -126,7 +126,7 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
   const auto cloud_engine = engine_provider(preferences.transcriptionEngine);
   if (running && preferences.transcriptionEngine != stored->transcriptionEngine && cloud_engine &&
       !has_key(*keys, *cloud_engine)) {
-    return unexpected(lib::app_error("NoApiKey", "error.no_api_key", "Hubungkan key mesin transkripsi yang dipilih."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", "Hubungkan key mesin transkripsi yang dipilih."));
   }
   if (auto local = check_local_engine(*stored, preferences, running, app); !local) return local;
 
@@ -135,14 +135,14 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     auto config = assistant::load_assistant_config(db, app);
     if (!config) return unexpected(std::move(config.error()));
     if (config->mode != assistant::AssistantMode::meeting) {
-      return unexpected(lib::app_error("NoApiKey", "error.no_api_key", "Hubungkan key mesin jawaban yang dipilih."));
+      return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", "Hubungkan key mesin jawaban yang dipilih."));
     }
   }
   if (!valid_retention(preferences.retentionDays)) {
-    return unexpected(lib::app_error_plain("Validation", "error.retention_invalid"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.retention_invalid"));
   }
   if (preferences.onboardingStep < 1 || preferences.onboardingStep > 5) {
-    return unexpected(lib::app_error_plain("Validation", "error.preferences_invalid"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.preferences_invalid"));
   }
 
   auto written = lib::map_storage_result(

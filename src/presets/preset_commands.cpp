@@ -20,7 +20,7 @@
 namespace parlune::presets {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 void announce(lib::AppHandle& app, std::string_view event, const nlohmann::ordered_json& payload) {
   if (auto emitted = app.emit(event, payload); !emitted) spdlog::warn("{} could not be emitted: {}", event, emitted.error());

@@ -28,7 +28,7 @@ std::optional<lib::AppError> validate_meeting_item(const MeetingItem& item) {
                      item.owner.size() <= kMaxOwnerBytes && item.dueDate.size() <= kMaxDueDateBytes &&
                      item.references.size() <= kMaxReferences;
   if (valid) return std::nullopt;
-  return lib::app_error("Validation", "error.internal",
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal",
                         "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.");
 }
 

@@ -77,8 +77,8 @@ Result<std::string, lib::AppError> render_session_markdown(const db::DbRepo& db,
   const std::string id(session_id);
   auto session = lib::map_storage_result(db::get_session(db, id));
   if (!session) return unexpected(std::move(session.error()));
-  if (!*session) return unexpected(lib::app_error("NotFound", "error.session_not_found", id));
-  if (!(*session)->saveTranscript) return unexpected(lib::app_error("NotSaved", "error.session_not_saved", id));
+  if (!*session) return unexpected(lib::detailed_error(lib::ErrorKind::NotFound, "error.session_not_found", id));
+  if (!(*session)->saveTranscript) return unexpected(lib::detailed_error(lib::ErrorKind::NotSaved, "error.session_not_saved", id));
   auto details = lib::map_storage_result(db::load_session_details(db, id));
   if (!details) return unexpected(std::move(details.error()));
   auto messages = lib::map_storage_result(db::list_messages(db, id));

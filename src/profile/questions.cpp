@@ -37,11 +37,11 @@ Result<std::string, lib::AppError> collect_question_text(ai::ChatStream stream) 
     if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
     text += (*item)->text;
     if (text.size() > kMaxQuestionReplyBytes)
-      return unexpected(lib::app_error_plain("ResponseTooLong", "error.internal"));
+      return unexpected(lib::plain_error(lib::ErrorKind::ResponseTooLong, "error.internal"));
   }
   if (base::is_blank(text)) {
     return unexpected(
-        lib::app_error("EmptyResponse", "error.internal", "AI tidak mengembalikan pertanyaan. Coba kembali."));
+        lib::detailed_error(lib::ErrorKind::EmptyResponse, "error.internal", "AI tidak mengembalikan pertanyaan. Coba kembali."));
   }
   return text;
 }
@@ -67,16 +67,16 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
                                                               const lib::AppHandle& app, const db::DbRepo& db,
                                                               const secrets::ProviderCredentials& credentials) {
   const auto name = language_name(language);
-  if (!name) return unexpected(lib::app_error_plain("Validation", "error.internal"));
+  if (!name) return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.internal"));
   const auto budget =
       compute_token_budget(profile.resumeDigest, profile.jobDescription, profile.notes, profile.customInstructions);
   if (!budget.isValid) {
-    return unexpected(lib::app_error("Validation", "error.internal", "Ringkas konteks sebelum meminta pertanyaan AI."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Ringkas konteks sebelum meminta pertanyaan AI."));
   }
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   auto models = ai::parse_model_config(ai::shipped_model_config());
-  if (!models) return unexpected(lib::app_error_plain("Internal", "error.internal"));
+  if (!models) return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
   auto route = ai::text::choose_text_route(config->accessMode, *models, db, credentials);
   if (!route) return unexpected(std::move(route.error()));
 
@@ -93,7 +93,7 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
                                  });
   if (std::holds_alternative<rt::RaceLoss>(raced)) {
     return unexpected(
-        lib::app_error("Timeout", "error.internal", "Permintaan pertanyaan melewati batas waktu. Coba kembali."));
+        lib::detailed_error(lib::ErrorKind::Timeout, "error.internal", "Permintaan pertanyaan melewati batas waktu. Coba kembali."));
   }
   return std::get<Result<std::string, lib::AppError>>(std::move(raced));
 }

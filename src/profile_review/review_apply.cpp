@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kMaxJobTitleBytes = 300;
 constexpr std::size_t kMaxTextFieldBytes = 16000;
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 }  // namespace
 

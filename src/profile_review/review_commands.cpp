@@ -19,7 +19,7 @@ namespace {
 
 using ReviewResult = Result<std::vector<ProfileReview>, lib::AppError>;
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 std::atomic<std::chrono::milliseconds::rep> review_limit_ms{
     std::chrono::duration_cast<std::chrono::milliseconds>(kReviewTimeLimit).count()};

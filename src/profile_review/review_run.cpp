@@ -21,7 +21,7 @@
 namespace parlune::profile_review {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 // The user's newest messages whose texts fit the budget together, oldest first.
 std::vector<const db::MessageRecord*> recent_speech(const std::vector<db::MessageRecord>& messages) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array<std::uint32_t, 5> kLeadTimes{5, 10, 15, 30, 60};
 
-lib::AppError refusal(std::string_view details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 // Switching a reminder off needs only a stored plan; on, a scheduled one with a time.
 Result<void, lib::AppError> reminder_save(const productivity::InterviewReminder& reminder, const db::DbRepo& db) {

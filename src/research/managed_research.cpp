@@ -41,7 +41,7 @@ Result<CompanyResearchReport, lib::AppError> run_managed_research(const intervie
                                                                   std::shared_ptr<account::AccountState> account,
                                                                   std::chrono::milliseconds request_limit,
                                                                   const rt::CancellationToken& token) {
-  if (!account) return unexpected(lib::account_error("Configuration"));
+  if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
   auto context = account::check_managed_ready(std::move(account), token);
   if (!context) return unexpected(std::move(context.error()));
   if (auto allowed = account::ensure_managed_research(**context, token); !allowed) {

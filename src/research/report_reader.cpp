@@ -69,7 +69,7 @@ std::string utc_date(std::int64_t unix_millis) {
 
 }  // namespace
 
-lib::AppError research_error(std::string_view details) { return lib::app_error("Research", "error.internal", details); }
+lib::AppError research_error(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Research, "error.internal", details); }
 
 bool is_https_source_link(std::string_view link) {
   if (link.size() > kMaxSourceLinkBytes) return false;

@@ -22,7 +22,7 @@ Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt
                     .value_or(unexpected(PromptError{PromptError::Kind::Failed, "worker failed"}));
   if (answer) return std::move(*answer);
   if (answer.error().kind == PromptError::Kind::Cancelled) {
-    return unexpected(lib::app_error_plain("Cancelled", "error.cancelled"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
   }
   spdlog::warn("API key dialog could not be shown: {}", answer.error().message);
   return unexpected(lib::internal_error());

@@ -20,7 +20,7 @@ Result<void, lib::AppError> open_key_portal(platform::Launcher& launcher, Provid
                           .value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("Key page could not be opened: {}", opened.error());
-  return unexpected(lib::app_error_plain("Browser", "error.internal"));
+  return unexpected(lib::plain_error(lib::ErrorKind::Browser, "error.internal"));
 }
 
 }  // namespace parlune::secrets

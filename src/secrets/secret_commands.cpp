@@ -59,7 +59,7 @@ Result<void, lib::AppError> secret_delete(ProviderId provider, lib::AppHandle& a
   const auto active = sessions.active_session_id.lock();
   if (*active) {
     return unexpected(
-        lib::app_error("SessionActive", "error.session_active", "Akhiri sesi sebelum menghapus key yang digunakan."));
+        lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", "Akhiri sesi sebelum menghapus key yang digunakan."));
   }
   auto deleted =
       on_store_worker([&] { return delete_api_key(credentials.store(), credentials.service_name(), provider); });

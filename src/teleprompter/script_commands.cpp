@@ -26,7 +26,7 @@ Result<void, lib::AppError> validate_teleprompter_script(const TeleprompterScrip
                      !base::is_blank(script.content) && script.title.size() <= kMaxTitleBytes &&
                      script.position.size() <= kMaxPositionBytes && script.company.size() <= kMaxCompanyBytes &&
                      script.vacancy.size() <= kMaxVacancyBytes && script.content.size() <= kMaxContentBytes;
-  if (!valid) return unexpected(lib::app_error("Validation", "error.validation", kInvalidScriptText));
+  if (!valid) return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidScriptText));
   return {};
 }
 

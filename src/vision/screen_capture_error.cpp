@@ -13,7 +13,7 @@ std::string display(const ScreenCaptureError& error) {
 }
 
 lib::AppError capture_app_error(const ScreenCaptureError& error) {
-  return lib::app_error_from_display("CaptureFailed", "error.CaptureFailed", error);
+  return lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", display(error));
 }
 
 }  // namespace parlune::vision

@@ -16,7 +16,7 @@
 namespace parlune::vision {
 namespace {
 
-lib::AppError internal() { return lib::app_error_plain("Internal", "error.internal"); }
+lib::AppError internal() { return lib::plain_error(lib::ErrorKind::Internal, "error.internal"); }
 
 bool pixels_match_size(const platform::RgbaImage& image) {
   return image.pixels.size() == std::size_t{image.width} * image.height * 4;
@@ -49,7 +49,7 @@ Result<StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::
   emit_ui_action(target, session::UiActionKind::showStealthPattern, &failed);
   if (failed) return unexpected(internal());
   if (!confirmed.wait_until(std::chrono::steady_clock::now() + timings.confirmation)) {
-    return unexpected(lib::app_error("Inconclusive", "error.stealth_inconclusive", kNoConfirmation));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Inconclusive, "error.stealth_inconclusive", kNoConfirmation));
   }
   std::this_thread::sleep_for(timings.settle);
   auto screen = app.states().find<platform::ScreenCapture>();
@@ -108,7 +108,7 @@ StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
 
 Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen) {
   auto capture_failed = [](std::string text) {
-    return lib::app_error_with_details("CaptureFailed", "error.CaptureFailed", std::move(text));
+    return lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", std::move(text));
   };
   auto monitors = screen.monitors();
   if (!monitors) return unexpected(capture_failed(std::move(monitors.error())));
@@ -127,14 +127,14 @@ Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenC
 Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
                                                            const StealthTimings& timings) {
   Permit permit(state.stealth_permit);
-  if (!permit.held()) return unexpected(lib::app_error_plain("Busy", "error.RateLimited"));
+  if (!permit.held()) return unexpected(lib::plain_error(lib::ErrorKind::Busy, "error.RateLimited"));
   if (os::windows_version(app.desktop().os_version).build <= 19040) {
-    return unexpected(lib::app_error_plain("UnsupportedOs", "error.OsUnsupported"));
+    return unexpected(lib::plain_error(lib::ErrorKind::UnsupportedOs, "error.OsUnsupported"));
   }
   auto overlay = app.desktop().windows.window(os::kOverlayLabel);
-  if (!overlay) return unexpected(lib::app_error_plain("WindowMissing", "error.internal"));
+  if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   auto visible = overlay->is_visible();
-  if (!visible) return unexpected(lib::app_error_plain("Window", "error.internal"));
+  if (!visible) return unexpected(lib::plain_error(lib::ErrorKind::Window, "error.internal"));
   const bool was_visible = *visible;
   const bool was_docked = state.overlay_dock.lock()->docked;
   auto target = state.event_handle();
@@ -152,7 +152,7 @@ Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, 
   }
   if (!os::post_show_window_protected(app, overlay)) {
     put_back();
-    return unexpected(lib::app_error_plain("Window", "error.internal"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Window, "error.internal"));
   }
 
   auto result = marker_check(app, *target, confirmed, timings);
@@ -168,7 +168,7 @@ Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, 
 }
 
 Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state) {
-  if (caller != os::kOverlayLabel) return unexpected(lib::app_error_plain("Denied", "error.internal"));
+  if (caller != os::kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   state.pattern_ready.notify_all();
   return {};
 }

@@ -20,7 +20,7 @@ FakeAnswer body_answer(int status, std::string body, std::string content_type = 
 }
 
 std::string kind_or_ok(const Result<nlohmann::json, lib::AppError>& result) {
-  return result ? "ok" : result.error().kind;
+  return result ? "ok" : std::string(lib::kind_word(result.error().kind));
 }
 
 TEST(ServiceConfig, OriginsAreCanonicalAndAnythingButABareHttpsAddressIsRefused) {

@@ -120,8 +120,8 @@ TEST_F(EmailSignInTest, DialogOutcomesAndExpiry) {
   EXPECT_TRUE(prompt_.asked().empty());
   ASSERT_TRUE(request_code());
   EXPECT_EQ(account_verify(*state_, prompt_, app_, "settings").error(),
-            lib::app_error_plain("Cancelled", "error.cancelled"));  // the queue is empty: cancelled
-  EXPECT_EQ(verify("\xff\xfe").error(), lib::app_error_plain("Validation", "error.empty_key"));
+            lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));  // the queue is empty: cancelled
+  EXPECT_EQ(verify("\xff\xfe").error(), lib::plain_error(lib::ErrorKind::Validation, "error.empty_key"));
   clock_->advance(600);
   EXPECT_EQ(verify("123456").error(), account_error(AccountErrorKind::CodeExpired));
   EXPECT_TRUE(app_.events().empty());
@@ -197,7 +197,7 @@ TEST_F(SignOutTest, AFailedDeletionOrAnUnreadableConfigurationKeepsTheUserSigned
   EXPECT_TRUE(stored_session());
   EXPECT_TRUE(app_.events().empty());
   database_.exec("INSERT OR REPLACE INTO settings(key, value) VALUES ('assistant_config', '{')");
-  EXPECT_EQ(sign_out().error().kind, "PreferencesInvalid");
+  EXPECT_EQ(sign_out().error().kind, lib::ErrorKind::PreferencesInvalid);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class ReadinessTest : public AccountTest {
 TEST_F(ReadinessTest, ChecksSwitchesSignInAndConsentInOrderAndStopsAtTheFirstFailure) {
   service_.state().capabilities = {{"authEnabled", true}, {"aiEnabled", false}};
   EXPECT_EQ(check_managed_ready(state_).error(),
-            lib::app_error("ManagedUnavailable", "error.internal", "Layanan AI langganan belum diaktifkan oleh pengelola."));
+            lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", "Layanan AI langganan belum diaktifkan oleh pengelola."));
   EXPECT_EQ(paths(), (std::vector<std::string>{"/v1/config"}));
 
   service_.state().capabilities = {{"authEnabled", true}};
@@ -50,7 +50,7 @@ TEST_F(ReadinessTest, ChecksSwitchesSignInAndConsentInOrderAndStopsAtTheFirstFai
 TEST_F(ReadinessTest, APreCancelledCheckSendsNothing) {
   rt::CancellationToken token;
   token.cancel();
-  EXPECT_EQ(check_managed_ready_cancellable(state_, token).error().kind, "Cancelled");
+  EXPECT_EQ(check_managed_ready_cancellable(state_, token).error().kind, lib::ErrorKind::Cancelled);
   EXPECT_TRUE(service_.all_requests().empty());
 }
 
@@ -61,7 +61,7 @@ TEST_F(ReadinessTest, ACancelledCheckReleasesTheLockWhileItsRequestHangs) {
   auto checking = std::async(std::launch::async, [&] { return check_managed_ready_cancellable(state_, token); });
   service_.scripted().wait_for_held_stream();
   token.cancel();
-  EXPECT_EQ(checking.get().error().kind, "Cancelled");
+  EXPECT_EQ(checking.get().error().kind, lib::ErrorKind::Cancelled);
   EXPECT_TRUE(lock_account(*state_));  // the lock is free again
 }
 

@@ -67,7 +67,7 @@ TEST(ModelConfig, InvalidAnswerModelErrorPassesAConfigAndRewordsAFailure) {
   EXPECT_TRUE(invalid_answer_model_error(parse_model_config(shipped_model_config())));
   auto failed = invalid_answer_model_error(parse_model_config("[stt\n"));
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), lib::app_error("Validation", "error.internal", "Model jawaban tidak valid."));
+  EXPECT_EQ(failed.error(), lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Model jawaban tidak valid."));
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ class ValidateConfig : public ::testing::Test {
 
 // The first failed check decides; nothing is ever written.
 TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
-  const lib::AppError invalid{"Validation", "error.preferences_invalid", std::nullopt};
-  const auto refused = [](const char* id, const char* details) { return lib::AppError{"Validation", id, details}; };
+  const lib::AppError invalid{lib::ErrorKind::Validation, "error.preferences_invalid", std::nullopt};
+  const auto refused = [](const char* id, const char* details) { return lib::AppError{lib::ErrorKind::Validation, id, details}; };
   const auto references = [&](const char* details) { return refused("error.internal", details); };
   const auto plan = [&](const char* details) { return refused("error.validation", details); };
   const struct {
@@ -101,7 +101,7 @@ TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
       {R"({"setupVersion":1})", std::nullopt},
       {R"({"setupVersion":2})", invalid},
       {R"({"sourceLanguage":"Klingon","profileId":"nobody"})", invalid},
-      {R"({"profileId":"nobody"})", lib::AppError{"NotFound", "error.profile_not_found", std::nullopt}},
+      {R"({"profileId":"nobody"})", lib::AppError{lib::ErrorKind::NotFound, "error.profile_not_found", std::nullopt}},
       {R"({"profileId":"p1","knowledgeIds":["k1","k2","k3"]})", std::nullopt},
       {R"({"knowledgeIds":["k1"]})", references("Pilih profil sebelum memakai referensi.")},
       {R"({"profileId":"p1","knowledgeIds":["k1","k2","k3","k4"]})", references("Pilih maksimal tiga referensi yang berbeda.")},

@@ -112,7 +112,7 @@ class PageBridge : public ::testing::Test {
     if (call.name == "echo") {
       call.responder.send({platform::CommandAnswer::Kind::Json, call.arguments.dump()});
     } else if (call.name == "fail") {
-      call.responder.send(lib::failure_answer(lib::app_error("Validation", "error.internal", "Nope.")));
+      call.responder.send(lib::failure_answer(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Nope.")));
     } else if (call.name == "stream") {
       auto channel = call.channels->open(call.arguments["events"]);
       if (!channel) return false;

@@ -95,7 +95,7 @@ TEST(RecordChecks, PlanRulesShareOneText) {
       {"meeting link with user", change([](auto& p) { p.meetingUrl = "https://u@meet.example"; }), false},
       {"braced id", change([](auto& p) { p.id = "{8d5e1f3a-2b4c-4d6e-8f00-112233445566}"; }), true},
   };
-  const auto refused = lib::app_error("Validation", "error.validation", kInvalidPlanText);
+  const auto refused = lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidPlanText);
   for (const auto& c : cases) {
     const auto result = validate_interview_plan(c.plan);
     EXPECT_EQ(result.has_value(), c.valid) << c.name;
@@ -113,7 +113,7 @@ TEST(RecordChecks, CompanyRules) {
   company.sourceUrls.assign(12, "https://acme.example/");
   EXPECT_TRUE(validate_company(company));
   company.sourceUrls.push_back("https://acme.example/13");
-  EXPECT_EQ(validate_company(company).error(), lib::app_error("Validation", "error.validation", kInvalidCompanyText));
+  EXPECT_EQ(validate_company(company).error(), lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidCompanyText));
   company.sourceUrls = {"https://acme.example/", ""};
   EXPECT_FALSE(validate_company(company));
   company.sourceUrls.clear();

@@ -34,7 +34,7 @@ TEST(AppSessionState, BeforeAnySessionOnlyTheEventTargetIsFilled) {
 
 TEST(AppSessionState, SendingReachesOnlyARunningSession) {
   AppSessionState state(std::make_shared<testing::TestApp>());
-  const auto none = lib::AppError{"NoActiveSession", "error.no_active_session", std::nullopt};
+  const auto none = lib::AppError{lib::ErrorKind::NoActiveSession, "error.no_active_session", std::nullopt};
   EXPECT_EQ(state.send_command(SessionCommand::ForceAnswer{}), unexpected(none));
   EXPECT_FALSE(state.send_holding_sender_lock(SessionCommand::Stop{}));
 

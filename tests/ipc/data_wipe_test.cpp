@@ -143,7 +143,7 @@ TEST_F(DataWipe, ALiveOrFinalizingSessionStopsIt) {
 
 TEST(PartialWipeError, NoneWhenEveryPartWent) {
   EXPECT_FALSE(partial_wipe_error(true, true, true));
-  EXPECT_EQ(partial_wipe_error(false, true, true)->kind, "PartialWipe");
+  EXPECT_EQ(partial_wipe_error(false, true, true)->kind, lib::ErrorKind::PartialWipe);
 }
 
 }  // namespace

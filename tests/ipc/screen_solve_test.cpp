@@ -75,7 +75,7 @@ struct SolveFixture {
 
 class ScreenSolveRequest : public ::testing::Test, public SolveFixture {};
 
-lib::AppError plain(std::string_view kind, std::string_view id) { return lib::app_error_plain(kind, id); }
+lib::AppError plain(lib::ErrorKind kind, std::string_view id) { return lib::plain_error(kind, id); }
 
 TEST_F(ScreenSolveRequest, HandsTheSessionThePictureAndThePrompt) {
   store_key();
@@ -120,11 +120,11 @@ TEST_F(ScreenSolveRequest, TranslationsAddTheirParagraphAndManagedAccessTheServi
 }
 
 TEST_F(ScreenSolveRequest, TheThrottleCountsFailedRequestsAndRefusesWhileOneIsInFlight) {
-  EXPECT_EQ(request().error(), plain("NoVisionKey", "error.Unauthorized"));  // the key before the session
+  EXPECT_EQ(request().error(), plain(lib::ErrorKind::NoVisionKey, "error.Unauthorized"));  // the key before the session
   clock.advance(1400ms);
-  EXPECT_EQ(request().error(), plain("Throttled", "error.RateLimited"));
+  EXPECT_EQ(request().error(), plain(lib::ErrorKind::Throttled, "error.RateLimited"));
   clock.advance(600ms);  // 2 s after the first; its failure freed the flag
-  EXPECT_EQ(request().error(), plain("NoVisionKey", "error.Unauthorized"));
+  EXPECT_EQ(request().error(), plain(lib::ErrorKind::NoVisionKey, "error.Unauthorized"));
 
   store_key();
   run_session();
@@ -133,12 +133,12 @@ TEST_F(ScreenSolveRequest, TheThrottleCountsFailedRequestsAndRefusesWhileOneIsIn
   ASSERT_TRUE(first);
   auto held = received();  // the answer is still on its way
   clock.advance(1600ms);
-  EXPECT_EQ(request().error(), plain("Throttled", "error.RateLimited"));
+  EXPECT_EQ(request().error(), plain(lib::ErrorKind::Throttled, "error.RateLimited"));
   held.reset();
   EXPECT_EQ(received(), std::nullopt);
 
   clock.advance(-10s);  // a clock behind the stored time
-  EXPECT_EQ(request().error(), plain("Throttled", "error.RateLimited"));
+  EXPECT_EQ(request().error(), plain(lib::ErrorKind::Throttled, "error.RateLimited"));
 }
 
 TEST_F(ScreenSolveRequest, EachFailureHasItsErrorAndFreesTheFlag) {
@@ -150,13 +150,13 @@ TEST_F(ScreenSolveRequest, EachFailureHasItsErrorAndFreesTheFlag) {
   };
   const Case cases[] = {
       {"no session", [](SolveFixture& t) { t.store_key(); }, std::nullopt,
-       plain("NoActiveSession", "error.no_active_session")},
+       plain(lib::ErrorKind::NoActiveSession, "error.no_active_session")},
       {"no session row",
        [](SolveFixture& t) {
          t.store_key();
          *t.state->active_session_id.lock() = "gone";
        },
-       std::nullopt, plain("NotFound", "error.session_not_found")},
+       std::nullopt, plain(lib::ErrorKind::NotFound, "error.session_not_found")},
       {"no profile row",
        [](SolveFixture& t) {
          t.store_key();
@@ -164,34 +164,34 @@ TEST_F(ScreenSolveRequest, EachFailureHasItsErrorAndFreesTheFlag) {
          // Gone behind the program's back: the command-line client does not enforce the link.
          ASSERT_TRUE(test::run_program({"sqlite3", t.db.path().string(), "DELETE FROM profiles"}));
        },
-       std::nullopt, plain("NotFound", "error.profile_not_found")},
+       std::nullopt, plain(lib::ErrorKind::NotFound, "error.profile_not_found")},
       {"an unknown monitor",
        [](SolveFixture& t) {
          t.store_key();
          t.run_session();
        },
-       7, lib::app_error("CaptureFailed", "error.CaptureFailed", "Failed to capture screen: Monitor with id 7 not found")},
+       7, lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "Failed to capture screen: Monitor with id 7 not found")},
       {"no displays",
        [](SolveFixture& t) {
          t.store_key();
          t.run_session();
          t.screen->script({});
        },
-       std::nullopt, lib::app_error("CaptureFailed", "error.CaptureFailed", "No displays or monitors detected")},
+       std::nullopt, lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "No displays or monitors detected")},
       {"no sender",
        [](SolveFixture& t) {
          t.store_key();
          t.run_session();
          t.state->command_sender.lock()->reset();
        },
-       std::nullopt, plain("NoActiveSession", "error.no_active_session")},
+       std::nullopt, plain(lib::ErrorKind::NoActiveSession, "error.no_active_session")},
       {"a closed channel",
        [](SolveFixture& t) {
          t.store_key();
          t.run_session();
          t.inbox.reset();
        },
-       std::nullopt, plain("NoActiveSession", "error.no_active_session")},
+       std::nullopt, plain(lib::ErrorKind::NoActiveSession, "error.no_active_session")},
   };
   for (const auto& c : cases) {
     SolveFixture t;

@@ -47,7 +47,7 @@ TEST_F(WindowCommands, AFailedPageAnnouncementShowsNothing) {
   desktop.app().fail_emits("gone");
   auto shown = show_settings(desktop.app(), os::SettingsPage::audio);
   ASSERT_FALSE(shown);
-  EXPECT_EQ(shown.error().kind, "Internal");
+  EXPECT_EQ(shown.error().kind, lib::ErrorKind::Internal);
   drain_ui();
   EXPECT_FALSE(settings.state().visible);
 
@@ -55,14 +55,14 @@ TEST_F(WindowCommands, AFailedPageAnnouncementShowsNothing) {
   desktop.app().fail_emits(std::nullopt);
   shown = show_settings(desktop.app(), std::nullopt);
   ASSERT_FALSE(shown);
-  EXPECT_EQ(shown.error(), lib::app_error("Window", "error.window", "no focus"));
+  EXPECT_EQ(shown.error(), lib::detailed_error(lib::ErrorKind::Window, "error.window", "no focus"));
 
   settings.clear_failures();
   desktop.windows().refuse_ui_post_after(0);  // as a stopping program
   shown = show_settings(desktop.app(), std::nullopt);
   ASSERT_FALSE(shown);
   EXPECT_EQ(shown.error(),
-            lib::app_error("Window", "error.window", "the user-interface thread takes no more work"));
+            lib::detailed_error(lib::ErrorKind::Window, "error.window", "the user-interface thread takes no more work"));
 }
 
 TEST_F(WindowCommands, ShowPractice) {
@@ -70,7 +70,7 @@ TEST_F(WindowCommands, ShowPractice) {
   // A caller other than the settings window is refused; the window is not made.
   auto refused = show_practice("overlay", desktop.app(), braced);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, "Denied");
+  EXPECT_EQ(refused.error().kind, lib::ErrorKind::Denied);
   EXPECT_EQ(practice(), nullptr);
 
   ASSERT_TRUE(show_practice("settings", desktop.app(), braced));
@@ -121,7 +121,7 @@ TEST_F(WindowCommands, AWindowThatCannotBeMadeIsAWindowError) {
   desktop.windows().fail_window_creation("no display");
   auto shown = show_practice("settings", desktop.app(), std::nullopt);
   ASSERT_FALSE(shown);
-  EXPECT_EQ(shown.error(), lib::app_error("Window", "error.window", "no display"));
+  EXPECT_EQ(shown.error(), lib::detailed_error(lib::ErrorKind::Window, "error.window", "no display"));
 }
 
 TEST_F(WindowCommands, ShowOverlayBringsADockedOverlayBackToItsBounds) {

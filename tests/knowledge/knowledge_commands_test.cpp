@@ -153,7 +153,7 @@ TEST_F(KnowledgeCommands, SelectedPassagesAreCheckedBeforeAnythingIsRanked) {
   };
   const auto error = [](const std::string& details) {
     return Result<std::vector<RetrievedPassage>, lib::AppError>(
-        unexpected(lib::app_error("Validation", "error.internal", details)));
+        unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details)));
   };
   const std::string many = "Pilih maksimal tiga referensi yang berbeda.";
   EXPECT_EQ(retrieve(std::nullopt, {}), std::vector<RetrievedPassage>{});

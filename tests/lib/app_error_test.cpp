@@ -15,15 +15,15 @@ struct Written {
 
 TEST(AppError, JsonAndDisplayForms) {
   const Written cases[] = {
-      {app_error_plain("Window", "error.window"), R"({"code":"Window","messageId":"error.window"})",
+      {lib::plain_error(lib::ErrorKind::Window, "error.window"), R"({"code":"Window","messageId":"error.window"})",
        "Window: error.window"},
-      {app_error("Validation", "error.internal", "Preset tidak valid."),
+      {lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Preset tidak valid."),
        R"({"code":"Validation","messageId":"error.internal","details":"Preset tidak valid."})",
        "Validation: error.internal (Preset tidak valid.)"},
-      {app_error("Network", "error.network", "say \"hi\"\\\nnext"),
+      {lib::detailed_error(lib::ErrorKind::Network, "error.network", "say \"hi\"\\\nnext"),
        R"({"code":"Network","messageId":"error.network","details":"say \"hi\"\\\nnext"})",
        "Network: error.network (say \"hi\"\\\nnext)"},
-      {app_error("Internal", "error.internal", ""),
+      {lib::detailed_error(lib::ErrorKind::Internal, "error.internal", ""),
        R"({"code":"Internal","messageId":"error.internal","details":""})",
        "Internal: error.internal ()"},
   };
@@ -39,7 +39,7 @@ TEST(AppError, JsonAndDisplayForms) {
 TEST(AppError, SitsInsideAnOrderedPayload) {
   nlohmann::ordered_json payload;
   payload["requestId"] = "r1";
-  payload["error"] = app_error_plain("Timeout", "error.timeout");
+  payload["error"] = lib::plain_error(lib::ErrorKind::Timeout, "error.timeout");
   EXPECT_EQ(payload.dump(), R"({"requestId":"r1","error":{"code":"Timeout","messageId":"error.timeout"}})");
 }
 
@@ -48,29 +48,29 @@ TEST(AppError, ConstructorsAndFamilies) {
     AppError built;
     AppError expected;
   } cases[] = {
-      {app_error_with_details("NotSaved", "error.session_not_saved", "x"),
-       {"NotSaved", "error.session_not_saved", "x"}},
-      {app_error_owned("LocalModel", "error.internal", std::nullopt), {"LocalModel", "error.internal", {}}},
-      {app_error_coded("VoiceFollow", "error.voiceFollow.busy"), {"VoiceFollow", "error.voiceFollow.busy", {}}},
-      {account_error("Storage"), {"Storage", "error.account.Storage", {}}},
-      {account_error("GoogleCancelled"), {"GoogleCancelled", "error.account.GoogleCancelled", {}}},
-      {practice_error("runMissing"), {"Practice", "error.practice.runMissing", {}}},
-      {voice_follow_error("microphone"), {"VoiceFollow", "error.voiceFollow.microphone", {}}},
-      {analysis_error("stale"), {"JobAnalysis", "error.analysis.stale", "analysis.stale"}},
+      {lib::detailed_error(lib::ErrorKind::NotSaved, "error.session_not_saved", "x"),
+       {ErrorKind::NotSaved, "error.session_not_saved", "x"}},
+      {lib::plain_error(lib::ErrorKind::LocalModel, "error.internal"), {ErrorKind::LocalModel, "error.internal", {}}},
+      {lib::plain_error(lib::ErrorKind::VoiceFollow, "error.voiceFollow.busy"), {ErrorKind::VoiceFollow, "error.voiceFollow.busy", {}}},
+      {account_error(lib::ErrorKind::Storage), {ErrorKind::Storage, "error.account.Storage", {}}},
+      {account_error(lib::ErrorKind::GoogleCancelled), {ErrorKind::GoogleCancelled, "error.account.GoogleCancelled", {}}},
+      {practice_error("runMissing"), {ErrorKind::Practice, "error.practice.runMissing", {}}},
+      {voice_follow_error("microphone"), {ErrorKind::VoiceFollow, "error.voiceFollow.microphone", {}}},
+      {analysis_error("stale"), {ErrorKind::JobAnalysis, "error.analysis.stale", "analysis.stale"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.built, c.expected) << app_error_text(c.built);
   }
 }
 
-struct Shown {
-  std::string text;
-};
-std::string display(const Shown& shown) { return "shown: " + shown.text; }
-
-TEST(AppError, FromDisplayTakesTheValuesText) {
-  EXPECT_EQ(app_error_from_display("Window", "error.window", Shown{"gone"}),
-            (AppError{"Window", "error.window", "shown: gone"}));
+// The kinds are a closed set: each word names its kind back, and a word outside
+// the set names none, so it cannot be written.
+TEST(AppError, KindWordsAreTheClosedSet) {
+  for (std::size_t i = 0; i < kErrorKindWords.size(); ++i) {
+    const auto kind = static_cast<ErrorKind>(i);
+    EXPECT_EQ(error_kind_named(kind_word(kind)), kind) << kind_word(kind);
+  }
+  for (const char* word : {"Provider", "validation", "", "Validation "}) EXPECT_EQ(error_kind_named(word), std::nullopt) << word;
 }
 
 }  // namespace

@@ -93,10 +93,10 @@ TEST(ErrorConversions, MappingFormsMoveSuccessThroughAndConvertFailures) {
   EXPECT_EQ(mapped->get(), address);  // the same object, not a copy
 
   Result<int, CredentialError> secret = unexpected(CredentialError::empty_key());
-  EXPECT_EQ(map_secret_result(std::move(secret)).error(), app_error_plain("EmptyKey", "error.empty_key"));
+  EXPECT_EQ(map_secret_result(std::move(secret)).error(), lib::plain_error(lib::ErrorKind::EmptyKey, "error.empty_key"));
 
   Result<void, ProviderError> provider = unexpected(ProviderError::cancelled());
-  EXPECT_EQ(map_provider_result(std::move(provider)).error(), app_error_plain("Cancelled", "error.cancelled"));
+  EXPECT_EQ(map_provider_result(std::move(provider)).error(), lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
 }
 
 }  // namespace

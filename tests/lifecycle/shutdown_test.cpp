@@ -103,7 +103,7 @@ TEST_F(Shell, UnsavedChangesAskOnceUntilAnswered) {
   EXPECT_EQ(review_questions(), 2u);
   EXPECT_FALSE(exited());
 
-  EXPECT_EQ(resolve_close_request(true, platform::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind, "Forbidden");
+  EXPECT_EQ(resolve_close_request(true, platform::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind, lib::ErrorKind::Forbidden);
   ASSERT_TRUE(resolve_close_request(true, settings, desktop.app(), guard()));
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
 }

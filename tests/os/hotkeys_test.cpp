@@ -101,7 +101,7 @@ TEST_F(HotkeyCommands, SameShortcutOtherSpellingChangesNothing) {
 
 TEST_F(HotkeyCommands, ConflictsAndRefusals) {
   auto taken = hotkeys_set(desktop.app(), desktop.session(), A::scrollUp, "Ctrl+Alt+PageDown");
-  EXPECT_EQ(taken.error(), lib::app_error("Conflict", "error.hotkey_conflict",
+  EXPECT_EQ(taken.error(), lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict",
                                           "failed to register shortcut: Combination is already assigned to another action"));
   shortcuts().hold_elsewhere(*parse_combo("Ctrl+Alt+J"));
   auto refused = hotkeys_set(desktop.app(), desktop.session(), A::regenerate, "Ctrl+Alt+J");

@@ -123,9 +123,9 @@ TEST_F(Docking, NoMonitorAtAll) {
   overlay().set_monitor(std::nullopt);
   desktop.windows().set_primary_monitor(std::nullopt);
   EXPECT_EQ(dock_overlay(desktop.app(), desktop.session(), true).error(),
-            lib::app_error_plain("MonitorMissing", "error.window"));
+            lib::plain_error(lib::ErrorKind::MonitorMissing, "error.window"));
   EXPECT_EQ(reset_overlay_layout(desktop.app(), desktop.session()).error(),
-            lib::app_error_plain("MonitorMissing", "error.window"));
+            lib::plain_error(lib::ErrorKind::MonitorMissing, "error.window"));
 }
 
 }  // namespace

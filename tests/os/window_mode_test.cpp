@@ -83,7 +83,7 @@ TEST_F(WindowModes, OpacityIsClampedAndStoredInItsShortestForm) {
     EXPECT_FLOAT_EQ(mode->bgOpacity, c.kept);
     EXPECT_EQ(stored("window_bg_opacity"), c.stored);
   }
-  EXPECT_EQ(apply({.bg_opacity = std::nan("")}).error(), lib::app_error_plain("Validation", "error.invalid_opacity"));
+  EXPECT_EQ(apply({.bg_opacity = std::nan("")}).error(), lib::plain_error(lib::ErrorKind::Validation, "error.invalid_opacity"));
   EXPECT_FLOAT_EQ(desktop.session().window_mode.lock()->mode.bgOpacity, 0.7f);
 }
 
@@ -130,7 +130,7 @@ TEST_F(WindowModes, TheModeReportsTheRealProtectionOfAVisibleOverlay) {
 }
 
 TEST_F(WindowModes, MainWindowPrivacyIsTheSettingsWindowsAlone) {
-  EXPECT_EQ(main_window_privacy("overlay", desktop.app(), true).error(), lib::app_error_plain("Denied", "error.internal"));
+  EXPECT_EQ(main_window_privacy("overlay", desktop.app(), true).error(), lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   ASSERT_TRUE(desktop.window("settings").hide());
   EXPECT_EQ(main_window_privacy("settings", desktop.app(), true), true);
   EXPECT_EQ(stored("main_window_stealth"), "true");

@@ -156,7 +156,7 @@ TEST_F(PracticeAi, QuestionFailuresFallBackOnlyWhereTheyMay) {
     auto set = practice_questions(kPractice, setup, c.picked, context());
     if (c.error_kind) {
       ASSERT_FALSE(set) << c.what;
-      EXPECT_EQ(set.error().kind, *c.error_kind) << c.what;
+      EXPECT_EQ(lib::kind_word(set.error().kind), *c.error_kind) << c.what;
       continue;
     }
     ASSERT_TRUE(set) << c.what;
@@ -180,21 +180,21 @@ TEST_F(PracticeAi, CancelAndTheTimeLimitEndAWaitingCall) {
   });
   auto cancelled = practice_questions(kPractice, english_setup(), {"Picked?"}, context());
   ASSERT_FALSE(cancelled);
-  EXPECT_EQ(cancelled.error(), lib::app_error_plain("Cancelled", "error.cancelled"));
+  EXPECT_EQ(cancelled.error(), lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
   canceller.join();
 
   server.answer(test::kGroqChatCompletions, {.end = test::FakeAnswer::End::Hold});
   auto timed_out = practice_follow_up(kPractice, "en", "general", {{"Q?", "A.", std::nullopt}}, {},
                                       context(std::chrono::milliseconds(50)));
   ASSERT_FALSE(timed_out);
-  EXPECT_EQ(timed_out.error(), lib::app_error_plain("Timeout", "error.timeout"));
+  EXPECT_EQ(timed_out.error(), lib::plain_error(lib::ErrorKind::Timeout, "error.timeout"));
   EXPECT_FALSE(*work->slot().lock());
 }
 
 TEST_F(PracticeAi, TheManagedRouteNeedsAnAccount) {
   ASSERT_TRUE(db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey), R"({"accessMode":"managedPreview"})"));
   EXPECT_EQ(practice_feedback(kPractice, {{"Q?", "A.", std::nullopt}}, "en", context()).error(),
-            lib::app_error("Validation", "error.internal", "Akun belum tersedia."));
+            lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Akun belum tersedia."));
   EXPECT_TRUE(sent().empty());
 }
 

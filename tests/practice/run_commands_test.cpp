@@ -143,7 +143,7 @@ TEST_F(RunCommands, GetDeleteAndTheStoredSnapshot) {
   db.exec("UPDATE practice_runs SET snapshot='{\"id\":1}'");
   const auto broken = practice_get_run(kPractice, kRunId, db.repo());
   ASSERT_FALSE(broken);
-  EXPECT_EQ(broken.error().kind, "Database");
+  EXPECT_EQ(broken.error().kind, lib::ErrorKind::Database);
   EXPECT_NE(broken.error().details.value_or("").find("id"), std::string::npos);
 
   ASSERT_TRUE(practice_delete_run(kPractice, kRunId, db.repo()));
@@ -153,7 +153,7 @@ TEST_F(RunCommands, GetDeleteAndTheStoredSnapshot) {
   other_profile.setup.profileId = "missing";
   const auto refused = practice_save_run(kPractice, other_profile, db.repo());
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, "Database");
+  EXPECT_EQ(refused.error().kind, lib::ErrorKind::Database);
 }
 
 TEST_F(RunCommands, TheBankChecksLanguageThenAddThenRemove) {
@@ -193,7 +193,7 @@ TEST_F(RunCommands, AFailedBankCallChangesNothing) {
           "BEGIN SELECT RAISE(FAIL, 'removal refused'); END");
   const auto failed = practice_bank(kPractice, "p", "en", "Why us?", stored, db.repo());
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind, "Database");
+  EXPECT_EQ(failed.error().kind, lib::ErrorKind::Database);
   EXPECT_EQ(db.scalar("SELECT count(*) FROM practice_questions_local"), 1);
 }
 

@@ -89,13 +89,13 @@ TEST_F(PracticeVoice, WhatGroqCannotGiveFallsToTheRealtimeRoute) {
   for (const auto& c : cases) {
     server.answer(kSpeech, c.answer);
     // The realtime route needs the OpenAI key, which is not stored.
-    EXPECT_EQ(speak("en", "Why this role?").error(), lib::app_error_plain("Unauthorized", "error.unauthorized")) << c.what;
+    EXPECT_EQ(speak("en", "Why this role?").error(), lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized")) << c.what;
   }
   store_key(secrets::ProviderId::openAi);
   const auto before = server.requests(kSpeech).size();
   EXPECT_EQ(speak("id", "Mengapa posisi ini?").error(),
-            lib::app_error("BadResponse", "error.bad_response", "Interviewer voice is unavailable"));
-  EXPECT_EQ(speak("en", std::string(201, 'q')).error().kind, "BadResponse");
+            lib::detailed_error(lib::ErrorKind::BadResponse, "error.bad_response", "Interviewer voice is unavailable"));
+  EXPECT_EQ(speak("en", std::string(201, 'q')).error().kind, lib::ErrorKind::BadResponse);
   EXPECT_EQ(server.requests(kSpeech).size(), before) << "Indonesian and long questions never reach Groq";
 }
 
@@ -111,7 +111,7 @@ TEST_F(PracticeVoice, ChecksInOrderAndEndsOnCancel) {
     server.wait_for_held_stream();
     cancel_practice_job(*work);
   });
-  EXPECT_EQ(speak("en", "Why?").error(), lib::app_error_plain("Cancelled", "error.cancelled"));
+  EXPECT_EQ(speak("en", "Why?").error(), lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
   canceller.join();
   // A silent Groq: its request ends with what remains of the bound, the call with it.
   server.answer(kSpeech, {.end = test::FakeAnswer::End::Hold});

@@ -69,7 +69,7 @@ TEST(ValidateMeetingItem, LimitsCountBytesOfTheUntrimmedText) {
     const auto error = validate_meeting_item(item);
     EXPECT_EQ(!error, c.valid) << c.name;
     if (error) {
-      EXPECT_EQ(error->kind, "Validation") << c.name;
+      EXPECT_EQ(error->kind, lib::ErrorKind::Validation) << c.name;
       EXPECT_EQ(error->message_id, "error.internal") << c.name;
       EXPECT_EQ(error->details, kValidationText) << c.name;
     }

@@ -107,10 +107,10 @@ TEST(RenderSessionMarkdown, RefusesUnknownAndUnsavedSessions) {
   db.exec("INSERT INTO meeting_items(id, session_id, fingerprint, payload) VALUES ('i', 'q', 'f', '{}')");
   const auto unsaved = render_session_markdown(db.repo(), "q");
   ASSERT_FALSE(unsaved);
-  EXPECT_EQ(unsaved.error(), lib::app_error("NotSaved", "error.session_not_saved", "q"));
+  EXPECT_EQ(unsaved.error(), lib::detailed_error(lib::ErrorKind::NotSaved, "error.session_not_saved", "q"));
   const auto unknown = render_session_markdown(db.repo(), "x");
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), lib::app_error("NotFound", "error.session_not_found", "x"));
+  EXPECT_EQ(unknown.error(), lib::detailed_error(lib::ErrorKind::NotFound, "error.session_not_found", "x"));
 }
 
 }  // namespace

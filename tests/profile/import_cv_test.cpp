@@ -21,7 +21,7 @@ using test::PdfPage;
 // The error as kind, message id and details ("-" for none).
 std::string error_of(const Result<CvImportResult, lib::AppError>& result) {
   if (result) return "ok";
-  return result.error().kind + " " + result.error().message_id + " " + result.error().details.value_or("-");
+  return std::string(lib::kind_word(result.error().kind)) + " " + result.error().message_id + " " + result.error().details.value_or("-");
 }
 
 std::string text_of(const Result<CvImportResult, lib::AppError>& result) {

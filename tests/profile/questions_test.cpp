@@ -107,7 +107,7 @@ TEST_F(ProfileQuestions, GroqAndTheManagedRoute) {
   // Until the managed service is wired, that route answers the account's configuration error.
   app.db.exec(R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"accessMode":"managedPreview"}'))");
   EXPECT_EQ(ask(), (CommandAnswer{CommandAnswer::Kind::Failure,
-                                  lib::app_error_json(lib::account_error("Configuration")).dump()}));
+                                  lib::app_error_json(lib::account_error(lib::ErrorKind::Configuration)).dump()}));
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST_F(ProfileReviews, AcceptedTextsKeepToTheFieldAndBudgetLimits) {
       EXPECT_TRUE(applied) << c.field << " " << c.before;
     } else {
       ASSERT_FALSE(applied) << c.field << " " << c.before;
-      EXPECT_EQ(applied.error(), lib::app_error("Validation", "error.internal", c.refusal))
+      EXPECT_EQ(applied.error(), lib::detailed_error(lib::ErrorKind::Validation, "error.internal", c.refusal))
           << c.field << " " << c.before;
     }
   }
@@ -256,7 +256,7 @@ TEST_F(ProfileReviews, AcceptedTextsKeepToTheFieldAndBudgetLimits) {
   review = ProfileReview{"r", "s", "p", "notes", "", "x", "ran Kafka", mine, 100};
   const auto over = apply_profile_review(full, review, std::string(100, 'm'));
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), lib::app_error("Validation", "error.internal", texts::kOverBudget));
+  EXPECT_EQ(over.error(), lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kOverBudget));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(CalendarExport, PlansThatCannotBeExported) {
     c.change(p);
     const auto built = build_interview_ics(p, 15, kStamp);
     ASSERT_FALSE(built) << c.name;
-    EXPECT_EQ(built.error(), lib::app_error("Validation", "error.internal", c.details)) << c.name;
+    EXPECT_EQ(built.error(), lib::detailed_error(lib::ErrorKind::Validation, "error.internal", c.details)) << c.name;
   }
   auto first = plan();
   first.scheduledAt = -62135596800000;

@@ -12,9 +12,9 @@
 namespace parlune::teleprompter {
 namespace {
 
-const auto kInvalid = lib::app_error("Validation", "error.validation", kInvalidScriptText);
-const auto kNoProfile = lib::app_error("Validation", "error.validation", "Pilih atau simpan profil dahulu.");
-const auto kNotInProfile = lib::app_error("NotFound", "error.not_found", "Naskah tidak ditemukan pada profil ini");
+const auto kInvalid = lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidScriptText);
+const auto kNoProfile = lib::detailed_error(lib::ErrorKind::Validation, "error.validation", "Pilih atau simpan profil dahulu.");
+const auto kNotInProfile = lib::detailed_error(lib::ErrorKind::NotFound, "error.not_found", "Naskah tidak ditemukan pada profil ini");
 
 TeleprompterScript script(std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e", std::string profile = "p") {
   return {std::move(id), std::move(profile), "  Intro  ", "", "", "", "Hello, I am Ana.", true, 5, 6};

@@ -86,7 +86,7 @@ TEST_F(CaptureProtection, WithoutAConfirmationItIsInconclusiveAndTheOverlayIsPut
   dock_and_hide();
   auto result = run();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), lib::app_error("Inconclusive", "error.stealth_inconclusive", kNoConfirmation));
+  EXPECT_EQ(result.error(), lib::detailed_error(lib::ErrorKind::Inconclusive, "error.stealth_inconclusive", kNoConfirmation));
   EXPECT_TRUE(desktop.session().overlay_dock.lock()->docked);
   EXPECT_FALSE(*overlay().is_visible());
   EXPECT_TRUE(alerts().empty());
@@ -97,7 +97,7 @@ TEST_F(CaptureProtection, ASecondTestIsBusyAndTheFirstGoesOn) {
   during_show = [&] { second = run(); };
   auto first = run();
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->error(), lib::app_error_plain("Busy", "error.RateLimited"));
+  EXPECT_EQ(second->error(), lib::plain_error(lib::ErrorKind::Busy, "error.RateLimited"));
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, (StealthTestResult{false, kMarkerSeen}));
   during_show = nullptr;
@@ -106,7 +106,7 @@ TEST_F(CaptureProtection, ASecondTestIsBusyAndTheFirstGoesOn) {
 
 TEST_F(CaptureProtection, RefusalsBeforeAnythingIsShown) {
   desktop.app().memory().os_version.set(platform::OsVersion{10, 0, 19040});
-  EXPECT_EQ(run().error(), lib::app_error_plain("UnsupportedOs", "error.OsUnsupported"));
+  EXPECT_EQ(run().error(), lib::plain_error(lib::ErrorKind::UnsupportedOs, "error.OsUnsupported"));
   desktop.app().memory().os_version.set(platform::OsVersion{10, 0, 19041});
   EXPECT_TRUE(run());
 }
@@ -121,13 +121,13 @@ TEST_F(CaptureProtection, AFailedEmitOrHandOverLeavesTheOverlayAsItWas) {
   dock_and_hide();
 
   desktop.app().fail_emits("the page is gone");
-  EXPECT_EQ(run().error(), lib::app_error_plain("Internal", "error.internal"));
+  EXPECT_EQ(run().error(), lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
   EXPECT_TRUE(desktop.session().overlay_dock.lock()->docked);
   EXPECT_FALSE(*overlay().is_visible());
   desktop.app().fail_emits(std::nullopt);
 
   desktop.windows().refuse_ui_post_after(undocking);
-  EXPECT_EQ(run().error(), lib::app_error_plain("Window", "error.internal"));
+  EXPECT_EQ(run().error(), lib::plain_error(lib::ErrorKind::Window, "error.internal"));
   EXPECT_TRUE(desktop.session().overlay_dock.lock()->docked);
   EXPECT_FALSE(*overlay().is_visible());
 }
@@ -137,7 +137,7 @@ TEST(StealthPatternReady, OnlyTheOverlayWakesTheWaitingTest) {
   ASSERT_TRUE(desktop.set_up());
   auto& state = desktop.session();
   const auto waiter = state.pattern_ready.listen();
-  EXPECT_EQ(stealth_pattern_ready("settings", state).error(), lib::app_error_plain("Denied", "error.internal"));
+  EXPECT_EQ(stealth_pattern_ready("settings", state).error(), lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   EXPECT_FALSE(waiter.wait_until(std::chrono::steady_clock::now()));
   EXPECT_TRUE(stealth_pattern_ready("overlay", state));
   EXPECT_TRUE(waiter.wait_until(std::chrono::steady_clock::now()));

@@ -83,7 +83,7 @@ TEST(CaptureScreenBlocking, EncodesTheFrameOrReportsCaptureFailed) {
 
   auto missing = capture_screen_blocking(screen, 7, false);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), lib::app_error("CaptureFailed", "error.CaptureFailed",
+  EXPECT_EQ(missing.error(), lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed",
                                             "Failed to capture screen: Monitor with id 7 not found"));
 }
 

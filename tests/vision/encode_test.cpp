@@ -90,7 +90,7 @@ TEST(EncodeScreenshotJpeg, NothingFittingIsAnEncodeError) {
   ASSERT_FALSE(encoded);
   EXPECT_EQ(display(encoded.error()), "Image encode error: Gambar melebihi batas ukuran layanan.");
   EXPECT_EQ(capture_app_error(encoded.error()),
-            lib::app_error("CaptureFailed", "error.CaptureFailed",
+            lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed",
                            "Image encode error: Gambar melebihi batas ukuran layanan."));
 }
 

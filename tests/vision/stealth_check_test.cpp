@@ -135,12 +135,12 @@ TEST(StealthCaptureCheck, TheFirstPictureWithTheMarkerDecides) {
 TEST(StealthCaptureCheck, FailuresAreCaptureFailedWithTheFacilitysText) {
   platform::memory::MemoryScreen screen;
   screen.script({{}, std::nullopt, "no screen"});
-  EXPECT_EQ(stealth_capture_check(screen).error(), lib::app_error("CaptureFailed", "error.CaptureFailed", "no screen"));
+  EXPECT_EQ(stealth_capture_check(screen).error(), lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "no screen"));
   auto failing = scripted(1, test::solid_image(64, 64, 1, 2, 3));
   failing.failure = "grab refused";
   screen.script({{failing}, std::nullopt, {}});
   EXPECT_EQ(stealth_capture_check(screen).error(),
-            lib::app_error("CaptureFailed", "error.CaptureFailed", "grab refused"));
+            lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "grab refused"));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void share_session_task(SharePlan plan, std::shared_ptr<lib::AppHandle> app) {
     if (const auto* outcome = std::get_if<Result<bool, lib::AppError>>(&raced)) {
       failed = !outcome->has_value();
       saved = outcome->has_value() && **outcome;
-      if (failed) spdlog::warn("community share failed: {}", outcome->error().kind);
+      if (failed) spdlog::warn("community share failed: {}", lib::kind_word(outcome->error().kind));
     } else {
       spdlog::warn("community share failed: timed out");
     }

@@ -7,8 +7,8 @@
 namespace parlune::account {
 
 ai::ProviderError managed_provider_error(const lib::AppError& error) {
-  if (error.kind == "SignedOut" || error.kind == "Rejected") return ai::ProviderError::unauthorized();
-  if (error.kind == "Cancelled") return ai::ProviderError::cancelled();
+  if (error.kind == lib::ErrorKind::SignedOut || error.kind == lib::ErrorKind::Rejected) return ai::ProviderError::unauthorized();
+  if (error.kind == lib::ErrorKind::Cancelled) return ai::ProviderError::cancelled();
   return ai::ProviderError::bad_response(error.details.value_or(std::string(kAccountUnreachable)));
 }
 

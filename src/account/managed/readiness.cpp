@@ -36,7 +36,7 @@ Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready
   auto offered = account_request<Capabilities>(data, "/v1/config", std::nullopt, std::nullopt, token);
   if (!offered) return unexpected(std::move(offered.error()));
   if (!offered->authEnabled || !offered->aiEnabled) {
-    return unexpected(lib::app_error("ManagedUnavailable", "error.internal", kManagedUnavailable));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", kManagedUnavailable));
   }
   auto status = fetch_account_status(data, token);
   if (!status) return unexpected(std::move(status.error()));
@@ -51,7 +51,7 @@ Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready
 
 Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready_cancellable(
     std::shared_ptr<AccountState> state, const rt::CancellationToken& token) {
-  if (token.is_cancelled()) return unexpected(lib::app_error_plain("Cancelled", "error.cancelled"));
+  if (token.is_cancelled()) return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
   return check_managed_ready(std::move(state), token);
 }
 

@@ -14,7 +14,7 @@ Result<TextRoute, lib::AppError> choose_text_route(assistant::AccessMode access,
                                                    std::shared_ptr<account::AccountState> account,
                                                    const rt::CancellationToken& token) {
   if (access == assistant::AccessMode::managedPreview) {
-    if (!account) return unexpected(lib::account_error("Configuration"));
+    if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
     auto context = account::check_managed_ready(std::move(account), token);
     if (!context) return unexpected(std::move(context.error()));
     return TextRoute{std::make_shared<account::ManagedChatProvider>(std::move(*context)), models.llm.primary};

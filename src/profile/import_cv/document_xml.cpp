@@ -60,7 +60,7 @@ void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, i
 }
 
 lib::AppError xml_error(std::string details) {
-  return lib::app_error_with_details("ParseFailed", "error.xml_parse_error", std::move(details));
+  return lib::detailed_error(lib::ErrorKind::ParseFailed, "error.xml_parse_error", std::move(details));
 }
 
 }  // namespace

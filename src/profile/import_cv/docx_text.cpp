@@ -20,7 +20,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint64_t kXzMemoryLimit = 256ull * 1024 * 1024;
 
 lib::AppError read_failed(std::string details) {
-  return lib::app_error_with_details("ParseFailed", "error.docx_read_failed", std::move(details));
+  return lib::detailed_error(lib::ErrorKind::ParseFailed, "error.docx_read_failed", std::move(details));
 }
 
 lib::AppError size_mismatch() { return read_failed("word/document.xml does not match its declared size"); }
@@ -165,26 +165,26 @@ Result<std::string, lib::AppError> docx_text(std::string_view bytes) {
   if (source == nullptr) {
     const std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
-    return unexpected(lib::app_error("ParseFailed", "error.docx_archive_invalid", text));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ParseFailed, "error.docx_archive_invalid", text));
   }
   const Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
   if (!archive) {
     zip_source_free(source);
     const std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
-    return unexpected(lib::app_error("ParseFailed", "error.docx_archive_invalid", text));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ParseFailed, "error.docx_archive_invalid", text));
   }
   zip_error_fini(&error);
 
   const zip_int64_t index = zip_name_locate(archive.get(), kDocumentXml, 0);  // case-sensitive
-  if (index < 0) return unexpected(lib::app_error_plain("ParseFailed", "error.docx_missing_document_xml"));
+  if (index < 0) return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.docx_missing_document_xml"));
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
       (stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_METHOD) == 0 || (stat.valid & ZIP_STAT_CRC) == 0) {
     return unexpected(read_failed(zip_strerror(archive.get())));
   }
-  if (stat.size > kMaxDocumentXmlBytes) return unexpected(lib::app_error_plain("TooLarge", "error.resume_too_large"));
+  if (stat.size > kMaxDocumentXmlBytes) return unexpected(lib::plain_error(lib::ErrorKind::TooLarge, "error.resume_too_large"));
   auto xml = read_document_xml(archive.get(), static_cast<zip_uint64_t>(index), stat);
   if (!xml) return unexpected(std::move(xml.error()));
   return document_xml_text(*xml);

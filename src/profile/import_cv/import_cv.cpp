@@ -30,14 +30,14 @@ std::string ascii_lower(std::string_view text) {
 }
 
 lib::AppError unsupported_type(std::string details) {
-  return lib::app_error_with_details("UnsupportedType", "error.unsupported_file_type", std::move(details));
+  return lib::detailed_error(lib::ErrorKind::UnsupportedType, "error.unsupported_file_type", std::move(details));
 }
 
 lib::AppError no_text() {
-  return lib::app_error("ResumeNoText", "error.resume_no_text", "No selectable text found. Paste the text instead.");
+  return lib::detailed_error(lib::ErrorKind::ResumeNoText, "error.resume_no_text", "No selectable text found. Paste the text instead.");
 }
 
-lib::AppError file_read_failed() { return lib::app_error_plain("ParseFailed", "error.file_read_failed"); }
+lib::AppError file_read_failed() { return lib::plain_error(lib::ErrorKind::ParseFailed, "error.file_read_failed"); }
 
 Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view bytes) {
   switch (format) {
@@ -53,17 +53,17 @@ Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view by
       if (bytes.starts_with("MZ") || bytes.starts_with(kElfSignature) || bytes.starts_with(kZipSignature)) {
         return unexpected(unsupported_type("Binary executable cannot be read as text"));
       }
-      if (!base::is_valid_utf8(bytes)) return unexpected(lib::app_error_plain("ParseFailed", "error.invalid_utf8_text"));
+      if (!base::is_valid_utf8(bytes)) return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_utf8_text"));
       return std::string(bytes);
   }
-  return unexpected(lib::app_error_plain("Internal", "error.internal"));
+  return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
 }
 
 }  // namespace
 
 Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_name, std::string_view bytes) {
   if (bytes.size() > kMaxCvFileBytes) {
-    return unexpected(lib::app_error_with_details("TooLarge", "error.resume_too_large",
+    return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.resume_too_large",
                                                   "File size " + std::to_string(bytes.size()) + " exceeds 5 MB limit"));
   }
   const std::string name = ascii_lower(source_name);
@@ -93,7 +93,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
 Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path& path) {
   const std::string extension = path.has_extension() ? ascii_lower(path.extension().string().substr(1)) : "";
   if (std::find(std::begin(kCvExtensions), std::end(kCvExtensions), extension) == std::end(kCvExtensions)) {
-    return unexpected(lib::app_error_plain("Unsupported", "error.unsupported_file_type"));
+    return unexpected(lib::plain_error(lib::ErrorKind::Unsupported, "error.unsupported_file_type"));
   }
   const std::string source_name = base::to_lossy_utf8(path.filename().string());
   std::error_code error;
@@ -104,7 +104,7 @@ Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path
   std::string bytes(kMaxCvFileBytes + 1, '\0');
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (file.bad()) {
-    return unexpected(lib::app_error_with_details("ParseFailed", "error.file_read_failed", std::strerror(errno)));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ParseFailed, "error.file_read_failed", std::strerror(errno)));
   }
   bytes.resize(static_cast<std::size_t>(file.gcount()));
   return import_cv_file(source_name, bytes);

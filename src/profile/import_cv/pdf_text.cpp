@@ -25,7 +25,7 @@ void install_poppler_error_function() {
 }
 
 lib::AppError load_failed(std::string details) {
-  return lib::app_error_with_details("ParseFailed", "error.pdf_load_failed", std::move(details));
+  return lib::detailed_error(lib::ErrorKind::ParseFailed, "error.pdf_load_failed", std::move(details));
 }
 
 std::string page_text(const poppler::page& page) {
@@ -50,8 +50,7 @@ Result<std::string, lib::AppError> pdf_text(std::string_view bytes) {
 
   const int pages = document->pages();
   if (pages > kMaxPdfPages) {
-    return unexpected(lib::app_error(
-        "TooLarge", "error.pdf_page_limit",
+    return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_page_limit",
         "PDF melebihi 100 halaman. Pilih halaman yang diperlukan atau tempel bagian teks saja."));
   }
   std::string text;
@@ -61,8 +60,7 @@ Result<std::string, lib::AppError> pdf_text(std::string_view bytes) {
     const std::string page_content = page_text(*page);
     if (base::is_blank(page_content)) continue;
     if (text.size() + page_content.size() >= kMaxPdfTextBytes) {
-      return unexpected(lib::app_error(
-          "TooLarge", "error.pdf_text_limit",
+      return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_text_limit",
           "Teks PDF melebihi 512 KiB. Pilih halaman yang diperlukan atau tempel bagian teks saja."));
     }
     text += page_content;

@@ -27,7 +27,7 @@ bool answers_every_utterance(AssistantMode mode) {
 }
 
 lib::AppError refusal(std::string_view details) {
-  return lib::app_error("Validation", "error.internal", details);
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details);
 }
 
 constexpr std::string_view kNoUtterance = "Belum ada ucapan sumber.";

@@ -36,7 +36,7 @@ class StartGuard {
 };
 
 lib::AppError spawn_failure(std::string text) {
-  return lib::app_error_with_details("Pipeline", "error.pipeline", std::move(text));
+  return lib::detailed_error(lib::ErrorKind::Pipeline, "error.pipeline", std::move(text));
 }
 
 // The session's final transcripts go to the community once it ends, when its
@@ -115,7 +115,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto capture = started.recv(nullptr, std::chrono::steady_clock::now() + in.capture_start_limit);
   if (!capture || !*capture) {
     stop_token.cancel();
-    return unexpected(lib::app_error("AudioInit", "error.audio_device", kAudioInitText));
+    return unexpected(lib::detailed_error(lib::ErrorKind::AudioInit, "error.audio_device", kAudioInitText));
   }
 
   OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock()};

@@ -87,7 +87,7 @@ TEST_F(Share, TakesCompanyPositionAndStageFromTheInterviewPlan) {
   sign_in();
   consent(true, true);
   auto plan = prepare();
-  ASSERT_TRUE(plan && *plan) << (plan ? "" : plan.error().kind);
+  ASSERT_TRUE(plan && *plan) << (plan ? "" : lib::kind_word(plan.error().kind));
   EXPECT_EQ(std::tie((*plan)->company, (*plan)->position, (*plan)->stage),
             std::tie("Acme", "Engineer", "HR"));
 }

@@ -39,10 +39,10 @@ TEST(CopilotEvent, EveryVariantHasItsTypeAndPayloadKeysInOrder) {
        R"({"type":"generationCompleted","payload":{"requestId":"r1","ttftMs":120,"totalMs":900}})"},
       {events::GenerationCancelled{"r1", CancelReason::sessionStopped},
        R"({"type":"generationCancelled","payload":{"requestId":"r1","reason":"sessionStopped"}})"},
-      {events::GenerationFailed{"r1", lib::AppError{"Provider", "error.provider", std::nullopt}},
-       R"({"type":"generationFailed","payload":{"requestId":"r1","error":{"code":"Provider","messageId":"error.provider"}}})"},
-      {events::GenerationFailed{"r1", lib::AppError{"Provider", "error.provider", "429"}},
-       R"({"type":"generationFailed","payload":{"requestId":"r1","error":{"code":"Provider","messageId":"error.provider","details":"429"}}})"},
+      {events::GenerationFailed{"r1", lib::AppError{lib::ErrorKind::RateLimited, "error.rate_limited", std::nullopt}},
+       R"({"type":"generationFailed","payload":{"requestId":"r1","error":{"code":"RateLimited","messageId":"error.rate_limited"}}})"},
+      {events::GenerationFailed{"r1", lib::AppError{lib::ErrorKind::RateLimited, "error.rate_limited", "429"}},
+       R"({"type":"generationFailed","payload":{"requestId":"r1","error":{"code":"RateLimited","messageId":"error.rate_limited","details":"429"}}})"},
       {events::ProviderSwitched{ProviderLayer::llm, "a", "b", "rate"},
        R"({"type":"providerSwitched","payload":{"layer":"llm","from":"a","to":"b","reason":"rate"}})"},
       {events::WindowModeChanged{os::WindowMode{true, false, true, 0.5f}},
@@ -78,7 +78,7 @@ TEST(SessionErrorReport, AlertsOnlyWhileTheSessionRunsAndCancelsEitherWay) {
     auto app = std::make_shared<testing::TestApp>();
     rt::CancellationToken session;
     if (already_stopping) session.cancel();
-    report_session_error(lib::AppError{"Pipeline", "error.pipeline", "channel closed"}, session, app.get());
+    report_session_error(lib::AppError{lib::ErrorKind::Pipeline, "error.pipeline", "channel closed"}, session, app.get());
     EXPECT_TRUE(session.is_cancelled());
     const auto events = app->events();
     if (already_stopping) {

@@ -118,7 +118,7 @@ class Orchestrator {
           } else if constexpr (std::is_same_v<T, G::CompleteRequest>) {
             return "Complete " + tag(c.request_id);
           } else if constexpr (std::is_same_v<T, G::FailRequest>) {
-            return "Fail " + tag(c.request_id) + " " + c.error.kind;
+            return "Fail " + tag(c.request_id) + " " + std::string(lib::kind_word(c.error.kind));
           } else if constexpr (std::is_same_v<T, G::ReportModelSwitch>) {
             return "Switch " + c.requested_model + " -> " + c.used_model;
           } else {
@@ -129,7 +129,7 @@ class Orchestrator {
   }
 };
 
-lib::AppError refusal(const char* details) { return lib::app_error("Validation", "error.internal", details); }
+lib::AppError refusal(const char* details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 TEST(AnswerOrchestrator, AQuestionTurnIsAnsweredShownAndEnded) {
   Orchestrator o;
