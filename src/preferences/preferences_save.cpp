@@ -12,6 +12,7 @@
 #include "local_stt/cpu_support.h"
 #include "local_stt/model_paths.h"
 #include "preferences/preferences_store.h"
+#include "preferences/preferences_texts.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
 #include "rt/task_pool.h"
@@ -66,8 +67,7 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
     return {};
   }
   if (!local_stt::check_local_engine_cpu()) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::UnsupportedCpu, "error.internal",
-                                     "CPU ini tidak mendukung mesin lokal. Pilih API utama atau API kuota gratis."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::UnsupportedCpu, "error.internal", texts::kLocalCpuUnsupported));
   }
   auto path = local_stt::local_model_path(app, wanted.localWhisperModel);
   if (!path) return unexpected(std::move(path.error()));
@@ -77,7 +77,7 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
   });
   if (!downloaded) return unexpected(lib::internal_error());
   if (!*downloaded && session_running) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::ModelMissing, "error.internal", "Unduh model lokal melalui Audio terlebih dahulu."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ModelMissing, "error.internal", texts::kLocalModelMissing));
   }
   return {};
 }
@@ -113,20 +113,19 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     engines_only.answerProvider = preferences.answerProvider;
     engines_only.localWhisperModel = preferences.localWhisperModel;
     if (preferences_differ(engines_only, preferences)) {
-      return unexpected(session_active(
-          "Hentikan sesi untuk mengganti perangkat audio atau privasi. Mesin AI dapat diganti langsung."));
+      return unexpected(session_active(texts::kOnlyEnginesDuringSession));
     }
   }
   auto keys = key_statuses(credentials, running);
   if (!keys) return unexpected(std::move(keys.error()));
   if (running && sessions.finalizing()) {
-    return unexpected(session_active("Tunggu rapat selesai sebelum mengganti mesin."));
+    return unexpected(session_active(texts::kMeetingFinishing));
   }
 
   const auto cloud_engine = engine_provider(preferences.transcriptionEngine);
   if (running && preferences.transcriptionEngine != stored->transcriptionEngine && cloud_engine &&
       !has_key(*keys, *cloud_engine)) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", "Hubungkan key mesin transkripsi yang dipilih."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoTranscriptionKey));
   }
   if (auto local = check_local_engine(*stored, preferences, running, app); !local) return local;
 
@@ -135,7 +134,7 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     auto config = assistant::load_assistant_config(db, app);
     if (!config) return unexpected(std::move(config.error()));
     if (config->mode != assistant::AssistantMode::meeting) {
-      return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", "Hubungkan key mesin jawaban yang dipilih."));
+      return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoAnswerKey));
     }
   }
   if (!valid_retention(preferences.retentionDays)) {
