@@ -4,6 +4,7 @@
 #include "account/account_session.h"
 #include "account/wipe_sign_out.h"
 #include "assistant/config_store.h"
+#include "history_ai/history_work.h"
 #include "job_analysis/analysis_work.h"
 #include "research/research_state.h"
 #include "os/window.h"
@@ -13,6 +14,8 @@ namespace parlune::account {
 Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle& app, assistant::AccessMode access_mode) {
   if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
   if (access_mode == assistant::AccessMode::managedPreview) {
+    // Only fired: the job empties its own slot when it ends.
+    if (auto history = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*history);
     if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
   }
   return {};

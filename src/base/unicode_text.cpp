@@ -126,6 +126,12 @@ std::string_view first_chars(std::string_view text, std::size_t limit) {
   return text.substr(0, pos);
 }
 
+std::string_view last_chars(std::string_view text, std::size_t limit) {
+  const std::size_t total = count_chars(text);
+  if (total <= limit) return text;
+  return text.substr(first_chars(text, total - limit).size());
+}
+
 std::size_t count_words(std::string_view text, std::size_t limit) {
   std::size_t words = 0;
   bool in_word = false;

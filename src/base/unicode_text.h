@@ -22,6 +22,9 @@ std::size_t count_chars(std::string_view text);
 // The first `limit` characters (the whole text when it is shorter).
 std::string_view first_chars(std::string_view text, std::size_t limit);
 
+// The last `limit` characters (the whole text when it is shorter).
+std::string_view last_chars(std::string_view text, std::size_t limit);
+
 // Maximal runs of non-space characters, counted up to `limit`.
 std::size_t count_words(std::string_view text, std::size_t limit = static_cast<std::size_t>(-1));
 

@@ -92,22 +92,26 @@ Result<void, DbError> delete_session(const DbRepo& db, std::string id) {
 }
 
 Result<std::optional<std::int64_t>, DbError> insert_message(const DbRepo& db, NewMessage message) {
-  return db.run([m = std::move(message)](Connection& c) -> Result<std::optional<std::int64_t>, DbError> {
-    auto flag = c.query_first(kSelectSaveTranscript, [](Row& row) { return row.int64(0); }, m.session_id);
-    if (!flag) return tl::unexpected(std::move(flag.error()));
-    if (*flag && **flag == 0) return std::nullopt;
-    // No row (an unknown session) still inserts: the foreign key refuses it.
-    auto inserted = c.execute(kInsertMessage, m.session_id, m.turn_seq, m.role, m.content, m.provider, m.model,
-                              m.stt_ms, m.ttft_ms, m.total_ms, m.created_at);
-    if (!inserted) return tl::unexpected(std::move(inserted.error()));
-    return c.last_insert_rowid();
-  });
+  return db.run([m = std::move(message)](Connection& c) { return insert_message_on(c, m); });
 }
 
 Result<std::vector<MessageRecord>, DbError> list_messages(const DbRepo& db, std::string session_id) {
-  return db.run([session_id = std::move(session_id)](Connection& c) {
-    return c.query_all(kListMessages, read_message, session_id);
-  });
+  return db.run([session_id = std::move(session_id)](Connection& c) { return list_messages_on(c, session_id); });
+}
+
+Result<std::optional<std::int64_t>, DbError> insert_message_on(Connection& c, const NewMessage& m) {
+  auto flag = c.query_first(kSelectSaveTranscript, [](Row& row) { return row.int64(0); }, m.session_id);
+  if (!flag) return tl::unexpected(std::move(flag.error()));
+  if (*flag && **flag == 0) return std::nullopt;
+  // No row (an unknown session) still inserts: the foreign key refuses it.
+  auto inserted = c.execute(kInsertMessage, m.session_id, m.turn_seq, m.role, m.content, m.provider, m.model,
+                            m.stt_ms, m.ttft_ms, m.total_ms, m.created_at);
+  if (!inserted) return tl::unexpected(std::move(inserted.error()));
+  return c.last_insert_rowid();
+}
+
+Result<std::vector<MessageRecord>, DbError> list_messages_on(Connection& c, const std::string& session_id) {
+  return c.query_all(kListMessages, read_message, session_id);
 }
 
 }  // namespace parlune::db

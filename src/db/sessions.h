@@ -48,6 +48,9 @@ struct MessageRecord {
 PARLUNE_RECORD(MessageRecord, id, sessionId, turnSeq, role, content, provider, model, sttMs, ttftMs, totalMs,
                createdAt)
 
+// What was said (interviewer or candidate), as opposed to an answer.
+inline bool is_transcript_role(std::string_view role) { return role == "interviewer" || role == "candidate"; }
+
 struct NewMessage {
   std::string session_id{};
   std::uint32_t turn_seq = 0;
@@ -79,6 +82,11 @@ Result<void, DbError> delete_session(const DbRepo& db, std::string id);
 Result<std::optional<std::int64_t>, DbError> insert_message(const DbRepo& db, NewMessage message);
 // In turn order, and within a turn in insertion order.
 Result<std::vector<MessageRecord>, DbError> list_messages(const DbRepo& db, std::string session_id);
+
+// The bodies of insert_message and list_messages on a connection the caller
+// holds, for writes that must share one transaction.
+Result<std::optional<std::int64_t>, DbError> insert_message_on(Connection& c, const NewMessage& message);
+Result<std::vector<MessageRecord>, DbError> list_messages_on(Connection& c, const std::string& session_id);
 
 // The seven columns read_session_record reads, in its order, for a query that
 // names the sessions table `s`; the interrupted flag comes from its own table.

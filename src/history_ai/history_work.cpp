@@ -1,6 +1,32 @@
 #include "history_ai/history_work.h"
 
+#include <utility>
+
 namespace parlune::history_ai {
+
+std::optional<HistoryWorkClaim> HistoryWorkClaim::claim(HistoryWork& work,
+                                                        std::optional<rt::CancellationToken>& locked_slot) {
+  if (locked_slot) return std::nullopt;
+  const rt::CancellationToken token;
+  locked_slot = token;
+  return HistoryWorkClaim(work, token);
+}
+
+HistoryWorkClaim& HistoryWorkClaim::operator=(HistoryWorkClaim&& other) noexcept {
+  if (this != &other) {
+    release();
+    work_ = std::exchange(other.work_, nullptr);
+    token_ = other.token_;
+  }
+  return *this;
+}
+
+void HistoryWorkClaim::release() {
+  if (work_ == nullptr) return;
+  auto slot = work_->job.lock();
+  if (*slot && slot->value().same_as(token_)) slot->reset();
+  work_ = nullptr;
+}
 
 void cancel_history_work(HistoryWork& work) {
   auto job = work.job.lock();

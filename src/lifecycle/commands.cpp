@@ -4,6 +4,7 @@
 #include "assistant/assistant_commands.h"
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
+#include "history_ai/history_ai_commands.h"
 #include "ipc/data_wipe.h"
 #include "ipc/history_commands.h"
 #include "ipc/session_commands.h"
@@ -55,6 +56,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   ipc::register_history_commands(commands);
+  history_ai::register_history_ai_commands(commands);
   ipc::register_data_wipe_command(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);

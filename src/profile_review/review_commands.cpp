@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <atomic>
-
 #include "base/clock.h"
 #include "db/profile_review.h"
 #include "db/profiles.h"
@@ -12,7 +10,7 @@
 #include "profile_review/review_run.h"
 #include "profile_review/review_texts.h"
 #include "records/codec.h"
-#include "rt/deadline.h"
+#include "rt/watchdog.h"
 
 namespace parlune::profile_review {
 namespace {
@@ -21,46 +19,29 @@ using ReviewResult = Result<std::vector<ProfileReview>, lib::AppError>;
 
 lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
-std::atomic<std::chrono::milliseconds::rep> review_limit_ms{
-    std::chrono::duration_cast<std::chrono::milliseconds>(kReviewTimeLimit).count()};
-
-// Empties the slot whatever the review's outcome.
-struct SlotRelease {
-  history_ai::HistoryWork& work;
-  ~SlotRelease() { work.job.lock()->reset(); }
-};
-
 }  // namespace
-
-#ifdef PARLUNE_TESTING
-void set_review_time_limit_for_testing(std::optional<std::chrono::milliseconds> limit) {
-  review_limit_ms =
-      limit ? limit->count() : std::chrono::duration_cast<std::chrono::milliseconds>(kReviewTimeLimit).count();
-}
-#endif
 
 ReviewResult profile_review_generate(const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db,
                                      ipc::AppSessionState& sessions, history_ai::HistoryWork& work,
                                      const secrets::ProviderCredentials& credentials) {
-  const rt::CancellationToken token;
+  std::optional<history_ai::HistoryWorkClaim> claim;
   {
     const auto sender = sessions.command_sender.lock();
     if (*sender) return unexpected(refusal(texts::kSessionRunning));
     auto job = work.job.lock();
-    if (*job) return unexpected(refusal(texts::kAnotherReview));
-    *job = token;
+    claim = history_ai::HistoryWorkClaim::claim(work, *job);
+    if (!claim) return unexpected(refusal(texts::kAnotherReview));
   }
-  const SlotRelease release{work};
-  // The losing job's token fires, so it stops before it can store anything.
-  auto raced =
-      rt::race_deadline(token, std::chrono::milliseconds(review_limit_ms.load()),
-                        [app = app.shared_from_this(), db, &credentials, session_id](const rt::CancellationToken& job) {
-                          return run_profile_review(db, *app, credentials, session_id, job);
-                        });
-  if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
-    return unexpected(refusal(*lost == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
+  // Run here, never left running: a review stored before the limit or a
+  // cancel stands; one stopped before its write answers why.
+  const rt::Watchdog watchdog(claim->token(), work.time_limit());
+  auto reviews = run_profile_review(db, app, credentials, session_id, watchdog.token());
+  if (!reviews) {
+    if (const auto reason = watchdog.fired()) {
+      return unexpected(refusal(*reason == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
+    }
   }
-  return std::get<ReviewResult>(std::move(raced));
+  return reviews;
 }
 
 ReviewResult profile_review_list(const std::string& session_id, const db::DbRepo& db) {

@@ -20,13 +20,6 @@
 
 namespace parlune::profile_review {
 
-inline constexpr std::chrono::seconds kReviewTimeLimit{60};
-
-#ifdef PARLUNE_TESTING
-// Shortens (or, with nothing, restores) the time limit of the next reviews.
-void set_review_time_limit_for_testing(std::optional<std::chrono::milliseconds> limit);
-#endif
-
 Result<std::vector<ProfileReview>, lib::AppError> profile_review_generate(
     const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db, ipc::AppSessionState& sessions,
     history_ai::HistoryWork& work, const secrets::ProviderCredentials& credentials);

@@ -49,9 +49,10 @@ bool survives(const Draft& draft, profile::Profile& profile, const std::vector<d
   return draft.after != draft.before && (!draft.before.empty() || draft.field == "notes");
 }
 
-Result<std::string, lib::AppError> collect_reply(ai::ChatStream stream) {
+// Ends when the token fires, whatever the provider does.
+Result<std::string, lib::AppError> collect_reply(ai::ChatStream stream, const rt::CancellationToken& token) {
   std::string reply;
-  while (auto item = stream.next()) {
+  while (auto item = stream.next(token)) {
     if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
     reply += (*item)->text;
     if (reply.size() > kMaxReplyBytes) return unexpected(refusal(texts::kReplyTooLong));
@@ -126,7 +127,7 @@ Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::D
                           .model = route->model,
                           .reasoning_effort = "low",
                           .max_output_tokens = kReviewOutputTokens};
-  auto reply = collect_reply(route->provider->stream_chat(std::move(request), token));
+  auto reply = collect_reply(route->provider->stream_chat(std::move(request), token), token);
   if (!reply) return unexpected(std::move(reply.error()));
   auto output = read_review_reply(*reply);
   if (!output) return unexpected(std::move(output.error()));

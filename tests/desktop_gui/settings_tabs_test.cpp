@@ -38,6 +38,7 @@ const Tab kTabs[] = {
     {"history", "[data-tab='history']"},
     {"practice", "[data-tab='practice']"},
     {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},
+    {"guide", "[data-guide='nav-guide']"},
     {"general", ".settings-tools button:first-child"},
     {"account", "#settings-tab-account"},
     {"providers", "#settings-tab-providers"},
@@ -55,6 +56,7 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
   ASSERT_TRUE(seed_set_up_user(data_folder));
   LinuxDesktop desktop(data_folder);
   PageDriver driver(desktop.desktop().windows, "settings");
+  PageDriver overlay(desktop.desktop().windows, "overlay");
 
   const auto run = run_program_with(desktop, driver, [&](std::string& failure) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
@@ -70,6 +72,55 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
         driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
         driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
       }
+      // A tour's coach over the control it explains, then the guide tab again once the tour is complete.
+      const auto shot = [&](const std::string& name) {
+        driver.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
+        driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("settings-" + name + "-" + locale + ".png"));
+      };
+      // Placed beside its highlight, not over it, once the page has settled.
+      const std::string coach_placed =
+          "(() => { const card = document.querySelector('[data-testid=\"guide-coach\"]'); "
+          "const spot = document.querySelector('.guide-spotlight'); "
+          "if (!card || !spot || card.getAttribute('data-side') === 'fallback') return false; "
+          "const c = card.getBoundingClientRect(), s = spot.getBoundingClientRect(); "
+          "return c.top >= s.bottom || c.bottom <= s.top || c.left >= s.right || c.right <= s.left; })()";
+      const auto open_guide = [&] {
+        driver.click("[data-guide='nav-guide']");
+        driver.wait_for("!!document.querySelector('[data-tour=\"shortcuts\"]:not(:disabled)')");
+      };
+      open_guide();
+      driver.click("[data-tour='interview']");
+      driver.wait_for("document.querySelector('#settings-content [data-guide-page=\"workspace\"]') && " + coach_placed);
+      shot("guide-coach");
+      driver.click("[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] button[aria-label='Keluar dari tur']");
+      driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
+      open_guide();
+      driver.click("[data-tour='shortcuts']");
+      // The highlight follows the section as its rows load.
+      driver.wait_for("document.querySelector('#settings-panel-hotkeys') && " + coach_placed +
+                      " && (() => { const s = document.querySelector('.guide-spotlight')?.getBoundingClientRect(); "
+                      "const t = document.querySelector('[data-guide=\"hotkeys\"]').getBoundingClientRect(); "
+                      "return !!s && Math.abs(s.bottom - Math.min(innerHeight - 4, t.bottom + 3)) < 1; })()");
+      shot("guide-step");
+      driver.click("[data-testid='guide-coach'] .button-primary");
+      driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]') && "
+                      "!!document.querySelector('[data-tour=\"shortcuts\"] .guide-card-viewed')");
+      shot("guide-viewed");
+      // A step on the overlay: the tour shows the overlay, whose own coach takes over; the overlay sits
+      // centred at the top of the screen.
+      open_guide();
+      driver.click("[data-tour='overlay']");
+      driver.wait_for("document.querySelector('#settings-panel-appearance') && " + coach_placed);
+      driver.click("[data-testid='guide-coach'] .button-primary");
+      overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded' && " + coach_placed);
+      // The coach's last move painted: two frames after the page settled.
+      overlay.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
+      test::run_program({"import", "-window", "root", "-crop", "680x360+620+0",
+                         (std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("overlay-guide-step-" + std::string(locale) + ".png")).string()});
+      driver.click("[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] button[aria-label='Keluar dari tur']");
+      driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
+      overlay.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
+      driver.evaluate("await window.__PARLUNE_BRIDGE__.invoke('set_window_mode', {hidden: true}); return true;");
       const auto errors = driver.evaluate("return window.__settingsErrors;");
       if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
     }

@@ -27,6 +27,7 @@
 #include "lifecycle/commands.h"
 #include "lifecycle/entry.h"
 #include "lifecycle/setup.h"
+#include "rt/detached_threads.h"
 #include "rt/task_pool.h"
 #include "secrets/provider_credentials.h"
 
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
   listener.join();
   windows.exit(0);  // a stop by signal releases the watch too
   shutdown_watch.join();
+  if (!rt::join_detached_threads(std::chrono::seconds(5))) spdlog::warn("A session task still runs at exit");
   rt::join_pools();
   return served ? 0 : 1;
 }

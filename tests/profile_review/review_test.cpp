@@ -181,10 +181,9 @@ TEST_F(ProfileReviews, OneReviewAtATimeCancelledThroughTheHistorySlot) {
   EXPECT_EQ(*first, refused(texts::kCancelled));
   EXPECT_FALSE(app.history_work->running());
 
-  set_review_time_limit_for_testing(200ms);
+  app.history_work->limit_ms = 200;
   server.answer(test::kResponses, test::sse_answer({}, test::FakeAnswer::End::Hold));
   EXPECT_EQ(generate(), refused(texts::kTimedOut));
-  set_review_time_limit_for_testing(std::nullopt);
   EXPECT_FALSE(app.history_work->running());
 }
 

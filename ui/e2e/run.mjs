@@ -50,6 +50,8 @@ const answers = {
   resolve_close_request: () => null,
   set_unsaved_changes: () => null,
   practice_bank: () => [],
+  // Both pages' guide coach reads where a tour stands.
+  guide_get: () => ({ tourId: null, cursor: 0, skipped: [], revision: 0 }),
   social_links: () => ({ discord: "", whatsapp: "", telegram: "" }),
   updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
 };
@@ -59,8 +61,8 @@ const pages = [
   {
     file: "index.html", label: "overlay", frame: ".overlay-surface",
     boots: [
-      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "hotkeys_get", "installation_locale",
-      "installation_marker", "interview_list", "plugin:window|current_monitor", "plugin:window|set_position",
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "guide_get", "hotkeys_get",
+      "installation_locale", "installation_marker", "interview_list", "plugin:window|current_monitor", "plugin:window|set_position",
       "plugin:window|set_size", "preferences_get", "secret_status", "set_window_mode",
     ],
   },
@@ -68,7 +70,7 @@ const pages = [
   {
     file: "settings.html", label: "settings", frame: ".settings-shell", browserFrame: ".wizard-window",
     boots: [
-      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "installation_locale",
+      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "guide_get", "installation_locale",
       "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
       "session_list", "set_unsaved_changes", "social_links", "updates_status",
     ],

@@ -296,6 +296,71 @@ await check("notifications: a reminder emitted twice gives one unread notice", a
   }
 });
 
+for (const locale of ["en-US", "id-ID"]) {
+  const en = locale === "en-US";
+  await check(`guide (${locale}): a tour opens its tab, an older revision changes nothing, Complete closes it and marks it viewed`, async () => {
+    const host = await setUpHost();
+    try {
+      const { page, context, problems } = await openSettings(host, { locale });
+      await page.getByRole("button", { name: en ? "Start guide" : "Mulai panduan", exact: true }).click();
+      await page.locator("[data-tour='shortcuts']").click();
+      const coach = page.getByTestId("guide-coach");
+      await coach.waitFor();
+      await page.locator("#settings-panel-hotkeys").waitFor();
+      await page.waitForFunction(() => document.querySelector("[data-testid='guide-coach']")?.getAttribute("data-side") !== "fallback");
+      await page.screenshot({ path: path.join(shots, `settings-guide-step-${locale}.png`) });
+      // An older revision is ignored; the reminder after it shows the event stream got that far.
+      await host.control("/test/emit", { event: "guide-progress", payload: { tourId: null, cursor: 0, skipped: [], revision: 0 } });
+      await host.control("/test/emit", { event: "interview-reminder", payload: { title: "HR call", scheduledAt: Date.now() + 600_000, planId: "p", minutesBefore: 10, nativeSent: true } });
+      await page.getByRole("button", { name: new RegExp(en ? "unread" : "belum dibaca") }).waitFor();
+      assert(await coach.isVisible(), "a lower revision closed the tour");
+      await coach.getByRole("button", { name: en ? "Complete" : "Selesai" }).click();
+      await coach.waitFor({ state: "detached" });
+      const stored = (await host.invoke("guide_get")).json;
+      assert(stored.revision === 2 && stored.tourId === null, `progress: ${JSON.stringify(stored)}`);
+      await page.locator("[data-tour='shortcuts']").getByText(en ? "Viewed" : "Tur dilihat").waitFor();
+      await page.screenshot({ path: path.join(shots, `settings-guide-${locale}.png`) });
+      assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+      await context.close();
+    } finally {
+      await host.stop();
+    }
+  });
+}
+
+await check("guide: an overlay step shows on the overlay, a move there reaches the settings page, and a reload keeps the step", async () => {
+  const host = await setUpHost();
+  try {
+    const { page, context, problems } = await openSettings(host);
+    await page.getByRole("button", { name: "Start guide", exact: true }).click();
+    await page.locator("[data-tour='overlay']").click();
+    const coach = page.getByTestId("guide-coach");
+    await page.locator("#settings-panel-appearance").waitFor();
+    await coach.getByText("Adjust appearance").waitFor();
+    await coach.getByRole("button", { name: "Continue" }).click();
+    await coach.getByText("Continue this step in the overlay.").waitFor();
+    const overlay = await context.newPage();
+    overlay.on("pageerror", (error) => problems.push(error.message));
+    await overlay.goto(`${host.origin}/index.html`);
+    const overlayCoach = overlay.getByTestId("guide-coach");
+    await overlayCoach.getByText("Move and resize").waitFor();
+    await overlay.waitForFunction(() => document.querySelector("[data-testid='guide-coach']")?.getAttribute("data-side") !== "fallback");
+    await overlay.screenshot({ path: path.join(shots, "overlay-guide-step-en-US.png") });
+    await overlayCoach.getByRole("button", { name: "Back" }).click();
+    await coach.getByText("Adjust appearance").waitFor();
+    await overlayCoach.getByText("Continue this step in the main app.").waitFor();
+    await page.reload();
+    await page.getByTestId("guide-coach").getByText("Adjust appearance").waitFor();
+    await page.locator("#settings-panel-appearance").waitFor();
+    const stored = (await host.invoke("guide_get")).json;
+    assert(stored.tourId === "overlay" && stored.cursor === 0 && stored.revision === 3, `progress: ${JSON.stringify(stored)}`);
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
 await check("launcher: a key but no loopback device needs setup; a device and a window focus make it ready", async () => {
   const host = await setUpHost();
   try {

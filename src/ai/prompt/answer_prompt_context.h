@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assistant/assistant_config.h"
+#include "profile/profile.h"
 #include "session/memory/meeting_memory.h"
 
 namespace parlune::ai {
@@ -38,6 +39,11 @@ struct AnswerPromptContext {
 
 // The word ceiling of each answer length: concise 65, balanced 110, detailed 180.
 std::uint32_t word_ceiling(assistant::AnswerLength length);
+
+// The configuration's languages, length and mode and the profile's texts, as
+// every answer takes them; the configuration is stored in the context.
+void fill_answer_context(AnswerPromptContext& context, const assistant::AssistantConfig& config,
+                         const profile::Profile& profile);
 
 // interview, technical, sales, client, presentation, support and casual: the
 // modes whose prompts carry the captured speech and the recent conversation.

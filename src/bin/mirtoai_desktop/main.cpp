@@ -7,6 +7,7 @@
 #include "db/database_location.h"
 #include "lifecycle/entry.h"
 #include "platform/linux/linux_desktop.h"
+#include "rt/detached_threads.h"
 #include "rt/task_pool.h"
 
 int main() {
@@ -18,6 +19,9 @@ int main() {
   }
   parlune::platform::linux_desktop::LinuxDesktop desktop(*data_folder);
   const int code = parlune::lifecycle::run(desktop.desktop(), std::cerr);
+  if (!parlune::rt::join_detached_threads(std::chrono::seconds(5))) {
+    std::cerr << "Parlune: a session task still runs at exit\n";
+  }
   parlune::rt::join_pools();
   return code;
 }

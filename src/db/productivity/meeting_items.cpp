@@ -106,6 +106,10 @@ Result<void, DbError> save_meeting_items(const DbRepo& db, productivity::Meeting
   });
 }
 
+Result<void, DbError> save_meeting_item_on(Connection& c, const productivity::MeetingItem& item, bool only_if_new) {
+  return save_in_session(c, StoredItem{item, to_stored_json(item), meeting_item_fingerprint(item)}, only_if_new);
+}
+
 Result<void, DbError> delete_meeting_item(const DbRepo& db, std::string session_id, std::string id) {
   return db.run([session_id = std::move(session_id), id = std::move(id)](Connection& c) -> Result<void, DbError> {
     return clear_log_after_delete(c, c.execute(kDeleteItem, id, session_id)).map(ignore_count);

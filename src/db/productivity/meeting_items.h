@@ -39,6 +39,8 @@ std::string meeting_item_fingerprint(const productivity::MeetingItem& item);
 // id or fingerprint is silently dropped; otherwise (a user's save) a stored item
 // gets its new payload and keeps its place and first fingerprint.
 Result<void, DbError> save_meeting_items(const DbRepo& db, productivity::MeetingItem item, bool only_if_new);
+// Its body on a connection the caller holds, the item serialised there.
+Result<void, DbError> save_meeting_item_on(Connection& c, const productivity::MeetingItem& item, bool only_if_new);
 // Deleting nothing is no error.
 Result<void, DbError> delete_meeting_item(const DbRepo& db, std::string session_id, std::string id);
 // Marks a confirmed action of the session done, in place.

@@ -85,9 +85,13 @@ Result<std::optional<assistant::AssistantConfig>, DbError> get_session_context(c
 }
 
 Result<void, DbError> save_answer_sources(const DbRepo& db, std::int64_t message_id, std::string payload) {
-  return db.run([message_id, payload = std::move(payload)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kSaveAnswerSources, message_id, payload).map(ignore_count);
+  return db.run([message_id, payload = std::move(payload)](Connection& c) {
+    return save_answer_sources_on(c, message_id, payload);
   });
+}
+
+Result<void, DbError> save_answer_sources_on(Connection& c, std::int64_t message_id, const std::string& payload) {
+  return c.execute(kSaveAnswerSources, message_id, payload).map(ignore_count);
 }
 
 }  // namespace parlune::db

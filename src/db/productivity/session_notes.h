@@ -35,5 +35,7 @@ Result<std::optional<assistant::AssistantConfig>, DbError> get_session_context(c
                                                                                std::string session_id);
 // `payload` is the JSON array of the answer's passages; a second call replaces them.
 Result<void, DbError> save_answer_sources(const DbRepo& db, std::int64_t message_id, std::string payload);
+// Its body on a connection the caller holds.
+Result<void, DbError> save_answer_sources_on(Connection& c, std::int64_t message_id, const std::string& payload);
 
 }  // namespace parlune::db

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "base/thread_name.h"
 #include "audio/wav.h"
 #include "lib/error_conversions.h"
+#include "rt/detached_threads.h"
 #include "session/events/session_alerts.h"
 #include "session/events/session_publishing.h"
 
@@ -349,16 +348,12 @@ void AudioLoop::run() {
 }
 
 Result<void, std::string> spawn_audio_thread(AudioThreadContext context) {
-  try {
-    std::thread([context = std::move(context)]() mutable {
-      base::name_current_thread("mirto-audio");
-      AudioLoop loop(std::move(context));
-      loop.run();
-    }).detach();
-    return {};
-  } catch (const std::system_error& error) {
-    return unexpected(std::string(error.what()));
-  }
+  auto shared = std::make_shared<AudioThreadContext>(std::move(context));
+  return rt::spawn_detached([shared = std::move(shared)] {
+    base::name_current_thread("mirto-audio");
+    AudioLoop loop(std::move(*shared));
+    loop.run();
+  });
 }
 
 }  // namespace parlune::session

@@ -122,7 +122,7 @@ class AudioLoop {
   std::chrono::steady_clock::time_point last_device_check_;
 };
 
-// Starts "mirto-audio" detached; the system's text when no thread can be made.
+// Starts "mirto-audio" detached (the end of main waits for it); the system's text when no thread can be made.
 Result<void, std::string> spawn_audio_thread(AudioThreadContext context);
 
 }  // namespace parlune::session

@@ -210,19 +210,8 @@ class GenerationTask {
     }
     auto profile = db::get_profile(*c_.db, config.profileId.value_or(std::string(profile::kGeneralProfileId)));
     if (!profile) return lib::map_storage_error(std::move(profile.error()));
-    const profile::Profile found = profile->value_or(profile::Profile{});
-    context_.candidate_name = found.name;
-    context_.job_title = found.jobTitle;
-    context_.resume = found.resumeDigest;
-    context_.job_description = found.jobDescription;
-    context_.notes = found.notes;
-    context_.custom_instructions = found.customInstructions;
     if (config.knowledgeIds != context_.config.knowledgeIds) context_.history.clear();
-    context_.translation_language = config.translationLanguage;
-    context_.answer_language = config.answerLanguage;
-    context_.coding_language = config.codingLanguage;
-    context_.word_ceiling = ai::word_ceiling(config.answerLength);
-    context_.config = config;
+    ai::fill_answer_context(context_, config, profile->value_or(profile::Profile{}));
     context_.plan_context.clear();
     if (!config.interviewPlanId) return std::nullopt;
     return apply_plan(config);

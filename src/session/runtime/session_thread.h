@@ -13,8 +13,8 @@
 
 namespace parlune::session {
 
-// Runs body (movable, called once) on a detached thread named `name`; the
-// system's text when no thread can be made.
+// Runs body (movable, called once) on a detached thread named `name` that
+// the end of main waits for; the system's text when no thread can be made.
 template <class Body>
 Result<void, std::string> spawn_session_thread(std::string name, rt::CancellationToken stop,
                                                std::shared_ptr<lib::AppHandle> app, Body body);

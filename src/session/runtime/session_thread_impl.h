@@ -2,14 +2,14 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "base/thread_name.h"
 
+#include "rt/detached_threads.h"
 #include "rt/task_pool.h"
 
 namespace parlune::session {
@@ -17,21 +17,19 @@ namespace parlune::session {
 template <class Body>
 Result<void, std::string> spawn_session_thread(std::string name, rt::CancellationToken stop,
                                                std::shared_ptr<lib::AppHandle> app, Body body) {
-  try {
-    std::thread([name = std::move(name), stop = std::move(stop), app = std::move(app), body = std::move(body)]() mutable {
-      base::name_current_thread(name);
-      try {
-        body();
-      } catch (const std::exception& fault) {
-        report_task_fault(name, fault.what(), stop, app.get());
-      } catch (...) {
-        report_task_fault(name, "unknown exception", stop, app.get());
-      }
-    }).detach();
-    return {};
-  } catch (const std::system_error& error) {
-    return unexpected(std::string(error.what()));
-  }
+  // std::function needs a copyable target; the body is moved in and called once.
+  auto shared_body = std::make_shared<Body>(std::move(body));
+  return rt::spawn_detached([name = std::move(name), stop = std::move(stop), app = std::move(app),
+                             shared_body = std::move(shared_body)] {
+    base::name_current_thread(name);
+    try {
+      (*shared_body)();
+    } catch (const std::exception& fault) {
+      report_task_fault(name, fault.what(), stop, app.get());
+    } catch (...) {
+      report_task_fault(name, "unknown exception", stop, app.get());
+    }
+  });
 }
 
 template <class T>

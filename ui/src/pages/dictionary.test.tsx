@@ -64,6 +64,8 @@ function shownTexts(root: ParentNode): string[] {
 async function walk(locale: Locale) {
   const bridge = scriptedBridge("settings");
   for (const [command, answer] of Object.entries({ ...answers, installation_locale: locale })) bridge.answer(command, () => answer);
+  // The boot in Indonesian saves the languages it aligns to the locale.
+  bridge.answer("assistant_save", ({ config: saved }) => saved);
   await freshPage(bridge, { mirtoai_locale: locale, parlune_stealth_prompt: "seen" });
   const { installPageTexts } = await import("./dictionary");
   installPageTexts();
@@ -83,6 +85,20 @@ async function walk(locale: Locale) {
     });
     shown.push(...shownTexts(view.container));
   }
+  // Every step of every tour, in the coach on top of the frame.
+  const { guide } = await import("../features/guide/guide-store");
+  const { tours } = await import("../features/guide/tours");
+  for (const tour of tours) {
+    for (let cursor = 0; cursor < tour.steps.length; cursor++) {
+      await act(async () => {
+        guide.setState({ progress: { tourId: tour.id, cursor, skipped: [], revision: 1 } });
+        await settle();
+      });
+      const coach = document.querySelector("[data-testid='guide-coach']");
+      expect(coach, `${tour.id} step ${cursor}`).not.toBeNull();
+      shown.push(...shownTexts(coach!));
+    }
+  }
   view.unmount();
   const wizard = render(<Wizard onComplete={() => {}} />);
   await act(settle);
@@ -99,6 +115,7 @@ describe("every shown text in both languages", () => {
 
   it("shows no English-only text in id-ID", async () => {
     const { shown, dictionary } = await walk("id-ID");
+    expect(shown).toContain("Mulai panduan");
     const englishOnly = new Set([...dictionary].filter(([id, en]) => id !== en && !dictionary.has(en)).map(([, en]) => en));
     expect(shown.filter((text) => englishOnly.has(text))).toEqual([]);
   });

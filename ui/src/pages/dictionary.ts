@@ -3,9 +3,11 @@
 import { answerTexts } from "../foundation/answer/texts";
 import { installTexts } from "../foundation/dictionary/dictionary";
 import { companyResearchTexts } from "../features/company-research/texts";
+import { guideTexts } from "../features/guide/texts";
 import { jobAnalysisTexts } from "../features/job-analysis/texts";
 import { liveSessionTexts } from "../features/live-session/texts";
 import { privacyConsentTexts } from "../features/privacy/texts";
+import { reminderTexts } from "../features/reminders/texts";
 import { sessionOptionTexts } from "../features/session-options/texts";
 import { sessionPanelTexts } from "../features/session-panels/texts";
 import { supportTexts } from "../features/support/texts";
@@ -17,7 +19,9 @@ import { dashboardTexts } from "./settings/dashboard/texts";
 import { diagnosticsTexts } from "./settings/diagnostics/texts";
 import { frameTexts } from "./settings/frame/texts";
 import { generalTexts } from "./settings/general/texts";
+import { guideTabTexts } from "./settings/guide/texts";
 import { notificationTexts } from "./settings/notifications/texts";
+import { historyTexts } from "./settings/history/texts";
 import { hotkeyTexts } from "./settings/hotkeys/texts";
 import { agendaTexts } from "./settings/interviews/texts";
 import { practiceLobbyTexts } from "./settings/practice/texts";
@@ -48,10 +52,14 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   wizardTexts,
   practiceLobbyTexts,
   tutorialTexts,
+  guideTexts,
+  guideTabTexts,
   privacyConsentTexts,
   supportTexts,
   profileTexts,
   agendaTexts,
+  historyTexts,
+  reminderTexts,
   jobAnalysisTexts,
   companyResearchTexts,
   answerTexts,

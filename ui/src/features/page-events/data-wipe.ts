@@ -6,6 +6,7 @@ import { resetSession } from "../../foundation/stores/live-session";
 import { clearProfiles } from "../../foundation/stores/profiles";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
 import { clearReminders } from "../components/reminder-notices";
+import { forgetViewedTours } from "../guide/guide-store";
 import { clearInbox } from "../inbox/inbox";
 import { resetPrivacy } from "../privacy/privacy-store";
 import { clearSupport } from "../support/support-store";
@@ -29,6 +30,7 @@ function removeWipedKeys(): void {
 
 export const dataWipeSteps: ReadonlyArray<readonly [string, () => void]> = [
   ["local storage", removeWipedKeys],
+  ["viewed tours", forgetViewedTours],
   ["interviews", resetInterviews],
   ["preparation intent", clearPreparationIntent],
   ["audio draft", clearAudioDraft],

@@ -1,6 +1,8 @@
 // The workflow buttons, and for a workflow with several modes a second row to pick one.
 import type { AssistantMode } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
+import { useStore } from "../../foundation/store/use-store";
+import { guidedMode } from "./guided-mode";
 import { modeEntry } from "./modes";
 import { modeForWorkflow, workflowOf, workflows } from "./workflows";
 
@@ -10,7 +12,9 @@ export function WorkflowPicker({ mode, disabled, includeInterviewFocus = true, o
   mode: AssistantMode; disabled: boolean; includeInterviewFocus?: boolean; onChange: (mode: AssistantMode) => void;
 }) {
   const t = useTranslator();
-  const shown = workflowOf(mode);
+  const guided = useStore(guidedMode, (s) => s.mode);
+  const current = workflowOf(mode);
+  const shown = workflowOf(guided ?? mode);
   const second = shown.modes.length > 1 && (shown.id !== "interview" || includeInterviewFocus);
   const interview = shown.id === "interview";
   return (
@@ -19,7 +23,7 @@ export function WorkflowPicker({ mode, disabled, includeInterviewFocus = true, o
         <span>{t("Pilih fitur")}</span>
         <span className="quick-presets">
           {workflows.map((w) => (
-            <button key={w.id} type="button" className={`chip${w === shown ? " is-active" : ""}`} aria-pressed={w === shown}
+            <button key={w.id} type="button" className={`chip${w === current ? " is-active" : ""}`} aria-pressed={w === current}
               disabled={disabled} title={t(disabled ? "Akhiri sesi untuk mengganti fitur" : w.description)}
               data-guide={w.id === "conversation" ? undefined : `feature-${w.modes[0]}`}
               onClick={() => onChange(modeForWorkflow(w, mode))}>

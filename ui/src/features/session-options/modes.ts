@@ -22,3 +22,7 @@ export const assistantModes: readonly ModeEntry[] = [
 ];
 
 export const modeEntry = (mode: AssistantMode) => assistantModes.find((m) => m.mode === mode) ?? assistantModes[0];
+
+/** The label of the answer language's picker, which names what the mode writes. */
+export const answerLanguageLabel = (mode: AssistantMode) =>
+  mode === "meeting" ? "Bahasa catatan" : mode === "translate" ? "Terjemahkan ke" : "Bahasa jawaban AI";

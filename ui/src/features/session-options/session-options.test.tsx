@@ -130,3 +130,17 @@ describe("session references", () => {
     expect(knowledge.getState().documents).toEqual({});
   });
 });
+
+describe("workflow picker under a tour", () => {
+  it("shows the guided mode's group so its button can be highlighted, keeping the current group pressed", async () => {
+    const { setGuidedMode } = await import("./guided-mode");
+    const { WorkflowPicker } = await import("./WorkflowPicker");
+    act(() => setGuidedMode("sales"));
+    render(<WorkflowPicker mode="interview" disabled={false} onChange={() => {}} />);
+    expect(document.querySelector("[data-guide='feature-sales']")).not.toBeNull();
+    expect(screen.getByRole("button", { name: "Interview" }).getAttribute("aria-pressed")).toBe("true");
+    act(() => setGuidedMode(null));
+    expect(document.querySelector("[data-guide='feature-sales']")).toBeNull();
+    expect(document.querySelector("[data-guide='feature-technical']")).not.toBeNull();
+  });
+});

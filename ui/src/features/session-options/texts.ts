@@ -15,7 +15,7 @@ export const sessionOptionTexts: Record<string, string> = {
   "Interview teknis": "Technical interview",
   "Terjemahan": "Translation",
   "Pahami percakapan lintas bahasa.": "Follow conversations across languages.",
-  "Coding, algoritma, Screen Solve.": "Coding, algoritma, Screen Solve.",
+  "Coding, algoritma, Screen Solve.": "Coding, algorithms, Screen Solve.",
   Negosiasi: "Negotiation",
   "Template tanggapan penawaran.": "Draft responses for negotiations.",
   Klien: "Client",

@@ -9,6 +9,7 @@ import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/as
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { Select } from "../../foundation/controls/select/Select";
 import { LanguagePicker } from "../session-options/LanguagePicker";
+import { answerLanguageLabel } from "../session-options/modes";
 import { SessionReferences } from "../session-options/SessionReferences";
 import { TranslationPicker } from "../session-options/TranslationPicker";
 import { VocabularyEditor } from "../session-options/VocabularyEditor";
@@ -20,9 +21,6 @@ const languageShortcuts: ReadonlyArray<{ label: string; patch: Partial<Assistant
   { label: "Inggris → Indonesia", patch: { sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: true } },
   { label: "Interview Indonesia", patch: { sourceLanguage: "Indonesian", answerLanguage: "Indonesian", translations: false } },
 ];
-
-const answerLanguageLabel = (mode: AssistantConfig["mode"]) =>
-  mode === "meeting" ? "Bahasa catatan" : mode === "translate" ? "Terjemahkan ke" : "Bahasa jawaban AI";
 
 export function AssistantControls({ withModes = true }: { withModes?: boolean }) {
   const t = useTranslator();

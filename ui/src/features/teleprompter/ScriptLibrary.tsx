@@ -56,7 +56,7 @@ export function ScriptLibrary() {
   };
 
   return (
-    <section className="script-library" aria-label={t("Naskah teleprompter", "Teleprompter scripts")}>
+    <section className="script-library" data-guide="script-library" aria-label={t("Naskah teleprompter", "Teleprompter scripts")}>
       <aside className="script-list">
         <header>
           <strong>{scripts.length} {t("naskah", "scripts")}</strong>

@@ -19,6 +19,7 @@ import { PreflightDialog } from "../../features/session-start/PreflightDialog";
 import { PrivateCursor } from "./PrivateCursor";
 import { QuickSettings } from "./QuickSettings";
 import { ShortcutHints } from "./ShortcutHints";
+import { overlaySlots } from "./slots";
 import { StatusLine } from "./StatusLine";
 import { StealthPattern } from "./StealthPattern";
 import { openQuickSettings, setDocked, Toolbar } from "./Toolbar";
@@ -111,6 +112,7 @@ export function OverlayFrame() {
   }, [prefs.isOverlayDocked]);
 
   if (prefs.isOverlayDocked) return <DockTab />;
+  const GuideCoach = overlaySlots.guideCoach;
   const takesClicks = !ghost || prefs.isTemporaryInteractive;
   return (
     // The surface's background colour carries the opacity, so the text and the marker stay opaque.
@@ -130,6 +132,7 @@ export function OverlayFrame() {
         <Content />
         <PrivateCursor />
         <PreflightDialog />
+        {GuideCoach && <GuideCoach />}
         <StatusLine />
         {!prefs.isCompactTicker && <ShortcutHints />}
         {takesClicks && <ResizeEdges />}

@@ -10,6 +10,7 @@ import { AppearanceSection } from "./appearance/AppearanceSection";
 import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
+import { GuideTab } from "./guide/GuideTab";
 import { HistoryView } from "./history/HistoryView";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { AgendaScreen } from "./interviews/AgendaScreen";
@@ -28,6 +29,7 @@ import { JobAnalysisSection } from "../../features/job-analysis/JobAnalysisSecti
 import { ConsentGate } from "../../features/privacy/ConsentGate";
 import { PrivacyPanel } from "../../features/privacy/PrivacyPanel";
 import { SharingSwitch } from "../../features/privacy/SharingSwitch";
+import { PlanReminders } from "../../features/reminders/PlanReminders";
 import { SupportNotifier } from "../../features/support/SupportNotifier";
 import { SupportTab } from "../../features/support/SupportTab";
 
@@ -39,6 +41,7 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   history: HistoryView,
   practice: PracticeLobby,
   tutorials: TutorialsTab,
+  guide: GuideTab,
   general: GeneralSection,
   account: AccountScreen,
   providers: ProvidersSection,
@@ -60,7 +63,7 @@ export interface SettingsSlots {
   audioDevicesPanel?: ComponentType<{ savePending?: SavePendingHandle }>;
   profileEditor?: ComponentType<{ savePending?: SavePendingHandle }>;
   usagePanel?: ComponentType;
-  assistantControls?: ComponentType;
+  assistantControls?: ComponentType<{ withModes?: boolean }>;
   interviewPlanPicker?: ComponentType;
   sessionPresets?: ComponentType;
   sharingSwitch?: ComponentType;
@@ -75,7 +78,7 @@ export interface SettingsSlots {
   /** Inside the plan form's preparation: the job analysis; onVacancy takes a job description into the plan. */
   jobAnalysisSection?: ComponentType<{ plan: InterviewPlan; savedClean: boolean; disabled: boolean; onVacancy: (vacancy: string) => void }>;
   /** Under the plan's schedule: reminders and the calendar export. */
-  planReminders?: ComponentType<{ plan: InterviewPlan }>;
+  planReminders?: ComponentType<{ plan: InterviewPlan; savedClean: boolean }>;
   /** The company editor's form; changes come back through onChange. */
   companyForm?: ComponentType<{ company: CompanyProfile; disabled: boolean; onChange: (patch: Partial<CompanyProfile>) => void }>;
 }
@@ -93,4 +96,5 @@ export const settingsSlots: SettingsSlots = {
   supportNotifier: SupportNotifier,
   jobAnalysisSection: JobAnalysisSection,
   companyForm: CompanyForm,
+  planReminders: PlanReminders,
 };

@@ -13,12 +13,14 @@ import { Notice } from "../../../foundation/controls/notice/Notice";
 import { ReminderBanner, StartupScreen } from "../../../features/components";
 import { loadAccount, loadPreferences } from "../../../features/stores";
 import { usePageEvents } from "../../../features/page-events/use-page-events";
+import { GuideCoach } from "../../../features/guide/GuideCoach";
 import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
 import { settingsScreens, settingsSlots } from "../screens";
 import { Wizard } from "../wizard/Wizard";
 import { useFirstSectionMark } from "./first-section";
 import { useHeaderLoads } from "./HeaderControls";
+import { ModeStrip } from "./ModeStrip";
 import { offeredTabs } from "./navigation";
 import { SectionStrip } from "./SectionStrip";
 import { Sidebar } from "./Sidebar";
@@ -88,6 +90,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
       <Sidebar active={tab} lastSection={lastSection} config={config} />
       <main className="settings-main">
         <TopBar tab={tab} config={config} onError={onError} />
+        {tab === "workspace" && <ModeStrip />}
         {!insideDesktop() && (
           <div className="preview-strip">{t("Preview antarmuka | fitur perangkat tersedia di aplikasi desktop")}</div>
         )}
@@ -106,6 +109,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
         <StatusBar config={config} />
       </main>
       <PreflightDialog />
+      <GuideCoach surface="settings" />
       <Slot name="supportNotifier" />
       <Slot name="updateDialog" />
     </div>

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { meetingItemDelete, meetingItemSave } from "../../../foundation/client/commands";
 import type { Json } from "../../../foundation/client/records";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
-import { pick, useLocale } from "../../../foundation/i18n/use-locale";
+import { useTranslator } from "../../../foundation/dictionary/translator";
 import { boardCounts, boardGroups, clip, itemLimits, newMeetingItem, type BoardFilter, type MeetingItem, type MeetingItemKind } from "./board";
 
 type JsonRecord = { [key: string]: Json };
@@ -18,31 +18,31 @@ interface Props {
 }
 
 export function MeetingBoard({ sessionId, items, transcriptTurns, onChanged, onJump }: Props) {
-  const { locale } = useLocale();
+  const t = useTranslator();
   const [filter, setFilter] = useState<BoardFilter>("all");
   const [adding, setAdding] = useState<MeetingItem | null>(null);
   const counts = boardCounts(items);
   const groups = boardGroups(items, filter);
   const kindLabel: Record<MeetingItemKind, string> = {
-    decision: pick(locale, "Keputusan", "Decisions"),
-    action: pick(locale, "Tugas", "Tasks"),
-    question: pick(locale, "Pertanyaan terbuka", "Open questions"),
+    decision: t("Keputusan"),
+    action: t("Tugas"),
+    question: t("Pertanyaan terbuka"),
   };
   const filters: Array<[BoardFilter, string]> = [
-    ["all", pick(locale, "Semua", "All")],
-    ["review", pick(locale, "Perlu ditinjau", "Needs review")],
-    ["open", pick(locale, "Tugas terbuka", "Open tasks")],
+    ["all", t("Semua")],
+    ["review", t("Perlu ditinjau")],
+    ["open", t("Tugas terbuka")],
   ];
   return (
-    <section className="meeting-board" aria-label={pick(locale, "Hasil rapat", "Meeting notes")}>
+    <section className="meeting-board" aria-label={t("Hasil rapat")}>
       <header className="board-head">
-        <h3>{pick(locale, "Hasil rapat", "Meeting notes")}</h3>
+        <h3>{t("Hasil rapat")}</h3>
         <button type="button" className="button button-secondary" onClick={() => setAdding(newMeetingItem(sessionId))}>
-          {pick(locale, "Tambah", "Add")}
+          {t("Tambah")}
         </button>
       </header>
-      <p className="hint">{pick(locale, "Saran AI perlu ditinjau. Simpan perubahan untuk mengonfirmasi.", "Review AI suggestions and save your changes to confirm.")}</p>
-      <div className="segmented" role="group" aria-label={pick(locale, "Filter hasil rapat", "Filter meeting notes")}>
+      <p className="hint">{t("Saran AI perlu ditinjau. Simpan perubahan untuk mengonfirmasi.")}</p>
+      <div className="segmented" role="group" aria-label={t("Filter hasil rapat")}>
         {filters.map(([value, label]) => (
           <button key={value} type="button" aria-pressed={filter === value} onClick={() => setFilter(value)}>
             {label} {counts[value]}
@@ -53,8 +53,8 @@ export function MeetingBoard({ sessionId, items, transcriptTurns, onChanged, onJ
       {groups.length === 0 && (
         <p className="empty">
           {items.length > 0
-            ? pick(locale, "Tidak ada item untuk filter ini.", "No items match this filter.")
-            : pick(locale, "Belum ada hasil rapat. Tambahkan catatan sendiri atau gunakan Perbarui rangkuman dari transkrip tersimpan.", "No meeting notes yet. Add your own notes or use Update summary with the saved transcript.")}
+            ? t("Tidak ada item untuk filter ini.")
+            : t("Belum ada hasil rapat. Tambahkan catatan sendiri atau gunakan Perbarui rangkuman dari transkrip tersimpan.")}
         </p>
       )}
       {groups.map((group) => (
@@ -80,7 +80,7 @@ interface CardProps {
 }
 
 function ItemCard({ item, editing: startEditing, onClose, onSaved, transcriptTurns, onJump, kindLabel }: CardProps) {
-  const { locale } = useLocale();
+  const t = useTranslator();
   const [editing, setEditing] = useState(startEditing);
   const [draft, setDraft] = useState(item);
   const [confirming, setConfirming] = useState(false);
@@ -91,46 +91,46 @@ function ItemCard({ item, editing: startEditing, onClose, onSaved, transcriptTur
   };
   const save = (next: MeetingItem) => run(() => meetingItemSave(next as unknown as JsonRecord), () => { setEditing(false); onSaved(); });
   const blank = draft.text.trim() === "";
-  const notSpecified = pick(locale, "Belum disebut", "Not specified");
+  const notSpecified = t("Belum disebut");
   return (
     <article className="meeting-item">
       <div className="item-row">
         <label className="check">
           <input type="checkbox" checked={item.done} disabled={item.text.trim() === ""} onChange={(e) => save({ ...item, done: e.target.checked })} />
-          <span className="sr-only">{pick(locale, "Tandai item selesai", "Mark item complete")}</span>
+          <span className="sr-only">{t("Tandai item selesai")}</span>
         </label>
         <span className={item.reviewed ? "badge badge-ok" : "badge badge-warn"}>
-          {item.reviewed ? pick(locale, "Ditinjau", "Reviewed") : pick(locale, "Perlu ditinjau", "Needs review")}
+          {item.reviewed ? t("Ditinjau") : t("Perlu ditinjau")}
         </span>
         <button type="button" className="button button-quiet" onClick={() => (editing && onClose ? onClose() : setEditing(!editing))}>
-          {editing ? pick(locale, "Tutup", "Dismiss") : "Edit"}
+          {editing ? t("Tutup") : "Edit"}
         </button>
         {item.text !== "" && (
-          <button type="button" className="button button-quiet" aria-label={pick(locale, "Hapus item rapat", "Delete meeting item")} onClick={() => setConfirming(true)}>×</button>
+          <button type="button" className="button button-quiet" aria-label={t("Hapus item rapat")} onClick={() => setConfirming(true)}>×</button>
         )}
       </div>
       {confirming && (
         <div className="confirm">
-          <span>{pick(locale, "Hapus item?", "Delete this item?")}</span>
-          <button type="button" className="button button-danger" onClick={() => run(() => meetingItemDelete(item.id, item.sessionId), onSaved)}>{pick(locale, "Hapus", "Delete")}</button>
-          <button type="button" className="button button-secondary" onClick={() => setConfirming(false)}>{pick(locale, "Batal", "Cancel")}</button>
+          <span>{t("Hapus item?")}</span>
+          <button type="button" className="button button-danger" onClick={() => run(() => meetingItemDelete(item.id, item.sessionId), onSaved)}>{t("Hapus")}</button>
+          <button type="button" className="button button-secondary" onClick={() => setConfirming(false)}>{t("Batal")}</button>
         </div>
       )}
       {editing ? (
         <div className="item-editor">
-          <select aria-label={pick(locale, "Jenis item rapat", "Meeting item type")} value={draft.kind} onChange={(e) => setDraft({ ...draft, kind: e.target.value as MeetingItemKind })}>
+          <select aria-label={t("Jenis item rapat")} value={draft.kind} onChange={(e) => setDraft({ ...draft, kind: e.target.value as MeetingItemKind })}>
             {(Object.keys(kindLabel) as MeetingItemKind[]).map((kind) => <option key={kind} value={kind}>{kindLabel[kind]}</option>)}
           </select>
-          <textarea aria-label={pick(locale, "Isi item rapat", "Meeting item text")} value={draft.text} onChange={(e) => setDraft({ ...draft, text: clip(e.target.value, itemLimits.text) })} />
-          <input aria-label={pick(locale, "Penanggung jawab", "Owner")} placeholder={notSpecified} value={draft.owner} onChange={(e) => setDraft({ ...draft, owner: clip(e.target.value, itemLimits.owner) })} />
-          <input aria-label={pick(locale, "Tenggat", "Due date")} placeholder={notSpecified} value={draft.dueDate} onChange={(e) => setDraft({ ...draft, dueDate: clip(e.target.value, itemLimits.dueDate) })} />
-          <button type="button" className="button button-primary" disabled={blank} onClick={() => save(draft)}>{pick(locale, "Simpan & tinjau", "Save & review")}</button>
+          <textarea aria-label={t("Isi item rapat")} value={draft.text} onChange={(e) => setDraft({ ...draft, text: clip(e.target.value, itemLimits.text) })} />
+          <input aria-label={t("Penanggung jawab")} placeholder={notSpecified} value={draft.owner} onChange={(e) => setDraft({ ...draft, owner: clip(e.target.value, itemLimits.owner) })} />
+          <input aria-label={t("Tenggat")} placeholder={notSpecified} value={draft.dueDate} onChange={(e) => setDraft({ ...draft, dueDate: clip(e.target.value, itemLimits.dueDate) })} />
+          <button type="button" className="button button-primary" disabled={blank} onClick={() => save(draft)}>{t("Simpan & tinjau")}</button>
         </div>
       ) : (
         <>
           <p className="item-text">{item.text}</p>
           <p className="item-meta">
-            {(item.owner || pick(locale, "Penanggung jawab belum disebut", "Owner not specified")) + " | " + (item.dueDate || pick(locale, "Tenggat belum disebut", "Due date not specified"))}
+            {(item.owner || t("Penanggung jawab belum disebut")) + " | " + (item.dueDate || t("Tenggat belum disebut"))}
           </p>
         </>
       )}

@@ -102,7 +102,7 @@ export function AgendaScreen() {
   const newCompanyDrafts = Object.values(store.companyDrafts).filter((d) => !savedCompany(d.value.id));
 
   return (
-    <section className="agenda-screen">
+    <section className="agenda-screen" data-guide="interview-plans">
       <div className="agenda-head">
         <SectionHeader title="Agenda" />
         <button type="button" className="primary" disabled={busy} onClick={create}>{t(createLabel)}</button>

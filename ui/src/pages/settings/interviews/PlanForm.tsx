@@ -182,7 +182,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
           </Field>
           {scheduleError && <p className="notice notice-error" role="alert">{scheduleError}</p>}
           <p className="agenda-schedule">{scheduleText(plan.scheduledAt, plan.timeZone, locale)}</p>
-          <Slot name="planReminders" plan={plan} />
+          <Slot name="planReminders" plan={plan} savedClean={savedClean} />
           <Field label={t("Media")}>
             <select value={plan.format} onChange={(e) => change({ format: e.target.value as InterviewPlan["format"] })}>
               {([["online", "Online"], ["onsite", "Tatap muka"], ["phone", "Telepon"]] as const).map(([v, l]) => <option key={v} value={v}>{t(l)}</option>)}

@@ -165,7 +165,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
   const line = budgetLine(locale, isBlankBudget(draft) ? null : budget);
 
   return (
-    <section className="profile-editor" aria-busy={busy}>
+    <section className="profile-editor" aria-busy={busy} data-guide="profile-editor">
       <header className="profile-editor-head">
         <h3>{t("Pengetahuan untuk AI")}</h3>
         {dirty && step !== 3 && (

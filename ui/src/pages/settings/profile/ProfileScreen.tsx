@@ -44,7 +44,7 @@ export function ProfileScreen() {
     <section className="profile-screen">
       <SectionHeader title="Profil" />
       {error && <p className="notice notice-error" role="alert">{error}</p>}
-      <div className="profile-picker">
+      <div className="profile-picker" data-guide="profiles">
         <label>{t("Pilih profil untuk diedit")}
           <select value={edited?.id ?? ""} onChange={(e) => choose(e.target.value)}>
             <option value="">{t("Pilih profil")}</option>

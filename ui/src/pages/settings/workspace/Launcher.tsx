@@ -12,12 +12,18 @@ import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../../
 import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
 import { StatusPill } from "../../../features/components/StatusPill";
+import { guide } from "../../../features/guide/guide-store";
+import { LanguagePicker } from "../../../features/session-options/LanguagePicker";
+import { modeIcons } from "../../../features/session-options/mode-icons";
+import { answerLanguageLabel, modeEntry } from "../../../features/session-options/modes";
+import { TranslationPicker } from "../../../features/session-options/TranslationPicker";
 import { startLiveSession } from "../../../features/session-start/preflight";
 import { loopbackAvailable, sessionReadiness, type LocalModelStatus } from "../../../features/session-start/readiness";
 import { account, loadAccount, loadPreferences, preferences } from "../../../features/stores";
 import { tabOffered } from "../frame/navigation";
 import { hasSlot, Slot } from "../frame/Slot";
 import { singleCheck } from "./readiness-check";
+import type { AssistantConfig } from "../../../foundation/client/records";
 
 const setupLabels = { account: "Buka akun", audio: "Atur audio", providers: "Atur koneksi AI" } as const;
 
@@ -37,6 +43,7 @@ export function Launcher() {
   const [working, setWorking] = useState(false);
   const [error, setError] = useState("");
   const teleprompter = config.mode === "teleprompter";
+  const touring = useStore(guide, (s) => s.progress.tourId !== null);
 
   const checker = useMemo(() => singleCheck(async () => {
     const managedNow = isManagedAccess(assistantConfig.getState().config);
@@ -114,9 +121,10 @@ export function Launcher() {
     }
   }
 
-  function chooseFocus(mode: "interview" | "technical"): void {
+  function save(patch: Partial<AssistantConfig>): void {
     setSaving(true);
-    saveAssistantConfig({ mode }).catch((e: unknown) => setError(scrubbedErrorText(e))).finally(() => setSaving(false));
+    setError("");
+    saveAssistantConfig(patch).catch((e: unknown) => setError(scrubbedErrorText(e))).finally(() => setSaving(false));
   }
 
   if (teleprompter) return <Slot name="scriptLibrary" />;
@@ -140,18 +148,48 @@ export function Launcher() {
   }
   const busy = running || saving || working;
   const interviewLike = config.mode === "interview" || config.mode === "technical";
+  const mode = modeEntry(config.mode);
+  const ModeIcon = modeIcons[mode.mode];
+  const pickersDisabled = saving || working || finalizing;
 
   return (
     <section className="settings-section launcher">
       {error && <p className="notice notice-error" role="alert">{error}</p>}
       <div className="panel" data-guide="session-defaults">
         <h3>{t("Kontrol sesi")}</h3>
-        {interviewLike && (
-          <div className="range-toggle" role="group" aria-label={t("Fokus wawancara")}>
-            <button type="button" aria-pressed={config.mode === "interview"} disabled={busy} onClick={() => chooseFocus("interview")}>{t("Umum")}</button>
-            <button type="button" aria-pressed={config.mode === "technical"} disabled={busy} onClick={() => chooseFocus("technical")}>{t("Teknis")}</button>
+        <div className="launcher-mode">
+          <ModeIcon size={18} aria-hidden="true" />
+          <div>
+            <div className="setting-title">{t(mode.label)}</div>
+            <div className="setting-hint">{t(mode.description)}</div>
           </div>
-        )}
+          {interviewLike && (
+            <div className="range-toggle" role="group" aria-label={t("Fokus wawancara")}>
+              <button type="button" aria-pressed={config.mode === "interview"} disabled={busy} onClick={() => save({ mode: "interview" })}>{t("Umum")}</button>
+              {/* The strip above leaves the focus out, so a tour of the technical interview points here. */}
+              <button type="button" aria-pressed={config.mode === "technical"} disabled={busy} data-guide="feature-technical"
+                onClick={() => save({ mode: "technical" })}>{t("Teknis")}</button>
+            </div>
+          )}
+        </div>
+        <div className="launcher-languages" role="group" aria-label={t("Bahasa")}>
+          <label className="setting-row">
+            <span className="setting-title">{t("Bahasa sumber")}</span>
+            <LanguagePicker label={t("Bahasa sumber")} value={config.sourceLanguage} disabled={pickersDisabled}
+              onChange={(v) => save({ sourceLanguage: v })} />
+          </label>
+          <label className="setting-row">
+            <span className="setting-title">{t(answerLanguageLabel(config.mode))}</span>
+            <LanguagePicker label={t(answerLanguageLabel(config.mode))} value={config.answerLanguage} disabled={pickersDisabled}
+              onChange={(v) => save({ answerLanguage: v })} />
+          </label>
+          {config.mode !== "translate" && (
+            <label className="setting-row">
+              <span className="setting-title">{t("Terjemahan")}</span>
+              <TranslationPicker config={config} disabled={pickersDisabled} onChange={save} />
+            </label>
+          )}
+        </div>
         <div className="setting-row">
           <div className="setting-title">{t("Kontrol pendukung")}</div>
           <div className="button-row">
@@ -173,19 +211,19 @@ export function Launcher() {
         {button}
       </div>
       {interviewLike && hasSlot("interviewPlanPicker") && (
-        <details className="panel" open={undefined}>
+        <details className="panel" open={touring || undefined}>
           <summary>{t("Rencana wawancara")} <span className="setting-hint">{config.interviewPlanId ? t("Dipilih") : t("Opsional")}</span></summary>
           <Slot name="interviewPlanPicker" />
         </details>
       )}
       {hasSlot("assistantControls") && (
-        <details className="panel">
+        <details className="panel" open={touring || undefined}>
           <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
-          <Slot name="assistantControls" />
+          <Slot name="assistantControls" withModes={false} />
         </details>
       )}
       {hasSlot("sessionPresets") && (
-        <details className="panel" data-guide="presets">
+        <details className="panel" data-guide="presets" open={touring || undefined}>
           <summary>{t("Preset sesi")}</summary>
           <Slot name="sessionPresets" />
         </details>

@@ -26,4 +26,5 @@ export const launcherTexts: Record<string, string> = {
   "Pemicu, istilah": "Trigger, vocabulary",
   "Respons, istilah, referensi": "Responses, terms, references",
   "Preset sesi": "Session presets",
+  "Bahasa": "Languages",
 };

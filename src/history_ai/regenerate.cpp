@@ -1,0 +1,247 @@
+#include "history_ai/regenerate.h"
+
+#include <spdlog/spdlog.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "account/account_error.h"
+#include "account/account_state.h"
+#include "ai/model_config.h"
+#include "ai/prompt/answer_prompt_context.h"
+#include "ai/prompt/answer_token_budget.h"
+#include "ai/prompt/prompt_text.h"
+#include "ai/prompt/question_prompt.h"
+#include "ai/prompt/system_prompt.h"
+#include "ai/text/text_route.h"
+#include "assistant/config_store.h"
+#include "assistant/default_answer_context.h"
+#include "base/clock.h"
+#include "base/unicode_text.h"
+#include "db/productivity/meeting_items.h"
+#include "db/productivity/session_notes.h"
+#include "db/profiles.h"
+#include "db/sessions.h"
+#include "db/sqlite/transaction.h"
+#include "db/stored_json.h"
+#include "history_ai/update_texts.h"
+#include "knowledge/retrieval.h"
+#include "lib/error_conversions.h"
+#include "preferences/preferences_store.h"
+#include "productivity/history_texts.h"
+#include "productivity/meeting_items.h"
+#include "profile/profile.h"
+#include "records/codec.h"
+#include "rt/watchdog.h"
+
+namespace parlune::history_ai {
+namespace {
+
+using assistant::AssistantMode;
+using Done = Result<void, lib::AppError>;
+
+lib::AppError refusal(std::string_view details) {
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details);
+}
+
+std::vector<db::MessageRecord> transcript_of(std::vector<db::MessageRecord> messages) {
+  std::erase_if(messages, [](const db::MessageRecord& m) { return !db::is_transcript_role(m.role); });
+  return messages;
+}
+
+// Meeting: every line with its turn and speaker; otherwise the other party's last words.
+std::string transcript_text(const std::vector<db::MessageRecord>& transcript, AssistantMode mode) {
+  if (mode != AssistantMode::meeting) {
+    for (auto it = transcript.rbegin(); it != transcript.rend(); ++it) {
+      if (it->role == "interviewer") return it->content;
+    }
+    return {};
+  }
+  std::string text;
+  for (const auto& message : transcript) {
+    if (!text.empty()) text += '\n';
+    text += "[T" + std::to_string(message.turnSeq) + "] " + message.role + ": " + message.content;
+  }
+  return text;
+}
+
+bool same_transcript(const std::vector<db::MessageRecord>& before, const std::vector<db::MessageRecord>& now) {
+  return std::equal(before.begin(), before.end(), now.begin(), now.end(),
+                    [](const db::MessageRecord& a, const db::MessageRecord& b) {
+                      return a.id == b.id && a.content == b.content;
+                    });
+}
+
+// What the update stores, decided before the session's lock is taken.
+struct UpdateWrite {
+  std::vector<db::MessageRecord> transcript;  // as read before the request
+  db::NewMessage message;
+  std::string sources;
+  std::vector<productivity::MeetingItem> items;
+};
+
+enum class WriteOutcome { Stored, TranscriptChanged };
+
+// The re-read, the message, its sources and the items: all or nothing.
+Result<WriteOutcome, db::DbError> write_update(db::Connection& c, const UpdateWrite& write) {
+  auto now = db::list_messages_on(c, write.message.session_id);
+  if (!now) return tl::unexpected(std::move(now.error()));
+  if (!same_transcript(write.transcript, transcript_of(std::move(*now)))) return WriteOutcome::TranscriptChanged;
+  auto inserted = db::insert_message_on(c, write.message);
+  if (!inserted) return tl::unexpected(std::move(inserted.error()));
+  if (!*inserted) return WriteOutcome::Stored;  // the session keeps no transcript any more
+  if (auto saved = db::save_answer_sources_on(c, **inserted, write.sources); !saved) {
+    return tl::unexpected(std::move(saved.error()));
+  }
+  for (const auto& item : write.items) {
+    if (auto saved = db::save_meeting_item_on(c, item, true); !saved) return tl::unexpected(std::move(saved.error()));
+  }
+  return WriteOutcome::Stored;
+}
+
+// The streamed answer, bounded; an error item ends it with the provider's error.
+Result<std::string, lib::AppError> collect_answer(ai::ChatStream stream, const rt::CancellationToken& token) {
+  std::string answer;
+  while (auto item = stream.next(token)) {
+    if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
+    answer += (*item)->text;
+    if (answer.size() > kMaxAnswerBytes) return unexpected(refusal(texts::kAnswerTooLong));
+  }
+  return answer;
+}
+
+Result<ai::text::TextRoute, lib::AppError> choose_route(const UpdateServices& services, assistant::AccessMode access,
+                                                       const ai::ModelConfig& models,
+                                                       const rt::CancellationToken& token) {
+  std::shared_ptr<account::AccountState> account;
+  if (access == assistant::AccessMode::managedPreview) {
+    account = services.app.states().find<account::AccountState>();
+    if (!account) return unexpected(account::account_unavailable_error());
+  }
+  return ai::text::choose_text_route(access, models, services.db, services.credentials, std::move(account), token);
+}
+
+}  // namespace
+
+Done regenerate_history_answer(const UpdateServices& services, const std::string& session_id, AssistantMode purpose,
+                               const rt::CancellationToken& token, bool& writing) {
+  const auto& db = services.db;
+  auto found = lib::map_storage_result(db::get_session(db, session_id));
+  if (!found) return unexpected(std::move(found.error()));
+  if (!*found) return unexpected(refusal(texts::kSessionNotFound));
+  const db::SessionRecord session = std::move(**found);
+  if (!session.endedAt || !session.saveTranscript) return unexpected(refusal(texts::kSessionNotEnded));
+
+  auto current = assistant::load_assistant_config(db, services.app);
+  if (!current) return unexpected(std::move(current.error()));
+  auto stored = lib::map_storage_result(db::get_session_context(db, session_id));
+  if (!stored) return unexpected(std::move(stored.error()));
+  assistant::AssistantConfig config = stored->value_or(*current);
+
+  if (config.mode == AssistantMode::teleprompter) {
+    if (purpose == AssistantMode::teleprompter) return unexpected(refusal(texts::kChoosePurpose));
+    config.mode = purpose;
+  }
+  config.profileId = session.profileId == profile::kGeneralProfileId ? std::nullopt
+                                                                      : std::optional<std::string>(session.profileId);
+  config.interviewPlanId.reset();
+  auto profile = lib::map_storage_result(db::get_profile(db, session.profileId));
+  if (!profile) return unexpected(std::move(profile.error()));
+  if (!*profile) return unexpected(refusal(texts::kProfileNotFound));
+
+  auto messages = lib::map_storage_result(db::list_messages(db, session_id));
+  if (!messages) return unexpected(std::move(messages.error()));
+  auto transcript = transcript_of(std::move(*messages));
+  const std::string text = transcript_text(transcript, config.mode);
+  if (base::is_blank(text) || text.size() > kMaxTranscriptBytes) return unexpected(refusal(texts::kTranscriptLimit));
+
+  auto passages = knowledge::retrieve_selected_passages(db, config.profileId, config.knowledgeIds,
+                                                        base::last_chars(text, knowledge::kQueryChars));
+  if (!passages) return unexpected(std::move(passages.error()));
+
+  ai::AnswerPromptContext context = assistant::default_answer_context();
+  ai::fill_answer_context(context, config, **profile);
+  context.reference_documents = records::to_json_text(*passages);
+
+  auto preferences = preferences::load_app_preferences(db);
+  if (!preferences) return unexpected(std::move(preferences.error()));
+  auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
+  if (!models) return unexpected(std::move(models.error()));
+  const std::string model = preferences->answerProvider == secrets::ProviderId::groq
+                                ? std::string(ai::text::kGroqTextModel)
+                                : models->llm.primary;
+  auto route = choose_route(services, current->accessMode, *models, token);
+  if (!route) return unexpected(std::move(route.error()));
+
+  ai::ChatRequest request{.instructions = ai::build_answer_system_prompt(context),
+                          .messages = {ai::ChatMessage{.role = "user",
+                                                       .content = ai::build_question_prompt(context, text)}},
+                          .images = {},
+                          .model = model,
+                          .reasoning_effort = "low",
+                          .max_output_tokens = ai::answer_token_budget(context)};
+  auto answer = collect_answer(route->provider->stream_chat(std::move(request), token), token);
+  if (!answer) return unexpected(std::move(answer.error()));
+  if (!ai::extract_script_block(*answer)) return unexpected(refusal(texts::kAnswerIncomplete));
+  if (token.is_cancelled()) return unexpected(refusal(texts::kCancelled));
+
+  UpdateWrite write;
+  std::uint32_t last_turn = 0;
+  productivity::TurnNumbers turns;
+  for (const auto& message : transcript) {
+    last_turn = std::max(last_turn, message.turnSeq);
+    turns.insert(message.turnSeq);
+  }
+  if (config.mode == AssistantMode::meeting) {
+    write.items = productivity::parse_meeting_items(*answer, session_id, turns);
+  }
+  write.transcript = std::move(transcript);
+  write.sources = db::to_stored_json(*passages);
+  write.message = db::NewMessage{.session_id = session_id,
+                                 .turn_seq = last_turn,
+                                 .role = "assistant",
+                                 .content = std::move(*answer),
+                                 .provider = texts::kProvider,
+                                 .model = model,
+                                 .created_at = base::now_unix_millis()};
+
+  // Held to the end, so a correction, a deletion or a wipe waits for the result.
+  const auto held = services.sessions.active_session_id.lock();
+  if (token.is_cancelled()) return unexpected(refusal(texts::kCancelled));
+  writing = true;
+  auto written = lib::map_storage_result(
+      db.run([write = std::move(write)](db::Connection& c) {
+        return db::in_transaction(c, [&](db::Connection& t) { return write_update(t, write); });
+      }));
+  if (!written) return unexpected(std::move(written.error()));
+  if (*written == WriteOutcome::TranscriptChanged) return unexpected(refusal(texts::kTranscriptChanged));
+  if (auto emitted = services.app.emit(productivity::kHistoryChangedEvent, nullptr); !emitted) {
+    spdlog::warn("history-changed could not be emitted after an update: {}", emitted.error());
+  }
+  return {};
+}
+
+Done history_regenerate(const std::string& session_id, AssistantMode purpose, const UpdateServices& services,
+                        HistoryWork& work) {
+  std::optional<HistoryWorkClaim> claim;
+  {
+    const auto held = services.sessions.active_session_id.lock();
+    if (*held || services.sessions.finalizing()) return unexpected(refusal(texts::kLiveSession));
+    auto job = work.job.lock();
+    claim = HistoryWorkClaim::claim(work, *job);
+    if (!claim) return unexpected(refusal(texts::kAnotherUpdate));
+  }
+  const rt::Watchdog watchdog(claim->token(), work.time_limit());
+  bool writing = false;
+  auto result = regenerate_history_answer(services, session_id, purpose, watchdog.token(), writing);
+  // Abandoned before its writes: the reason is the answer.
+  if (!writing) {
+    if (const auto reason = watchdog.fired()) {
+      return unexpected(refusal(*reason == rt::RaceLoss::TimedOut ? texts::kTimedOut : texts::kCancelledUsage));
+    }
+  }
+  return result;
+}
+
+}  // namespace parlune::history_ai

@@ -1,0 +1,23 @@
+// The records the History tab reads, and what it derives from one session's
+// loaded messages and details.
+import type { RetrievedPassage } from "../../../foundation/client/copilot-event";
+import type { MeetingItem } from "./board";
+
+export interface SessionRecord { id: string; profileId: string; title: string; startedAt: number; endedAt: number | null; interrupted: boolean; saveTranscript: boolean }
+export interface HistoryEntry { session: SessionRecord; profileName: string; companyName: string; mode: string | null; bookmarkCount: number }
+export interface MessageRecord { id: number; role: string; content: string; turnSeq: number; createdAt: number; sttMs: number | null; ttftMs: number | null; totalMs: number | null; model: string | null }
+export interface Correction { messageId: number; originalText: string; revision: number; updatedAt: number }
+export interface AnswerSources { messageId: number; sources: RetrievedPassage[] }
+export interface Details { sessionId: string; bookmarkedMessageIds: number[]; corrections: Correction[]; items: MeetingItem[]; answerSources: AnswerSources[] }
+
+/** The profile review is offered for ended interview or technical sessions with the user's own speech. */
+export const reviewable = (entry: HistoryEntry, messages: readonly MessageRecord[]) =>
+  (entry.mode === "interview" || entry.mode === "technical") && entry.session.endedAt !== null && messages.some((m) => m.role === "candidate");
+
+/** A correction newer than every stored answer: the answers were made from other words. */
+export function correctedAfterAnswers(messages: readonly MessageRecord[], details: Details): boolean {
+  const corrected = Math.max(0, ...details.corrections.map((c) => c.updatedAt));
+  if (corrected === 0) return false;
+  const answered = Math.max(0, ...messages.filter((m) => m.role === "assistant").map((m) => m.createdAt));
+  return corrected > answered;
+}
