@@ -1,7 +1,10 @@
 // The AI clients' own costs against a loopback service that answers at once:
 // - from stream_chat to the first text delivered, beside a bare libcurl request
-//   for the same answer's first byte (the ratio is printed; goal under 1.2x or
-//   under 1 ms more);
+//   for the same answer's first byte (the ratio and the extra time are printed;
+//   goal at most 150 us more);
+// - the same with the key read from the desktop's Secret Service, as a live
+//   session reads it: once after building the request, and once started before
+//   building it (run under tests/headless-env, which gives a keyring);
 // - answer-stream (SSE) parsing throughput;
 // - from a WAV segment handed to transcribe to the request's first byte on the wire.
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +29,10 @@
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/stt/openai/cloud_transcription.h"
 #include "audio/wav.h"
+#include "platform/linux/secret_service_store.h"
+#include "secrets/api_keys.h"
+#include "secrets/provider_credentials.h"
+#include "session/runtime/engines.h"
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
 #include "platform/memory/memory_credential_store.h"
@@ -69,6 +77,44 @@ void BM_StreamChatFirstDelta(benchmark::State& state) {
   latencies.client_us = total_us / static_cast<double>(state.iterations());
   state.counters["first_delta_us"] = latencies.client_us;
 }
+
+// Building the request here stands for the live session's prompt building.
+void first_delta_through_keyring(benchmark::State& state, bool started_ahead) {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    state.SkipWithError("needs a D-Bus session with a keyring (tests/headless-env)");
+    return;
+  }
+  test::FakeAiServer server;
+  server.answer_always(test::kResponses, test::sse_answer(short_answer()));
+  auto store = std::make_shared<platform::SecretServiceStore>();
+  auto credentials = std::make_shared<const secrets::ProviderCredentials>(
+      store, secrets::ProviderOrigins{server.openai_origin(), server.groq_origin()});
+  if (!secrets::store_api_key(*store, credentials->service_name(), secrets::ProviderId::openAi, "sk-bench")) {
+    state.SkipWithError("the keyring refused the key");
+    return;
+  }
+  llm::OpenAiChatProvider provider(session::credentials_access(credentials, secrets::ProviderId::openAi), "gpt-6-luna",
+                                   std::nullopt);
+  double total_us = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    auto authorization = started_ahead ? provider.start_authorization() : std::nullopt;
+    auto request = question();
+    request.authorization = std::move(authorization);
+    auto stream = provider.stream_chat(std::move(request), {});
+    auto first = stream.next();
+    const auto arrived = Clock::now();
+    if (!first || !*first) state.SkipWithError("no first delta");
+    total_us += std::chrono::duration<double, std::micro>(arrived - started).count();
+    while (stream.next()) {
+    }
+  }
+  (void)secrets::delete_all_api_keys(*store, credentials->service_name());
+  state.counters["first_delta_us"] = total_us / static_cast<double>(state.iterations());
+}
+
+void BM_StreamChatFirstDeltaKeyringReadAtTheSend(benchmark::State& state) { first_delta_through_keyring(state, false); }
+void BM_StreamChatFirstDeltaKeyringReadStartedAhead(benchmark::State& state) { first_delta_through_keyring(state, true); }
 
 std::size_t stop_at_first_byte(char*, std::size_t, std::size_t, void* arrived) {
   *static_cast<Clock::time_point*>(arrived) = Clock::now();
@@ -322,6 +368,8 @@ BENCHMARK(BM_StreamChatFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_ManagedStreamChatFirstPiece)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_ManagedBareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_StreamChatFirstDeltaKeyringReadAtTheSend)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_StreamChatFirstDeltaKeyringReadStartedAhead)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AnswerStreamParsing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagedLineReader)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OwnKeyReaderOnTheManagedStream)->Unit(benchmark::kMicrosecond);

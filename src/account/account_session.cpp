@@ -41,11 +41,9 @@ bool acceptable(const AuthSession& answer) {
 // Runs a store operation on the blocking pool; a job that throws is Storage.
 template <class F>
 auto on_blocking_pool(F&& operation) -> decltype(operation()) {
-  try {
-    return rt::run_blocking(std::forward<F>(operation));
-  } catch (...) {
-    return storage_failure();
-  }
+  auto done = rt::try_run_blocking(std::forward<F>(operation));
+  if (!done) return storage_failure();
+  return std::move(*done);
 }
 
 }  // namespace

@@ -94,12 +94,9 @@ Result<AccountStatus, lib::AppError> account_verify(AccountState& state, platfor
     if (!expired) return unexpected(std::move(expired.error()));
     pending = std::move(*expired);
   }
-  Result<std::string, lib::AppError> typed = unexpected(account_error(AccountErrorKind::Code));
-  try {
-    typed = rt::run_blocking([&prompt, &pending] { return prompt_email_code(prompt, pending.email); });
-  } catch (...) {
-    return unexpected(account_error(AccountErrorKind::Code));
-  }
+  auto asked = rt::try_run_blocking([&prompt, &pending] { return prompt_email_code(prompt, pending.email); });
+  if (!asked) return unexpected(account_error(AccountErrorKind::Code));
+  auto& typed = *asked;
   if (!typed) return unexpected(std::move(typed.error()));
   WipedText code{std::move(*typed)};
 

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/record.h"
 
 namespace parlune::assistant {
+
+inline constexpr std::string_view kAssistantConfigKey = "assistant_config";
 
 enum class AccessMode { ownKey, managedPreview };
 PARLUNE_ENUM(AccessMode, ownKey, managedPreview)

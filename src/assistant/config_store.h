@@ -13,8 +13,6 @@
 
 namespace parlune::assistant {
 
-inline constexpr std::string_view kAssistantConfigKey = "assistant_config";
-
 // The same for every installation; absent keys of a stored value take these values.
 AssistantConfig default_assistant_config();
 

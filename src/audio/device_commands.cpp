@@ -33,15 +33,12 @@ Result<std::vector<std::string>, lib::AppError> list_audio_devices(const std::st
   if (!direction) return unexpected(lib::plain_error(lib::ErrorKind::Validation, kAudioDeviceId));
   auto host = app.states().find<platform::AudioHost>();
 
-  Result<std::vector<std::string>, CaptureError> names = unexpected(kNoHost);
-  try {
-    names = rt::run_blocking([&]() -> Result<std::vector<std::string>, CaptureError> {
-      if (!host) return unexpected(kNoHost);
-      return list_device_names(*host, *direction);
-    });
-  } catch (const std::exception&) {
-    return unexpected(lib::internal_error());
-  }
+  auto listed = rt::try_run_blocking([&]() -> Result<std::vector<std::string>, CaptureError> {
+    if (!host) return unexpected(kNoHost);
+    return list_device_names(*host, *direction);
+  });
+  if (!listed) return unexpected(lib::internal_error());
+  auto& names = *listed;
   if (!names) {
     return unexpected(lib::detailed_error(lib::ErrorKind::AudioDeviceError, kAudioDeviceId, capture_error_text(names.error())));
   }
@@ -57,19 +54,16 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
   }
   auto host = app.states().find<platform::AudioHost>();
 
-  Result<AudioProbeResult, CaptureError> result = unexpected(kNoHost);
-  try {
-    result = rt::run_blocking([&, held = std::move(slot)]() mutable -> Result<AudioProbeResult, CaptureError> {
-      // The slot is the worker's: free again exactly when the worker ends.
-      const auto release_on_return = std::move(held);
-      if (!host) return unexpected(kNoHost);
-      return run_audio_probe(host, device, [&](const AudioProbeResult& report) {
-        (void)app.emit("audio-probe", probe_payload(report));  // a lost event is not the probe's failure
-      });
+  auto probed = rt::try_run_blocking([&, held = std::move(slot)]() mutable -> Result<AudioProbeResult, CaptureError> {
+    // The slot is the worker's: free again exactly when the worker ends.
+    const auto release_on_return = std::move(held);
+    if (!host) return unexpected(kNoHost);
+    return run_audio_probe(host, device, [&](const AudioProbeResult& report) {
+      (void)app.emit("audio-probe", probe_payload(report));  // a lost event is not the probe's failure
     });
-  } catch (const std::exception&) {
-    return unexpected(lib::plain_error(lib::ErrorKind::AudioProbe, kAudioDeviceId));
-  }
+  });
+  if (!probed) return unexpected(lib::plain_error(lib::ErrorKind::AudioProbe, kAudioDeviceId));
+  auto& result = *probed;
   if (!result) {
     return unexpected(lib::detailed_error(lib::ErrorKind::AudioProbe, kAudioDeviceId, capture_error_text(result.error())));
   }

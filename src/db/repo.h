@@ -37,22 +37,18 @@ class DbRepo {
   template <class F>
   auto run(F body) const -> std::invoke_result_t<F&, Connection&> {
     using R = std::invoke_result_t<F&, Connection&>;
-    try {
-      return rt::run_blocking([shared = shared_, body = std::move(body)]() mutable -> R {
-        std::lock_guard lock(shared->mutex);
-        if (shared->poisoned) return tl::unexpected(DbError::lock_poisoned());
-        try {
-          return body(shared->connection);
-        } catch (...) {
-          shared->poisoned = true;
-          throw;
-        }
-      });
-    } catch (const std::exception& failure) {
-      return tl::unexpected(DbError::join(failure.what()));
-    } catch (...) {
-      return tl::unexpected(DbError::join("unknown failure"));
-    }
+    auto done = rt::try_run_blocking([shared = shared_, body = std::move(body)]() mutable -> R {
+      std::lock_guard lock(shared->mutex);
+      if (shared->poisoned) return tl::unexpected(DbError::lock_poisoned());
+      try {
+        return body(shared->connection);
+      } catch (...) {
+        shared->poisoned = true;
+        throw;
+      }
+    });
+    if (!done) return tl::unexpected(DbError::join(std::move(done.error().message)));
+    return std::move(*done);
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "db/sessions.h"
 
+#include "base/joined_text.h"
 #include "db/deleted_content.h"
 
 namespace parlune::db {
@@ -9,18 +10,13 @@ namespace {
 constexpr std::string_view kInsertSession =
     "INSERT INTO sessions (id, profile_id, title, save_transcript, started_at, ended_at) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-constexpr std::string_view kSelectSession =
-    "SELECT id, profile_id, title, save_transcript, started_at, ended_at, "
-    "EXISTS(SELECT 1 FROM interrupted_sessions WHERE session_id = sessions.id) "
-    "FROM sessions WHERE id = ?1";
-constexpr std::string_view kListSessionsOfProfile =
-    "SELECT id, profile_id, title, save_transcript, started_at, ended_at, "
-    "EXISTS(SELECT 1 FROM interrupted_sessions WHERE session_id = sessions.id) "
-    "FROM sessions WHERE profile_id = ?1 ORDER BY started_at DESC";
-constexpr std::string_view kListAllSessions =
-    "SELECT id, profile_id, title, save_transcript, started_at, ended_at, "
-    "EXISTS(SELECT 1 FROM interrupted_sessions WHERE session_id = sessions.id) "
-    "FROM sessions ORDER BY started_at DESC";
+constexpr std::string_view kSelect = "SELECT ";
+constexpr std::string_view kFromSessionWithId = " FROM sessions s WHERE s.id = ?1";
+constexpr std::string_view kFromSessionsOfProfile = " FROM sessions s WHERE s.profile_id = ?1 ORDER BY s.started_at DESC";
+constexpr std::string_view kFromAllSessions = " FROM sessions s ORDER BY s.started_at DESC";
+constexpr std::string_view kSelectSession = base::joined_text<kSelect, kSessionColumns, kFromSessionWithId>;
+constexpr std::string_view kListSessionsOfProfile = base::joined_text<kSelect, kSessionColumns, kFromSessionsOfProfile>;
+constexpr std::string_view kListAllSessions = base::joined_text<kSelect, kSessionColumns, kFromAllSessions>;
 constexpr std::string_view kEndSession = "UPDATE sessions SET ended_at = ?2 WHERE id = ?1";
 constexpr std::string_view kDeleteSession = "DELETE FROM sessions WHERE id = ?1";
 constexpr std::string_view kSelectSaveTranscript = "SELECT save_transcript FROM sessions WHERE id = ?1";

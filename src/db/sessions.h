@@ -88,7 +88,13 @@ Result<std::vector<MessageRecord>, DbError> list_messages(const DbRepo& db, std:
 Result<std::optional<std::int64_t>, DbError> insert_message_on(Connection& c, const NewMessage& message);
 Result<std::vector<MessageRecord>, DbError> list_messages_on(Connection& c, const std::string& session_id);
 
-// Reads the seven session columns in the order the session queries select them.
+// The seven columns read_session_record reads, in its order, for a query that
+// names the sessions table `s`; the interrupted flag comes from its own table.
+inline constexpr std::string_view kSessionColumns =
+    "s.id,s.profile_id,s.title,s.save_transcript,s.started_at,s.ended_at,"
+    "EXISTS(SELECT 1 FROM interrupted_sessions WHERE session_id=s.id)";
+
+// Reads the columns of kSessionColumns, starting at first_column.
 SessionRecord read_session_record(Row& row, int first_column);
 
 }  // namespace parlune::db

@@ -15,9 +15,11 @@ Result<std::optional<std::string>, DbError> get_setting(const DbRepo& db, std::s
 }
 
 Result<void, DbError> set_setting(const DbRepo& db, std::string key, std::string value) {
-  return db.run([key = std::move(key), value = std::move(value)](Connection& c) -> Result<void, DbError> {
-    return c.execute(kUpsertSetting, key, value).map(ignore_count);
-  });
+  return db.run([key = std::move(key), value = std::move(value)](Connection& c) { return set_setting(c, key, value); });
+}
+
+Result<void, DbError> set_setting(Connection& connection, std::string_view key, std::string_view value) {
+  return connection.execute(kUpsertSetting, key, value).map(ignore_count);
 }
 
 }  // namespace parlune::db

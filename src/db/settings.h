@@ -18,6 +18,8 @@ Result<std::optional<std::string>, DbError> get_setting(const DbRepo& db, std::s
 
 // Creates or replaces the key's value.
 Result<void, DbError> set_setting(const DbRepo& db, std::string key, std::string value);
+// The same inside work that already holds the connection (a transaction, say).
+Result<void, DbError> set_setting(Connection& connection, std::string_view key, std::string_view value);
 
 // The settings table as the SettingsStore of the features that keep one value under a key.
 class DbSettingsStore {

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "records/ordered_value.h"
+#include "guide/guide_texts.h"
 
 namespace parlune::guide {
 namespace {
@@ -45,15 +46,15 @@ Result<GuideProgress, lib::AppError> guide_save(GuideProgress progress, lib::App
                                                 ipc::AppSessionState& sessions, GuideState& state) {
   const auto active = sessions.active_session_id.lock();
   if (progress.tourId && (*active || sessions.finalizing())) {
-    return unexpected(refusal("Akhiri sesi sebelum melanjutkan tur persiapan."));
+    return unexpected(refusal(texts::kSessionRunning));
   }
   GuideProgress stored;
   {
     auto current = state.progress.lock();
     if (progress.revision != current->revision) {
-      return unexpected(refusal("Panduan sudah berubah di jendela lain. Coba lagi."));
+      return unexpected(refusal(texts::kChangedElsewhere));
     }
-    if (!within_limits(progress)) return unexpected(refusal("Langkah panduan tidak valid."));
+    if (!within_limits(progress)) return unexpected(refusal(texts::kStepInvalid));
     progress.revision = next_revision(current->revision);
     if (!progress.tourId) {
       progress.cursor = 0;

@@ -2,6 +2,7 @@
 
 #include "db/interviews.h"
 #include "lib/error_conversions.h"
+#include "interviews/interview_texts.h"
 
 namespace parlune::interviews {
 namespace {
@@ -14,13 +15,12 @@ Result<InterviewPlan, lib::AppError> load_plan_for_session(const db::DbRepo& db,
                                                            const std::optional<std::string>& profile_id) {
   auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
   if (!plan) return unexpected(std::move(plan.error()));
-  if (!*plan) return unexpected(refusal("Rencana tidak tersedia. Pilih kembali rencana interview."));
+  if (!*plan) return unexpected(refusal(texts::kPlanMissing));
   if (!profile_id || *profile_id != (*plan)->profileId) {
-    return unexpected(refusal("Rencana ini milik profil lain. Pilih profil yang sesuai."));
+    return unexpected(refusal(texts::kPlanOfAnotherProfile));
   }
   if ((*plan)->status == InterviewStatus::completed || (*plan)->status == InterviewStatus::cancelled) {
-    return unexpected(
-        refusal("Rencana sudah selesai atau dibatalkan. Ubah status atau buat rencana baru sebelum dipakai."));
+    return unexpected(refusal(texts::kPlanClosed));
   }
   return std::move(**plan);
 }

@@ -29,13 +29,11 @@ void announce(lib::AppHandle& app, std::string_view event, const nlohmann::order
 std::array<bool, 2> delete_provider_keys(lib::AppHandle& app) {
   auto credentials = app.states().find<secrets::ProviderCredentials>();
   if (!credentials) return {true, true};  // no store: no key is kept anywhere
-  try {
-    return rt::run_blocking(
-        [&] { return secrets::delete_all_api_keys(credentials->store(), credentials->service_name()); });
-  } catch (const std::exception& failure) {
-    spdlog::error("key deletion job failed: {}", failure.what());
-    return {false, false};
-  }
+  auto deleted = rt::try_run_blocking(
+      [&] { return secrets::delete_all_api_keys(credentials->store(), credentials->service_name()); });
+  if (deleted) return *deleted;
+  spdlog::error("key deletion job failed: {}", deleted.error().message);
+  return {false, false};
 }
 
 bool wipe_database(lib::AppHandle& app) {

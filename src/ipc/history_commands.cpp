@@ -101,15 +101,14 @@ Done session_export_file(const std::string& session_id, const platform::CallingW
       window.label,
       {{productivity::kMarkdownFilterName, {productivity::kMarkdownExtension}}},
       productivity::kMarkdownFileName};
-  productivity::ExportOutcome outcome;
-  try {
-    auto& dialogs = app.desktop().dialogs;
-    outcome = rt::run_blocking([&] { return productivity::export_through_dialog(dialogs, request, *document); });
-  } catch (const std::exception& failure) {
-    spdlog::error("session export job failed: {}", failure.what());
+  auto& dialogs = app.desktop().dialogs;
+  const auto outcome =
+      rt::try_run_blocking([&] { return productivity::export_through_dialog(dialogs, request, *document); });
+  if (!outcome) {
+    spdlog::error("session export job failed: {}", outcome.error().message);
     return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
   }
-  switch (outcome) {
+  switch (*outcome) {
     case productivity::ExportOutcome::Saved: return {};
     case productivity::ExportOutcome::Cancelled: return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     case productivity::ExportOutcome::NotAPath:

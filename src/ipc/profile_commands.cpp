@@ -116,26 +116,24 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
     }
   }
   auto& dialogs = app.desktop().dialogs;
-  try {
-    return rt::run_blocking([&]() -> Result<profile::CvImportResult, lib::AppError> {
-      if (source_path) return profile::import_cv_path(*source_path);
-      const platform::OpenFileRequest request{
-          std::string(profile::kCvDialogTitle), window.label,
-          {std::string(profile::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
-      const auto choice = dialogs.open_file(request);
-      switch (choice.outcome) {
-        case platform::FileChoice::Outcome::Cancelled:
-          return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.file_dialog_cancelled"));
-        case platform::FileChoice::Outcome::NotAPath:
-          return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_file_path"));
-        case platform::FileChoice::Outcome::Path: break;
-      }
-      return profile::import_cv_path(choice.path);
-    });
-  } catch (const std::exception& failure) {
-    spdlog::error("résumé import job failed: {}", failure.what());
-    return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
-  }
+  auto imported = rt::try_run_blocking([&]() -> Result<profile::CvImportResult, lib::AppError> {
+    if (source_path) return profile::import_cv_path(*source_path);
+    const platform::OpenFileRequest request{
+        std::string(profile::kCvDialogTitle), window.label,
+        {std::string(profile::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
+    const auto choice = dialogs.open_file(request);
+    switch (choice.outcome) {
+      case platform::FileChoice::Outcome::Cancelled:
+        return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.file_dialog_cancelled"));
+      case platform::FileChoice::Outcome::NotAPath:
+        return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_file_path"));
+      case platform::FileChoice::Outcome::Path: break;
+    }
+    return profile::import_cv_path(choice.path);
+  });
+  if (imported) return std::move(*imported);
+  spdlog::error("résumé import job failed: {}", imported.error().message);
+  return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
 }
 
 void register_profile_commands(lib::CommandRegistry& commands) {

@@ -27,11 +27,9 @@ lib::AppError throttled() { return lib::plain_error(lib::ErrorKind::Throttled, "
 // The job's result, or none when it ended without one.
 template <class F>
 auto blocking(F&& job) -> std::optional<std::invoke_result_t<F>> {
-  try {
-    return rt::run_blocking(std::forward<F>(job));
-  } catch (...) {
-    return std::nullopt;
-  }
+  auto done = rt::try_run_blocking(std::forward<F>(job));
+  if (!done) return std::nullopt;
+  return std::move(*done);
 }
 
 // Step one: the claim, or Throttled; the time is stored only for a request that passes.

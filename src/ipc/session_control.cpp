@@ -122,13 +122,10 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   if (!*found) return unexpected(lib::detailed_error(lib::ErrorKind::NotFound, "error.profile_not_found", chosen));
   admission.profile = std::move(**found);
 
-  Result<std::vector<secrets::ProviderKeyStatus>, secrets::CredentialError> keys =
-      unexpected(secrets::CredentialError::keyring("Credential worker failed"));
-  try {
-    keys = rt::run_blocking([&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
-  } catch (...) {
-    return unexpected(lib::internal_error());
-  }
+  auto listed =
+      rt::try_run_blocking([&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
+  if (!listed) return unexpected(lib::internal_error());
+  auto& keys = *listed;
   if (!keys) return unexpected(lib::map_secret_error(std::move(keys.error())));
   auto has_key = [&](ProviderId provider) {
     for (const auto& status : *keys) {

@@ -224,13 +224,13 @@ Result<std::vector<RetrievedPassage>, lib::AppError> retrieve_selected_passages(
   auto documents = lib::map_storage_result(db::get_knowledge_by_ids(db, *profile_id, ids));
   if (!documents) return unexpected(std::move(documents.error()));
   std::string cut_query(base::first_chars(query, kQueryChars));
-  try {
-    return rt::run_blocking([documents = std::move(*documents), cut_query = std::move(cut_query)] {
-      return retrieve_passages(documents, cut_query);
-    });
-  } catch (...) {
+  auto retrieved = rt::try_run_blocking([documents = std::move(*documents), cut_query = std::move(cut_query)] {
+    return retrieve_passages(documents, cut_query);
+  });
+  if (!retrieved) {
     return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kRetrievalFailed));
   }
+  return std::move(*retrieved);
 }
 
 }  // namespace parlune::knowledge

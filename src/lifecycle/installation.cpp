@@ -99,11 +99,7 @@ std::string read_installation_marker(const std::optional<std::filesystem::path>&
 }
 
 std::string read_installation_locale(const std::optional<std::filesystem::path>& folder) {
-  try {
-    return rt::run_blocking([&] { return read_installer_locale_file(folder); });
-  } catch (...) {
-    return "en-US";
-  }
+  return rt::try_run_blocking([&] { return read_installer_locale_file(folder); }).value_or("en-US");
 }
 
 void register_installation_commands(lib::CommandRegistry& commands) {
@@ -117,11 +113,7 @@ void register_installation_commands(lib::CommandRegistry& commands) {
       "installation_marker",
       [](lib::AppHandle& app) -> Result<std::string, lib::AppError> {
         const auto folder = app.executable_folder();
-        try {
-          return rt::run_blocking([&] { return read_installation_marker(folder); });
-        } catch (...) {
-          return std::string();
-        }
+        return rt::try_run_blocking([&] { return read_installation_marker(folder); }).value_or(std::string());
       },
       lib::app_handle);
 }

@@ -8,6 +8,7 @@
 
 #include "account/account_state.h"
 #include "ai/groq_clients.h"
+#include "assistant/assistant_config.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -46,8 +47,8 @@ using Step = Result<void, std::string>;
 
 // A stored value that cannot be read (a BLOB, a failed query) counts as absent,
 // as an undecodable one does: the start goes on with the default.
-std::optional<std::string> read_setting(const db::DbRepo& repo, const char* key) {
-  auto value = db::get_setting(repo, key);
+std::optional<std::string> read_setting(const db::DbRepo& repo, std::string_view key) {
+  auto value = db::get_setting(repo, std::string(key));
   if (value) return std::move(*value);
   spdlog::warn("setting {} unreadable, using the default: {}", key, display(value.error()));
   return std::nullopt;
@@ -98,17 +99,17 @@ Step overlay_input_style(lib::AppHandle& app) {
 StoredStartValues read_start_values(const db::DbRepo& repo) {
   return StoredStartValues{
       .hotkey_bindings = read_setting(repo, os::kHotkeyBindingsKey),
-      .assistant_config = read_setting(repo, "assistant_config"),
-      .window_stealth = read_setting(repo, "window_stealth"),
-      .main_window_stealth = read_setting(repo, "main_window_stealth"),
-      .window_bg_opacity = read_setting(repo, "window_bg_opacity"),
+      .assistant_config = read_setting(repo, assistant::kAssistantConfigKey),
+      .window_stealth = read_setting(repo, os::kWindowStealthKey),
+      .main_window_stealth = read_setting(repo, os::kMainWindowStealthKey),
+      .window_bg_opacity = read_setting(repo, os::kWindowBgOpacityKey),
   };
 }
 
 Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state,
                       os::LoadedBindings loaded) {
   if (loaded.write_back) {
-    auto saved = db::set_setting(repo, os::kHotkeyBindingsKey, records::to_json_text(os::binding_list(loaded.map)));
+    auto saved = db::set_setting(repo, std::string(os::kHotkeyBindingsKey), records::to_json_text(os::binding_list(loaded.map)));
     if (!saved) return unexpected(display(saved.error()));
   }
   (void)os::register_hotkey_bindings(app.desktop().shortcuts, loaded.map);

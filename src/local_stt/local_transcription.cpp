@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "rt/oneshot.h"
 #include "rt/task_pool.h"
+#include "local_stt/local_model_texts.h"
 
 namespace parlune::local_stt {
 
@@ -36,7 +37,7 @@ TranscriptionOutcome whisper_transcribe_blocking(const TranscriptionJob& job) {
   if (!wav) return unexpected(ProviderError::bad_response(wav.error()));
   const audio::WavFormat& format = wav->format;
   if (format.channels != 1 || format.sample_rate != 16000 || format.bits_per_sample != 16) {
-    return unexpected(ProviderError::bad_response("Whisper memerlukan audio PCM mono 16 kHz."));
+    return unexpected(ProviderError::bad_response(texts::kAudioNotPcm16k));
   }
   auto samples = audio::wav_samples_as_float(*wav);
   if (!samples) return unexpected(ProviderError::bad_response(samples.error()));

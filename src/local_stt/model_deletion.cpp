@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "local_stt/model_paths.h"
+#include "local_stt/local_model_texts.h"
 
 namespace parlune::local_stt {
 
@@ -24,10 +25,10 @@ Result<void, lib::AppError> delete_local_model(lib::AppHandle& app, LocalModelDo
   // The settings lock first, as every saver takes it; the session slot only
   // briefly; the downloads lock to the end, which no running download holds.
   std::lock_guard settings(session.preferences_lock);
-  if (session.active_session_id.lock()->has_value()) return unexpected(local_model_error("Hentikan sesi sebelum menghapus model lokal."));
+  if (session.active_session_id.lock()->has_value()) return unexpected(local_model_error(texts::kDeleteDuringSession));
   std::lock_guard lock(downloads.mutex);
   if (downloads.active) {
-    return unexpected(local_model_error("Selesaikan atau batalkan unduhan sebelum menghapus model."));
+    return unexpected(local_model_error(texts::kDeleteDuringDownload));
   }
   auto path = local_model_path(app, model);
   if (!path) return unexpected(std::move(path.error()));

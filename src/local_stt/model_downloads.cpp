@@ -10,6 +10,7 @@
 #include "local_stt/model_paths.h"
 #include "net/http_client.h"
 #include "records/codec.h"
+#include "local_stt/local_model_texts.h"
 
 namespace parlune::local_stt {
 
@@ -68,7 +69,7 @@ Result<void, std::string> download_local_model_task(lib::AppHandle& app, LocalWh
       },
       [&](std::string_view chunk) {
         if (chunk.size() > expected.size_bytes - received) {
-          failure = "Ukuran unduhan model tidak valid.";
+          failure = texts::kDownloadSizeInvalid;
           return false;
         }
         received += chunk.size();
@@ -91,10 +92,10 @@ Result<void, std::string> download_local_model_task(lib::AppHandle& app, LocalWh
   if (std::fclose(file.release()) != 0) return unexpected(errno_text());
 
   if (received != expected.size_bytes || digest.hex_digest() != expected.sha256) {
-    return unexpected(std::string("Verifikasi model gagal. Unduh ulang model."));
+    return unexpected(std::string(texts::kVerificationFailed));
   }
   // A cancel that came in time still wins over the last steps.
-  if (token.is_cancelled()) return unexpected(std::string("Unduhan dibatalkan."));
+  if (token.is_cancelled()) return unexpected(std::string(texts::kDownloadCancelled));
   std::error_code error;
   if (std::filesystem::exists(final_path, error)) std::filesystem::remove(final_path, error);
   if (error) return unexpected(error.message());
@@ -108,7 +109,7 @@ Result<void, lib::AppError> run_download(lib::AppHandle& app, LocalWhisperModel 
   auto path = local_model_path(app, model);
   if (!path) return unexpected(std::move(path.error()));
   const std::filesystem::path folder = path->parent_path();
-  if (folder.empty()) return unexpected(local_model_error("Lokasi model tidak tersedia."));
+  if (folder.empty()) return unexpected(local_model_error(texts::kNoModelFolder));
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return unexpected(local_model_error(error.message()));
@@ -117,7 +118,7 @@ Result<void, lib::AppError> run_download(lib::AppHandle& app, LocalWhisperModel 
   auto installed = download_local_model_task(app, model, *path, partial, token);
   if (installed) return {};
   std::filesystem::remove(partial, error);  // best effort: a failed download leaves nothing behind
-  if (token.is_cancelled()) return unexpected(local_model_error("Unduhan dibatalkan."));
+  if (token.is_cancelled()) return unexpected(local_model_error(texts::kDownloadCancelled));
   return unexpected(local_model_error(std::move(installed.error())));
 }
 
@@ -128,7 +129,7 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
   rt::CancellationToken token;
   {
     std::lock_guard lock(downloads.mutex);
-    if (downloads.active) return unexpected(local_model_error("Unduhan model lain sedang berjalan."));
+    if (downloads.active) return unexpected(local_model_error(texts::kAnotherDownload));
     downloads.active = ActiveDownload{model, token};
   }
   auto outcome = run_download(app, model, token);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/sha256.h"
+#include "local_stt/local_model_texts.h"
 
 namespace parlune::local_stt {
 
@@ -23,11 +24,11 @@ Result<void, ai::ProviderError> verify_model_file(const std::filesystem::path& p
   std::ifstream file(path, std::ios::binary);
   std::error_code error;
   if (!file.is_open() || std::filesystem::is_directory(path, error)) {
-    return unexpected(bad("Model lokal belum diunduh. Buka Audio \u2192 Transkripsi \u2192 Unduh model."));
+    return unexpected(bad(texts::kModelMissing));
   }
   const auto size = std::filesystem::file_size(path, error);
   if (error) return unexpected(bad(error.message()));
-  if (size != expected.size_bytes) return unexpected(bad("Model lokal tidak lengkap. Unduh ulang."));
+  if (size != expected.size_bytes) return unexpected(bad(texts::kModelIncomplete));
 
   base::Sha256 digest;
   std::vector<char> buffer(kReadBytes);
@@ -36,7 +37,7 @@ Result<void, ai::ProviderError> verify_model_file(const std::filesystem::path& p
     digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(file.gcount())));
   }
   if (!file.eof()) return unexpected(bad(std::strerror(errno)));
-  if (digest.hex_digest() != expected.sha256) return unexpected(bad("Checksum model Whisper tidak cocok. Unduh ulang."));
+  if (digest.hex_digest() != expected.sha256) return unexpected(bad(texts::kChecksumMismatch));
   return {};
 }
 

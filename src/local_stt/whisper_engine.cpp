@@ -9,6 +9,7 @@
 #include "local_stt/cpu_support.h"
 #include "local_stt/model_verification.h"
 #include "rt/task_pool.h"
+#include "local_stt/local_model_texts.h"
 
 namespace parlune::local_stt {
 
@@ -72,7 +73,7 @@ LocalWhisperEngine::~LocalWhisperEngine() {
 Result<void, ai::ProviderError> LocalWhisperEngine::with_state(
     const std::function<void(whisper_context*, whisper_state*)>& decode) {
   std::lock_guard lock(mutex_);
-  if (poisoned_) return unexpected(bad("Mesin lokal berhenti. Mulai ulang sesi."));
+  if (poisoned_) return unexpected(bad(texts::kEngineStopped));
   try {
     decode(context_, state_);
   } catch (...) {
@@ -86,14 +87,12 @@ Result<std::shared_ptr<LocalWhisperEngine>, ai::ProviderError> load_local_engine
                                                                                  LocalWhisperModel model) {
   if (!check_local_engine_cpu()) {
     return unexpected(
-        bad("Mesin lokal memerlukan CPU dengan AVX2, FMA, dan F16C. Pilih mesin online pada perangkat ini."));
+        bad(texts::kCpuUnsupported));
   }
   route_library_logs();
-  try {
-    return rt::run_blocking([&] { return load_local_engine_blocking(path, model); });
-  } catch (const std::exception& failure) {
-    return unexpected(bad(failure.what()));
-  }
+  auto loaded = rt::try_run_blocking([&] { return load_local_engine_blocking(path, model); });
+  if (!loaded) return unexpected(bad(loaded.error().message));
+  return std::move(*loaded);
 }
 
 }  // namespace parlune::local_stt

@@ -13,7 +13,7 @@
 
 namespace parlune::os {
 
-inline constexpr const char* kHotkeyBindingsKey = "hotkey_bindings";
+inline constexpr std::string_view kHotkeyBindingsKey = "hotkey_bindings";
 
 std::string_view default_combo(HotkeyAction action);
 std::string_view suggested_alternative(HotkeyAction action);

@@ -106,7 +106,7 @@ Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::
   }
   const std::string stored = records::to_json_text(binding_list(copy));
   if (auto repo = app.states().find<db::DbRepo>()) {
-    if (auto saved = db::set_setting(*repo, kHotkeyBindingsKey, stored); !saved) {
+    if (auto saved = db::set_setting(*repo, std::string(kHotkeyBindingsKey), stored); !saved) {
       (void)shortcuts.unregister_shortcut(*wanted);
       return unexpected(lib::map_storage_error(saved.error()));
     }

@@ -41,7 +41,7 @@ void store_opacity(lib::AppHandle& app, float opacity) {
   if (!repo) return;
   std::string text;
   json::append_float(text, opacity);
-  (void)db::set_setting(*repo, "window_bg_opacity", text);
+  (void)db::set_setting(*repo, std::string(kWindowBgOpacityKey), text);
 }
 
 std::int32_t move_step(platform::Window& overlay) {

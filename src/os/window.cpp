@@ -36,10 +36,10 @@ std::string opacity_text(float value) {
 }
 
 // Stores one settings key when the database is open; its failure as the storage error.
-Result<void, lib::AppError> store_setting(lib::AppHandle& app, std::string key, std::string value) {
+Result<void, lib::AppError> store_setting(lib::AppHandle& app, std::string_view key, std::string value) {
   auto repo = app.states().find<db::DbRepo>();
   if (!repo) return {};
-  return lib::map_storage_result(db::set_setting(*repo, std::move(key), std::move(value)));
+  return lib::map_storage_result(db::set_setting(*repo, std::string(key), std::move(value)));
 }
 
 // The stealth step of apply_window_mode, on the UI thread: every overlay window
@@ -211,12 +211,12 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
 
   (void)app.emit("window-mode", lib::event_payload(snapshot));
   if (change.stealth) {
-    if (auto stored = store_setting(app, "window_stealth", snapshot.stealth ? "true" : "false"); !stored) {
+    if (auto stored = store_setting(app, kWindowStealthKey, snapshot.stealth ? "true" : "false"); !stored) {
       return unexpected(stored.error());
     }
   }
   if (change.bg_opacity) {
-    if (auto stored = store_setting(app, "window_bg_opacity", opacity_text(snapshot.bgOpacity)); !stored) {
+    if (auto stored = store_setting(app, kWindowBgOpacityKey, opacity_text(snapshot.bgOpacity)); !stored) {
       return unexpected(stored.error());
     }
   }
@@ -263,7 +263,7 @@ Result<bool, lib::AppError> main_window_privacy(const std::string& caller, lib::
   });
   if (!result) return unexpected(lib::window_error(result.error()));
   if (enabled) {
-    if (auto stored = store_setting(app, "main_window_stealth", *result ? "true" : "false"); !stored) {
+    if (auto stored = store_setting(app, kMainWindowStealthKey, *result ? "true" : "false"); !stored) {
       return unexpected(stored.error());
     }
   }

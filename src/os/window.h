@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
@@ -22,6 +23,11 @@ using Status = Result<void, std::string>;
 inline constexpr const char* kOverlayLabel = "overlay";
 inline constexpr const char* kSettingsLabel = "settings";
 inline constexpr const char* kPracticeLabel = "practice";
+
+// The settings keys of the window mode that outlives a restart.
+inline constexpr std::string_view kWindowStealthKey = "window_stealth";
+inline constexpr std::string_view kMainWindowStealthKey = "main_window_stealth";
+inline constexpr std::string_view kWindowBgOpacityKey = "window_bg_opacity";
 
 inline constexpr const char* kCaptureProtectionErrorEvent = "capture-protection-error";
 inline constexpr const char* kCaptureProtectionErrorText =

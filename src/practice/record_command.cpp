@@ -70,14 +70,11 @@ Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const pl
   auto preferences = preferences::load_app_preferences(context.db);
   if (!preferences) return unexpected(std::move(preferences.error()));
 
-  Result<std::optional<RecordedAnswer>, lib::AppError> recorded = std::optional<RecordedAnswer>{};
-  try {
-    recorded = rt::run_blocking([&] {
-      return run_practice_recorder(devices.audio, preferences->micDevice, job, meter, devices.clock, devices.limit);
-    });
-  } catch (...) {
-    return unexpected(lib::practice_error("microphone"));
-  }
+  auto run = rt::try_run_blocking([&] {
+    return run_practice_recorder(devices.audio, preferences->micDevice, job, meter, devices.clock, devices.limit);
+  });
+  if (!run) return unexpected(lib::practice_error("microphone"));
+  auto& recorded = *run;
   if (!recorded) return unexpected(std::move(recorded.error()));
   if (!*recorded) return std::optional<PracticeRecording>{};
 

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "records/record.h"
 #include "secrets/provider_id.h"
 
 namespace parlune::preferences {
+
+inline constexpr std::string_view kAppPreferencesKey = "app_preferences";
 
 enum class TranscriptionEngine { openAi, localWhisper, groq };
 PARLUNE_ENUM(TranscriptionEngine, openAi, localWhisper, groq)

@@ -12,6 +12,7 @@
 #include "local_stt/cpu_support.h"
 #include "local_stt/model_paths.h"
 #include "preferences/preferences_store.h"
+#include "preferences/preferences_texts.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
 #include "rt/task_pool.h"
@@ -35,13 +36,10 @@ bool has_key(const std::vector<secrets::ProviderKeyStatus>& statuses, secrets::P
 // it, so a keyring that is missing or locked then counts as holding no key.
 Result<std::vector<secrets::ProviderKeyStatus>, lib::AppError> key_statuses(
     const secrets::ProviderCredentials& credentials, bool session_running) {
-  Result<std::vector<secrets::ProviderKeyStatus>, secrets::CredentialError> statuses;
-  try {
-    statuses = rt::run_blocking(
-        [&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
-  } catch (...) {
-    return unexpected(lib::internal_error());
-  }
+  auto listed = rt::try_run_blocking(
+      [&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
+  if (!listed) return unexpected(lib::internal_error());
+  auto& statuses = *listed;
   if (statuses) return std::move(*statuses);
   if (!session_running && statuses.error().kind == secrets::CredentialError::Kind::Keyring) {
     spdlog::warn("Key status unavailable, counted as no key: {}", secrets::display(statuses.error()));
@@ -69,22 +67,17 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
     return {};
   }
   if (!local_stt::check_local_engine_cpu()) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::UnsupportedCpu, "error.internal",
-                                     "CPU ini tidak mendukung mesin lokal. Pilih API utama atau API kuota gratis."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::UnsupportedCpu, "error.internal", texts::kLocalCpuUnsupported));
   }
   auto path = local_stt::local_model_path(app, wanted.localWhisperModel);
   if (!path) return unexpected(std::move(path.error()));
-  bool downloaded = false;
-  try {
-    downloaded = rt::run_blocking([&] {
-      std::error_code ignored;
-      return std::filesystem::is_regular_file(*path, ignored);
-    });
-  } catch (...) {
-    return unexpected(lib::internal_error());
-  }
-  if (!downloaded && session_running) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::ModelMissing, "error.internal", "Unduh model lokal melalui Audio terlebih dahulu."));
+  const auto downloaded = rt::try_run_blocking([&] {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(*path, ignored);
+  });
+  if (!downloaded) return unexpected(lib::internal_error());
+  if (!*downloaded && session_running) {
+    return unexpected(lib::detailed_error(lib::ErrorKind::ModelMissing, "error.internal", texts::kLocalModelMissing));
   }
   return {};
 }
@@ -120,20 +113,19 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     engines_only.answerProvider = preferences.answerProvider;
     engines_only.localWhisperModel = preferences.localWhisperModel;
     if (preferences_differ(engines_only, preferences)) {
-      return unexpected(session_active(
-          "Hentikan sesi untuk mengganti perangkat audio atau privasi. Mesin AI dapat diganti langsung."));
+      return unexpected(session_active(texts::kOnlyEnginesDuringSession));
     }
   }
   auto keys = key_statuses(credentials, running);
   if (!keys) return unexpected(std::move(keys.error()));
   if (running && sessions.finalizing()) {
-    return unexpected(session_active("Tunggu rapat selesai sebelum mengganti mesin."));
+    return unexpected(session_active(texts::kMeetingFinishing));
   }
 
   const auto cloud_engine = engine_provider(preferences.transcriptionEngine);
   if (running && preferences.transcriptionEngine != stored->transcriptionEngine && cloud_engine &&
       !has_key(*keys, *cloud_engine)) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", "Hubungkan key mesin transkripsi yang dipilih."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoTranscriptionKey));
   }
   if (auto local = check_local_engine(*stored, preferences, running, app); !local) return local;
 
@@ -142,7 +134,7 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     auto config = assistant::load_assistant_config(db, app);
     if (!config) return unexpected(std::move(config.error()));
     if (config->mode != assistant::AssistantMode::meeting) {
-      return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", "Hubungkan key mesin jawaban yang dipilih."));
+      return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoAnswerKey));
     }
   }
   if (!valid_retention(preferences.retentionDays)) {

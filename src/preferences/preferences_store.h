@@ -11,8 +11,6 @@
 
 namespace parlune::preferences {
 
-inline constexpr std::string_view kAppPreferencesKey = "app_preferences";
-
 // The stored preferences as read; PreferencesInvalid when they no longer read.
 // Nothing is written.
 Result<AppPreferences, lib::AppError> load_app_preferences(const db::DbRepo& db);

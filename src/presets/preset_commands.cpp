@@ -16,6 +16,7 @@
 #include "preferences/preferences_store.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
+#include "presets/preset_texts.h"
 
 namespace parlune::presets {
 namespace {
@@ -34,7 +35,7 @@ bool valid_preset_fields(std::string_view id, std::string_view name) {
 
 Result<void, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
                                         const db::DbRepo& db, ipc::AppSessionState& sessions) {
-  if (!valid_preset_fields(id, name)) return unexpected(refusal("Isi nama preset maksimal 160 byte."));
+  if (!valid_preset_fields(id, name)) return unexpected(refusal(texts::kNameInvalid));
   const std::lock_guard settings(sessions.preferences_lock);
   const auto active = sessions.active_session_id.lock();
   auto config = assistant::load_assistant_config(db, app);
@@ -60,13 +61,13 @@ Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& 
                                          ipc::AppSessionState& sessions) {
   const std::lock_guard settings(sessions.preferences_lock);
   const auto active = sessions.active_session_id.lock();
-  if (*active || sessions.finalizing()) return unexpected(refusal("Akhiri sesi sebelum menerapkan preset."));
+  if (*active || sessions.finalizing()) return unexpected(refusal(texts::kSessionRunning));
 
   auto presets = lib::map_storage_result(db::list_presets(db));
   if (!presets) return unexpected(std::move(presets.error()));
   const auto preset =
       std::find_if(presets->begin(), presets->end(), [&](const SessionPreset& each) { return each.id == id; });
-  if (preset == presets->end()) return unexpected(refusal("Preset tidak ditemukan."));
+  if (preset == presets->end()) return unexpected(refusal(texts::kPresetMissing));
 
   auto current = assistant::load_assistant_config(db, app);
   if (!current) return unexpected(std::move(current.error()));

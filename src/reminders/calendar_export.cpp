@@ -153,13 +153,11 @@ Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id
   }
   auto text = build_interview_ics(**plan, lead, base::now_unix_millis());
   if (!text) return unexpected(std::move(text.error()));
-  try {
-    auto& dialogs = app.desktop().dialogs;
-    return rt::run_blocking([&] { return save_calendar_file(dialogs, window.label, *text); });
-  } catch (const std::exception& failure) {
-    spdlog::error("calendar export job failed: {}", failure.what());
-    return unexpected(refusal(texts::kCalendarExportFailed));
-  }
+  auto& dialogs = app.desktop().dialogs;
+  auto saved = rt::try_run_blocking([&] { return save_calendar_file(dialogs, window.label, *text); });
+  if (saved) return std::move(*saved);
+  spdlog::error("calendar export job failed: {}", saved.error().message);
+  return unexpected(refusal(texts::kCalendarExportFailed));
 }
 
 }  // namespace parlune::reminders

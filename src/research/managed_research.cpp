@@ -10,6 +10,7 @@
 #include "json/writer.h"
 #include "lib/error_conversions.h"
 #include "research/own_key_research.h"
+#include "research/research_texts.h"
 
 namespace parlune::research {
 namespace {
@@ -31,7 +32,7 @@ std::string managed_research_body(const interviews::CompanyProfile& company) {
 Result<CompanyResearchReport, lib::AppError> read_managed_research(std::string_view body,
                                                                    const std::string& company_id) {
   auto answer = json::parse_strict(body);
-  if (!answer) return unexpected(provider_failure(ai::ProviderError::bad_response("Laporan riset tidak valid.")));
+  if (!answer) return unexpected(provider_failure(ai::ProviderError::bad_response(texts::kReportInvalid)));
   const auto model = answer->is_object() ? answer->find("model") : answer->end();
   const std::string name = model != answer->end() && model->is_string() ? model->get<std::string>() : "managed";
   return parse_research_response(*answer, company_id, name);
@@ -76,13 +77,13 @@ Result<CompanyResearchReport, lib::AppError> run_managed_research(const intervie
           }};
   auto head = authorized->client->stream(request, handler, token);
   if (token.is_cancelled()) return unexpected(provider_failure(ai::ProviderError::cancelled()));
-  if (too_long) return unexpected(provider_failure(ai::ProviderError::bad_response("Laporan riset terlalu panjang.")));
+  if (too_long) return unexpected(provider_failure(ai::ProviderError::bad_response(texts::kReportTooLong)));
   if (status && (*status < 200 || *status > 299)) {
     return unexpected(provider_failure(account::map_managed_error(*status, body)));
   }
   if (!head) {
     return unexpected(
-        provider_failure(ai::ProviderError::network(status ? "Laporan riset terputus." : "Riset perusahaan terputus.")));
+        provider_failure(ai::ProviderError::network(status ? texts::kReportCutOff : texts::kResearchCutOff)));
   }
   return read_managed_research(body, company.id);
 }

@@ -8,15 +8,11 @@
 #include "base/unicode_text.h"
 #include "net/url.h"
 #include "net/whatwg_url.h"
+#include "research/research_texts.h"
 
 namespace parlune::research {
 namespace {
 
-constexpr std::string_view kIncomplete =
-    "Riset belum menghasilkan laporan lengkap. Coba kembali atau gunakan impor dari AI lain.";
-constexpr std::string_view kInvalid = "Laporan riset tidak valid.";
-constexpr std::string_view kUnsupported =
-    "Riset tidak memiliki sumber web yang dapat diperiksa atau laporannya terlalu panjang. Hasil tidak disimpan.";
 
 bool is_a(const nlohmann::json& item, std::string_view type) {
   if (!item.is_object()) return false;
@@ -87,10 +83,10 @@ Result<CompanyResearchReport, lib::AppError> parse_research_response(const nlohm
                                                                      const std::string& model) {
   const auto status = answer.is_object() ? answer.find("status") : answer.end();
   if (!answer.is_object() || status == answer.end() || *status != "completed") {
-    return unexpected(research_error(kIncomplete));
+    return unexpected(research_error(texts::kReportIncomplete));
   }
   const auto output = answer.find("output");
-  if (output == answer.end() || !output->is_array()) return unexpected(research_error(kInvalid));
+  if (output == answer.end() || !output->is_array()) return unexpected(research_error(texts::kReportInvalid));
 
   CompanyResearchReport report;
   report.companyId = company_id;
@@ -131,7 +127,7 @@ Result<CompanyResearchReport, lib::AppError> parse_research_response(const nlohm
   }
   if (base::is_blank(report.report) || report.searchCalls == 0 || report.report.size() > kMaxReportBytes ||
       report.citations.empty()) {
-    return unexpected(research_error(kUnsupported));
+    return unexpected(research_error(texts::kReportUnsupported));
   }
   report.researchedOn = utc_date(base::now_unix_millis());
   report.inputTokens = token_count(answer, "input_tokens");

@@ -8,6 +8,7 @@
 #include "lib/error_conversions.h"
 #include "research/managed_research.h"
 #include "research/own_key_research.h"
+#include "research/research_texts.h"
 #include "rt/deadline.h"
 #include "rt/task_pool.h"
 
@@ -31,12 +32,12 @@ ReportResult company_research(const interviews::CompanyProfile& company, lib::Ap
   assistant::AccessMode access{};
   {
     const auto sender = sessions.command_sender.lock();
-    if (*sender) return unexpected(research_error("Akhiri sesi sebelum menjalankan riset perusahaan."));
+    if (*sender) return unexpected(research_error(texts::kSessionRunning));
     auto config = assistant::load_assistant_config(db, app);
     if (!config) return unexpected(std::move(config.error()));
     access = config->accessMode;
     auto running = state->running.lock();
-    if (*running) return unexpected(research_error("Riset lain masih berjalan. Tunggu atau batalkan dahulu."));
+    if (*running) return unexpected(research_error(texts::kAnotherRunning));
     *running = token;
   }
   const RunningRelease release{*state};
@@ -55,27 +56,20 @@ ReportResult company_research(const interviews::CompanyProfile& company, lib::Ap
         return run_own_key_research(company, *credentials, *state->client, request_limit, run);
       });
   if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
-    return unexpected(research_error(
-        *lost == rt::RaceLoss::Cancelled
-            ? "Riset dibatalkan. Permintaan yang sudah terkirim mungkin tetap dikenai biaya layanan."
-            : "Riset melewati batas waktu."));
+    return unexpected(research_error(*lost == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
   }
   return std::get<ReportResult>(std::move(raced));
 }
 
 Result<void, lib::AppError> research_open_source(const std::string& url, platform::Launcher& launcher) {
   if (!is_https_source_link(url)) {
-    return unexpected(research_error("Sumber harus berupa tautan HTTPS tanpa kredensial."));
+    return unexpected(research_error(texts::kSourceNotHttps));
   }
-  Result<void, std::string> opened;
-  try {
-    opened = rt::run_blocking([&] { return account::open_web_link(launcher, url); });
-  } catch (...) {
-    opened = unexpected(std::string("worker failed"));
-  }
+  const auto opened = rt::try_run_blocking([&] { return account::open_web_link(launcher, url); })
+                          .value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("A research source could not be opened: {}", opened.error());
-  return unexpected(research_error("Browser tidak dapat dibuka."));
+  return unexpected(research_error(texts::kBrowserUnavailable));
 }
 
 void register_research_commands(lib::CommandRegistry& commands) {

@@ -7,7 +7,10 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <type_traits>
+
+#include "base/result.h"
 
 namespace parlune::rt {
 
@@ -60,6 +63,29 @@ auto run_blocking(F&& fn) -> std::invoke_result_t<F> {
   auto result = task->get_future();
   detail::submit_blocking([task] { (*task)(); });
   return result.get();
+}
+
+// Why a job on the blocking pool gave no result: it threw, or could not be queued.
+struct JoinError {
+  std::string message;
+};
+
+// run_blocking with the failure as a value: what the job returns, or a
+// JoinError, so no caller writes its own catch around the wait.
+template <class F>
+auto try_run_blocking(F&& fn) -> Result<std::invoke_result_t<F>, JoinError> {
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+      run_blocking(std::forward<F>(fn));
+      return {};
+    } else {
+      return Result<std::invoke_result_t<F>, JoinError>(tl::in_place, run_blocking(std::forward<F>(fn)));
+    }
+  } catch (const std::exception& failure) {
+    return unexpected(JoinError{failure.what()});
+  } catch (...) {
+    return unexpected(JoinError{"unknown failure"});
+  }
 }
 
 }  // namespace parlune::rt

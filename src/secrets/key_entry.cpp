@@ -18,13 +18,8 @@ platform::SecretPromptRequest key_request(ProviderId provider) {
 
 Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider) {
   using platform::PromptError;
-  auto answer = [&]() -> Result<std::string, PromptError> {
-    try {
-      return rt::run_blocking([&] { return prompt.ask_secret(key_request(provider)); });
-    } catch (...) {
-      return unexpected(PromptError{PromptError::Kind::Failed, "worker failed"});
-    }
-  }();
+  auto answer = rt::try_run_blocking([&] { return prompt.ask_secret(key_request(provider)); })
+                    .value_or(unexpected(PromptError{PromptError::Kind::Failed, "worker failed"}));
   if (answer) return std::move(*answer);
   if (answer.error().kind == PromptError::Kind::Cancelled) {
     return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));

@@ -16,12 +16,8 @@ std::string_view key_page_url(ProviderId provider) {
 }
 
 Result<void, lib::AppError> open_key_portal(platform::Launcher& launcher, ProviderId provider) {
-  Result<void, std::string> opened;
-  try {
-    opened = rt::run_blocking([&] { return account::open_web_link(launcher, key_page_url(provider)); });
-  } catch (...) {
-    opened = unexpected(std::string("worker failed"));
-  }
+  const auto opened = rt::try_run_blocking([&] { return account::open_web_link(launcher, key_page_url(provider)); })
+                          .value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("Key page could not be opened: {}", opened.error());
   return unexpected(lib::plain_error(lib::ErrorKind::Browser, "error.internal"));

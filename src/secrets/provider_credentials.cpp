@@ -20,11 +20,9 @@ ProviderCredentials::ProviderCredentials(std::shared_ptr<platform::CredentialSto
 std::string_view ProviderCredentials::service_name() const { return kServiceName; }
 
 Result<std::string, CredentialError> ProviderCredentials::read_key(ProviderId provider) const {
-  try {
-    return rt::run_blocking([store = store_, provider] { return read_api_key(*store, kServiceName, provider); });
-  } catch (...) {
-    return unexpected(CredentialError::keyring("Credential worker failed"));
-  }
+  auto read = rt::try_run_blocking([store = store_, provider] { return read_api_key(*store, kServiceName, provider); });
+  if (!read) return unexpected(CredentialError::keyring("Credential worker failed"));
+  return std::move(*read);
 }
 
 Result<std::string, CredentialError> ProviderCredentials::provider_authorization(bool use_groq) const {

@@ -17,11 +17,9 @@ namespace {
 // Internal, a credential error goes through map_secret_error.
 template <class F>
 auto on_store_worker(F work) -> Result<typename std::invoke_result_t<F&>::value_type, lib::AppError> {
-  try {
-    return lib::map_secret_result(rt::run_blocking(std::move(work)));
-  } catch (...) {
-    return unexpected(lib::internal_error());
-  }
+  auto done = rt::try_run_blocking(std::move(work));
+  if (!done) return unexpected(lib::internal_error());
+  return lib::map_secret_result(std::move(*done));
 }
 
 void announce_change(lib::AppHandle& app) {

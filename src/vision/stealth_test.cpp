@@ -54,11 +54,9 @@ Result<StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::
   std::this_thread::sleep_for(timings.settle);
   auto screen = app.states().find<platform::ScreenCapture>();
   if (!screen) return unexpected(internal());
-  try {
-    return rt::run_blocking([&] { return stealth_capture_check(*screen); });
-  } catch (...) {
-    return unexpected(internal());
-  }
+  auto checked = rt::try_run_blocking([&] { return stealth_capture_check(*screen); });
+  if (!checked) return unexpected(internal());
+  return std::move(*checked);
 }
 
 // On the UI thread, behind the show posted there; a failure is ignored.

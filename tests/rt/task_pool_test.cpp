@@ -40,6 +40,19 @@ TEST(TaskPool, RunBlockingReturnsTheResultAndRethrows) {
   EXPECT_EQ(run_blocking([] { return run_blocking([] { return 1; }) + 1; }), 2);
 }
 
+TEST(TaskPool, TryRunBlockingGivesTheValueOrTheJoinError) {
+  EXPECT_EQ(try_run_blocking([] { return 6 * 7; }), 42);
+  const auto thrown = try_run_blocking([]() -> int { throw std::runtime_error("boom"); });
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(thrown.error().message, "boom");
+  EXPECT_EQ(try_run_blocking([]() -> int { throw 7; }).error().message, "unknown failure");
+  EXPECT_TRUE(try_run_blocking([] {}));
+  // A job's own result type stays whole inside, even a failed one.
+  const auto inner = try_run_blocking([]() -> Result<int, JoinError> { return unexpected(JoinError{"inner"}); });
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->error().message, "inner");
+}
+
 TEST(TaskPool, AJobThatThrowsEndsAloneAndItsHandleFinishes) {
   auto handle = spawn([] { throw std::runtime_error("job failed"); });
   handle.wait();

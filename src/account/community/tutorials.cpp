@@ -36,11 +36,7 @@ Result<void, lib::AppError> tutorial_open(AccountState& state, platform::Launche
   const auto origin = updates::update_origin();
   if (!origin) return unexpected(account_error(AccountErrorKind::Network));
   const std::string page = *origin + "/tutorials.html?id=" + std::string(id);
-  bool opened = false;
-  try {
-    opened = rt::run_blocking([&] { return open_web_link(launcher, page).has_value(); });
-  } catch (...) {
-  }
+  const bool opened = rt::try_run_blocking([&] { return open_web_link(launcher, page).has_value(); }).value_or(false);
   if (!opened) return unexpected(account_error(AccountErrorKind::Network));
   return {};
 }

@@ -135,11 +135,8 @@ Result<AccountStatus, lib::AppError> account_google(AccountState& state, platfor
   const auto address = checked_authorization_url(start.url);
   if (!address) return unexpected(google_error());
   CallbackOutcome outcome = NoCode{};
-  bool opened = false;
-  try {
-    opened = rt::run_blocking([&] { return open_web_link(launcher, *address).has_value(); });
-  } catch (...) {
-  }
+  const bool opened =
+      rt::try_run_blocking([&] { return open_web_link(launcher, *address).has_value(); }).value_or(false);
   if (!opened) {
     outcome = account_error(AccountErrorKind::Browser);
   } else {

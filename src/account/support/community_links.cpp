@@ -83,11 +83,7 @@ Result<void, lib::AppError> social_open(const db::DbRepo& repo, platform::Launch
                                                     : nullptr;
   if (link == nullptr) return unexpected(account_error(AccountErrorKind::SocialLink));
   if (auto checked = validate_social_link(service, *link); !checked) return unexpected(std::move(checked.error()));
-  bool opened = false;
-  try {
-    opened = rt::run_blocking([&] { return open_web_link(launcher, *link).has_value(); });
-  } catch (...) {
-  }
+  const bool opened = rt::try_run_blocking([&] { return open_web_link(launcher, *link).has_value(); }).value_or(false);
   if (!opened) return unexpected(account_error(AccountErrorKind::SocialBrowser));
   return {};
 }

@@ -9,6 +9,7 @@
 
 #include "ai/chat_message.h"
 #include "ai/provider_error.h"
+#include "ai/traits/provider_access.h"
 #include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
@@ -22,6 +23,9 @@ struct ChatRequest {
   std::string model{};                          // empty: the provider's default model
   std::optional<std::string> reasoning_effort{};
   std::uint32_t max_output_tokens = 0;
+  // The first attempt's key read, when the caller started it ahead (see
+  // ChatProvider::start_authorization); otherwise the provider reads the key.
+  std::optional<StartedAuthorization> authorization{};
 };
 
 // Counts reported by the service, saturated at the u32 maximum.
@@ -77,6 +81,10 @@ class ChatProvider {
 
   // Starts the answer and returns its stream at once; the token cancels it.
   virtual ChatStream stream_chat(ChatRequest request, rt::CancellationToken token) const = 0;
+
+  // Starts reading the key of the next request, to run beside the caller's
+  // building of it; none for a provider that needs no read of its own.
+  virtual std::optional<StartedAuthorization> start_authorization() const { return std::nullopt; }
 };
 
 }  // namespace parlune::ai

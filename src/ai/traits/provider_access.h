@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/result.h"
@@ -18,5 +19,20 @@ struct ProviderAccess {
 
 // Access with one fixed API key.
 ProviderAccess key_access(std::string base_url, std::string api_key);
+
+// One request's Authorization value, read on the blocking pool from the moment
+// it is started, so that a slow credential store works while the caller builds
+// the request. Taken once, at the send; a value never taken is wiped.
+class StartedAuthorization {
+ public:
+  explicit StartedAuthorization(const ProviderAccess& access);
+
+  // Waits for the read: the value, or the store's error.
+  Result<std::string, secrets::CredentialError> take();
+
+ private:
+  struct Read;
+  std::shared_ptr<Read> read_;
+};
 
 }  // namespace parlune::ai

@@ -1,16 +1,17 @@
 #include "db/productivity/history.h"
 
 #include "db/stored_json.h"
+#include "base/joined_text.h"
 #include "base/unicode_text.h"
 
 namespace parlune::db {
 
 namespace {
 
+constexpr std::string_view kSelect = "SELECT ";
 // instr() takes the text literally: "%" and "_" are no wildcards here.
-constexpr std::string_view kSearchHistory =
-    "SELECT s.id,s.profile_id,s.title,s.save_transcript,s.started_at,s.ended_at,"
-    "EXISTS(SELECT 1 FROM interrupted_sessions WHERE session_id=s.id),p.name,COALESCE(c.company_name,''),c.mode,"
+constexpr std::string_view kSearchHistoryAfterSession =
+    ",p.name,COALESCE(c.company_name,''),c.mode,"
     "(SELECT COUNT(*) FROM message_bookmarks b JOIN messages m ON m.id=b.message_id WHERE m.session_id=s.id) "
     "FROM sessions s JOIN profiles p ON p.id=s.profile_id LEFT JOIN session_context c ON c.session_id=s.id "
     "WHERE (?1='' OR instr(lower(s.title),lower(?1))>0 OR instr(lower(p.name),lower(?1))>0 "
@@ -20,6 +21,7 @@ constexpr std::string_view kSearchHistory =
     "AND (?5=0 OR EXISTS(SELECT 1 FROM message_bookmarks b JOIN messages m ON m.id=b.message_id "
     "WHERE m.session_id=s.id)) "
     "ORDER BY s.started_at DESC,s.id LIMIT 100 OFFSET ?6";
+constexpr std::string_view kSearchHistory = base::joined_text<kSelect, kSessionColumns, kSearchHistoryAfterSession>;
 constexpr std::string_view kSessionBookmarks =
     "SELECT b.message_id FROM message_bookmarks b JOIN messages m ON m.id=b.message_id WHERE m.session_id=?1";
 constexpr std::string_view kSessionCorrections =

@@ -2,6 +2,7 @@
 
 #include "db/deleted_content.h"
 #include "db/stored_json.h"
+#include "base/joined_text.h"
 #include "base/unicode_text.h"
 #include "records/codec.h"
 
@@ -30,20 +31,20 @@ constexpr std::string_view kCompleteAction =
 // Without a profile the items come from idx_meeting_open_recent in order; with
 // one, the CROSS JOIN keeps SQLite from reordering: the profile's sessions
 // first (idx_sessions_profile_recent), then their open items (idx_meeting_open_session).
-constexpr std::string_view kOpenActions =
-    "SELECT m.payload,s.id,s.profile_id,s.title,s.save_transcript,s.started_at,s.ended_at,"
-    "EXISTS(SELECT 1 FROM interrupted_sessions WHERE session_id=s.id) "
-    "FROM meeting_items m JOIN sessions s ON s.id=m.session_id "
+constexpr std::string_view kSelectItemAndSession = "SELECT m.payload,";
+constexpr std::string_view kFromOpenActions =
+    " FROM meeting_items m JOIN sessions s ON s.id=m.session_id "
     "WHERE json_extract(m.payload,'$.kind')='action' "
     "AND json_extract(m.payload,'$.done')=0 AND json_extract(m.payload,'$.reviewed')=1 "
     "ORDER BY json_extract(m.payload,'$.updatedAt') DESC,m.id LIMIT 100";
-constexpr std::string_view kOpenActionsOfProfile =
-    "SELECT m.payload,s.id,s.profile_id,s.title,s.save_transcript,s.started_at,s.ended_at,"
-    "EXISTS(SELECT 1 FROM interrupted_sessions WHERE session_id=s.id) "
-    "FROM sessions s CROSS JOIN meeting_items m ON m.session_id=s.id "
+constexpr std::string_view kFromOpenActionsOfProfile =
+    " FROM sessions s CROSS JOIN meeting_items m ON m.session_id=s.id "
     "WHERE json_extract(m.payload,'$.kind')='action' "
     "AND json_extract(m.payload,'$.done')=0 AND json_extract(m.payload,'$.reviewed')=1 AND s.profile_id=?1 "
     "ORDER BY json_extract(m.payload,'$.updatedAt') DESC,m.id LIMIT 100";
+constexpr std::string_view kOpenActions = base::joined_text<kSelectItemAndSession, kSessionColumns, kFromOpenActions>;
+constexpr std::string_view kOpenActionsOfProfile =
+    base::joined_text<kSelectItemAndSession, kSessionColumns, kFromOpenActionsOfProfile>;
 
 Result<void, DbError> refuse(const char* text) { return tl::unexpected(DbError::not_found(text)); }
 

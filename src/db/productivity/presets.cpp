@@ -1,6 +1,10 @@
 #include "db/productivity/presets.h"
 
+#include "assistant/assistant_config.h"
+#include "preferences/app_preferences.h"
+
 #include "db/deleted_content.h"
+#include "db/settings.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
 
@@ -15,8 +19,6 @@ constexpr std::string_view kUpsertPreset =
     "INSERT INTO session_presets(id,profile_id,payload) VALUES(?1,?2,?3) "
     "ON CONFLICT(id) DO UPDATE SET payload=excluded.payload";
 constexpr std::string_view kDeletePreset = "DELETE FROM session_presets WHERE id=?1";
-constexpr std::string_view kUpsertSetting =
-    "INSERT INTO settings(key,value) VALUES(?1,?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value";
 
 }  // namespace
 
@@ -53,10 +55,8 @@ Result<void, DbError> apply_preset_settings(const DbRepo& db, std::string assist
   return db.run([assistant_json = std::move(assistant_json),
                  preferences_json = std::move(preferences_json)](Connection& c) {
     return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
-      if (auto set = t.execute(kUpsertSetting, "assistant_config", assistant_json); !set) {
-        return tl::unexpected(std::move(set.error()));
-      }
-      return t.execute(kUpsertSetting, "app_preferences", preferences_json).map(ignore_count);
+      if (auto set = set_setting(t, assistant::kAssistantConfigKey, assistant_json); !set) return set;
+      return set_setting(t, preferences::kAppPreferencesKey, preferences_json);
     });
   });
 }

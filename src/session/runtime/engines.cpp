@@ -6,6 +6,7 @@
 #include "ai/stt/openai/cloud_transcription.h"
 #include "lib/error_conversions.h"
 #include "local_stt/cpu_support.h"
+#include "local_stt/local_model_texts.h"
 #include "local_stt/local_transcription.h"
 #include "local_stt/model_paths.h"
 #include "local_stt/whisper_engine.h"
@@ -14,13 +15,6 @@
 namespace parlune::session {
 
 using preferences::TranscriptionEngine;
-
-namespace {
-
-constexpr std::string_view kLocalCpuText =
-    "Mesin lokal memerlukan CPU dengan AVX2, FMA, dan F16C. Pilih mesin online pada perangkat ini.";
-
-}  // namespace
 
 ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
                                       secrets::ProviderId provider) {
@@ -38,7 +32,7 @@ Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app,
   if (!path) return unexpected(path.error());
   const bool supported = rt::run_blocking([] { return local_stt::check_local_engine_cpu(); });
   if (!supported) {
-    return unexpected(lib::map_provider_error(ai::ProviderError::bad_response(std::string(kLocalCpuText))));
+    return unexpected(lib::map_provider_error(ai::ProviderError::bad_response(local_stt::texts::kCpuUnsupported)));
   }
   return path->string();
 }

@@ -267,6 +267,9 @@ class GenerationTask {
     }
     provider_ = preferences->answerProvider;
     model_ = provider_ == ProviderId::groq ? kGroqAnswerModel : c_.answer_model;
+    const auto& chat = provider_ == ProviderId::groq ? c_.models.groq : c_.models.openai;
+    // The key is read beside the retrieval and the prompt's building, not after them.
+    auto authorization = chat ? chat->start_authorization() : std::nullopt;
 
     question_ = last_question_;
     std::string request_text = question_;
@@ -296,10 +299,9 @@ class GenerationTask {
     request.model = model_;
     request.reasoning_effort = "low";
     request.max_output_tokens = ai::answer_token_budget(context_);
+    request.authorization = std::move(authorization);
 
-    spawn_answer_job(AnswerJob{c_.events, std::move(request), id,
-                               provider_ == ProviderId::groq ? c_.models.groq : c_.models.openai, *running_job_,
-                               c_.orchestrator});
+    spawn_answer_job(AnswerJob{c_.events, std::move(request), id, chat, *running_job_, c_.orchestrator});
     emit(events::GenerationStarted{id, command.turn, GenerationMode::teleprompter, answer_label(provider_), model_,
                                    false});
     emit(events::KnowledgeRetrieved{id, passages_});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -25,9 +26,14 @@ using audio::CaptureKind;
 class SilentChat final : public ai::ChatProvider {
  public:
   bool text_only() const override { return false; }
-  ai::ChatStream stream_chat(ai::ChatRequest, rt::CancellationToken token) const override {
+  std::optional<ai::StartedAuthorization> start_authorization() const override {
+    ++key_reads_started;
+    return ai::StartedAuthorization(ai::key_access("", "sk-a"));
+  }
+  ai::ChatStream stream_chat(ai::ChatRequest request, rt::CancellationToken token) const override {
     {
       std::lock_guard lock(mutex_);
+      requests_without_started_key_ += request.authorization ? 0 : 1;
       for (const auto& earlier : tokens_) earlier_ended_ = earlier_ended_ && earlier.is_cancelled();
       tokens_.push_back(token);
     }
@@ -40,11 +46,17 @@ class SilentChat final : public ai::ChatProvider {
     std::lock_guard lock(mutex_);
     return earlier_ended_;
   }
+  int requests_without_started_key() const {
+    std::lock_guard lock(mutex_);
+    return requests_without_started_key_;
+  }
+  mutable std::atomic<int> key_reads_started = 0;
 
  private:
   mutable std::mutex mutex_;
   mutable std::vector<rt::CancellationToken> tokens_;
   mutable bool earlier_ended_ = true;
+  mutable int requests_without_started_key_ = 0;
 };
 
 // The task over a real database file, fed a queue of commands that ends with
@@ -166,6 +178,13 @@ TEST_F(GenerationTaskTest, PiecesAreNumberedPerRequestAndANewRequestCancelsTheRu
   EXPECT_EQ(completed[1]["requestId"], "r3");
   EXPECT_EQ(completed[1]["ttftMs"], completed[1]["totalMs"]);
   EXPECT_EQ(sql("SELECT content FROM messages WHERE role = 'assistant' ORDER BY id"), "Sure.\n\n");
+}
+
+TEST_F(GenerationTaskTest, EachAnswerRequestCarriesTheKeyReadStartedBeforeItsPromptWasBuilt) {
+  run({transcript(1, CaptureKind::Loopback, "Tell me about it?"), generate("r1"), generate("r2"),
+       GenerationCommand::CompleteRequest{"r2"}});
+  EXPECT_EQ(chat->key_reads_started, 2);
+  EXPECT_EQ(chat->requests_without_started_key(), 0);
 }
 
 TEST_F(GenerationTaskTest, TheAnswerAfterTheSessionLimitFailsWithTheLimitAlert) {

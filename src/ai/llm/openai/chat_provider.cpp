@@ -63,6 +63,14 @@ class AnswerTask {
   }
 
  private:
+  // The read the caller started serves the first attempt; each later one reads anew.
+  Result<std::string, secrets::CredentialError> read_authorization() {
+    if (!request_.authorization) return s_.access.authorization();
+    auto started = std::move(*request_.authorization);
+    request_.authorization.reset();
+    return started.take();
+  }
+
   bool send(ChatStreamItem item) { return out_.send(std::move(item)).has_value(); }
   void fail(ProviderError error) { send(unexpected(std::move(error))); }
   std::nullopt_t stop(ProviderError error) {
@@ -74,7 +82,7 @@ class AnswerTask {
   // than 200), or nothing once the task is done.
   std::optional<net::ResponseHead> run_attempt(const std::string& model) {
     if (token_.is_cancelled()) return stop(ProviderError::cancelled());
-    auto authorization = s_.access.authorization();
+    auto authorization = read_authorization();
     if (!authorization) return stop(credential_failure(authorization.error()));
     if (s_.text_only && !request_.images.empty()) {
       return stop(ProviderError::bad_response(

@@ -28,6 +28,7 @@ class OpenAiChatProvider final : public ChatProvider {
   // The stream gives the answer's text pieces, then ends, or ends with one error.
   // The fallback model gets one attempt after a 404 or 429 of the first.
   ChatStream stream_chat(ChatRequest request, rt::CancellationToken token) const override;
+  std::optional<StartedAuthorization> start_authorization() const override { return StartedAuthorization(access_); }
 
   // Also send a chunk at the start of every attempt, and the usage reports.
   void set_report_progress(bool report) { report_progress_ = report; }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <vector>
 
 #include "ai/llm/openai/answer_stream.h"
@@ -178,6 +180,43 @@ TEST_F(ChatClient, FallbackAfter404) {
   auto twice = drain(openai("gpt-5.6-luna").stream_chat(question(), {}));
   EXPECT_THAT(twice.attempts(), ElementsAre("gpt-6-luna", "gpt-5.6-luna"));
   EXPECT_EQ(twice.error, ProviderError::model_unavailable());
+}
+
+TEST_F(ChatClient, AStartedKeyReadServesTheFirstAttemptAndTheFallbackReadsAnew) {
+  std::atomic<int> reads = 0;
+  OpenAiChatProvider provider(ProviderAccess{server.openai_origin(),
+                                             [&reads]() -> Result<std::string, secrets::CredentialError> {
+                                               return "Bearer sk-" + std::to_string(++reads);
+                                             }},
+                              "gpt-6-luna", "gpt-5.6-luna");
+  server.answer(test::kResponses, test::status_answer(404));
+  server.answer(test::kResponses, test::sse_answer({test::responses_delta("ok"), test::responses_completed()}));
+  auto request = question();
+  request.authorization = provider.start_authorization();
+  ASSERT_TRUE(request.authorization);
+  ASSERT_FALSE(drain(provider.stream_chat(std::move(request), {})).error);
+  const auto sent = server.requests(test::kResponses);
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer sk-1");
+  EXPECT_EQ(sent[1].header("Authorization"), "Bearer sk-2");
+  EXPECT_EQ(reads, 2);
+}
+
+TEST(StartedAuthorization, ReadsOnThePoolWhileTheCallerWorksAndGivesTheValueOnce) {
+  rt::CancellationToken caller_done;
+  // The read waits for the caller's work: were it run inline, the start would never return.
+  StartedAuthorization started(ProviderAccess{"", [&]() -> Result<std::string, secrets::CredentialError> {
+                                                caller_done.wait();
+                                                return std::string("Bearer k");
+                                              }});
+  caller_done.cancel();
+  EXPECT_EQ(started.take(), "Bearer k");
+  EXPECT_FALSE(started.take());
+
+  StartedAuthorization failing(ProviderAccess{"", []() -> Result<std::string, secrets::CredentialError> {
+                                                throw std::runtime_error("store gone");
+                                              }});
+  EXPECT_EQ(failing.take(), unexpected(secrets::CredentialError::keyring("Credential worker failed")));
 }
 
 struct StatusCase {

@@ -37,8 +37,11 @@ const storedConfig = (answer: AssistantConfig | null, sent: AssistantConfig) =>
 
 export async function loadAssistantConfig(): Promise<void> {
   if (assistantConfig.getState().loaded) return;
+  // The stored value is read while the installer's locale is: one round trip's wait, not two.
+  const stored = insideDesktop() ? assistantGet() : null;
+  stored?.catch(() => {});  // a failed locale read is the failure reported
   await syncInstallerLocale();
-  let config = insideDesktop() ? await assistantGet() : assistantConfig.getState().config;
+  let config = stored ? await stored : assistantConfig.getState().config;
   if (sessionStopped()) {
     const aligned = alignLanguages(config, currentLocale(), languageCustomised());
     if (aligned !== config && insideDesktop()) config = storedConfig(await assistantSave(aligned), aligned);

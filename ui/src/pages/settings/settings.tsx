@@ -2,9 +2,10 @@
 import { mount } from "../../foundation/mount";
 import { installPageTexts } from "../dictionary";
 import { CloseGuard } from "./frame/CloseGuard";
-import { SettingsFrame } from "./frame/SettingsFrame";
+import { SettingsFrame, startSettingsBoot } from "./frame/SettingsFrame";
 import "./settings.css";
 
+startSettingsBoot();
 installPageTexts();
 mount(
   <>

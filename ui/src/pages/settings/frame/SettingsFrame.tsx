@@ -30,6 +30,19 @@ import { TopBar } from "./TopBar";
 import { isSettingsSection, type TabId } from "./tabs";
 
 const boot = () => Promise.all([loadAssistantConfig(), loadAccount()]);
+let started: Promise<unknown> | null = null;
+
+/** Starts the boot before the page's first render, so its round trips overlap React's mounting; the frame takes this run. */
+export function startSettingsBoot(): void {
+  started = boot();
+  started.catch(() => {});  // the frame shows a failure
+}
+
+function firstOrNewBoot(): Promise<unknown> {
+  const run = started ?? boot();
+  started = null;
+  return run;
+}
 
 function TabPanel({ tab }: { tab: string }) {
   useFirstSectionMark();
@@ -104,7 +117,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
 }
 
 export function SettingsFrame() {
-  const { ready, error, retry } = usePageBoot(boot);
+  const { ready, error, retry } = usePageBoot(firstOrNewBoot);
   const tab = useStore(uiPreferences, (s) => s.activeSettingsTab);
   const lastSection = useStore(uiPreferences, (s) => s.lastSettingsSection);
   const config = useStore(assistantConfig, (s) => s.config);
