@@ -34,14 +34,18 @@ class SilentChat final : public ai::ChatProvider {
     {
       std::lock_guard lock(mutex_);
       requests_without_started_key_ += request.authorization ? 0 : 1;
-      for (const auto& earlier : tokens_) earlier_ended_ = earlier_ended_ && earlier.is_cancelled();
+      // A job cancelled while it was on its way starts late, after the next
+      // one; only a job still wanted must find every earlier one cancelled.
+      if (!token.is_cancelled()) {
+        for (const auto& earlier : tokens_) earlier_ended_ = earlier_ended_ && earlier.is_cancelled();
+      }
       tokens_.push_back(token);
     }
     auto [sender, receiver] = rt::unbounded_channel<ai::ChatStreamItem>();
     std::thread([sender = std::move(sender), token] { token.wait(); }).detach();
     return ai::ChatStream(std::move(receiver));
   }
-  // True while every stream began after the ones before it had been cancelled.
+  // True while every stream still wanted began after the ones before it had been cancelled.
   bool one_at_a_time() const {
     std::lock_guard lock(mutex_);
     return earlier_ended_;
