@@ -31,15 +31,7 @@ class PageDriver {
 
   // Runs an async function body in the page and returns its awaited result.
   nlohmann::json evaluate(const std::string& body) {
-    auto result = std::make_shared<std::promise<Result<std::string, std::string>>>();
-    auto answer = result->get_future();
-    on_ui([this, body, result] {
-      auto page = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window(label_));
-      if (!page) return result->set_value(unexpected("no window " + label_));
-      page->evaluate_for_test(body, [result](Result<std::string, std::string> done) { result->set_value(std::move(done)); });
-    });
-    if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) throw std::runtime_error("the page did not answer: " + body);
-    auto text = answer.get();
+    auto text = ask(body, std::chrono::seconds(60));
     if (!text) throw std::runtime_error(text.error() + " in: " + body);
     return nlohmann::json::parse(*text);
   }
@@ -53,20 +45,26 @@ class PageDriver {
     });
   }
 
-  // Waits, on page promises, until the script's condition holds after two painted frames.
-  // A page that is replaced meanwhile (its first load, a reload) is asked again.
+  // Waits until the script's condition holds, then for two painted frames. The
+  // condition is asked anew in whatever page is there: a page replaced
+  // meanwhile (its first load, a reload) may never answer a question put to
+  // the page before it, and a condition that throws has not held yet.
   void wait_for(const std::string& condition) {
-    const std::string body = "return await new Promise((resolve) => { const check = () => (" + condition +
-                             ") ? requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))) :"
-                             " requestAnimationFrame(check); check(); });";
-    for (int attempt = 0;; ++attempt) {
-      try {
-        evaluate(body);
-        return;
-      } catch (const std::runtime_error& error) {
-        if (attempt == 20 || std::string(error.what()).find("no longer reachable") == std::string::npos) throw;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const std::string holds = "return Boolean(" + condition + ");";
+    const std::string painted =
+        "return await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));";
+    std::string last = "it never held";
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto held = ask(holds, std::chrono::seconds(5));
+      if (held && *held == "true") {
+        held = ask(painted, std::chrono::seconds(5));
+        if (held) return;
       }
+      if (!held) last = held.error();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    throw std::runtime_error("the page did not come to " + condition + " (" + last + ")");
   }
 
   // A real pointer click in the middle of the element the selector finds.
@@ -116,6 +114,20 @@ class PageDriver {
   }
 
  private:
+  // The page's JSON answer to an async function body, or why there is none; an
+  // answer later than `limit` is dropped.
+  Result<std::string, std::string> ask(const std::string& body, std::chrono::seconds limit) {
+    auto result = std::make_shared<std::promise<Result<std::string, std::string>>>();
+    auto answer = result->get_future();
+    on_ui([this, body, result] {
+      auto page = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window(label_));
+      if (!page) return result->set_value(unexpected("no window " + label_));
+      page->evaluate_for_test(body, [result](Result<std::string, std::string> done) { result->set_value(std::move(done)); });
+    });
+    if (answer.wait_for(limit) != std::future_status::ready) return unexpected(std::string("the page did not answer"));
+    return answer.get();
+  }
+
   WindowHost& windows_;
   std::string label_;
   std::string window_id_;
