@@ -3,6 +3,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "audio/audio_texts.h"
 #include "audio/capture_error.h"
 #include "audio/device_list.h"
 #include "lib/error_conversions.h"
@@ -49,8 +50,7 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
                                                            lib::AppHandle& app) {
   auto slot = ProbeSlot::try_acquire();
   if (!slot) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::AudioProbeBusy, kAudioDeviceId,
-                                                  "Tes tangkapan masih berlangsung. Tunggu lima detik."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::AudioProbeBusy, kAudioDeviceId, texts::kProbeBusy));
   }
   auto host = app.states().find<platform::AudioHost>();
 
@@ -71,16 +71,15 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
 }
 
 Result<void, lib::AppError> set_audio_device(const std::string&, const std::string&) {
-  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, "Save audio sources through Audio settings."));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, texts::kSaveSourcesInSettings));
 }
 
 Result<void, lib::AppError> autodetect_loopback() {
-  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId,
-                                   "Use device selection and the live session meter to verify capture."));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, texts::kVerifyCaptureInSession));
 }
 
 Result<void, lib::AppError> calibrate_echo_gate() {
-  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, "Echo calibration has not been implemented."));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, texts::kEchoCalibrationMissing));
 }
 
 void register_audio_device_commands(lib::CommandRegistry& commands) {

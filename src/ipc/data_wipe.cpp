@@ -10,6 +10,7 @@
 #include "db/retention.h"
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
+#include "ipc/ipc_texts.h"
 #include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
 #include "research/research_state.h"
@@ -57,18 +58,18 @@ void reset_shortcuts(lib::AppHandle& app, AppSessionState& sessions) {
 
 std::optional<lib::AppError> partial_wipe_error(bool local_data, bool main_key, bool free_quota_key) {
   if (local_data && main_key && free_quota_key) return std::nullopt;
-  const auto state = [](bool deleted) { return deleted ? "dihapus" : "belum dihapus"; };
+  const auto state = [](bool deleted) { return deleted ? texts::kWipeDeleted : texts::kWipeNotDeleted; };
   return lib::detailed_error(lib::ErrorKind::PartialWipe, "error.data_wipe_partial",
-      std::string("Penghapusan belum lengkap. Data lokal: ") + state(local_data) + "; key API utama: " +
-          state(main_key) + "; key API kuota gratis: " + state(free_quota_key) +
-          ". Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.");
+                             std::string(texts::kWipeIncompleteLocalData) + state(local_data) + texts::kWipeMainKey +
+                                 state(main_key) + texts::kWipeFreeQuotaKey + state(free_quota_key) +
+                                 texts::kWipeTryAgain);
 }
 
 Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sessions) {
   // Held to the end: no session can start meanwhile.
   const auto held = sessions.active_session_id.lock();
   if (*held || sessions.finalizing()) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", "End the active session before deleting data."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", texts::kWipeDuringSession));
   }
 
   // Running jobs are told to stop; the wipe does not wait for them.

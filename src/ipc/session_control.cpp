@@ -18,6 +18,7 @@
 #include "db/settings.h"
 #include "history_ai/history_work.h"
 #include "interviews/plan_for_session.h"
+#include "ipc/ipc_texts.h"
 #include "knowledge/selected_references.h"
 #include "lib/error_conversions.h"
 #include "platform/audio_devices.h"
@@ -44,7 +45,9 @@ constexpr std::int64_t kDayMs = 86'400'000;
 lib::AppError validation(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
 
 std::string session_title(AssistantMode mode, const std::string& job_title) {
-  const char* word = mode == AssistantMode::meeting ? "Rapat" : mode == AssistantMode::translate ? "Terjemahan" : "Interview";
+  const char* word = mode == AssistantMode::meeting     ? texts::kMeetingTitle
+                     : mode == AssistantMode::translate ? texts::kTranslateTitle
+                                                        : texts::kInterviewTitle;
   return std::string(word) + " \u2014 " + job_title;
 }
 
@@ -73,7 +76,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   if (!preferences) return unexpected(std::move(preferences.error()));
   admission.preferences = std::move(*preferences);
   if (auto work = app.states().find<history_ai::HistoryWork>(); work && work->running()) {
-    return unexpected(validation("Tunggu atau batalkan pembaruan riwayat sebelum memulai sesi."));
+    return unexpected(validation(texts::kHistoryWorkRunning));
   }
   // Under the session lock: no new job registers before the session is set.
   teleprompter_voice::stop_all_voice_follow(app);
@@ -92,13 +95,11 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     if (!plan) return unexpected(std::move(plan.error()));
   }
   if (cfg.mode == AssistantMode::teleprompter) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::NoAudioNeeded, "error.internal",
-                                     "Teleprompter menggunakan teks Anda tanpa sesi audio. Gunakan tombol putar teks."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoAudioNeeded, "error.internal", texts::kTeleprompterNeedsNoAudio));
   }
 
   if (!admission.preferences.consentAccepted && !consent_argument) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::ConsentRequired, "error.consent_required",
-                                     "Review and accept audio processing in Privacy before starting a session."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ConsentRequired, "error.consent_required", texts::kConsentRequired));
   }
   admission.preferences.consentAccepted = true;
   if (auto stored = db::set_setting(db, std::string(preferences::kAppPreferencesKey),
@@ -110,7 +111,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   std::string chosen = profile_id;
   if (chosen.empty()) {
     const auto now = base::now_unix_millis();
-    profile::Profile general{std::string(profile::kGeneralProfileId), "Pengguna", "Konteks umum", "", "", "", "", "",
+    profile::Profile general{std::string(profile::kGeneralProfileId), texts::kGeneralProfileName, texts::kGeneralProfileTitle, "", "", "", "", "",
                              cfg.translationLanguage, cfg.answerLanguage, cfg.codingLanguage, now, now};
     if (auto saved = db::save_profile(db, std::move(general)); !saved) {
       return unexpected(lib::map_storage_error(std::move(saved.error())));
@@ -144,13 +145,11 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   const auto engine = admission.preferences.transcriptionEngine;
   if ((engine == TranscriptionEngine::openAi && !has_key(ProviderId::openAi)) ||
       (engine == TranscriptionEngine::groq && !has_key(ProviderId::groq))) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
-                                     "Hubungkan key mesin transkripsi yang dipilih, atau pilih Lokal."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoTranscriptionKey));
   }
   admission.answers_available = has_key(admission.preferences.answerProvider);
   if (!admission.answers_available && cfg.mode != AssistantMode::meeting) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
-        "Hubungkan key mesin jawaban yang dipilih. Catat Rapat tetap bisa dipakai untuk transkripsi tanpa rangkuman."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoAnswerKey));
   }
   return admission;
 }
@@ -228,7 +227,7 @@ Result<std::string, lib::AppError> start_session(const std::string& profile_id, 
                                                  const SessionStartOptions& options) {
   auto active = state.active_session_id.lock();
   if (state.update_installing.load()) {
-    return unexpected(validation("Pembaruan sedang dipasang. Tunggu aplikasi dibuka kembali."));
+    return unexpected(validation(texts::kUpdateInstalling));
   }
   if (state.shutting_down.load()) return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));
   if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
@@ -353,8 +352,7 @@ Result<void, lib::AppError> set_session_paused(bool paused, AppSessionState& sta
   if (!paused) {
     const auto metrics = state.status->lock()->metrics;
     if (metrics.backpressurePaused && (!metrics.backpressureReady || metrics.queuedAudioMs > kResumeQueuedMs)) {
-      return unexpected(lib::detailed_error(lib::ErrorKind::Backlog, "error.pipeline",
-                                       "Tunggu antrean audio berkurang sebelum melanjutkan tangkapan."));
+      return unexpected(lib::detailed_error(lib::ErrorKind::Backlog, "error.pipeline", texts::kAudioBacklog));
     }
   }
   if (auto sent = state.send_command(session::SessionCommand::SetPaused{paused}); !sent) return sent;
@@ -385,7 +383,7 @@ Result<void, lib::AppError> correct_last_transcript(std::uint32_t turn_seq, cons
   if (!*active || finalizing(state)) return unexpected(no_active_session_error());
   const auto trimmed = base::trim_unicode_space(text);
   if (trimmed.empty() || text.size() > kCorrectionMaxBytes) {
-    return unexpected(validation("Isi koreksi maksimal 16.000 byte."));
+    return unexpected(validation(texts::kCorrectionTooLong));
   }
   auto [reply, answer] = rt::oneshot<session::CommandReplyResult>();
   if (auto sent = state.send_command(session::SessionCommand::Correct{std::string(trimmed), turn_seq, std::move(reply)});
@@ -400,14 +398,14 @@ Result<void, lib::AppError> steer_answer(const std::string& direction, std::opti
   const auto trimmed = base::trim_unicode_space(direction);
   auto active = state.active_session_id.lock();
   if (trimmed.empty() || trimmed.size() > kSteerMaxBytes) {
-    return unexpected(validation("Isi arahan singkat maksimal 1.200 byte."));
+    return unexpected(validation(texts::kDirectionTooLong));
   }
   if (!*active || finalizing(state)) return unexpected(no_active_session_error());
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   if (config->mode == AssistantMode::meeting || config->mode == AssistantMode::teleprompter ||
       config->mode == AssistantMode::translate) {
-    return unexpected(validation("Arahan tersedia pada mode bantuan percakapan."));
+    return unexpected(validation(texts::kDirectionOnlyInConversation));
   }
   if (!state.status->lock()->metrics.generationEnabled) {
     return unexpected(lib::plain_error(lib::ErrorKind::NoApiKey, "error.no_api_key"));
@@ -429,8 +427,7 @@ void attach_events(lib::AppHandle& app, AppSessionState& state) {
 
 Result<void, lib::AppError> request_force_answer(AppSessionState& state) {
   if (!state.status->lock()->metrics.generationEnabled) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
-                                     "Transkripsi lokal tetap berjalan. Hubungkan API untuk membuat rangkuman AI."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kSummaryNeedsApi));
   }
   return state.send_command(session::SessionCommand::ForceAnswer{});
 }

@@ -1,5 +1,6 @@
 #include "account/managed/answer_lines.h"
 
+#include "account/managed/managed_texts.h"
 #include "ai/llm/openai/stream_event.h"
 #include "json/strict.h"
 #include "base/unicode_text.h"
@@ -8,13 +9,13 @@
 namespace parlune::account {
 namespace {
 
-ai::ProviderError invalid_stream() { return ai::ProviderError::bad_response("Streaming tidak valid."); }
+ai::ProviderError invalid_stream() { return ai::ProviderError::bad_response(managed_texts::kInvalidStream); }
 
 }  // namespace
 
 Result<bool, ai::ProviderError> AnswerLines::feed(std::string_view chunk) {
   total_ += chunk.size();
-  if (total_ > kMaxAnswerStreamBytes) return unexpected(ai::ProviderError::bad_response("Jawaban terlalu panjang."));
+  if (total_ > kMaxAnswerStreamBytes) return unexpected(ai::ProviderError::bad_response(managed_texts::kAnswerTooLong));
   std::size_t start = 0;
   for (std::size_t lf = chunk.find('\n'); lf != std::string_view::npos; lf = chunk.find('\n', start)) {
     Result<bool, ai::ProviderError> done = false;

@@ -7,6 +7,7 @@
 #include "account/managed/answer_lines.h"
 #include "account/managed/authorized_request.h"
 #include "account/managed/managed_errors.h"
+#include "account/managed/managed_texts.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
@@ -52,9 +53,9 @@ bool allowed_image(const std::string& image) {
 // The checks and the selection of messages, all before anything is locked or sent.
 Result<nlohmann::json, ai::ProviderError> answer_body(const ai::ChatRequest& request) {
   if (request.images.size() > 1 || (request.images.size() == 1 && !allowed_image(request.images[0]))) {
-    return unexpected(bad("Gambar terlalu besar. Pilih area layar lebih kecil."));
+    return unexpected(bad(managed_texts::kImageTooLarge));
   }
-  const auto too_long = "Konteks terlalu panjang untuk layanan. Ringkas profil atau kurangi transkrip yang dikirim.";
+  const auto too_long = managed_texts::kContextTooLong;
   if (utf16_prefix(request.instructions, kMaxContextUnits).size() != request.instructions.size() ||
       request.messages.size() > kMaxMessages) {
     return unexpected(bad(too_long));
@@ -65,7 +66,7 @@ Result<nlohmann::json, ai::ProviderError> answer_body(const ai::ChatRequest& req
     total += base::count_utf16_units(message.content);
   }
   if (total > kMaxContextUnits) {
-    return unexpected(bad("Transkrip terlalu panjang untuk satu permintaan. Pilih bagian yang lebih singkat."));
+    return unexpected(bad(managed_texts::kTranscriptTooLong));
   }
   nlohmann::json messages = nlohmann::json::array();
   std::size_t budget = kMaxContextUnits;
@@ -78,7 +79,7 @@ Result<nlohmann::json, ai::ProviderError> answer_body(const ai::ChatRequest& req
     kept.push_back({{"content", std::string(content)}, {"role", it->role}});
   }
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) messages.push_back(std::move(*it));
-  if (request.instructions.empty() || messages.empty()) return unexpected(bad("Konteks jawaban belum tersedia."));
+  if (request.instructions.empty() || messages.empty()) return unexpected(bad(managed_texts::kNoAnswerContext));
   nlohmann::json body = {{"instructions", request.instructions}, {"messages", std::move(messages)},
                          {"requestId", base::new_uuid_v4()}};
   if (!request.images.empty()) body["image"] = request.images[0];
@@ -120,7 +121,7 @@ Result<void, ai::ProviderError> answer_request(const ai::ChatRequest& request, c
             status = head.status;
             if (head.status < 200 || head.status > 299) return head.status != 401;
             if (!event_stream_type(head.headers.get("Content-Type"))) {
-              failure = bad("Respons streaming tidak valid.");
+              failure = bad(managed_texts::kNotAnEventStream);
               return false;
             }
             auto start = chunk();
@@ -147,10 +148,10 @@ Result<void, ai::ProviderError> answer_request(const ai::ChatRequest& request, c
   if (token.is_cancelled()) return unexpected(ai::ProviderError::cancelled());
   if (failure) return unexpected(std::move(*failure));
   if (!head) {
-    return unexpected(ai::ProviderError::network(status ? "Streaming jawaban terputus." : "Jawaban AI terputus."));
+    return unexpected(ai::ProviderError::network(status ? managed_texts::kAnswerStreamCutOff : managed_texts::kAnswerCutOff));
   }
   if (head->status < 200 || head->status > 299) return unexpected(map_managed_error(head->status, error_body));
-  if (!done) return unexpected(bad("Streaming berhenti sebelum jawaban selesai."));
+  if (!done) return unexpected(bad(managed_texts::kStreamEndedEarly));
   auto end = chunk();
   end.finish_reason = "stop";
   (void)sender.send(std::move(end), token);

@@ -9,8 +9,6 @@
 
 namespace parlune::account {
 
-inline constexpr std::string_view kAccountUnreachable = "Layanan akun belum dapat dihubungi. Periksa akun dan koneksi.";
-
 // SignedOut and Rejected: Unauthorized; Cancelled: Cancelled; anything else
 // BadResponse with the error's details, or the unreachable-account text.
 ai::ProviderError managed_provider_error(const lib::AppError& error);

@@ -2,6 +2,7 @@
 
 #include "account/managed/authorized_request.h"
 #include "account/managed/managed_errors.h"
+#include "account/managed/managed_texts.h"
 #include "account/managed/transcription_text.h"
 #include "ai/stt/filter.h"
 #include "base/uuid.h"
@@ -10,7 +11,7 @@
 namespace parlune::account {
 namespace {
 
-ai::ProviderError cut_off() { return ai::ProviderError::network("Transkripsi terputus."); }
+ai::ProviderError cut_off() { return ai::ProviderError::network(managed_texts::kTranscriptionCutOff); }
 
 }  // namespace
 
@@ -31,13 +32,13 @@ Result<ai::TranscriptionResult, ai::ProviderError> ManagedTranscriptionProvider:
   if (token.is_cancelled()) return unexpected(ai::ProviderError::cancelled());
   if (!reply) {
     if (reply.error().kind == net::HttpErrorKind::TooLarge) {
-      return unexpected(ai::ProviderError::bad_response("Respons transkripsi terlalu panjang."));
+      return unexpected(ai::ProviderError::bad_response(managed_texts::kTranscriptionTooLong));
     }
     return unexpected(cut_off());
   }
   if (reply->status < 200 || reply->status > 299) return unexpected(map_managed_error(reply->status, reply->body));
   auto text = records::from_json_text<Text>(reply->body);
-  if (!text) return unexpected(ai::ProviderError::bad_response("Respons transkripsi tidak valid."));
+  if (!text) return unexpected(ai::ProviderError::bad_response(managed_texts::kTranscriptionInvalid));
   return ai::TranscriptionResult{
       .text = ai::stt::filter_transcript(text->text, request.duration_ms, std::nullopt, std::nullopt),
       .no_speech_prob = std::nullopt,

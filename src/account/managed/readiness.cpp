@@ -6,6 +6,7 @@
 #include "account/community/privacy.h"
 #include "account/managed/capabilities.h"
 #include "account/managed/managed_errors.h"
+#include "account/managed/managed_texts.h"
 
 namespace parlune::account {
 namespace {
@@ -36,7 +37,7 @@ Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready
   auto offered = account_request<Capabilities>(data, "/v1/config", std::nullopt, std::nullopt, token);
   if (!offered) return unexpected(std::move(offered.error()));
   if (!offered->authEnabled || !offered->aiEnabled) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", kManagedUnavailable));
+    return unexpected(lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", managed_texts::kManagedUnavailable));
   }
   auto status = fetch_account_status(data, token);
   if (!status) return unexpected(std::move(status.error()));
@@ -56,15 +57,12 @@ Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready
 }
 
 Result<void, ai::ProviderError> ensure_managed_vision(const ManagedContext& context, const rt::CancellationToken& token) {
-  return ensure_feature(context, token, &Capabilities::visionEnabled,
-                        "Model layanan saat ini belum mendukung gambar layar. Hubungi pengelola.");
+  return ensure_feature(context, token, &Capabilities::visionEnabled, managed_texts::kVisionUnsupported);
 }
 
 Result<void, ai::ProviderError> ensure_managed_research(const ManagedContext& context,
                                                          const rt::CancellationToken& token) {
-  return ensure_feature(context, token, &Capabilities::researchEnabled,
-                        "Riset web belum tersedia untuk model layanan ini. Impor riset dari AI lain tetap bisa "
-                        "digunakan.");
+  return ensure_feature(context, token, &Capabilities::researchEnabled, managed_texts::kResearchUnsupported);
 }
 
 }  // namespace parlune::account

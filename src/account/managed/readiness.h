@@ -21,8 +21,6 @@ struct ManagedContext {
   std::shared_ptr<AccountState> account;
 };
 
-inline constexpr std::string_view kManagedUnavailable = "Layanan AI langganan belum diaktifkan oleh pengelola.";
-
 // The token reaches the lock and every request; once fired the check ends
 // with Cancelled ("error.cancelled") and releases the lock.
 Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready(
