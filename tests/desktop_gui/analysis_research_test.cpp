@@ -103,8 +103,8 @@ TEST(AnalysisAndResearch, FinishedInTheProgramWithTheCopiedPromptOnTheClipboard)
   const auto run = run_program_with(desktop, driver, [&](std::string&) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
     driver.evaluate(kSeed);
-    driver.evaluate("window.__beforeReload = true; localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
-    driver.wait_for("!window.__beforeReload && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+    driver.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
+    driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
     driver.click("[data-tab='interviews']");
     driver.wait_for("document.querySelector('.agenda-list li button')");
     driver.click(".agenda-list li button");

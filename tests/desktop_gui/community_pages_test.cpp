@@ -81,10 +81,10 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
     const std::string gate = "document.querySelector('.consent-screen') && document.fonts.status === 'loaded'";
     driver.wait_for(gate);
     shot("consent-gate-en-US");
-    driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+    driver.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
     driver.wait_for("document.documentElement.lang === 'id-ID' && " + gate);
     shot("consent-gate-id-ID");
-    driver.evaluate("localStorage.setItem('mirtoai_locale', 'en-US'); location.reload(); return true;");
+    driver.reload("localStorage.setItem('mirtoai_locale', 'en-US');");
     driver.wait_for("document.documentElement.lang === 'en-US' && " + gate);
     driver.wait_for("!document.querySelector('.consent-check input').disabled");
     driver.click(".consent-check input");
@@ -104,7 +104,7 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
         "subject: 'The overlay does not show', category: 'app', body: 'After starting a session nothing appears.', "
         "contact: 'rina@example.com', contactConsent: true}});");
     service.admin_reply(created["ticket"]["id"].get<std::string>(), "Thanks, please try the hotkey Ctrl+Alt+H.");
-    driver.evaluate("location.reload(); return true;");
+    driver.reload();
     driver.wait_for("document.querySelector('.support-fab[aria-label=\"Contact support, new reply\"]')");
     driver.click(".support-fab");
     driver.wait_for("document.querySelector('.support-entry') && document.fonts.status === 'loaded'");

@@ -109,7 +109,7 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     emit(copilot("uiAction", {{"action", "hideStealthPattern"}}));
     overlay.wait_for("!document.querySelector('[data-stealth-pattern]')");
 
-    overlay.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+    overlay.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
     overlay.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.overlay-surface')");
     test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-idle-id-ID.png").string()});
     const auto idle = overlay.evaluate("return document.body.innerText;");
@@ -119,7 +119,7 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     const std::string id = overlay.window_id();
     test::run_program({"xdotool", "windowmove", id, "900", "500"});
     overlay.wait_for("Object.entries(localStorage).some(([k, v]) => k.startsWith('mirtoai:window-pos:') && v === '{\"x\":900,\"y\":500}')");
-    overlay.evaluate("location.reload(); return true;");
+    overlay.reload();
     overlay.wait_for("document.querySelector('.overlay-surface')");
     const auto back = overlay.evaluate(
         "for (let i = 0; i < 100; i++) { const p = await window.__PARLUNE_BRIDGE__.window.outerPosition();"

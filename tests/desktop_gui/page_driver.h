@@ -67,6 +67,14 @@ class PageDriver {
     throw std::runtime_error("the page did not come to " + condition + " (" + last + ")");
   }
 
+  // Runs `before` in the page, reloads it and waits until the new page has
+  // loaded. The reload is not awaited (its answer may be lost with the page),
+  // and a mark on the old page keeps a later wait from holding there.
+  void reload(const std::string& before = "") {
+    start("window.__beforeReload = true; " + before + " location.reload();");
+    wait_for("!window.__beforeReload && document.readyState === 'complete'");
+  }
+
   // A real pointer click in the middle of the element the selector finds.
   void click(const std::string& selector) {
     const auto box = evaluate("const r = document.querySelector(" + nlohmann::json(selector).dump() +

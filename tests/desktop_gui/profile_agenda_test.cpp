@@ -58,10 +58,8 @@ TEST(ProfileAndAgenda, BothTabsShowSavedDataInBothLanguages) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
     driver.evaluate(kSeed);
     for (const char* locale : {"en-US", "id-ID"}) {
-      // The mark is gone once the reloaded page answers.
-      driver.evaluate(std::string("window.__beforeReload = true; localStorage.setItem('mirtoai_locale', '") + locale +
-                      "'); location.reload(); return true;");
-      driver.wait_for(std::string("!window.__beforeReload && document.documentElement.lang === '") + locale +
+      driver.reload(std::string("localStorage.setItem('mirtoai_locale', '") + locale + "');");
+      driver.wait_for(std::string("document.documentElement.lang === '") + locale +
                       "' && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
       driver.click("[data-tab='profile']");
       driver.wait_for("document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri' && document.querySelector('.profile-budget').textContent.includes('/')");

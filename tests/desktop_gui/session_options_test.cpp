@@ -66,9 +66,8 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
     settings.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
     settings.evaluate(kSeed);
     for (const std::string locale : {"en-US", "id-ID"}) {
-      settings.evaluate("window.__beforeReload = true; localStorage.setItem('mirtoai_locale', '" + locale +
-                        "'); location.reload(); return true;");
-      settings.wait_for("!window.__beforeReload && document.documentElement.lang === '" + locale +
+      settings.reload("localStorage.setItem('mirtoai_locale', '" + locale + "');");
+      settings.wait_for("document.documentElement.lang === '" + locale +
                         "' && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
       settings.click("[data-tab='profile']");
       settings.wait_for("document.querySelector('.profile-views button:nth-child(2):not(:disabled)')");
@@ -97,7 +96,7 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
     // The overlay stays on top once shown, so its steps come after the settings window's.
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
     for (const std::string locale : {"en-US", "id-ID"}) {
-      overlay.evaluate("localStorage.setItem('mirtoai_locale', '" + locale + "'); location.reload(); return true;");
+      overlay.reload("localStorage.setItem('mirtoai_locale', '" + locale + "');");
       overlay.wait_for("document.documentElement.lang === '" + locale + "' && document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
       overlay.click("[data-picker='references']");
       overlay.wait_for("document.querySelectorAll('.reference-choice input').length === 2");

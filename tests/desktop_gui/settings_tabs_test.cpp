@@ -63,7 +63,7 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
     for (const char* locale : {"en-US", "id-ID"}) {
       if (std::string(locale) == "id-ID") {
-        driver.evaluate("localStorage.setItem('mirtoai_locale', 'id-ID'); location.reload(); return true;");
+        driver.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
         driver.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.settings-shell') && "
                         "document.fonts.status === 'loaded'");
       }

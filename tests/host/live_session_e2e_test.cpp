@@ -13,6 +13,7 @@
 
 #include "event_reader.h"
 #include "host_process.h"
+#include "support/answer_path.h"
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
 #include "support/process.h"
@@ -147,10 +148,10 @@ TEST(TestHostLiveSession, SpeechBecomesStreamedEventsAndStoredRows) {
   ASSERT_TRUE(host.until("generationCompleted"));
 
   const auto& events = host.copilot_events();
-  std::vector<std::string> types;
-  for (const auto& event : events) types.push_back(event["type"]);
-  const auto index_of = [&](const std::string& type) {
-    return std::find(types.begin(), types.end(), type) - types.begin();
+  const auto path = test::answer_path_types(events);
+  const auto find_event = [&](const std::string& type) {
+    const auto found = std::find_if(events.begin(), events.end(), [&](const auto& event) { return event["type"] == type; });
+    return found == events.end() ? nlohmann::json() : *found;
   };
   EXPECT_EQ(events.at(0)["payload"]["state"], "arming");
   ASSERT_EQ(events.at(1)["type"], "sessionMetrics");
@@ -169,16 +170,16 @@ TEST(TestHostLiveSession, SpeechBecomesStreamedEventsAndStoredRows) {
   EXPECT_EQ(segments.size(), 1u);
   EXPECT_EQ(partials, (std::vector<std::string>{"Tell me ", kQuestion, ""}));
 
-  const auto& final_event = events.at(index_of("transcriptFinal"));
+  const auto& final_event = find_event("transcriptFinal");
   EXPECT_EQ(final_event["payload"]["text"], kQuestion);
   EXPECT_EQ(final_event["payload"]["provider"], "API utama");
-  EXPECT_LT(index_of("transcriptPartial"), index_of("transcriptFinal"));
-  ASSERT_LT(index_of("transcriptFinal"), index_of("generationStarted"));
-  const auto& generation = events.at(index_of("generationStarted"));
+  EXPECT_LT(test::index_in(path, "transcriptPartial"), test::index_in(path, "transcriptFinal"));
+  ASSERT_LT(test::index_in(path, "transcriptFinal"), test::index_in(path, "generationStarted"));
+  const auto& generation = find_event("generationStarted");
   EXPECT_EQ(generation["payload"]["mode"], "teleprompter");
   EXPECT_EQ(generation["payload"]["model"], "gpt-6-luna");
-  ASSERT_EQ(index_of("knowledgeRetrieved"), index_of("generationStarted") + 1);
-  EXPECT_EQ(events.at(index_of("knowledgeRetrieved"))["payload"]["sources"], nlohmann::json::array());
+  ASSERT_EQ(test::index_in(path, "knowledgeRetrieved"), test::index_in(path, "generationStarted") + 1);
+  EXPECT_EQ(find_event("knowledgeRetrieved")["payload"]["sources"], nlohmann::json::array());
   std::uint32_t seq = 0;
   std::string streamed;
   for (const auto& event : events) {

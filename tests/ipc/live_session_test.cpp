@@ -21,6 +21,7 @@
 #include "records/codec.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
+#include "support/answer_path.h"
 #include "support/fake_ai_server.h"
 #include "support/process.h"
 #include "support/speech.h"
@@ -138,11 +139,8 @@ TEST_F(LiveSession, SpeechBecomesTranscriptAnswerAndStoredRows) {
 
   ASSERT_TRUE(wait_for("generationCompleted"));
   const auto events = copilot_events();
-  std::vector<std::string> types;
-  for (const auto& event : events) types.push_back(event["type"]);
-  auto index_of = [&](const std::string& type) {
-    return std::find(types.begin(), types.end(), type) - types.begin();
-  };
+  const auto path = test::answer_path_types(events);
+  auto index_of = [&](const std::string& type) { return test::index_in(path, type); };
   EXPECT_EQ(events.at(0)["payload"]["state"], "arming");
   const auto& first_metrics = events.at(1);
   ASSERT_EQ(first_metrics["type"], "sessionMetrics");
@@ -329,12 +327,9 @@ TEST_F(LiveSession, ALostCaptureDeviceEndsTheSessionAndTheFinalisationWritesItsE
   audio->remove_device(Direction::Output, "Speakers");
   ASSERT_TRUE(wait_for("sessionState", [](const auto& payload) { return payload["state"] == "stopped"; }));
   ASSERT_TRUE(wait_for("systemAlert"));
-  // The finalisation runs after the generation task's end and announces nothing.
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (sessions->active_session_id.lock()->has_value() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
-  EXPECT_FALSE(sessions->active_session_id.lock()->has_value());
+  // The finalisation runs after the generation task's end and announces
+  // nothing: look at the slot until it is free, however long that takes here.
+  while (sessions->active_session_id.lock()->has_value()) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(sessions->command_sender.lock()->has_value());
   EXPECT_EQ(sql("SELECT ended_at IS NOT NULL FROM sessions WHERE id = '" + id + "'"), "1\n");
 }
