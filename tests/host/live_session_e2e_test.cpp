@@ -60,7 +60,9 @@ class LiveHost {
     return response ? response->status : 0;
   }
 
-  // Reads the stream until a copilot event of that type (and predicate) arrives.
+  // Reads the stream until a copilot event of that type (and predicate)
+  // arrives; nothing once the session has stopped or its answer failed first,
+  // since the audio thread's metrics keep the stream going after either.
   std::optional<nlohmann::json> until(const std::string& type,
                                       std::function<bool(const nlohmann::json&)> also = {},
                                       std::chrono::seconds limit = 30s) {
@@ -69,6 +71,10 @@ class LiveHost {
       copilot_.push_back((*frame)["payload"]);
       const auto& event = copilot_.back();
       if (event["type"] == type && (!also || also(event["payload"]))) return event;
+      if (event["type"] == "generationFailed" || (event["type"] == "sessionState" && event["payload"]["state"] == "stopped")) {
+        ADD_FAILURE() << "waiting for " << type << ", the session came to " << event.dump();
+        return std::nullopt;
+      }
     }
     return std::nullopt;
   }
