@@ -22,7 +22,6 @@ inline constexpr const char* kNoAnswerKey =
     "Hubungkan key mesin jawaban yang dipilih. Catat Rapat tetap bisa dipakai untuk transkripsi tanpa rangkuman.";
 inline constexpr const char* kUpdateInstalling = "Pembaruan sedang dipasang. Tunggu aplikasi dibuka kembali.";
 inline constexpr const char* kAudioBacklog = "Tunggu antrean audio berkurang sebelum melanjutkan tangkapan.";
-inline constexpr const char* kCorrectionTooLong = "Isi koreksi maksimal 16.000 byte.";
 inline constexpr const char* kDirectionTooLong = "Isi arahan singkat maksimal 1.200 byte.";
 inline constexpr const char* kDirectionOnlyInConversation = "Arahan tersedia pada mode bantuan percakapan.";
 inline constexpr const char* kSummaryNeedsApi =

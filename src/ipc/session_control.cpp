@@ -23,6 +23,7 @@
 #include "lib/error_conversions.h"
 #include "platform/audio_devices.h"
 #include "preferences/preferences_store.h"
+#include "productivity/history_texts.h"
 #include "records/codec.h"
 #include "rt/task_pool.h"
 #include "secrets/api_keys.h"
@@ -383,7 +384,7 @@ Result<void, lib::AppError> correct_last_transcript(std::uint32_t turn_seq, cons
   if (!*active || finalizing(state)) return unexpected(no_active_session_error());
   const auto trimmed = base::trim_unicode_space(text);
   if (trimmed.empty() || text.size() > kCorrectionMaxBytes) {
-    return unexpected(validation(texts::kCorrectionTooLong));
+    return unexpected(validation(productivity::kCorrectionLimit));
   }
   auto [reply, answer] = rt::oneshot<session::CommandReplyResult>();
   if (auto sent = state.send_command(session::SessionCommand::Correct{std::string(trimmed), turn_seq, std::move(reply)});

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "db/knowledge.h"
+#include "knowledge/knowledge_texts.h"
 #include "lib/error_conversions.h"
 
 namespace parlune::knowledge {
@@ -18,15 +19,15 @@ Result<void, lib::AppError> load_selected_references(const db::DbRepo& db, const
   if (ids.empty()) return {};
   const std::set<std::string> distinct(ids.begin(), ids.end());
   if (ids.size() > kMaxSelectedReferences || distinct.size() != ids.size()) {
-    return unexpected(refusal("Pilih maksimal tiga referensi yang berbeda."));
+    return unexpected(refusal(texts::kTooManySelected));
   }
-  if (!profile_id) return unexpected(refusal("Pilih profil sebelum memakai referensi."));
+  if (!profile_id) return unexpected(refusal(texts::kSelectionWithoutProfile));
   auto documents = lib::map_storage_result(db::get_knowledge_by_ids(db, *profile_id, ids));
   if (!documents) return unexpected(std::move(documents.error()));
   for (const auto& id : ids) {
     const bool found = std::any_of(documents->begin(), documents->end(),
                                    [&](const KnowledgeDocument& document) { return document.id == id; });
-    if (!found) return unexpected(refusal("Referensi tidak ditemukan pada profil ini. Pilih ulang referensi."));
+    if (!found) return unexpected(refusal(texts::kSelectedNotFound));
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ai/prompt/prompt_text.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 
@@ -25,10 +26,9 @@ void drop_oldest_line(MeetingBacklog& backlog) {
 std::string_view backlog_error_text(BacklogError error) {
   switch (error) {
     case BacklogError::Stalled:
-      return "Ringkasan rapat tertunda terlalu lama. Sesi dihentikan agar antrean tidak membesar. "
-             "Periksa koneksi AI dan riwayat transkrip.";
+      return texts::kBacklogStalled;
     case BacklogError::CorrectionTooLarge:
-      return "Koreksi melebihi kapasitas konteks rapat.";
+      return texts::kCorrectionTooLarge;
   }
   return "";
 }

@@ -3,6 +3,7 @@
 #include "base/unicode_text.h"
 #include "base/thread_name.h"
 #include "base/uuid.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 
@@ -30,11 +31,6 @@ lib::AppError refusal(std::string_view details) {
   return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details);
 }
 
-constexpr std::string_view kNoUtterance = "Belum ada ucapan sumber.";
-constexpr std::string_view kSteerRefused = "Ucapan sudah berubah atau AI belum siap. Pilih ucapan terbaru dahulu.";
-constexpr std::string_view kNothingToCorrect = "Belum ada ucapan sumber untuk dikoreksi.";
-constexpr std::string_view kCorrectionRefused =
-    "Ucapan sumber sudah berubah. Buka kembali koreksi untuk ucapan terbaru.";
 
 }  // namespace
 
@@ -297,11 +293,11 @@ void AnswerOrchestrator::on(SessionCommand::Steer& command) {
                         command.direction.size() <= kSteerMaxBytes &&
                         (!command.expected_turn || *command.expected_turn == pending_.turn);
   if (!accepted) {
-    command.reply.send(unexpected(refusal(kSteerRefused)));
+    command.reply.send(unexpected(refusal(texts::kSteerRefused)));
     return;
   }
   if (!pending_.text) {
-    command.reply.send(unexpected(refusal(kNoUtterance)));
+    command.reply.send(unexpected(refusal(texts::kNoUtterance)));
     return;
   }
   request_answer(std::move(command.direction));
@@ -320,11 +316,11 @@ void AnswerOrchestrator::on(SessionCommand::Correct& command) {
                         command.text.size() <= kCorrectionMaxBytes && reference_turn &&
                         command.turn_seq == *reference_turn;
   if (!accepted) {
-    command.reply.send(unexpected(refusal(kCorrectionRefused)));
+    command.reply.send(unexpected(refusal(texts::kCorrectionRefused)));
     return;
   }
   if (!meeting_ && !set_pending_utterance(pending_, command.text)) {
-    command.reply.send(unexpected(refusal(kNothingToCorrect)));
+    command.reply.send(unexpected(refusal(texts::kNothingToCorrect)));
     return;
   }
   cancel_running_request(CancelReason::userCancel);

@@ -11,6 +11,7 @@
 #include "rt/task_pool.h"
 #include "session/events/session_alerts.h"
 #include "session/metrics/session_status.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 
@@ -38,7 +39,7 @@ void answer_job(AnswerJob job) {
       if (ai::extract_script_block(answer)) {
         (void)report(SessionCommand::AnswerCompleted{id});
       } else {
-        fail(lib::pipeline_error(kAnswerIncomplete));
+        fail(lib::pipeline_error(texts::kAnswerIncomplete));
       }
       return;
     }
@@ -67,7 +68,7 @@ void answer_job(AnswerJob job) {
     }
     if (chunk.text.empty()) continue;
     if (answer.size() + chunk.text.size() > kMaxAnswerBytes) {
-      fail(lib::pipeline_error(kAnswerTooLong));
+      fail(lib::pipeline_error(texts::kAnswerTooLong));
       job.cancel.cancel();
       return;
     }

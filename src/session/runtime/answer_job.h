@@ -15,9 +15,6 @@
 namespace parlune::session {
 
 inline constexpr std::size_t kMaxAnswerBytes = 128000;
-inline constexpr char kAnswerTooLong[] = "Jawaban terlalu panjang. Pilih jawaban ringkas dan coba lagi.";
-inline constexpr char kAnswerIncomplete[] =
-    "Jawaban AI kosong atau belum lengkap. Transkrip tetap tersedia; tekan Jawab/Ringkas untuk mencoba lagi.";
 
 struct AnswerJob {
   SessionEventContext events;

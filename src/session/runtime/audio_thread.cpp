@@ -13,6 +13,7 @@
 #include "rt/detached_threads.h"
 #include "session/events/session_alerts.h"
 #include "session/events/session_publishing.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 
@@ -302,7 +303,7 @@ Result<void, lib::AppError> AudioLoop::backpressure_check(SourcePipeline& pipeli
   pause_for_backpressure(context_.events, context_.queue.queued_ms, context_.commands, context_.stop_token);
   if (context_.events.app) {
     (void)emit_copilot_event(*context_.events.app,
-                             events::SystemAlert{AlertLevel::warn, SystemAlertCode::generic, kBackpressureAlert});
+                             events::SystemAlert{AlertLevel::warn, SystemAlertCode::generic, texts::kBackpressureAlert});
   }
   return move_pending(pipeline);
 }
@@ -338,11 +339,11 @@ void AudioLoop::run() {
     }
   } catch (const std::exception& fault) {
     spdlog::error("Audio thread fault: {}", fault.what());
-    if (context_.events.app) emit_system_alert(*context_.events.app, kAudioFaultAlert);
+    if (context_.events.app) emit_system_alert(*context_.events.app, texts::kAudioFaultAlert);
     context_.stop_token.cancel();
   } catch (...) {
     spdlog::error("Audio thread fault");
-    if (context_.events.app) emit_system_alert(*context_.events.app, kAudioFaultAlert);
+    if (context_.events.app) emit_system_alert(*context_.events.app, texts::kAudioFaultAlert);
     context_.stop_token.cancel();
   }
 }

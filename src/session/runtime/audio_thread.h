@@ -36,10 +36,6 @@ inline constexpr std::uint64_t kMaxStallFrames = 32;
 inline constexpr std::uint32_t kIdleResetMs = 4999;  // a longer idle silence resets the voice model
 inline constexpr std::uint32_t kFlushMinMs = 300;
 inline constexpr std::size_t kMicReadSamples = 8192;
-inline constexpr char kBackpressureAlert[] =
-    "Audio dijeda karena transkripsi tertinggal. Audio yang sudah ditangkap tetap diproses dari RAM. Tunggu antrean "
-    "berkurang, lalu tekan Lanjutkan audio; audio baru selama jeda tidak direkam.";
-inline constexpr char kAudioFaultAlert[] = "Audio processing stopped unexpectedly. End the session and retry.";
 
 struct AudioThreadContext {
   SessionEventContext events;

@@ -36,6 +36,7 @@
 #include "session/memory/meeting_backlog.h"
 #include "session/metrics/session_status.h"
 #include "session/runtime/answer_job.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 
@@ -160,7 +161,7 @@ class GenerationTask {
       c_.stop_token.cancel();
     } else if (appended->dropped_old_lines && !trimmed_notice_shown_) {
       trimmed_notice_shown_ = true;
-      alert(kBacklogTrimmedAlert);
+      alert(texts::kBacklogTrimmedAlert);
     }
   }
 
@@ -286,8 +287,8 @@ class GenerationTask {
     context_.reference_documents = records::to_json_text(passages_);
 
     if (!emit_session_metrics(c_.events, config->generationLimit)) {
-      alert(kAnswerLimitAlert);
-      return answer_failed(id, lib::pipeline_error(kAnswerLimitAlert)), true;
+      alert(texts::kAnswerLimitAlert);
+      return answer_failed(id, lib::pipeline_error(texts::kAnswerLimitAlert)), true;
     }
 
     ai::ChatRequest request;
@@ -317,8 +318,8 @@ class GenerationTask {
     auto config = assistant::load_assistant_config(*c_.db, *c_.events.app);
     if (!config) return answer_failed(id, std::move(config.error())), true;
     if (!emit_session_metrics(c_.events, config->generationLimit)) {
-      alert(kSolveLimitAlert);
-      return answer_failed(id, lib::pipeline_error(kSolveLimitAlert)), true;
+      alert(texts::kSolveLimitAlert);
+      return answer_failed(id, lib::pipeline_error(texts::kSolveLimitAlert)), true;
     }
     ai::ChatRequest request;
     request.instructions = std::move(command.system_prompt);

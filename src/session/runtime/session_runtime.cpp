@@ -12,6 +12,7 @@
 #include "session/runtime/generation_task.h"
 #include "session/runtime/session_thread.h"
 #include "session/runtime/transcription_task.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 
@@ -115,7 +116,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto capture = started.recv(nullptr, std::chrono::steady_clock::now() + in.capture_start_limit);
   if (!capture || !*capture) {
     stop_token.cancel();
-    return unexpected(lib::detailed_error(lib::ErrorKind::AudioInit, "error.audio_device", kAudioInitText));
+    return unexpected(lib::detailed_error(lib::ErrorKind::AudioInit, "error.audio_device", texts::kAudioInit));
   }
 
   OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock()};

@@ -28,7 +28,6 @@ namespace parlune::session {
 
 inline constexpr std::chrono::seconds kCaptureStartLimit{15};
 inline constexpr std::size_t kAudioQueueSegments = 16;
-inline constexpr char kAudioInitText[] = "Could not start audio capture or local VAD. Check your selected device.";
 
 struct SessionRuntimeInputs {
   std::shared_ptr<lib::AppHandle> app;

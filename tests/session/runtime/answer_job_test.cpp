@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "session/session_texts.h"
 #include "support/test_app.h"
 
 namespace parlune::session {
@@ -76,7 +77,7 @@ TEST_F(AnswerJobs, AnAnswerOfExactly128000BytesPassesAndOneMoreByteFails) {
       EXPECT_TRUE(completed(reports));
     } else {
       ASSERT_TRUE(failure(reports));
-      EXPECT_EQ(failure(reports)->details, kAnswerTooLong);
+      EXPECT_EQ(failure(reports)->details, texts::kAnswerTooLong);
     }
   }
 }
@@ -86,7 +87,7 @@ TEST_F(AnswerJobs, AStreamEndingWithoutAScriptFailsAfterItsPiecesWereForwarded) 
   const auto reports = run();
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<SessionCommand::AnswerDelta>(reports[0].message));
-  EXPECT_EQ(failure(reports)->details, kAnswerIncomplete);
+  EXPECT_EQ(failure(reports)->details, texts::kAnswerIncomplete);
 }
 
 TEST_F(AnswerJobs, ChecksRunInTheOrderAttemptUsageModelText) {

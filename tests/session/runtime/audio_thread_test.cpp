@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/memory/audio_devices.h"
+#include "session/session_texts.h"
 #include "support/manual_clock.h"
 #include "support/test_app.h"
 
@@ -165,7 +166,7 @@ TEST_F(AudioThread, AFullQueuePausesCaptureOnceWithOneWarningAndKeepsTheSegments
   const auto alerts = events_of("systemAlert");
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]["level"], "warn");
-  EXPECT_EQ(alerts[0]["message"], kBackpressureAlert);
+  EXPECT_EQ(alerts[0]["message"], texts::kBackpressureAlert);
   // The pause was announced not ready; the following paused pass drained,
   // flushed and marked it ready.
   const auto metrics = events_of("sessionMetrics");
@@ -282,7 +283,7 @@ TEST_F(AudioThread, AFaultInTheLoopGivesTheFixedAlertAndStopsTheSession) {
     host->deliver(Direction::Output, "Speakers", std::vector<float>(audio::kFrameSamples, 0.9f));
     (void)app->wait_for_events("copilot-event", app->events().size() + 1, 50ms);
   }
-  EXPECT_EQ(events_of("systemAlert").at(0)["message"], kAudioFaultAlert);
+  EXPECT_EQ(events_of("systemAlert").at(0)["message"], texts::kAudioFaultAlert);
   thread.join();
   EXPECT_TRUE(stop.is_cancelled());
 }

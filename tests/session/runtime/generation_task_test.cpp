@@ -12,6 +12,7 @@
 #include "db/sessions.h"
 #include "db/settings.h"
 #include "records/codec.h"
+#include "session/session_texts.h"
 #include "support/process.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
@@ -208,7 +209,7 @@ TEST_F(GenerationTaskTest, TheAnswerAfterTheSessionLimitFailsWithTheLimitAlert) 
   EXPECT_EQ(failed, std::vector<std::string>{"r4"});
   const auto alerts = events_of("systemAlert");
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0]["message"], kAnswerLimitAlert);
+  EXPECT_EQ(alerts[0]["message"], texts::kAnswerLimitAlert);
   EXPECT_EQ(status->lock()->metrics.generationLimit, 3u);
 }
 
