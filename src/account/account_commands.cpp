@@ -1,6 +1,7 @@
 #include "account/account_commands.h"
 
 #include "account/account_error.h"
+#include "account/account_texts.h"
 #include "account/fetch_status.h"
 #include "account/email_sign_in.h"
 #include "account/google/google_sign_in.h"
@@ -33,7 +34,7 @@ Result<AccountStatus, AppError> verify_command(const CallingWindow& window, AppH
   auto state = require_account(app);
   if (!state) return unexpected(std::move(state.error()));
   auto prompt = app.states().find<platform::NativePrompt>();
-  if (!prompt) return unexpected(lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", "Credential dialog failed (no dialog)"));
+  if (!prompt) return unexpected(lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", texts::kNoCredentialDialog));
   return account_verify(**state, *prompt, app, window.label);
 }
 

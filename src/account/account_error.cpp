@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "account/account_texts.h"
+
 namespace parlune::account {
 namespace {
 
@@ -49,7 +51,7 @@ std::optional<AccountErrorKind> kind_of_server_code(std::string_view code) {
 }
 
 lib::AppError account_unavailable_error() {
-  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Akun belum tersedia.");
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kAccountUnavailable);
 }
 
 }  // namespace parlune::account

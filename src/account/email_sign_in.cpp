@@ -4,6 +4,7 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
+#include "account/account_texts.h"
 #include "account/wipe_sign_out.h"
 #include "account/email_address.h"
 #include "base/utf8.h"
@@ -36,7 +37,7 @@ Result<std::string, lib::AppError> prompt_email_code(platform::NativePrompt& pro
       return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     }
     return unexpected(
-        lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", "Credential dialog failed (" + answer.error().message + ")"));
+        lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", texts::kCredentialDialogFailed + answer.error().message + ")"));
   }
   if (!base::is_valid_utf8(*answer)) {
     OPENSSL_cleanse(answer->data(), answer->size());
@@ -54,8 +55,8 @@ struct WipedText {
 }  // namespace
 
 platform::SecretPromptRequest email_code_prompt(std::string_view address) {
-  return {.caption = "Parlune — Verifikasi email",
-          .message = "Kode untuk " + std::string(address) + ". Masukkan kode dari email pada kolom Password."};
+  return {.caption = texts::kEmailCodeCaption,
+          .message = texts::kEmailCodeLead + std::string(address) + texts::kEmailCodeTail};
 }
 
 Result<AccountStatus, lib::AppError> account_email(AccountState& state, std::string_view email, bool create_account) {

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "assistant/assistant_texts.h"
 #include "assistant/config_store.h"
 #include "assistant/config_validation.h"
 #include "db/settings.h"
@@ -29,13 +30,12 @@ Result<void, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandl
                                            ipc::AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (sessions.finalizing()) {
-    return unexpected(session_active("Tunggu ringkasan akhir selesai sebelum mengubah pengaturan AI."));
+    return unexpected(session_active(texts::kSummaryFinishing));
   }
   auto stored = load_assistant_config(db, app);
   if (!stored) return unexpected(std::move(stored.error()));
   if (*active && session_features_differ(*stored, config)) {
-    return unexpected(session_active(
-        "Hentikan sesi sebelum mengganti fitur, mode akses, atau profil. Bahasa dapat diubah saat sesi berjalan."));
+    return unexpected(session_active(texts::kOnlyLanguageDuringSession));
   }
   if (auto valid = validate_assistant_config(config, db); !valid) return valid;
   auto written =

@@ -1,5 +1,7 @@
 #include "lib/error_conversions.h"
 
+#include "presets/preset_texts.h"
+
 namespace parlune::lib {
 
 AppError map_storage_error(db::DbError error) {
@@ -57,6 +59,6 @@ AppError account_storage_error() { return account_error(lib::ErrorKind::Storage)
 
 AppError account_response_error() { return account_error(lib::ErrorKind::Response); }
 
-AppError invalid_preset_error() { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Preset tidak valid."); }
+AppError invalid_preset_error() { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", presets::texts::kPresetInvalid); }
 
 }  // namespace parlune::lib

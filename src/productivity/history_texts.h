@@ -18,6 +18,9 @@ inline constexpr const char* kMarkdownFilterName = "Markdown";
 inline constexpr const char* kMarkdownExtension = "md";
 inline constexpr const char* kMarkdownFileName = "quarel-session.md";
 
+// Meeting items.
+inline constexpr const char* kItemInvalid = "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.";
+
 // Reminders.
 inline constexpr const char* kReminderLeadTimes = "Pilih pengingat 5, 10, 15, 30 atau 60 menit.";
 inline constexpr const char* kReminderPlanUnsaved = "Simpan rencana terlebih dahulu.";

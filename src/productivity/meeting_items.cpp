@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
+#include "productivity/history_texts.h"
 #include "records/codec.h"
 
 namespace parlune::productivity {
@@ -28,8 +29,7 @@ std::optional<lib::AppError> validate_meeting_item(const MeetingItem& item) {
                      item.owner.size() <= kMaxOwnerBytes && item.dueDate.size() <= kMaxDueDateBytes &&
                      item.references.size() <= kMaxReferences;
   if (valid) return std::nullopt;
-  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal",
-                        "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.");
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", kItemInvalid);
 }
 
 std::optional<MeetingItem> suggestion_to_item(const Suggestion& suggestion, std::string_view session_id,

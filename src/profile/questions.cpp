@@ -9,6 +9,7 @@
 #include "json/writer.h"
 #include "lib/error_conversions.h"
 #include "profile/budget.h"
+#include "profile/profile_texts.h"
 #include "rt/deadline.h"
 
 namespace parlune::profile {
@@ -41,7 +42,7 @@ Result<std::string, lib::AppError> collect_question_text(ai::ChatStream stream) 
   }
   if (base::is_blank(text)) {
     return unexpected(
-        lib::detailed_error(lib::ErrorKind::EmptyResponse, "error.internal", "AI tidak mengembalikan pertanyaan. Coba kembali."));
+        lib::detailed_error(lib::ErrorKind::EmptyResponse, "error.internal", texts::kNoQuestions));
   }
   return text;
 }
@@ -71,7 +72,7 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
   const auto budget =
       compute_token_budget(profile.resumeDigest, profile.jobDescription, profile.notes, profile.customInstructions);
   if (!budget.isValid) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Ringkas konteks sebelum meminta pertanyaan AI."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kSummariseFirst));
   }
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
@@ -93,7 +94,7 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
                                  });
   if (std::holds_alternative<rt::RaceLoss>(raced)) {
     return unexpected(
-        lib::detailed_error(lib::ErrorKind::Timeout, "error.internal", "Permintaan pertanyaan melewati batas waktu. Coba kembali."));
+        lib::detailed_error(lib::ErrorKind::Timeout, "error.internal", texts::kQuestionsTimedOut));
   }
   return std::get<Result<std::string, lib::AppError>>(std::move(raced));
 }

@@ -4,14 +4,15 @@
 
 #include "lib/error_conversions.h"
 #include "rt/task_pool.h"
+#include "secrets/secret_texts.h"
 
 namespace parlune::secrets {
 namespace {
 
 platform::SecretPromptRequest key_request(ProviderId provider) {
   const std::string name(provider_display_name(provider));
-  return {.caption = "Hubungkan " + name,
-          .message = "Tempel API key " + name + ". Key disimpan di penyimpanan kredensial sistem."};
+  return {.caption = texts::kPromptCaptionLead + name,
+          .message = texts::kPromptMessageLead + name + texts::kPromptMessageTail};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "secrets/key_entry.h"
 #include "secrets/key_portal.h"
 #include "secrets/key_test.h"
+#include "secrets/secret_texts.h"
 
 namespace parlune::secrets {
 namespace {
@@ -59,7 +60,7 @@ Result<void, lib::AppError> secret_delete(ProviderId provider, lib::AppHandle& a
   const auto active = sessions.active_session_id.lock();
   if (*active) {
     return unexpected(
-        lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", "Akhiri sesi sebelum menghapus key yang digunakan."));
+        lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", texts::kDeleteDuringSession));
   }
   auto deleted =
       on_store_worker([&] { return delete_api_key(credentials.store(), credentials.service_name(), provider); });

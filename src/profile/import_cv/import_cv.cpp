@@ -11,6 +11,7 @@
 #include "profile/import_cv/clean_text.h"
 #include "profile/import_cv/docx_text.h"
 #include "profile/import_cv/pdf_text.h"
+#include "profile/profile_texts.h"
 #include "profile/token_estimate.h"
 
 namespace parlune::profile {
@@ -34,7 +35,7 @@ lib::AppError unsupported_type(std::string details) {
 }
 
 lib::AppError no_text() {
-  return lib::detailed_error(lib::ErrorKind::ResumeNoText, "error.resume_no_text", "No selectable text found. Paste the text instead.");
+  return lib::detailed_error(lib::ErrorKind::ResumeNoText, "error.resume_no_text", texts::kNoSelectableText);
 }
 
 lib::AppError file_read_failed() { return lib::plain_error(lib::ErrorKind::ParseFailed, "error.file_read_failed"); }
@@ -42,16 +43,16 @@ lib::AppError file_read_failed() { return lib::plain_error(lib::ErrorKind::Parse
 Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view bytes) {
   switch (format) {
     case CvFormat::Pdf:
-      if (!bytes.starts_with("%PDF-")) return unexpected(unsupported_type("File header does not match PDF magic bytes"));
+      if (!bytes.starts_with("%PDF-")) return unexpected(unsupported_type(texts::kNotPdf));
       return pdf_text(bytes);
     case CvFormat::Docx:
       if (!bytes.starts_with(kZipSignature)) {
-        return unexpected(unsupported_type("File header does not match DOCX/ZIP magic bytes"));
+        return unexpected(unsupported_type(texts::kNotDocx));
       }
       return docx_text(bytes);
     case CvFormat::Text:
       if (bytes.starts_with("MZ") || bytes.starts_with(kElfSignature) || bytes.starts_with(kZipSignature)) {
-        return unexpected(unsupported_type("Binary executable cannot be read as text"));
+        return unexpected(unsupported_type(texts::kBinaryAsText));
       }
       if (!base::is_valid_utf8(bytes)) return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_utf8_text"));
       return std::string(bytes);
@@ -64,7 +65,7 @@ Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view by
 Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_name, std::string_view bytes) {
   if (bytes.size() > kMaxCvFileBytes) {
     return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.resume_too_large",
-                                                  "File size " + std::to_string(bytes.size()) + " exceeds 5 MB limit"));
+                                                  texts::kFileSizeLead + std::to_string(bytes.size()) + texts::kFileSizeLimit));
   }
   const std::string name = ascii_lower(source_name);
   CvFormat format;
@@ -75,7 +76,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
   } else if (name.ends_with(".txt") || name.ends_with(".md")) {
     format = CvFormat::Text;
   } else {
-    return unexpected(unsupported_type("Unsupported extension for " + std::string(source_name)));
+    return unexpected(unsupported_type(texts::kUnsupportedExtension + std::string(source_name)));
   }
   auto raw = raw_text(format, bytes);
   if (!raw) return unexpected(std::move(raw.error()));

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/unicode_text.h"
+#include "profile/profile_texts.h"
 
 namespace parlune::profile {
 namespace {
@@ -38,20 +39,19 @@ std::string page_text(const poppler::page& page) {
 
 Result<std::string, lib::AppError> pdf_text(std::string_view bytes) {
   install_poppler_error_function();
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return unexpected(load_failed("PDF is too large to load"));
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return unexpected(load_failed(texts::kPdfTooLargeToLoad));
   last_poppler_message.clear();
   // poppler reads from the caller's bytes, which outlive the document.
   std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
   if (!document) {
-    return unexpected(load_failed(last_poppler_message.empty() ? "PDF could not be read" : last_poppler_message));
+    return unexpected(load_failed(last_poppler_message.empty() ? texts::kPdfUnreadable : last_poppler_message));
   }
-  if (document->is_locked()) return unexpected(load_failed("PDF is protected by a password"));
+  if (document->is_locked()) return unexpected(load_failed(texts::kPdfLocked));
 
   const int pages = document->pages();
   if (pages > kMaxPdfPages) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_page_limit",
-        "PDF melebihi 100 halaman. Pilih halaman yang diperlukan atau tempel bagian teks saja."));
+    return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_page_limit", texts::kPdfPageLimit));
   }
   std::string text;
   for (int index = 0; index < pages; ++index) {
@@ -60,8 +60,7 @@ Result<std::string, lib::AppError> pdf_text(std::string_view bytes) {
     const std::string page_content = page_text(*page);
     if (base::is_blank(page_content)) continue;
     if (text.size() + page_content.size() >= kMaxPdfTextBytes) {
-      return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_text_limit",
-          "Teks PDF melebihi 512 KiB. Pilih halaman yang diperlukan atau tempel bagian teks saja."));
+      return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_text_limit", texts::kPdfTextLimit));
     }
     text += page_content;
     text += '\n';
