@@ -37,12 +37,20 @@ std::string spoken_wav(const std::string& text, const std::filesystem::path& fol
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// The managed service a host reaches, with the certificate it trusts written into `folder`.
+struct ManagedService {
+  test::FakeManagedService& service;
+  std::filesystem::path folder;
+};
+
 // One host with the fake as both providers, its control section and its
 // copilot events, which it keeps in arrival order.
 class LiveHost {
  public:
   LiveHost(test::FakeAiServer& fake, std::optional<std::filesystem::path> data_folder = std::nullopt)
       : host_(start(fake, std::move(data_folder))), client_(host_->client()), events_(host_->port(), host_->token()) {}
+  LiveHost(test::FakeAiServer& fake, const ManagedService& managed)
+      : host_(start(fake, managed)), client_(host_->client()), events_(host_->port(), host_->token()) {}
 
   bool ready() const { return host_->started() && events_.connected(); }
   HostProcess& process() { return *host_; }
@@ -99,6 +107,17 @@ class LiveHost {
     auto host = folder ? std::make_unique<HostProcess>(*folder) : std::make_unique<HostProcess>();
     unsetenv("PARLUNE_TEST_OPENAI_ORIGIN");
     unsetenv("PARLUNE_TEST_GROQ_ORIGIN");
+    return host;
+  }
+
+  static std::unique_ptr<HostProcess> start(test::FakeAiServer& fake, const ManagedService& managed) {
+    const auto ca = managed.folder / "managed-ca.pem";
+    std::ofstream(ca) << managed.service.certificate_pem();
+    setenv("PARLUNE_TEST_MANAGED_ORIGIN", managed.service.origin().c_str(), 1);
+    setenv("PARLUNE_TEST_MANAGED_CA", ca.c_str(), 1);
+    auto host = start(fake, std::nullopt);
+    unsetenv("PARLUNE_TEST_MANAGED_ORIGIN");
+    unsetenv("PARLUNE_TEST_MANAGED_CA");
     return host;
   }
 
@@ -317,13 +336,7 @@ TEST(TestHostLiveSession, AnInterviewSharesItsFinalTranscriptAndAMeetingNothing)
   test::TempDir scratch;
   const auto wav = spoken_wav(kQuestion, scratch.path(), 16000, 1);
   ASSERT_FALSE(wav.empty());
-  const auto ca = scratch.path() / "managed-ca.pem";
-  std::ofstream(ca) << service.certificate_pem();
-  setenv("PARLUNE_TEST_MANAGED_ORIGIN", service.origin().c_str(), 1);
-  setenv("PARLUNE_TEST_MANAGED_CA", ca.c_str(), 1);
-  LiveHost host(fake);
-  unsetenv("PARLUNE_TEST_MANAGED_ORIGIN");
-  unsetenv("PARLUNE_TEST_MANAGED_CA");
+  LiveHost host(fake, ManagedService{service, scratch.path()});
   ASSERT_TRUE(host.ready()) << host.process().output();
   ASSERT_EQ(host.client().Put("/test/credential?service=quarel-managed-account&user=session",
                               service.stored_session("rina@example.com"), "text/plain")->status, 204);
@@ -369,13 +382,7 @@ TEST(TestHostLiveSession, AManagedSessionRunsOnTheServiceAndEndsWithTheSignOut) 
   test::TempDir scratch;
   const auto wav = spoken_wav(kQuestion, scratch.path(), 16000, 1);
   ASSERT_FALSE(wav.empty());
-  const auto ca = scratch.path() / "managed-ca.pem";
-  std::ofstream(ca) << service.certificate_pem();
-  setenv("PARLUNE_TEST_MANAGED_ORIGIN", service.origin().c_str(), 1);
-  setenv("PARLUNE_TEST_MANAGED_CA", ca.c_str(), 1);
-  LiveHost host(fake);
-  unsetenv("PARLUNE_TEST_MANAGED_ORIGIN");
-  unsetenv("PARLUNE_TEST_MANAGED_CA");
+  LiveHost host(fake, ManagedService{service, scratch.path()});
   ASSERT_TRUE(host.ready()) << host.process().output();
   ASSERT_EQ(host.client().Put("/test/credential?service=quarel-managed-account&user=session",
                               service.stored_session("rina@example.com"), "text/plain")->status, 204);
