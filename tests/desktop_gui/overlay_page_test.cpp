@@ -46,11 +46,9 @@ nlohmann::ordered_json copilot(const char* type, nlohmann::ordered_json payload)
 
 TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
   gtk_init(nullptr, nullptr);
-  test::TempFolder home;
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  const auto data_folder = home.path() / "com.mirtoai.desktop";
-  ASSERT_TRUE(seed_set_up_user(data_folder));
-  LinuxDesktop desktop(data_folder);
+  SetUpUserDesktop user;
+  ASSERT_TRUE(user.seeded());
+  LinuxDesktop& desktop = user.desktop();
   auto& windows = desktop.desktop().windows;
   PageDriver settings(windows, "settings");
   PageDriver overlay(windows, "overlay");
@@ -127,7 +125,6 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
         " return await window.__PARLUNE_BRIDGE__.window.outerPosition();");
     if (back != nlohmann::json({{"x", 900}, {"y", 500}})) failure += "after a reload at " + back.dump() + "\n";
   });
-  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(run.failure, "");
   EXPECT_EQ(run.code, 0) << run.errors;
 }

@@ -46,11 +46,9 @@ constexpr const char* kSeed = R"(
 
 TEST(ProfileAndAgenda, BothTabsShowSavedDataInBothLanguages) {
   gtk_init(nullptr, nullptr);
-  test::TempFolder home;
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  const auto data_folder = home.path() / "com.mirtoai.desktop";
-  ASSERT_TRUE(seed_set_up_user(data_folder));
-  LinuxDesktop desktop(data_folder);
+  SetUpUserDesktop user;
+  ASSERT_TRUE(user.seeded());
+  LinuxDesktop& desktop = user.desktop();
   PageDriver driver(desktop.desktop().windows, "settings");
   const auto shot = [](const std::string& name) { return std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / name; };
 
@@ -71,7 +69,6 @@ TEST(ProfileAndAgenda, BothTabsShowSavedDataInBothLanguages) {
       driver.screenshot(shot(std::string("settings-interviews-") + locale + ".png"));
     }
   });
-  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(run.failure, "");
   EXPECT_EQ(run.code, 0) << run.errors;
 }

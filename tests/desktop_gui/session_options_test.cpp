@@ -48,11 +48,9 @@ constexpr const char* kSeed = R"(
 
 TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
   gtk_init(nullptr, nullptr);
-  test::TempFolder home;
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  const auto data_folder = home.path() / "com.mirtoai.desktop";
-  ASSERT_TRUE(seed_set_up_user(data_folder));
-  LinuxDesktop desktop(data_folder);
+  SetUpUserDesktop user;
+  ASSERT_TRUE(user.seeded());
+  LinuxDesktop& desktop = user.desktop();
   auto& windows = desktop.desktop().windows;
   PageDriver settings(windows, "settings");
   PageDriver overlay(windows, "overlay");
@@ -120,7 +118,6 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
       overlay.wait_for("!document.querySelector('.quick-settings')");
     }
   });
-  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(run.failure, "");
   EXPECT_EQ(run.code, 0) << run.errors;
 }

@@ -2,10 +2,14 @@
 // with Debian's sqlite3 before the program opens it.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/linux/linux_desktop.h"
 #include "support/process.h"
+#include "support/temp_database.h"
 
 namespace parlune::platform::linux_desktop {
 
@@ -20,5 +24,24 @@ inline bool seed_set_up_user(const std::filesystem::path& data_folder) {
                             "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
                             "INSERT INTO settings VALUES ('assistant_config', '" + config + "');"});
 }
+
+// The program's desktop over a set-up user's data folder in a fresh home, which
+// XDG_DATA_HOME names while it lives.
+class SetUpUserDesktop {
+ public:
+  SetUpUserDesktop() {
+    setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+    if (seed_set_up_user(data_folder())) desktop_.emplace(data_folder());
+  }
+  ~SetUpUserDesktop() { unsetenv("XDG_DATA_HOME"); }
+
+  bool seeded() const { return desktop_.has_value(); }
+  std::filesystem::path data_folder() const { return home_.path() / "com.mirtoai.desktop"; }
+  LinuxDesktop& desktop() { return *desktop_; }
+
+ private:
+  test::TempFolder home_;
+  std::optional<LinuxDesktop> desktop_;
+};
 
 }  // namespace parlune::platform::linux_desktop

@@ -51,11 +51,9 @@ const Tab kTabs[] = {
 
 TEST(SettingsTabs, EveryShownTabInBothLanguages) {
   gtk_init(nullptr, nullptr);
-  test::TempFolder home;
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  const auto data_folder = home.path() / "com.mirtoai.desktop";
-  ASSERT_TRUE(seed_set_up_user(data_folder));
-  LinuxDesktop desktop(data_folder);
+  SetUpUserDesktop user;
+  ASSERT_TRUE(user.seeded());
+  LinuxDesktop& desktop = user.desktop();
   PageDriver driver(desktop.desktop().windows, "settings");
   PageDriver overlay(desktop.desktop().windows, "overlay");
 
@@ -126,7 +124,6 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
       if (!errors.empty()) failure += std::string(locale) + ": page errors " + errors.dump() + "\n";
     }
   });
-  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(run.failure, "");
   EXPECT_EQ(run.code, 0) << run.errors;
 }
