@@ -75,6 +75,14 @@ TEST_F(PracticeVoice, GroqSpeaksAShortEnglishQuestion) {
   EXPECT_EQ(sent.body,
             R"({"model":"canopylabs/orpheus-v1-english","input":"Why \"this\" role?","voice":"hannah","response_format":"wav"})");
   EXPECT_FALSE(*work->slot().lock());
+
+  // Characters after trimming count, not bytes: 200 two-byte letters still go to Groq.
+  std::string accented;
+  for (int i = 0; i < 200; ++i) accented += "é";
+  server.answer(kSpeech, {.content_type = "audio/wav", .pieces = {groq_wav(45)}});
+  const auto long_wav = speak("en", "  " + accented + "  ");
+  ASSERT_TRUE(long_wav) << lib::app_error_text(long_wav.error());
+  EXPECT_EQ(long_wav->bytes.size(), 45u);
 }
 
 TEST_F(PracticeVoice, WhatGroqCannotGiveFallsToTheRealtimeRoute) {

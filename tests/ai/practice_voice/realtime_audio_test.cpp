@@ -94,7 +94,9 @@ TEST_F(RealtimeAudio, WhatTheServerSendsDecidesTheOutcome) {
     json steps;
     std::optional<std::size_t> wav_size;  // none: voice_unavailable
   } cases[] = {
-      {"the largest PCM", configured({audio(1'048'576), audio(1'048'576), done("completed")}), 2'097'196},
+      // One delta of 2,796,204 characters: the largest message that can succeed.
+      {"the largest PCM", configured({audio(2'097'152), done("completed")}), 2'097'196},
+      {"the largest PCM in pieces", configured({audio(1'048'576), audio(1'048'576), done("completed")}), 2'097'196},
       {"other JSON and frames ignored, audio before the confirmation kept",
        json::array({await("session.update"), audio(2), ignored[0], ignored[1], ignored[2], ignored[3], ignored[4],
                     ignored[5], ignored[6], kUpdated, await("response.create"), audio(2), done("completed")}),
