@@ -11,6 +11,7 @@ Reads one JSON scenario from standard input, {"steps": [...]}, then prints
   {"binary": TEXT}        a binary frame
   {"ping": TEXT}          a ping frame
   {"close": CODE}         a close frame, then the end
+  {"refuse": STATUS}      (first step only) the handshake is answered with STATUS
 What it received goes to standard output as JSON lines: {"path", "headers"}
 per connection, {"text"} or {"binary"} per message, and {"closed": CODE,
 "close_frame": BOOL} at the end (1006 and false: the peer just dropped).
@@ -20,6 +21,7 @@ import argparse
 import asyncio
 import base64
 import json
+from http import HTTPStatus
 import ssl
 import sys
 
@@ -81,6 +83,16 @@ async def serve(ws, path, steps):
     emit({"closed": ws.close_code, "close_frame": ws.close_rcvd is not None})
 
 
+def refusal(steps):
+    """The handshake's answer when the first step refuses it."""
+    async def process_request(path, headers):
+        if steps and "refuse" in steps[0]:
+            emit({"refused": path})
+            return HTTPStatus(steps[0]["refuse"]), [], b"refused\n"
+        return None
+    return process_request
+
+
 async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
@@ -91,7 +103,7 @@ async def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     async with websockets.serve(lambda ws, path: serve(ws, path, steps), args.host, 0, ssl=context,
-                                compression=None, max_size=None, ping_interval=None) as server:
+                                process_request=refusal(steps), compression=None, max_size=None, ping_interval=None) as server:
         emit({"listening": server.sockets[0].getsockname()[1]})
         await asyncio.Future()
 

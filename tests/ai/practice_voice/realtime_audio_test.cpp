@@ -130,7 +130,9 @@ TEST_F(RealtimeAudio, WhatTheServerSendsDecidesTheOutcome) {
   }
 }
 
-TEST_F(RealtimeAudio, RefusesACertificateItCannotTrust) {
+TEST_F(RealtimeAudio, ARefusedHandshakeOrAnUntrustedCertificateEndsTheCall) {
+  test::RealtimePeer refusing(json::array({{{"refuse", 401}}}));
+  EXPECT_EQ(speak(refusing).error(), voice_unavailable());
   // Signed by the trusted certificate's key, but for 127.0.0.1, not 127.0.0.2.
   test::RealtimePeer other_name(configured({audio(2), done("completed")}), "127.0.0.2");
   EXPECT_EQ(speak(other_name).error(), voice_unavailable());
