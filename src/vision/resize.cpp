@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -20,12 +21,16 @@ std::uint32_t rounded_side(double value) {
 
 // Weights in fixed point: 8-bit samples times the weights stay within 32 bits.
 constexpr int kPrecisionBits = 32 - 8 - 2;
+constexpr std::int32_t kHalf = 1 << (kPrecisionBits - 1);
 
-// One output sample's window into the input: its first index and its weights.
+// Each output sample's window into the input: its first index and `count`
+// weights. Every window has the same count (zero weights pad the shorter
+// ones, and a window near the end starts earlier), so the loops run a fixed
+// length and never read past the input.
 struct Taps {
   std::vector<std::uint32_t> first;
-  std::vector<std::int32_t> weights;  // `width` per output sample
-  std::size_t width = 0;
+  std::vector<std::int32_t> weights;  // `count` per output sample
+  std::size_t count = 0;
 };
 
 double triangle(double x) {
@@ -39,29 +44,39 @@ Taps make_taps(std::uint32_t in_size, std::uint32_t out_size) {
   const double scale = static_cast<double>(in_size) / out_size;
   const double filter_scale = std::max(scale, 1.0);
   const double support = filter_scale;  // the triangle's support is 1
-  Taps taps;
-  taps.width = static_cast<std::size_t>(std::ceil(support)) * 2 + 1;
-  taps.first.resize(out_size);
-  taps.weights.assign(static_cast<std::size_t>(out_size) * taps.width, 0);
-  std::vector<double> k(taps.width);
+  const std::size_t window = static_cast<std::size_t>(std::ceil(support)) * 2 + 1;
+  std::vector<std::uint32_t> first(out_size);
+  std::vector<std::int32_t> weights(static_cast<std::size_t>(out_size) * window, 0);
+  std::vector<double> k(window);
+  std::size_t count = 1;
   for (std::uint32_t i = 0; i < out_size; ++i) {
     const double center = (i + 0.5) * scale;
     const auto low = static_cast<std::int64_t>(center - support + 0.5);
     const auto high = static_cast<std::int64_t>(center + support + 0.5);
-    const std::int64_t first = std::max<std::int64_t>(low, 0);
-    const std::int64_t count = std::min<std::int64_t>(high, in_size) - first;
+    const std::int64_t start = std::max<std::int64_t>(low, 0);
+    const std::int64_t span = std::min<std::int64_t>(high, in_size) - start;
     double total = 0;
     std::fill(k.begin(), k.end(), 0.0);
-    for (std::int64_t x = 0; x < count && x < static_cast<std::int64_t>(taps.width); ++x) {
-      k[x] = triangle((x + first - center + 0.5) / filter_scale);
+    for (std::int64_t x = 0; x < span && x < static_cast<std::int64_t>(window); ++x) {
+      k[x] = triangle((x + start - center + 0.5) / filter_scale);
       total += k[x];
     }
-    taps.first[i] = static_cast<std::uint32_t>(first);
-    auto* weights = &taps.weights[static_cast<std::size_t>(i) * taps.width];
-    for (std::size_t x = 0; x < taps.width; ++x) {
-      const double w = total != 0 ? k[x] / total : 0.0;
-      weights[x] = static_cast<std::int32_t>(std::lround(w * (1 << kPrecisionBits)));
+    first[i] = static_cast<std::uint32_t>(start);
+    auto* w = &weights[static_cast<std::size_t>(i) * window];
+    for (std::size_t x = 0; x < window; ++x) {
+      const double share = total != 0 ? k[x] / total : 0.0;
+      w[x] = static_cast<std::int32_t>(std::lround(share * (1 << kPrecisionBits)));
+      if (w[x] != 0) count = std::max(count, x + 1);
     }
+  }
+  Taps taps{std::move(first), std::vector<std::int32_t>(static_cast<std::size_t>(out_size) * count, 0), count};
+  for (std::uint32_t i = 0; i < out_size; ++i) {
+    const std::uint32_t start = std::min<std::uint32_t>(taps.first[i], in_size - static_cast<std::uint32_t>(count));
+    const std::size_t shift = taps.first[i] - start;
+    const auto* from = &weights[static_cast<std::size_t>(i) * window];
+    auto* to = &taps.weights[static_cast<std::size_t>(i) * count];
+    for (std::size_t x = 0; x + shift < count; ++x) to[x + shift] = from[x];
+    taps.first[i] = start;
   }
   return taps;
 }
@@ -71,63 +86,40 @@ std::uint8_t clip8(std::int32_t sum) {
   return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-// The last tap with a weight, so the inner loops skip the zero tail.
-std::size_t used_taps(const Taps& taps, std::uint32_t i) {
-  const auto* w = &taps.weights[static_cast<std::size_t>(i) * taps.width];
-  std::size_t n = taps.width;
-  while (n > 0 && w[n - 1] == 0) --n;
-  return n;
+// One row across; `Count` the taps when fixed at compile time (0: taps.count).
+// An opaque picture's alpha stays 255, so only its colours are filtered.
+template <std::size_t Count, bool Opaque>
+void resample_row(const Taps& taps, const std::uint8_t* in, std::uint8_t* out, std::uint32_t out_width) {
+  const std::size_t count = Count ? Count : taps.count;
+  for (std::uint32_t x = 0; x < out_width; ++x, out += 4) {
+    const std::int32_t* w = &taps.weights[static_cast<std::size_t>(x) * count];
+    const std::uint8_t* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    std::int32_t r = kHalf, g = kHalf, b = kHalf, a = kHalf;
+    for (std::size_t t = 0; t < count; ++t, p += 4) {
+      r += p[0] * w[t];
+      g += p[1] * w[t];
+      b += p[2] * w[t];
+      if constexpr (!Opaque) a += p[3] * w[t];
+    }
+    out[0] = clip8(r);
+    out[1] = clip8(g);
+    out[2] = clip8(b);
+    out[3] = Opaque ? 255 : clip8(a);
+  }
 }
 
-std::vector<std::uint8_t> resample_rows(const std::uint8_t* in, std::uint32_t in_width, std::uint32_t rows,
-                                        std::uint32_t out_width) {
-  const Taps taps = make_taps(in_width, out_width);
-  std::vector<std::size_t> used(out_width);
-  for (std::uint32_t x = 0; x < out_width; ++x) used[x] = used_taps(taps, x);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(out_width) * rows * 4);
-  constexpr std::int32_t kHalf = 1 << (kPrecisionBits - 1);
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    const std::uint8_t* row = in + static_cast<std::size_t>(y) * in_width * 4;
-    std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out_width * 4;
-    for (std::uint32_t x = 0; x < out_width; ++x, target += 4) {
-      const std::int32_t* w = &taps.weights[static_cast<std::size_t>(x) * taps.width];
-      const std::uint8_t* p = row + static_cast<std::size_t>(taps.first[x]) * 4;
-      std::int32_t r = kHalf, g = kHalf, b = kHalf, a = kHalf;
-      for (std::size_t t = 0; t < used[x]; ++t, p += 4) {
-        r += p[0] * w[t];
-        g += p[1] * w[t];
-        b += p[2] * w[t];
-        a += p[3] * w[t];
-      }
-      target[0] = clip8(r);
-      target[1] = clip8(g);
-      target[2] = clip8(b);
-      target[3] = clip8(a);
-    }
-  }
-  return out;
-}
+using RowResampler = void (*)(const Taps&, const std::uint8_t*, std::uint8_t*, std::uint32_t);
 
-std::vector<std::uint8_t> resample_columns(const std::uint8_t* in, std::uint32_t width, std::uint32_t in_height,
-                                           std::uint32_t out_height) {
-  const Taps taps = make_taps(in_height, out_height);
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> out(stride * out_height);
-  std::vector<std::int32_t> sums(stride);
-  constexpr std::int32_t kHalf = 1 << (kPrecisionBits - 1);
-  for (std::uint32_t y = 0; y < out_height; ++y) {
-    const std::int32_t* w = &taps.weights[static_cast<std::size_t>(y) * taps.width];
-    const std::size_t n = used_taps(taps, y);
-    std::fill(sums.begin(), sums.end(), kHalf);
-    for (std::size_t t = 0; t < n; ++t) {
-      const std::uint8_t* row = in + (static_cast<std::size_t>(taps.first[y]) + t) * stride;
-      const std::int32_t weight = w[t];
-      for (std::size_t i = 0; i < stride; ++i) sums[i] += row[i] * weight;
-    }
-    std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * stride;
-    for (std::size_t i = 0; i < stride; ++i) target[i] = clip8(sums[i]);
+template <bool Opaque>
+RowResampler row_resampler(std::size_t count) {
+  switch (count) {
+    case 2: return resample_row<2, Opaque>;
+    case 3: return resample_row<3, Opaque>;
+    case 4: return resample_row<4, Opaque>;
+    case 5: return resample_row<5, Opaque>;
+    case 6: return resample_row<6, Opaque>;
+    default: return resample_row<0, Opaque>;
   }
-  return out;
 }
 
 std::uint8_t premultiplied(std::uint32_t value, std::uint32_t alpha) {
@@ -135,15 +127,16 @@ std::uint8_t premultiplied(std::uint32_t value, std::uint32_t alpha) {
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
 
-void premultiply(std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    const std::uint32_t alpha = pixels[i + 3];
-    for (std::size_t c = 0; c < 3; ++c) pixels[i + c] = premultiplied(pixels[i + c], alpha);
+void premultiply(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) {
+  for (std::size_t i = 0; i + 3 < bytes; i += 4) {
+    const std::uint32_t alpha = in[i + 3];
+    for (std::size_t c = 0; c < 3; ++c) out[i + c] = premultiplied(in[i + c], alpha);
+    out[i + 3] = in[i + 3];
   }
 }
 
-void unpremultiply(std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
+  for (std::size_t i = 0; i + 3 < bytes; i += 4) {
     const std::uint32_t alpha = pixels[i + 3];
     if (alpha == 0 || alpha == 255) continue;
     for (std::size_t c = 0; c < 3; ++c) {
@@ -152,11 +145,69 @@ void unpremultiply(std::vector<std::uint8_t>& pixels) {
   }
 }
 
+// Every alpha byte 255: one AND over whole pixels, without an early exit so
+// that it vectorises.
 bool all_opaque(const std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 3; i < pixels.size(); i += 4) {
-    if (pixels[i] != 255) return false;
+  std::uint32_t all = 0xffffffffu;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    std::uint32_t value;
+    std::memcpy(&value, &pixels[i], 4);
+    all &= value;
   }
-  return true;
+  std::uint8_t bytes[4];
+  std::memcpy(bytes, &all, 4);
+  return bytes[3] == 255;
+}
+
+// Input rows are filtered across on demand into a ring as tall as the
+// vertical window, and from there down into the output: one pass over the
+// input, no intermediate picture. Alpha is premultiplied row by row.
+std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::Size size, bool opaque) {
+  const std::size_t in_stride = static_cast<std::size_t>(image.width) * 4;
+  const std::size_t out_stride = static_cast<std::size_t>(size.width) * 4;
+  const bool across = size.width != image.width;
+  const Taps columns = across ? make_taps(image.width, size.width) : Taps{};
+  const RowResampler resample_across = opaque ? row_resampler<true>(columns.count) : row_resampler<false>(columns.count);
+  std::vector<std::uint8_t> premultiplied_row(opaque ? 0 : in_stride);
+  auto filter_row = [&](std::uint32_t y, std::uint8_t* to) {
+    const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * in_stride;
+    if (!opaque) {
+      premultiply(row, premultiplied_row.data(), in_stride);
+      row = premultiplied_row.data();
+    }
+    if (across) {
+      resample_across(columns, row, to, size.width);
+    } else {
+      std::memcpy(to, row, in_stride);
+    }
+  };
+
+  std::vector<std::uint8_t> out(out_stride * size.height);
+  if (size.height == image.height) {
+    for (std::uint32_t y = 0; y < size.height; ++y) filter_row(y, out.data() + y * out_stride);
+  } else {
+    const Taps rows = make_taps(image.height, size.height);
+    std::vector<std::uint8_t> ring(rows.count * out_stride);
+    auto ring_row = [&](std::uint32_t y) { return ring.data() + (y % rows.count) * out_stride; };
+    std::vector<std::int32_t> sums(out_stride);
+    std::uint32_t next = 0;  // the first input row not yet filtered across
+    for (std::uint32_t y = 0; y < size.height; ++y) {
+      const std::uint32_t first = rows.first[y];
+      const auto end = static_cast<std::uint32_t>(first + rows.count);
+      for (std::uint32_t r = std::max(next, first); r < end; ++r) filter_row(r, ring_row(r));
+      next = std::max(next, end);
+      std::fill(sums.begin(), sums.end(), kHalf);
+      for (std::size_t t = 0; t < rows.count; ++t) {
+        const std::uint8_t* row = ring_row(first + static_cast<std::uint32_t>(t));
+        const std::int32_t weight = rows.weights[y * rows.count + t];
+        for (std::size_t i = 0; i < out_stride; ++i) sums[i] += row[i] * weight;
+      }
+      std::uint8_t* target = out.data() + y * out_stride;
+      for (std::size_t i = 0; i < out_stride; ++i) target[i] = clip8(sums[i]);
+    }
+  }
+  if (!opaque) unpremultiply(out.data(), out.size());
+  return out;
 }
 
 }  // namespace
@@ -180,26 +231,11 @@ Result<platform::RgbaImage, ScreenCaptureError> resize_screenshot(const platform
   if (size.width == image.width && size.height == image.height) return image;
 
   const bool opaque = all_opaque(image.pixels);
-  std::vector<std::uint8_t> source;
-  const std::uint8_t* pixels = image.pixels.data();
-  if (!opaque) {
-    source = image.pixels;
-    premultiply(source);
-    pixels = source.data();
-  }
-  std::vector<std::uint8_t> wide;
-  if (size.width != image.width) {
-    wide = resample_rows(pixels, image.width, image.height, size.width);
-    pixels = wide.data();
-  }
-  std::vector<std::uint8_t> out = size.height != image.height
-                                      ? resample_columns(pixels, size.width, image.height, size.height)
-                                      : std::move(wide);
+  std::vector<std::uint8_t> out = resample(image, size, opaque);
   if (out.size() < static_cast<std::size_t>(size.width) * 4 * size.height) {
     return unexpected(ScreenCaptureError{ScreenCaptureError::Kind::Resize,
                                          "Failed to construct RgbaImage from resized buffer"});
   }
-  if (!opaque) unpremultiply(out);
   return platform::RgbaImage{size.width, size.height, std::move(out)};
 }
 
