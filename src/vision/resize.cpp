@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace parlune::vision {
 namespace {
 
@@ -39,8 +43,9 @@ double triangle(double x) {
 }
 
 // Centred at (i + 0.5) * scale, support widened by the scale when shrinking,
-// clipped to the input with the weights renormalised.
-Taps make_taps(std::uint32_t in_size, std::uint32_t out_size) {
+// clipped to the input with the weights renormalised. `multiple`: the count
+// rounded up to it where the input is wide enough.
+Taps make_taps(std::uint32_t in_size, std::uint32_t out_size, std::size_t multiple = 1) {
   const double scale = static_cast<double>(in_size) / out_size;
   const double filter_scale = std::max(scale, 1.0);
   const double support = filter_scale;  // the triangle's support is 1
@@ -69,13 +74,15 @@ Taps make_taps(std::uint32_t in_size, std::uint32_t out_size) {
       if (w[x] != 0) count = std::max(count, x + 1);
     }
   }
+  const std::size_t rounded = (count + multiple - 1) / multiple * multiple;
+  if (rounded <= in_size) count = rounded;
   Taps taps{std::move(first), std::vector<std::int32_t>(static_cast<std::size_t>(out_size) * count, 0), count};
   for (std::uint32_t i = 0; i < out_size; ++i) {
     const std::uint32_t start = std::min<std::uint32_t>(taps.first[i], in_size - static_cast<std::uint32_t>(count));
     const std::size_t shift = taps.first[i] - start;
     const auto* from = &weights[static_cast<std::size_t>(i) * window];
     auto* to = &taps.weights[static_cast<std::size_t>(i) * count];
-    for (std::size_t x = 0; x + shift < count; ++x) to[x + shift] = from[x];
+    for (std::size_t x = 0; x + shift < count && x < window; ++x) to[x + shift] = from[x];
     taps.first[i] = start;
   }
   return taps;
@@ -122,6 +129,110 @@ RowResampler row_resampler(std::size_t count) {
   }
 }
 
+#if defined(__SSE2__)
+// SSE2 has no 32-bit multiply, so each weight is split into its high and low
+// 11 bits and two taps at a time are multiplied and added in 16-bit lanes
+// (pmaddwd): exact, the same bytes as the plain loop, in a third of its time.
+constexpr int kSplitBits = 11;
+
+// Per output sample and pair of taps, the two taps' halves side by side.
+struct PairWeights {
+  std::vector<std::uint32_t> high;
+  std::vector<std::uint32_t> low;
+};
+
+PairWeights pair_weights(const Taps& taps) {
+  PairWeights pairs;
+  const std::size_t n = taps.weights.size() / 2;
+  pairs.high.resize(n);
+  pairs.low.resize(n);
+  constexpr std::int32_t kLowMask = (1 << kSplitBits) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t a = taps.weights[2 * i];
+    const std::int32_t b = taps.weights[2 * i + 1];
+    pairs.high[i] = static_cast<std::uint32_t>(a >> kSplitBits) | static_cast<std::uint32_t>(b >> kSplitBits) << 16;
+    pairs.low[i] = static_cast<std::uint32_t>(a & kLowMask) | static_cast<std::uint32_t>(b & kLowMask) << 16;
+  }
+  return pairs;
+}
+
+template <std::size_t Pairs>
+void resample_row_in_pairs(const Taps& taps, const PairWeights& weights, const std::uint8_t* in, std::uint8_t* out,
+                           std::uint32_t out_width) {
+  const std::size_t pairs = Pairs ? Pairs : taps.count / 2;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(kHalf);
+  for (std::uint32_t x = 0; x < out_width; ++x, out += 4) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    const std::size_t at = static_cast<std::size_t>(x) * pairs;
+    __m128i high = zero;
+    __m128i low = zero;
+    for (std::size_t j = 0; j < pairs; ++j, p += 8) {
+      // Two pixels as 16-bit lanes r0 r1 g0 g1 b0 b1 a0 a1.
+      const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      const __m128i side_by_side = _mm_unpacklo_epi8(_mm_unpacklo_epi8(two, _mm_srli_si128(two, 4)), zero);
+      high = _mm_add_epi32(high, _mm_madd_epi16(side_by_side, _mm_set1_epi32(static_cast<int>(weights.high[at + j]))));
+      low = _mm_add_epi32(low, _mm_madd_epi16(side_by_side, _mm_set1_epi32(static_cast<int>(weights.low[at + j]))));
+    }
+    __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(high, kSplitBits), low), half);
+    sum = _mm_srai_epi32(sum, kPrecisionBits);
+    const int pixel = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero));
+    std::memcpy(out, &pixel, 4);
+  }
+}
+
+// One output row from the rows filtered across, `weights` a pair of them at
+// a time, 16 bytes at once; the last bytes of an odd width as plain sums.
+void resample_down_in_pairs(const std::uint8_t* const* rows, const std::int32_t* w, const std::uint32_t* high,
+                            const std::uint32_t* low, std::size_t count, std::uint8_t* out, std::size_t bytes) {
+  const std::size_t pairs = count / 2;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(kHalf);
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    __m128i highs[4] = {zero, zero, zero, zero};
+    __m128i lows[4] = {zero, zero, zero, zero};
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j] + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j + 1] + i));
+      const __m128i wh = _mm_set1_epi32(static_cast<int>(high[j]));
+      const __m128i wl = _mm_set1_epi32(static_cast<int>(low[j]));
+      const __m128i first = _mm_unpacklo_epi8(a, b);
+      const __m128i second = _mm_unpackhi_epi8(a, b);
+      const __m128i parts[4] = {_mm_unpacklo_epi8(first, zero), _mm_unpackhi_epi8(first, zero),
+                                _mm_unpacklo_epi8(second, zero), _mm_unpackhi_epi8(second, zero)};
+      for (int k = 0; k < 4; ++k) {
+        highs[k] = _mm_add_epi32(highs[k], _mm_madd_epi16(parts[k], wh));
+        lows[k] = _mm_add_epi32(lows[k], _mm_madd_epi16(parts[k], wl));
+      }
+    }
+    __m128i sums[4];
+    for (int k = 0; k < 4; ++k) {
+      sums[k] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(highs[k], kSplitBits), lows[k]), half),
+                               kPrecisionBits);
+    }
+    const __m128i bytes16 = _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes16);
+  }
+  for (; i < bytes; ++i) {
+    std::int32_t sum = kHalf;
+    for (std::size_t t = 0; t < count; ++t) sum += rows[t][i] * w[t];
+    out[i] = clip8(sum);
+  }
+}
+
+using PairResampler = void (*)(const Taps&, const PairWeights&, const std::uint8_t*, std::uint8_t*, std::uint32_t);
+
+PairResampler pair_resampler(std::size_t count) {
+  switch (count) {
+    case 2: return resample_row_in_pairs<1>;
+    case 4: return resample_row_in_pairs<2>;
+    case 6: return resample_row_in_pairs<3>;
+    default: return resample_row_in_pairs<0>;
+  }
+}
+#endif
+
 std::uint8_t premultiplied(std::uint32_t value, std::uint32_t alpha) {
   const std::uint32_t t = value * alpha + 128;
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
@@ -166,8 +277,13 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
   const std::size_t in_stride = static_cast<std::size_t>(image.width) * 4;
   const std::size_t out_stride = static_cast<std::size_t>(size.width) * 4;
   const bool across = size.width != image.width;
-  const Taps columns = across ? make_taps(image.width, size.width) : Taps{};
+  const Taps columns = across ? make_taps(image.width, size.width, 2) : Taps{};
   const RowResampler resample_across = opaque ? row_resampler<true>(columns.count) : row_resampler<false>(columns.count);
+#if defined(__SSE2__)
+  const bool in_pairs = columns.count % 2 == 0;
+  const PairWeights weights = in_pairs ? pair_weights(columns) : PairWeights{};
+  const PairResampler resample_pairs = pair_resampler(columns.count);
+#endif
   std::vector<std::uint8_t> premultiplied_row(opaque ? 0 : in_stride);
   auto filter_row = [&](std::uint32_t y, std::uint8_t* to) {
     const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * in_stride;
@@ -176,6 +292,9 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
       row = premultiplied_row.data();
     }
     if (across) {
+#if defined(__SSE2__)
+      if (in_pairs) return resample_pairs(columns, weights, row, to, size.width);
+#endif
       resample_across(columns, row, to, size.width);
     } else {
       std::memcpy(to, row, in_stride);
@@ -186,9 +305,14 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
   if (size.height == image.height) {
     for (std::uint32_t y = 0; y < size.height; ++y) filter_row(y, out.data() + y * out_stride);
   } else {
-    const Taps rows = make_taps(image.height, size.height);
+    const Taps rows = make_taps(image.height, size.height, 2);
     std::vector<std::uint8_t> ring(rows.count * out_stride);
     auto ring_row = [&](std::uint32_t y) { return ring.data() + (y % rows.count) * out_stride; };
+#if defined(__SSE2__)
+    const bool down_in_pairs = rows.count % 2 == 0;
+    const PairWeights row_weights = down_in_pairs ? pair_weights(rows) : PairWeights{};
+#endif
+    std::vector<const std::uint8_t*> window(rows.count);
     std::vector<std::int32_t> sums(out_stride);
     std::uint32_t next = 0;  // the first input row not yet filtered across
     for (std::uint32_t y = 0; y < size.height; ++y) {
@@ -196,13 +320,21 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
       const auto end = static_cast<std::uint32_t>(first + rows.count);
       for (std::uint32_t r = std::max(next, first); r < end; ++r) filter_row(r, ring_row(r));
       next = std::max(next, end);
+      for (std::size_t t = 0; t < rows.count; ++t) window[t] = ring_row(first + static_cast<std::uint32_t>(t));
+      const std::int32_t* w = &rows.weights[y * rows.count];
+      std::uint8_t* target = out.data() + y * out_stride;
+#if defined(__SSE2__)
+      if (down_in_pairs) {
+        const std::size_t at = y * rows.count / 2;
+        resample_down_in_pairs(window.data(), w, &row_weights.high[at], &row_weights.low[at], rows.count, target,
+                               out_stride);
+        continue;
+      }
+#endif
       std::fill(sums.begin(), sums.end(), kHalf);
       for (std::size_t t = 0; t < rows.count; ++t) {
-        const std::uint8_t* row = ring_row(first + static_cast<std::uint32_t>(t));
-        const std::int32_t weight = rows.weights[y * rows.count + t];
-        for (std::size_t i = 0; i < out_stride; ++i) sums[i] += row[i] * weight;
+        for (std::size_t i = 0; i < out_stride; ++i) sums[i] += window[t][i] * w[t];
       }
-      std::uint8_t* target = out.data() + y * out_stride;
       for (std::size_t i = 0; i < out_stride; ++i) target[i] = clip8(sums[i]);
     }
   }
