@@ -93,39 +93,22 @@ std::uint8_t clip8(std::int32_t sum) {
   return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-// One row across; `Count` the taps when fixed at compile time (0: taps.count).
-// An opaque picture's alpha stays 255, so only its colours are filtered.
-template <std::size_t Count, bool Opaque>
+// One row across, every channel.
 void resample_row(const Taps& taps, const std::uint8_t* in, std::uint8_t* out, std::uint32_t out_width) {
-  const std::size_t count = Count ? Count : taps.count;
   for (std::uint32_t x = 0; x < out_width; ++x, out += 4) {
-    const std::int32_t* w = &taps.weights[static_cast<std::size_t>(x) * count];
+    const std::int32_t* w = &taps.weights[static_cast<std::size_t>(x) * taps.count];
     const std::uint8_t* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
     std::int32_t r = kHalf, g = kHalf, b = kHalf, a = kHalf;
-    for (std::size_t t = 0; t < count; ++t, p += 4) {
+    for (std::size_t t = 0; t < taps.count; ++t, p += 4) {
       r += p[0] * w[t];
       g += p[1] * w[t];
       b += p[2] * w[t];
-      if constexpr (!Opaque) a += p[3] * w[t];
+      a += p[3] * w[t];
     }
     out[0] = clip8(r);
     out[1] = clip8(g);
     out[2] = clip8(b);
-    out[3] = Opaque ? 255 : clip8(a);
-  }
-}
-
-using RowResampler = void (*)(const Taps&, const std::uint8_t*, std::uint8_t*, std::uint32_t);
-
-template <bool Opaque>
-RowResampler row_resampler(std::size_t count) {
-  switch (count) {
-    case 2: return resample_row<2, Opaque>;
-    case 3: return resample_row<3, Opaque>;
-    case 4: return resample_row<4, Opaque>;
-    case 5: return resample_row<5, Opaque>;
-    case 6: return resample_row<6, Opaque>;
-    default: return resample_row<0, Opaque>;
+    out[3] = clip8(a);
   }
 }
 
@@ -258,44 +241,46 @@ void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
 
 // Every alpha byte 255: one AND over whole pixels, without an early exit so
 // that it vectorises.
-bool all_opaque(const std::vector<std::uint8_t>& pixels) {
+bool opaque_row(const std::uint8_t* pixels, std::size_t bytes) {
   std::uint32_t all = 0xffffffffu;
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+  for (std::size_t i = 0; i + 3 < bytes; i += 4) {
     std::uint32_t value;
-    std::memcpy(&value, &pixels[i], 4);
+    std::memcpy(&value, pixels + i, 4);
     all &= value;
   }
-  std::uint8_t bytes[4];
-  std::memcpy(bytes, &all, 4);
-  return bytes[3] == 255;
+  std::uint8_t channels[4];
+  std::memcpy(channels, &all, 4);
+  return channels[3] == 255;
 }
 
 // Input rows are filtered across on demand into a ring as tall as the
 // vertical window, and from there down into the output: one pass over the
-// input, no intermediate picture. Alpha is premultiplied row by row.
-std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::Size size, bool opaque) {
+// input, no intermediate picture. Alpha is premultiplied in the rows that
+// have any, while they are in the cache.
+std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::Size size) {
   const std::size_t in_stride = static_cast<std::size_t>(image.width) * 4;
   const std::size_t out_stride = static_cast<std::size_t>(size.width) * 4;
   const bool across = size.width != image.width;
   const Taps columns = across ? make_taps(image.width, size.width, 2) : Taps{};
-  const RowResampler resample_across = opaque ? row_resampler<true>(columns.count) : row_resampler<false>(columns.count);
 #if defined(__SSE2__)
   const bool in_pairs = columns.count % 2 == 0;
   const PairWeights weights = in_pairs ? pair_weights(columns) : PairWeights{};
   const PairResampler resample_pairs = pair_resampler(columns.count);
 #endif
-  std::vector<std::uint8_t> premultiplied_row(opaque ? 0 : in_stride);
+  std::vector<std::uint8_t> premultiplied_row(in_stride);
+  bool transparent = false;
   auto filter_row = [&](std::uint32_t y, std::uint8_t* to) {
     const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * in_stride;
-    if (!opaque) {
+    if (!opaque_row(row, in_stride)) {
       premultiply(row, premultiplied_row.data(), in_stride);
       row = premultiplied_row.data();
+      transparent = true;
     }
     if (across) {
 #if defined(__SSE2__)
       if (in_pairs) return resample_pairs(columns, weights, row, to, size.width);
 #endif
-      resample_across(columns, row, to, size.width);
+      resample_row(columns, row, to, size.width);
     } else {
       std::memcpy(to, row, in_stride);
     }
@@ -338,7 +323,7 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
       for (std::size_t i = 0; i < out_stride; ++i) target[i] = clip8(sums[i]);
     }
   }
-  if (!opaque) unpremultiply(out.data(), out.size());
+  if (transparent) unpremultiply(out.data(), out.size());
   return out;
 }
 
@@ -362,8 +347,7 @@ Result<platform::RgbaImage, ScreenCaptureError> resize_screenshot(const platform
   const platform::Size size = fit_longest_side(image.width, image.height, max_side);
   if (size.width == image.width && size.height == image.height) return image;
 
-  const bool opaque = all_opaque(image.pixels);
-  std::vector<std::uint8_t> out = resample(image, size, opaque);
+  std::vector<std::uint8_t> out = resample(image, size);
   if (out.size() < static_cast<std::size_t>(size.width) * 4 * size.height) {
     return unexpected(ScreenCaptureError{ScreenCaptureError::Kind::Resize,
                                          "Failed to construct RgbaImage from resized buffer"});
