@@ -2,7 +2,9 @@
 // with the program's real set-up on a fresh data folder (the overlay's window is
 // created first, as the set-up does): a set-up user lands on the dashboard, a
 // fresh one on the first-run wizard. The baseline is the same window loading a
-// one-element page from the same scheme. Wall times in milliseconds.
+// one-element page from the same scheme. Wall times in milliseconds, with the
+// phases between: the page's load start, its document received, its scripts
+// run, the boot's two answers sent by the core.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -10,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -21,6 +26,7 @@
 #include "lib/embedded_pages.h"
 #include "lib/page_serving.h"
 #include "lifecycle/entry.h"
+#include "rt/oneshot.h"
 #include "platform/linux/gtk_window_host.h"
 #include "platform/linux/linux_desktop.h"
 #include "support/process.h"
@@ -52,23 +58,86 @@ class TimedWindows final : public WindowHost {
   void exit(int code) override { inner_.exit(code); }
   void set_page_server(PageServer server) override { inner_.set_page_server(std::move(server)); }
   void set_window_event_handler(WindowEventHandler handler) override { inner_.set_window_event_handler(std::move(handler)); }
-  void set_command_hook(CommandHook hook) override { inner_.set_command_hook(std::move(hook)); }
+  // Notes when the settings page's first boot calls are answered.
+  void set_command_hook(CommandHook hook) override {
+    inner_.set_command_hook([this, hook = std::move(hook)](platform::CommandCall&& call) {
+      if (call.window.label != "settings" || (call.name != "assistant_get" && call.name != "account_status")) {
+        return hook(std::move(call));
+      }
+      auto [sender, receiver] = rt::oneshot<platform::CommandAnswer>();
+      std::swap(sender, call.responder);
+      auto page = std::make_shared<rt::OneshotSender<platform::CommandAnswer>>(std::move(sender));
+      std::move(receiver).then([this, page, name = call.name](Result<platform::CommandAnswer, rt::RecvError> answer) {
+        {
+          std::lock_guard lock(mutex_);
+          boot_answers_.try_emplace(name, now_ms());
+        }
+        if (answer) page->send(std::move(*answer));
+      });
+      return hook(std::move(call));
+    });
+  }
+
+  // When the later of the two was answered, 0 before both were.
+  double boot_answered() {
+    std::lock_guard lock(mutex_);
+    if (boot_answers_.size() < 2) return 0;
+    return std::max(boot_answers_.begin()->second, boot_answers_.rbegin()->second);
+  }
 
   std::atomic<double> created_ms{0};
 
  private:
   WindowHost& inner_;
+  std::mutex mutex_;
+  std::map<std::string, double> boot_answers_;
 };
 
-// The page's mark as wall time, awaited in the page; asked again while the page is replaced.
-double first_section_ms(PageDriver& driver) {
+// Wall times of one page load, in milliseconds after the window was created.
+struct Phases {
+  Phases since(double created) const {
+    Phases relative = *this;
+    for (double* time : {&relative.load_start, &relative.page_received, &relative.scripts_run, &relative.boot_answered,
+                         &relative.first_section}) {
+      if (*time != 0) *time -= created;
+    }
+    return relative;
+  }
+
+  double load_start = 0;
+  double page_received = 0;
+  double scripts_run = 0;
+  double boot_answered = 0;  // the settings page only
+  double first_section = 0;
+};
+
+using PhaseField = double Phases::*;
+const std::vector<std::pair<const char*, PhaseField>> kPhaseNames = {
+    {"load start", &Phases::load_start},       {"page received", &Phases::page_received},
+    {"scripts run", &Phases::scripts_run},     {"boot answered", &Phases::boot_answered},
+    {"first section", &Phases::first_section},
+};
+
+// The page's mark and its load's timings as wall times, awaited in the page;
+// asked again while the page is replaced.
+Phases page_phases(PageDriver& driver) {
   const std::string body =
-      "return await new Promise((resolve) => { const check = () => { const m = performance.getEntriesByName("
-      "'parlune:first-section')[0]; m ? resolve(performance.timeOrigin + m.startTime) : requestAnimationFrame(check); };"
-      " check(); });";
+      "return await new Promise((resolve) => { const check = () => {"
+      " const mark = performance.getEntriesByName('parlune:first-section')[0];"
+      " if (!mark) return requestAnimationFrame(check);"
+      " const load = performance.getEntriesByType('navigation')[0];"
+      " const at = (t) => performance.timeOrigin + t;"
+      " resolve({origin: performance.timeOrigin, page: at(load.responseEnd),"
+      "   run: at(load.domContentLoadedEventStart), section: at(mark.startTime)}); }; check(); });";
   for (int attempt = 0;; ++attempt) {
     try {
-      return driver.evaluate(body).get<double>();
+      const auto times = driver.evaluate(body);
+      Phases phases;
+      phases.load_start = times["origin"].get<double>();
+      phases.page_received = times["page"].get<double>();
+      phases.scripts_run = times["run"].get<double>();
+      phases.first_section = times["section"].get<double>();
+      return phases;
     } catch (const std::runtime_error& error) {
       if (attempt == 20 || std::string(error.what()).find("no longer reachable") == std::string::npos) throw;
     }
@@ -76,7 +145,7 @@ double first_section_ms(PageDriver& driver) {
 }
 
 // One start of the program on a fresh folder; the page quits it once measured.
-double settings_run(bool set_up) {
+Phases settings_run(bool set_up) {
   test::TempFolder home;
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   const auto data_folder = home.path() / "com.mirtoai.desktop";
@@ -89,10 +158,12 @@ double settings_run(bool set_up) {
                   parts.os_version, parts.credentials, parts.launcher, parts.prompt, parts.audio, parts.update_installer, parts.screen,
                   parts.stop_requests};
   PageDriver driver(windows, "settings");
-  double elapsed = -1;
+  Phases phases;
   std::thread measure([&] {
     try {
-      elapsed = first_section_ms(driver) - windows.created_ms.load();
+      phases = page_phases(driver);
+      phases.boot_answered = windows.boot_answered();
+      phases = phases.since(windows.created_ms.load());
       driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
     } catch (const std::exception& error) {
       std::cerr << error.what() << "\n";
@@ -103,12 +174,12 @@ double settings_run(bool set_up) {
   lifecycle::run(desktop, errors);
   measure.join();
   unsetenv("XDG_DATA_HOME");
-  return elapsed;
+  return phases;
 }
 
 constexpr const char* kMarkScript = "requestAnimationFrame(() => performance.mark('parlune:first-section'));";
 
-double baseline_run() {
+Phases baseline_run() {
   test::TempFolder storage;
   GtkWindowHost host(storage.path());
   const std::string csp = lib::parse_app_config(lib::application_configuration_document())->csp;
@@ -118,11 +189,11 @@ double baseline_run() {
     return platform::ServedPage{std::string(path), "text/html", page, lib::page_csp(csp, page, {})};
   });
   PageDriver driver(host, "settings");
-  double created = 0;
-  double elapsed = -1;
+  std::atomic<double> created{0};
+  Phases phases;
   std::thread measure([&] {
     try {
-      elapsed = first_section_ms(driver) - created;
+      phases = page_phases(driver).since(created.load());
     } catch (const std::exception& error) {
       std::cerr << error.what() << "\n";
     }
@@ -135,13 +206,13 @@ double baseline_run() {
     spec.url = "settings.html";
     spec.width = 1200;
     spec.height = 780;
-    created = now_ms();
+    created.store(now_ms());
     auto window = host.create_window(spec);
     if (!window) return unexpected(window.error());
     return (*window)->show();
   });
   measure.join();
-  return elapsed;
+  return phases;
 }
 
 double median(std::vector<double> values) {
@@ -152,11 +223,12 @@ double median(std::vector<double> values) {
 }  // namespace
 }  // namespace parlune::platform::linux_desktop
 
-int main() {
+// The one argument, if any, is the number of runs of each case (15 by default).
+int main(int argc, char** argv) {
   using namespace parlune::platform::linux_desktop;
   gtk_init(nullptr, nullptr);
-  constexpr int kRuns = 15;
-  std::vector<double> dashboard, wizard, baseline;
+  const int kRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  std::vector<Phases> dashboard, wizard, baseline;
   for (int i = 0; i < kRuns; ++i) {
     dashboard.push_back(settings_run(true));
     wizard.push_back(settings_run(false));
@@ -166,11 +238,25 @@ int main() {
   for (const auto& page : parlune::pages::embedded_pages()) {
     if (page.path.starts_with("/assets/settings-") && page.path.ends_with(".js")) script_bytes = page.brotli.size();
   }
-  const double base = median(baseline);
+  const auto median_of = [](const std::vector<Phases>& runs, PhaseField field) {
+    std::vector<double> values;
+    for (const auto& run : runs) values.push_back(run.*field);
+    return median(values);
+  };
+  const double base = median_of(baseline, &Phases::first_section);
+  const double shown_dashboard = median_of(dashboard, &Phases::first_section);
+  const double shown_wizard = median_of(wizard, &Phases::first_section);
   std::cout << "settings first section, median of " << kRuns << " runs (ms)\n"
-            << "  dashboard (set-up user): " << median(dashboard) << "  ratio to baseline " << median(dashboard) / base << "\n"
-            << "  wizard (fresh user):     " << median(wizard) << "  ratio to baseline " << median(wizard) / base << "\n"
+            << "  dashboard (set-up user): " << shown_dashboard << "  ratio to baseline " << shown_dashboard / base << "\n"
+            << "  wizard (fresh user):     " << shown_wizard << "  ratio to baseline " << shown_wizard / base << "\n"
             << "  baseline one-element page: " << base << "\n"
-            << "  settings script: " << script_bytes << " bytes compressed\n";
+            << "  settings script: " << script_bytes << " bytes compressed\n"
+            << "phases, median ms after the window was created: dashboard / wizard / baseline\n"
+            << std::fixed << std::setprecision(0);
+  for (const auto& [name, field] : kPhaseNames) {
+    std::cout << "  " << std::left << std::setw(17) << name << std::right << std::setw(6) << median_of(dashboard, field)
+              << std::setw(6) << median_of(wizard, field) << std::setw(6)
+              << (field == &Phases::boot_answered ? 0.0 : median_of(baseline, field)) << "\n";
+  }
   return 0;
 }

@@ -128,5 +128,33 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
   EXPECT_EQ(run.code, 0) << run.errors;
 }
 
+// A fresh data folder opens on the first-run wizard; a set-up one never shows it.
+TEST(SettingsTabs, AFreshUserOpensOnTheWizardAndASetUpOneOnTheDashboard) {
+  gtk_init(nullptr, nullptr);
+  for (const bool set_up : {false, true}) {
+    test::TempFolder home;
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    const auto data_folder = home.path() / "com.mirtoai.desktop";
+    std::filesystem::create_directories(data_folder);
+    if (set_up) {
+      ASSERT_TRUE(seed_set_up_user(data_folder));
+    }
+    LinuxDesktop desktop(data_folder);
+    PageDriver driver(desktop.desktop().windows, "settings");
+    const std::string shown = set_up ? "dashboard" : "wizard";
+    const auto run = run_program_with(desktop, driver, [&](std::string& failure) {
+      driver.wait_for(std::string(set_up ? "document.querySelector('[data-guide-page=\"dashboard\"]')"
+                                         : "document.querySelector('.wizard-window h1')") +
+                      " && document.fonts.status === 'loaded'");
+      driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("settings-first-" + shown + ".png"));
+      const bool wizard_now = driver.evaluate("return !!document.querySelector('.wizard-window');").get<bool>();
+      if (wizard_now == set_up) failure += "the first view is not the " + shown + "\n";
+    });
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(run.failure, "") << shown;
+    EXPECT_EQ(run.code, 0) << run.errors;
+  }
+}
+
 }  // namespace
 }  // namespace parlune::platform::linux_desktop

@@ -117,17 +117,21 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
 }
 
 export function SettingsFrame() {
-  const { ready, error, retry } = usePageBoot(firstOrNewBoot);
+  const [setupPending, setSetupPending] = useState(true);
+  // Only a successful boot decides whether setup is pending, before it counts as
+  // ready, so a set-up user's first frame is the layout and never the wizard;
+  // outside the desktop the preview opens on the wizard.
+  const load = useCallback(
+    () => firstOrNewBoot().then(() => {
+      if (insideDesktop()) setSetupPending(assistantConfig.getState().config.setupVersion < 1);
+    }),
+    [],
+  );
+  const { ready, error, retry } = usePageBoot(load);
   const tab = useStore(uiPreferences, (s) => s.activeSettingsTab);
   const lastSection = useStore(uiPreferences, (s) => s.lastSettingsSection);
   const config = useStore(assistantConfig, (s) => s.config);
-  const [setupPending, setSetupPending] = useState(true);
   usePageEvents();
-
-  // Only a successful boot decides whether setup is pending; outside the desktop the preview opens on the wizard.
-  useEffect(() => {
-    if (ready && insideDesktop()) setSetupPending(assistantConfig.getState().config.setupVersion < 1);
-  }, [ready]);
 
   useEffect(() => {
     if (ready) loadPreferences().catch(() => {});

@@ -123,6 +123,25 @@ describe("settings frame", () => {
     expect(bridge.calls.find((c) => c.command === "assistant_save")?.args.config).toMatchObject({ profileId: "p1" });
   });
 
+  it("opens a set-up user's page on the dashboard without ever showing the wizard", async () => {
+    let wizardShown = false;
+    const watch = new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) {
+          wizardShown ||= node instanceof Element && (node.matches(".wizard-window") || node.querySelector(".wizard-window") !== null);
+        }
+      }
+    });
+    watch.observe(document.body, { childList: true, subtree: true });
+    try {
+      await openPage();
+    } finally {
+      watch.disconnect();
+    }
+    expect(document.querySelector('[data-guide-page="dashboard"]')).not.toBeNull();
+    expect(wizardShown).toBe(false);
+  });
+
   it("shows the wizard while setup is pending, and the dashboard once it completes", async () => {
     const { bridge } = await openPage({}, baseConfig({ setupVersion: 0 }));
     bridge.answer("assistant_save", ({ config }) => config);
