@@ -61,27 +61,28 @@ std::size_t query_index(const TermIndex& query, const std::optional<std::string>
 DecodedText decode(std::string_view content, const TermIndex& query) {
   DecodedText decoded;
   decoded.text = base::first_chars(content, kSearchedContentChars);
-  std::vector<bool> term_chars;
   decoded.offsets.reserve(decoded.text.size() + 1);
-  term_chars.reserve(decoded.text.size());
+  // A run ends at the character after it, whose offset is already noted.
+  auto add_run = [&](std::size_t begin, std::size_t end) {
+    const auto term = term_of_token(decoded.slice(begin, end), end - begin);
+    decoded.runs.push_back(
+        Run{.begin = begin, .end = end, .is_term = term.has_value(), .query_term = query_index(query, term)});
+  };
+  bool in_run = false;
+  std::size_t run_begin = 0;
   for (std::size_t pos = 0; pos < decoded.text.size();) {
+    const std::size_t index = decoded.offsets.size();
     decoded.offsets.push_back(pos);
-    term_chars.push_back(is_term_char(base::next_char(decoded.text, pos)));
+    const bool term_char = is_term_char(base::next_char(decoded.text, pos));
+    if (term_char && !in_run) {
+      run_begin = index;
+    } else if (!term_char && in_run) {
+      add_run(run_begin, index);
+    }
+    in_run = term_char;
   }
   decoded.offsets.push_back(decoded.text.size());
-  for (std::size_t i = 0; i < term_chars.size();) {
-    if (!term_chars[i]) {
-      ++i;
-      continue;
-    }
-    Run run{.begin = i, .end = i, .is_term = false, .query_term = kNoQueryTerm};
-    while (i < term_chars.size() && term_chars[i]) ++i;
-    run.end = i;
-    const auto term = term_of_token(decoded.slice(run.begin, run.end), run.end - run.begin);
-    run.is_term = term.has_value();
-    run.query_term = query_index(query, term);
-    decoded.runs.push_back(run);
-  }
+  if (in_run) add_run(run_begin, decoded.chars());
   return decoded;
 }
 
