@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <unordered_map>
 
 #include "db/knowledge.h"
 #include "knowledge/knowledge_texts.h"
@@ -26,6 +27,8 @@ constexpr std::size_t kNoQueryTerm = static_cast<std::size_t>(-1);
 // The query terms in ascending byte order, each with its position in that
 // order: scores are summed in this order.
 using QueryTerms = std::map<std::string, std::size_t, std::less<>>;
+// The same positions by hash, for the many lookups of document terms.
+using TermIndex = std::unordered_map<std::string_view, std::size_t>;
 
 // A maximal run of term characters in a document's searched text, by
 // character positions; `query_term` is the index of its term, if it is one.
@@ -49,34 +52,37 @@ struct DecodedText {
   }
 };
 
-std::size_t query_index(const QueryTerms& query, const std::optional<std::string>& term) {
+std::size_t query_index(const TermIndex& query, const std::optional<std::string>& term) {
   if (!term) return kNoQueryTerm;
   const auto found = query.find(*term);
   return found == query.end() ? kNoQueryTerm : found->second;
 }
 
-DecodedText decode(std::string_view content, const QueryTerms& query) {
+DecodedText decode(std::string_view content, const TermIndex& query) {
   DecodedText decoded;
   decoded.text = base::first_chars(content, kSearchedContentChars);
-  std::vector<bool> term_chars;
+  decoded.offsets.reserve(decoded.text.size() + 1);
+  // A run ends at the character after it, whose offset is already noted.
+  auto add_run = [&](std::size_t begin, std::size_t end) {
+    const auto term = term_of_token(decoded.slice(begin, end), end - begin);
+    decoded.runs.push_back(
+        Run{.begin = begin, .end = end, .is_term = term.has_value(), .query_term = query_index(query, term)});
+  };
+  bool in_run = false;
+  std::size_t run_begin = 0;
   for (std::size_t pos = 0; pos < decoded.text.size();) {
+    const std::size_t index = decoded.offsets.size();
     decoded.offsets.push_back(pos);
-    term_chars.push_back(is_term_char(base::next_char(decoded.text, pos)));
+    const bool term_char = is_term_char(base::next_char(decoded.text, pos));
+    if (term_char && !in_run) {
+      run_begin = index;
+    } else if (!term_char && in_run) {
+      add_run(run_begin, index);
+    }
+    in_run = term_char;
   }
   decoded.offsets.push_back(decoded.text.size());
-  for (std::size_t i = 0; i < term_chars.size();) {
-    if (!term_chars[i]) {
-      ++i;
-      continue;
-    }
-    Run run{.begin = i, .end = i, .is_term = false, .query_term = kNoQueryTerm};
-    while (i < term_chars.size() && term_chars[i]) ++i;
-    run.end = i;
-    const auto term = term_of_token(decoded.slice(run.begin, run.end), run.end - run.begin);
-    run.is_term = term.has_value();
-    run.query_term = query_index(query, term);
-    decoded.runs.push_back(run);
-  }
+  if (in_run) add_run(run_begin, decoded.chars());
   return decoded;
 }
 
@@ -92,7 +98,7 @@ struct Window {
 
 // The window's terms: runs wholly inside keep their term, a run the window
 // cuts is read again as the shorter token it becomes.
-void count_terms(const DecodedText& decoded, std::size_t begin, std::size_t end, const QueryTerms& query,
+void count_terms(const DecodedText& decoded, std::size_t begin, std::size_t end, const TermIndex& query,
                  Window& window) {
   const auto first =
       std::partition_point(decoded.runs.begin(), decoded.runs.end(), [&](const Run& run) { return run.end <= begin; });
@@ -136,7 +142,12 @@ std::vector<RankedWindow> rank_windows(const std::vector<KnowledgeDocument>& doc
   for (auto& term : query_terms(base::first_chars(query, kQueryChars))) terms.emplace(std::move(term), 0);
   if (terms.empty()) return {};
   std::size_t next_index = 0;
-  for (auto& [term, index] : terms) index = next_index++;
+  TermIndex term_index;
+  term_index.reserve(terms.size());
+  for (auto& [term, index] : terms) {
+    index = next_index++;
+    term_index.emplace(term, index);
+  }
 
   std::vector<std::vector<bool>> title_terms;
   title_terms.reserve(documents.size());
@@ -147,7 +158,7 @@ std::vector<RankedWindow> rank_windows(const std::vector<KnowledgeDocument>& doc
     for (const auto& term : query_terms(document.title)) {
       if (const auto found = terms.find(term); found != terms.end()) in_title[found->second] = true;
     }
-    const DecodedText decoded = decode(document.content, terms);
+    const DecodedText decoded = decode(document.content, term_index);
     for (std::size_t begin = 0, index = 0; begin < decoded.chars(); begin += kWindowStride, ++index) {
       const std::size_t end = std::min(begin + kWindowChars, decoded.chars());
       Window window{.document = &document,
@@ -156,7 +167,7 @@ std::vector<RankedWindow> rank_windows(const std::vector<KnowledgeDocument>& doc
                     .index = index,
                     .length = 0,
                     .frequencies = {}};
-      count_terms(decoded, begin, end, terms, window);
+      count_terms(decoded, begin, end, term_index, window);
       for (const auto& [t, tf] : window.frequencies) ++document_frequency[t];
       windows.push_back(std::move(window));
     }

@@ -94,6 +94,8 @@ class Sender {
     if (!s.receiver_open) return unexpected(SendError::Closed);
     if (s.full()) return unexpected(SendError::Cancelled);
     s.queue.push_back(std::move(value));
+    // Woken after the unlock, the receiver does not block again on the mutex.
+    lock.unlock();
     s.readable.notify_one();
     return {};
   }
@@ -107,10 +109,11 @@ class Sender {
   // refused value stays with the caller.
   Result<void, SendError> try_send_from(T& value) const {
     auto& s = *state_;
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     if (!s.receiver_open) return unexpected(SendError::Closed);
     if (s.full()) return unexpected(SendError::Full);
     s.queue.push_back(std::move(value));
+    lock.unlock();
     s.readable.notify_one();
     return {};
   }
@@ -161,11 +164,18 @@ class Receiver {
   Result<T, RecvError> recv(const CancellationToken* token = nullptr,
                             std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
     auto& s = *state_;
-    auto wake = s.wake_on(token);
-    std::unique_lock lock(s.mutex);
     auto ready = [&] {
       return !s.queue.empty() || s.senders == 0 || (token != nullptr && token->is_cancelled());
     };
+    // The token's wake-up is registered only when the call has to wait, and
+    // dropped after the unlock: its callback takes the mutex.
+    CancellationToken::Registration wake;
+    std::unique_lock lock(s.mutex);
+    if (!ready()) {
+      lock.unlock();
+      wake = s.wake_on(token);
+      lock.lock();
+    }
     if (deadline) {
       if (!s.readable.wait_until(lock, *deadline, ready)) return unexpected(RecvError::Timeout);
     } else {

@@ -82,15 +82,17 @@ class WorkerPool {
   }
 
   void submit(std::function<void()> fn) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     queue_.push_back(std::move(fn));
     reap_finished();
     if (idle_ < queue_.size() && (max_threads_ == 0 || live_ < max_threads_)) {
       ++live_;
       workers_.emplace_back([this] { run(); });
-    } else {
-      work_ready_.notify_one();
+      return;
     }
+    // Woken after the unlock, the worker does not block again on the mutex.
+    lock.unlock();
+    work_ready_.notify_one();
   }
 
  private:

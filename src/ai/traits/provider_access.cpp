@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "base/wipe_secret.h"
 #include "rt/task_pool.h"
@@ -18,13 +19,19 @@ ProviderAccess key_access(std::string base_url, std::string api_key) {
 
 // Shared by the reading job and the handle: whichever goes last wipes a value left in it.
 struct StartedAuthorization::Read {
+  std::function<Result<std::string, secrets::CredentialError>()> authorization;
   std::mutex mutex;
   std::condition_variable done;
+  bool claimed = false;  // the pool's job or the taker has begun the read
   bool finished = false;
   std::optional<Result<std::string, secrets::CredentialError>> value;
 
   ~Read() {
     if (value && *value) base::wipe_secret(**value);
+  }
+  bool claim() {
+    std::lock_guard lock(mutex);
+    return !std::exchange(claimed, true);
   }
   void finish(Result<std::string, secrets::CredentialError> result) {
     {
@@ -37,24 +44,40 @@ struct StartedAuthorization::Read {
 };
 
 namespace {
+
 secrets::CredentialError worker_failed() { return secrets::CredentialError::keyring("Credential worker failed"); }
+
+Result<std::string, secrets::CredentialError> read_guarded(
+    const std::function<Result<std::string, secrets::CredentialError>()>& authorization) {
+  try {
+    return authorization();
+  } catch (...) {
+    return unexpected(worker_failed());
+  }
+}
+
 }  // namespace
 
 StartedAuthorization::StartedAuthorization(const ProviderAccess& access) : read_(std::make_shared<Read>()) {
+  read_->authorization = access.authorization;
   try {
-    rt::spawn_blocking([read = read_, authorization = access.authorization] {
-      try {
-        read->finish(authorization());
-      } catch (...) {
-        read->finish(unexpected(worker_failed()));
-      }
+    rt::spawn_blocking([read = read_] {
+      if (read->claim()) read->finish(read_guarded(read->authorization));
     });
   } catch (...) {
-    read_->finish(unexpected(worker_failed()));
+    if (read_->claim()) read_->finish(unexpected(worker_failed()));
   }
 }
 
 Result<std::string, secrets::CredentialError> StartedAuthorization::take() {
+  // A read the busy pool has not begun yet is done here: waiting for a worker would only add to it.
+  if (read_->claim()) {
+    {
+      std::lock_guard lock(read_->mutex);
+      read_->finished = true;  // with no value: a second take fails
+    }
+    return read_guarded(read_->authorization);
+  }
   std::unique_lock lock(read_->mutex);
   read_->done.wait(lock, [&] { return read_->finished; });
   if (!read_->value) return unexpected(worker_failed());  // taken before

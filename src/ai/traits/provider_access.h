@@ -22,7 +22,8 @@ ProviderAccess key_access(std::string base_url, std::string api_key);
 
 // One request's Authorization value, read on the blocking pool from the moment
 // it is started, so that a slow credential store works while the caller builds
-// the request. Taken once, at the send; a value never taken is wiped.
+// the request. Taken once, at the send; a value never taken is wiped. A read
+// that no pool worker has begun by then is made by the taker itself.
 class StartedAuthorization {
  public:
   explicit StartedAuthorization(const ProviderAccess& access);

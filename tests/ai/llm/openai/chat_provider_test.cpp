@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <latch>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "ai/llm/openai/answer_stream.h"
+#include "rt/task_pool.h"
 #include "support/fake_ai_server.h"
 
 namespace parlune::ai::llm {
@@ -217,6 +221,45 @@ TEST(StartedAuthorization, ReadsOnThePoolWhileTheCallerWorksAndGivesTheValueOnce
                                                 throw std::runtime_error("store gone");
                                               }});
   EXPECT_EQ(failing.take(), unexpected(secrets::CredentialError::keyring("Credential worker failed")));
+}
+
+// Holds every worker of the blocking pool at once until released: each has
+// finished whatever it had taken from the queue before.
+struct BusyBlockingPool {
+  rt::CancellationToken release;
+  std::vector<rt::TaskHandle> jobs;
+
+  BusyBlockingPool() {
+    const std::size_t workers = std::max<std::size_t>(8, std::thread::hardware_concurrency());
+    std::latch all_busy(static_cast<std::ptrdiff_t>(workers));
+    for (std::size_t i = 0; i < workers; ++i) {
+      jobs.push_back(rt::spawn_blocking([this, &all_busy] {
+        all_busy.count_down();
+        release.wait();
+      }));
+    }
+    all_busy.wait();
+  }
+  ~BusyBlockingPool() {
+    release.cancel();
+    for (auto& job : jobs) job.wait();
+  }
+};
+
+// A blocking pool busy with other work must not hold up the answer's key read.
+TEST(StartedAuthorization, ATakeBeforeAnyWorkerBeganReadsItself) {
+  std::atomic<int> reads = 0;
+  {
+    BusyBlockingPool busy;
+    StartedAuthorization started(ProviderAccess{"", [&]() -> Result<std::string, secrets::CredentialError> {
+                                                  ++reads;
+                                                  return std::string("Bearer k");
+                                                }});
+    EXPECT_EQ(started.take(), "Bearer k");
+    EXPECT_FALSE(started.take());
+  }
+  BusyBlockingPool after;  // so the queued job has run: it must not read again
+  EXPECT_EQ(reads, 1);
 }
 
 struct StatusCase {
