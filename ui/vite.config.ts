@@ -37,8 +37,10 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "build/**/*.test.ts"],
     restoreMocks: true,
-    // The first test of a file loads the whole page; the machine runs several builds at once.
-    testTimeout: 30_000,
-    hookTimeout: 30_000,
+    // The first test of a file loads the whole page, which on a loaded machine
+    // has taken over 80 s; ctest's own limit catches a hang, so these only
+    // keep a slow machine from failing a correct test.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
   },
 });
