@@ -71,3 +71,5 @@ target_link_libraries(parlune_core PRIVATE PkgConfig::POPPLER_CPP PkgConfig::LIB
 target_link_libraries(parlune_core PRIVATE PkgConfig::SODIUM)
 # Screenshots as PNG and JPEG files in memory.
 target_link_libraries(parlune_core PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+# The realtime voice's WebSocket: Boost.Beast over OpenSSL's TLS.
+target_link_libraries(parlune_core PRIVATE OpenSSL::SSL)

@@ -126,18 +126,12 @@ void show_settings_window(lib::AppHandle& app) {
 }
 
 // The real services; a test build's desktop program faces the loopback
-// servers named by PARLUNE_TEST_OPENAI_ORIGIN and PARLUNE_TEST_GROQ_ORIGIN.
+// servers named in the environment.
 std::shared_ptr<secrets::ProviderCredentials> program_provider_credentials(
     std::shared_ptr<platform::CredentialStore> store) {
 #ifdef PARLUNE_TESTING
-  const char* openai = std::getenv("PARLUNE_TEST_OPENAI_ORIGIN");
-  const char* groq = std::getenv("PARLUNE_TEST_GROQ_ORIGIN");
-  const auto origin = [](const char* value, std::string_view real) {
-    return value != nullptr && *value != '\0' ? std::string(value) : std::string(real);
-  };
-  if ((openai != nullptr && *openai != '\0') || (groq != nullptr && *groq != '\0')) {
-    return std::make_shared<secrets::ProviderCredentials>(
-        std::move(store), secrets::ProviderOrigins{origin(openai, secrets::kOpenAiOrigin), origin(groq, secrets::kGroqOrigin)});
+  if (auto origins = secrets::test_origins_from_environment()) {
+    return std::make_shared<secrets::ProviderCredentials>(std::move(store), std::move(*origins));
   }
 #endif
   return std::make_shared<secrets::ProviderCredentials>(std::move(store));

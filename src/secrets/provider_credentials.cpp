@@ -1,5 +1,8 @@
 #include "secrets/provider_credentials.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "base/wipe_secret.h"
@@ -10,11 +13,34 @@
 namespace parlune::secrets {
 
 ProviderCredentials::ProviderCredentials(std::shared_ptr<platform::CredentialStore> store)
-    : store_(std::move(store)), origins_{std::string(kOpenAiOrigin), std::string(kGroqOrigin)} {}
+    : store_(std::move(store)), origins_{std::string(kOpenAiOrigin), std::string(kGroqOrigin), std::string(kOpenAiRealtimeOrigin)} {}
 
 #ifdef PARLUNE_TESTING
 ProviderCredentials::ProviderCredentials(std::shared_ptr<platform::CredentialStore> store, ProviderOrigins origins)
     : store_(std::move(store)), origins_(std::move(origins)) {}
+#endif
+
+#ifdef PARLUNE_TESTING
+std::optional<ProviderOrigins> test_origins_from_environment() {
+  const auto variable = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+  };
+  const auto openai = variable("PARLUNE_TEST_OPENAI_ORIGIN");
+  const auto groq = variable("PARLUNE_TEST_GROQ_ORIGIN");
+  const auto realtime = variable("PARLUNE_TEST_OPENAI_REALTIME_ORIGIN");
+  if (!openai && !groq && !realtime) return std::nullopt;
+  ProviderOrigins origins{openai.value_or(std::string(kOpenAiOrigin)), groq.value_or(std::string(kGroqOrigin)),
+                          realtime.value_or(std::string(kOpenAiRealtimeOrigin))};
+  if (const auto ca = variable("PARLUNE_TEST_CA_FILE")) {
+    std::ifstream file(*ca, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    origins.trusted_ca_pem = text.str();
+  }
+  return origins;
+}
 #endif
 
 std::string_view ProviderCredentials::service_name() const { return kServiceName; }
@@ -43,6 +69,14 @@ Result<net::Url, CredentialError> ProviderCredentials::provider_base_url(bool us
   auto url = net::parse_url(origin);
   if (!url) return unexpected(CredentialError::invalid_header());
   return std::move(*url);
+}
+
+std::string_view ProviderCredentials::trusted_ca_pem() const {
+#ifdef PARLUNE_TESTING
+  return origins_.trusted_ca_pem;
+#else
+  return {};
+#endif
 }
 
 }  // namespace parlune::secrets

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,15 +16,30 @@
 
 namespace parlune::secrets {
 
+inline constexpr std::string_view kOpenAiOrigin = "https://api.openai.com";
+inline constexpr std::string_view kOpenAiRealtimeOrigin = "wss://api.openai.com";
+inline constexpr std::string_view kGroqOrigin = "https://api.groq.com";
+inline constexpr std::string_view kGroqPathPrefix = "/openai";
+
 // The API origins of the two services; Groq's OpenAI-style API sits under "/openai".
 struct ProviderOrigins {
   std::string openai;
   std::string groq;
+  // OpenAI's realtime WebSocket; empty, the realtime route has nowhere to go.
+  std::string openai_realtime{};
+#ifdef PARLUNE_TESTING
+  // The PEM certificates loopback TLS peers chain to, trusted instead of the
+  // system roots when not empty.
+  std::string trusted_ca_pem{};
+#endif
 };
 
-inline constexpr std::string_view kOpenAiOrigin = "https://api.openai.com";
-inline constexpr std::string_view kGroqOrigin = "https://api.groq.com";
-inline constexpr std::string_view kGroqPathPrefix = "/openai";
+#ifdef PARLUNE_TESTING
+// Loopback servers named by PARLUNE_TEST_OPENAI_ORIGIN, PARLUNE_TEST_GROQ_ORIGIN
+// and PARLUNE_TEST_OPENAI_REALTIME_ORIGIN (an unset one: the real service), with
+// the PEM file PARLUNE_TEST_CA_FILE trusted; none when no origin is named.
+std::optional<ProviderOrigins> test_origins_from_environment();
+#endif
 
 inline ProviderId provider_of(bool use_groq) { return use_groq ? ProviderId::groq : ProviderId::openAi; }
 
@@ -49,6 +65,10 @@ class ProviderCredentials {
 
   // The chosen service's API origin (Groq's with its "/openai" prefix), parsed.
   Result<net::Url, CredentialError> provider_base_url(bool use_groq) const;
+
+  const std::string& realtime_origin() const { return origins_.openai_realtime; }
+  // Empty for the system roots, which release builds always use.
+  std::string_view trusted_ca_pem() const;
 
  private:
   std::shared_ptr<platform::CredentialStore> store_;

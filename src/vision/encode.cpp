@@ -25,7 +25,7 @@ std::string data_url(std::string_view prefix, const std::string& file) {
 }
 
 Result<std::string, ScreenCaptureError> jpeg_file(const platform::RgbaImage& image, int quality) {
-  auto file = encode_jpeg(rgba_to_rgb(image.pixels), image.width, image.height, quality);
+  auto file = encode_jpeg(image.pixels, image.width, image.height, quality, JpegInput::Rgba);
   if (!file) return unexpected(encode_failure(std::move(file.error())));
   return std::move(*file);
 }

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace parlune::vision {
 namespace {
@@ -20,12 +25,16 @@ std::uint32_t rounded_side(double value) {
 
 // Weights in fixed point: 8-bit samples times the weights stay within 32 bits.
 constexpr int kPrecisionBits = 32 - 8 - 2;
+constexpr std::int32_t kHalf = 1 << (kPrecisionBits - 1);
 
-// One output sample's window into the input: its first index and its weights.
+// Each output sample's window into the input: its first index and `count`
+// weights. Every window has the same count (zero weights pad the shorter
+// ones, and a window near the end starts earlier), so the loops run a fixed
+// length and never read past the input.
 struct Taps {
   std::vector<std::uint32_t> first;
-  std::vector<std::int32_t> weights;  // `width` per output sample
-  std::size_t width = 0;
+  std::vector<std::int32_t> weights;  // `count` per output sample
+  std::size_t count = 0;
 };
 
 double triangle(double x) {
@@ -34,34 +43,47 @@ double triangle(double x) {
 }
 
 // Centred at (i + 0.5) * scale, support widened by the scale when shrinking,
-// clipped to the input with the weights renormalised.
-Taps make_taps(std::uint32_t in_size, std::uint32_t out_size) {
+// clipped to the input with the weights renormalised. `multiple`: the count
+// rounded up to it where the input is wide enough.
+Taps make_taps(std::uint32_t in_size, std::uint32_t out_size, std::size_t multiple = 1) {
   const double scale = static_cast<double>(in_size) / out_size;
   const double filter_scale = std::max(scale, 1.0);
   const double support = filter_scale;  // the triangle's support is 1
-  Taps taps;
-  taps.width = static_cast<std::size_t>(std::ceil(support)) * 2 + 1;
-  taps.first.resize(out_size);
-  taps.weights.assign(static_cast<std::size_t>(out_size) * taps.width, 0);
-  std::vector<double> k(taps.width);
+  const std::size_t window = static_cast<std::size_t>(std::ceil(support)) * 2 + 1;
+  std::vector<std::uint32_t> first(out_size);
+  std::vector<std::int32_t> weights(static_cast<std::size_t>(out_size) * window, 0);
+  std::vector<double> k(window);
+  std::size_t count = 1;
   for (std::uint32_t i = 0; i < out_size; ++i) {
     const double center = (i + 0.5) * scale;
     const auto low = static_cast<std::int64_t>(center - support + 0.5);
     const auto high = static_cast<std::int64_t>(center + support + 0.5);
-    const std::int64_t first = std::max<std::int64_t>(low, 0);
-    const std::int64_t count = std::min<std::int64_t>(high, in_size) - first;
+    const std::int64_t start = std::max<std::int64_t>(low, 0);
+    const std::int64_t span = std::min<std::int64_t>(high, in_size) - start;
     double total = 0;
     std::fill(k.begin(), k.end(), 0.0);
-    for (std::int64_t x = 0; x < count && x < static_cast<std::int64_t>(taps.width); ++x) {
-      k[x] = triangle((x + first - center + 0.5) / filter_scale);
+    for (std::int64_t x = 0; x < span && x < static_cast<std::int64_t>(window); ++x) {
+      k[x] = triangle((x + start - center + 0.5) / filter_scale);
       total += k[x];
     }
-    taps.first[i] = static_cast<std::uint32_t>(first);
-    auto* weights = &taps.weights[static_cast<std::size_t>(i) * taps.width];
-    for (std::size_t x = 0; x < taps.width; ++x) {
-      const double w = total != 0 ? k[x] / total : 0.0;
-      weights[x] = static_cast<std::int32_t>(std::lround(w * (1 << kPrecisionBits)));
+    first[i] = static_cast<std::uint32_t>(start);
+    auto* w = &weights[static_cast<std::size_t>(i) * window];
+    for (std::size_t x = 0; x < window; ++x) {
+      const double share = total != 0 ? k[x] / total : 0.0;
+      w[x] = static_cast<std::int32_t>(std::lround(share * (1 << kPrecisionBits)));
+      if (w[x] != 0) count = std::max(count, x + 1);
     }
+  }
+  const std::size_t rounded = (count + multiple - 1) / multiple * multiple;
+  if (rounded <= in_size) count = rounded;
+  Taps taps{std::move(first), std::vector<std::int32_t>(static_cast<std::size_t>(out_size) * count, 0), count};
+  for (std::uint32_t i = 0; i < out_size; ++i) {
+    const std::uint32_t start = std::min<std::uint32_t>(taps.first[i], in_size - static_cast<std::uint32_t>(count));
+    const std::size_t shift = taps.first[i] - start;
+    const auto* from = &weights[static_cast<std::size_t>(i) * window];
+    auto* to = &taps.weights[static_cast<std::size_t>(i) * count];
+    for (std::size_t x = 0; x + shift < count && x < window; ++x) to[x + shift] = from[x];
+    taps.first[i] = start;
   }
   return taps;
 }
@@ -71,79 +93,144 @@ std::uint8_t clip8(std::int32_t sum) {
   return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-// The last tap with a weight, so the inner loops skip the zero tail.
-std::size_t used_taps(const Taps& taps, std::uint32_t i) {
-  const auto* w = &taps.weights[static_cast<std::size_t>(i) * taps.width];
-  std::size_t n = taps.width;
-  while (n > 0 && w[n - 1] == 0) --n;
-  return n;
+// One row across, every channel.
+void resample_row(const Taps& taps, const std::uint8_t* in, std::uint8_t* out, std::uint32_t out_width) {
+  for (std::uint32_t x = 0; x < out_width; ++x, out += 4) {
+    const std::int32_t* w = &taps.weights[static_cast<std::size_t>(x) * taps.count];
+    const std::uint8_t* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    std::int32_t r = kHalf, g = kHalf, b = kHalf, a = kHalf;
+    for (std::size_t t = 0; t < taps.count; ++t, p += 4) {
+      r += p[0] * w[t];
+      g += p[1] * w[t];
+      b += p[2] * w[t];
+      a += p[3] * w[t];
+    }
+    out[0] = clip8(r);
+    out[1] = clip8(g);
+    out[2] = clip8(b);
+    out[3] = clip8(a);
+  }
 }
 
-std::vector<std::uint8_t> resample_rows(const std::uint8_t* in, std::uint32_t in_width, std::uint32_t rows,
-                                        std::uint32_t out_width) {
-  const Taps taps = make_taps(in_width, out_width);
-  std::vector<std::size_t> used(out_width);
-  for (std::uint32_t x = 0; x < out_width; ++x) used[x] = used_taps(taps, x);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(out_width) * rows * 4);
-  constexpr std::int32_t kHalf = 1 << (kPrecisionBits - 1);
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    const std::uint8_t* row = in + static_cast<std::size_t>(y) * in_width * 4;
-    std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out_width * 4;
-    for (std::uint32_t x = 0; x < out_width; ++x, target += 4) {
-      const std::int32_t* w = &taps.weights[static_cast<std::size_t>(x) * taps.width];
-      const std::uint8_t* p = row + static_cast<std::size_t>(taps.first[x]) * 4;
-      std::int32_t r = kHalf, g = kHalf, b = kHalf, a = kHalf;
-      for (std::size_t t = 0; t < used[x]; ++t, p += 4) {
-        r += p[0] * w[t];
-        g += p[1] * w[t];
-        b += p[2] * w[t];
-        a += p[3] * w[t];
+#if defined(__SSE2__)
+// SSE2 has no 32-bit multiply, so each weight is split into its high and low
+// 11 bits and two taps at a time are multiplied and added in 16-bit lanes
+// (pmaddwd): exact, the same bytes as the plain loop, in a third of its time.
+constexpr int kSplitBits = 11;
+
+// Per output sample and pair of taps, the two taps' halves side by side.
+struct PairWeights {
+  std::vector<std::uint32_t> high;
+  std::vector<std::uint32_t> low;
+};
+
+PairWeights pair_weights(const Taps& taps) {
+  PairWeights pairs;
+  const std::size_t n = taps.weights.size() / 2;
+  pairs.high.resize(n);
+  pairs.low.resize(n);
+  constexpr std::int32_t kLowMask = (1 << kSplitBits) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t a = taps.weights[2 * i];
+    const std::int32_t b = taps.weights[2 * i + 1];
+    pairs.high[i] = static_cast<std::uint32_t>(a >> kSplitBits) | static_cast<std::uint32_t>(b >> kSplitBits) << 16;
+    pairs.low[i] = static_cast<std::uint32_t>(a & kLowMask) | static_cast<std::uint32_t>(b & kLowMask) << 16;
+  }
+  return pairs;
+}
+
+template <std::size_t Pairs>
+void resample_row_in_pairs(const Taps& taps, const PairWeights& weights, const std::uint8_t* in, std::uint8_t* out,
+                           std::uint32_t out_width) {
+  const std::size_t pairs = Pairs ? Pairs : taps.count / 2;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(kHalf);
+  for (std::uint32_t x = 0; x < out_width; ++x, out += 4) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    const std::size_t at = static_cast<std::size_t>(x) * pairs;
+    __m128i high = zero;
+    __m128i low = zero;
+    for (std::size_t j = 0; j < pairs; ++j, p += 8) {
+      // Two pixels as 16-bit lanes r0 r1 g0 g1 b0 b1 a0 a1.
+      const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      const __m128i side_by_side = _mm_unpacklo_epi8(_mm_unpacklo_epi8(two, _mm_srli_si128(two, 4)), zero);
+      high = _mm_add_epi32(high, _mm_madd_epi16(side_by_side, _mm_set1_epi32(static_cast<int>(weights.high[at + j]))));
+      low = _mm_add_epi32(low, _mm_madd_epi16(side_by_side, _mm_set1_epi32(static_cast<int>(weights.low[at + j]))));
+    }
+    __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(high, kSplitBits), low), half);
+    sum = _mm_srai_epi32(sum, kPrecisionBits);
+    const int pixel = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero));
+    std::memcpy(out, &pixel, 4);
+  }
+}
+
+// One output row from the rows filtered across, `weights` a pair of them at
+// a time, 16 bytes at once; the last bytes of an odd width as plain sums.
+void resample_down_in_pairs(const std::uint8_t* const* rows, const std::int32_t* w, const std::uint32_t* high,
+                            const std::uint32_t* low, std::size_t count, std::uint8_t* out, std::size_t bytes) {
+  const std::size_t pairs = count / 2;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(kHalf);
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    __m128i highs[4] = {zero, zero, zero, zero};
+    __m128i lows[4] = {zero, zero, zero, zero};
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j] + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j + 1] + i));
+      const __m128i wh = _mm_set1_epi32(static_cast<int>(high[j]));
+      const __m128i wl = _mm_set1_epi32(static_cast<int>(low[j]));
+      const __m128i first = _mm_unpacklo_epi8(a, b);
+      const __m128i second = _mm_unpackhi_epi8(a, b);
+      const __m128i parts[4] = {_mm_unpacklo_epi8(first, zero), _mm_unpackhi_epi8(first, zero),
+                                _mm_unpacklo_epi8(second, zero), _mm_unpackhi_epi8(second, zero)};
+      for (int k = 0; k < 4; ++k) {
+        highs[k] = _mm_add_epi32(highs[k], _mm_madd_epi16(parts[k], wh));
+        lows[k] = _mm_add_epi32(lows[k], _mm_madd_epi16(parts[k], wl));
       }
-      target[0] = clip8(r);
-      target[1] = clip8(g);
-      target[2] = clip8(b);
-      target[3] = clip8(a);
     }
+    __m128i sums[4];
+    for (int k = 0; k < 4; ++k) {
+      sums[k] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(highs[k], kSplitBits), lows[k]), half),
+                               kPrecisionBits);
+    }
+    const __m128i bytes16 = _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes16);
   }
-  return out;
+  for (; i < bytes; ++i) {
+    std::int32_t sum = kHalf;
+    for (std::size_t t = 0; t < count; ++t) sum += rows[t][i] * w[t];
+    out[i] = clip8(sum);
+  }
 }
 
-std::vector<std::uint8_t> resample_columns(const std::uint8_t* in, std::uint32_t width, std::uint32_t in_height,
-                                           std::uint32_t out_height) {
-  const Taps taps = make_taps(in_height, out_height);
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> out(stride * out_height);
-  std::vector<std::int32_t> sums(stride);
-  constexpr std::int32_t kHalf = 1 << (kPrecisionBits - 1);
-  for (std::uint32_t y = 0; y < out_height; ++y) {
-    const std::int32_t* w = &taps.weights[static_cast<std::size_t>(y) * taps.width];
-    const std::size_t n = used_taps(taps, y);
-    std::fill(sums.begin(), sums.end(), kHalf);
-    for (std::size_t t = 0; t < n; ++t) {
-      const std::uint8_t* row = in + (static_cast<std::size_t>(taps.first[y]) + t) * stride;
-      const std::int32_t weight = w[t];
-      for (std::size_t i = 0; i < stride; ++i) sums[i] += row[i] * weight;
-    }
-    std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * stride;
-    for (std::size_t i = 0; i < stride; ++i) target[i] = clip8(sums[i]);
+using PairResampler = void (*)(const Taps&, const PairWeights&, const std::uint8_t*, std::uint8_t*, std::uint32_t);
+
+PairResampler pair_resampler(std::size_t count) {
+  switch (count) {
+    case 2: return resample_row_in_pairs<1>;
+    case 4: return resample_row_in_pairs<2>;
+    case 6: return resample_row_in_pairs<3>;
+    default: return resample_row_in_pairs<0>;
   }
-  return out;
 }
+#endif
 
 std::uint8_t premultiplied(std::uint32_t value, std::uint32_t alpha) {
   const std::uint32_t t = value * alpha + 128;
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
 
-void premultiply(std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    const std::uint32_t alpha = pixels[i + 3];
-    for (std::size_t c = 0; c < 3; ++c) pixels[i + c] = premultiplied(pixels[i + c], alpha);
+void premultiply(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) {
+  for (std::size_t i = 0; i + 3 < bytes; i += 4) {
+    const std::uint32_t alpha = in[i + 3];
+    for (std::size_t c = 0; c < 3; ++c) out[i + c] = premultiplied(in[i + c], alpha);
+    out[i + 3] = in[i + 3];
   }
 }
 
-void unpremultiply(std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
+  for (std::size_t i = 0; i + 3 < bytes; i += 4) {
     const std::uint32_t alpha = pixels[i + 3];
     if (alpha == 0 || alpha == 255) continue;
     for (std::size_t c = 0; c < 3; ++c) {
@@ -152,11 +239,92 @@ void unpremultiply(std::vector<std::uint8_t>& pixels) {
   }
 }
 
-bool all_opaque(const std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 3; i < pixels.size(); i += 4) {
-    if (pixels[i] != 255) return false;
+// Every alpha byte 255: one AND over whole pixels, without an early exit so
+// that it vectorises.
+bool opaque_row(const std::uint8_t* pixels, std::size_t bytes) {
+  std::uint32_t all = 0xffffffffu;
+  for (std::size_t i = 0; i + 3 < bytes; i += 4) {
+    std::uint32_t value;
+    std::memcpy(&value, pixels + i, 4);
+    all &= value;
   }
-  return true;
+  std::uint8_t channels[4];
+  std::memcpy(channels, &all, 4);
+  return channels[3] == 255;
+}
+
+// Input rows are filtered across on demand into a ring as tall as the
+// vertical window, and from there down into the output: one pass over the
+// input, no intermediate picture. Alpha is premultiplied in the rows that
+// have any, while they are in the cache.
+std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::Size size) {
+  const std::size_t in_stride = static_cast<std::size_t>(image.width) * 4;
+  const std::size_t out_stride = static_cast<std::size_t>(size.width) * 4;
+  const bool across = size.width != image.width;
+  const Taps columns = across ? make_taps(image.width, size.width, 2) : Taps{};
+#if defined(__SSE2__)
+  const bool in_pairs = columns.count % 2 == 0;
+  const PairWeights weights = in_pairs ? pair_weights(columns) : PairWeights{};
+  const PairResampler resample_pairs = pair_resampler(columns.count);
+#endif
+  std::vector<std::uint8_t> premultiplied_row(in_stride);
+  bool transparent = false;
+  auto filter_row = [&](std::uint32_t y, std::uint8_t* to) {
+    const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * in_stride;
+    if (!opaque_row(row, in_stride)) {
+      premultiply(row, premultiplied_row.data(), in_stride);
+      row = premultiplied_row.data();
+      transparent = true;
+    }
+    if (across) {
+#if defined(__SSE2__)
+      if (in_pairs) return resample_pairs(columns, weights, row, to, size.width);
+#endif
+      resample_row(columns, row, to, size.width);
+    } else {
+      std::memcpy(to, row, in_stride);
+    }
+  };
+
+  std::vector<std::uint8_t> out(out_stride * size.height);
+  if (size.height == image.height) {
+    for (std::uint32_t y = 0; y < size.height; ++y) filter_row(y, out.data() + y * out_stride);
+  } else {
+    const Taps rows = make_taps(image.height, size.height, 2);
+    std::vector<std::uint8_t> ring(rows.count * out_stride);
+    auto ring_row = [&](std::uint32_t y) { return ring.data() + (y % rows.count) * out_stride; };
+#if defined(__SSE2__)
+    const bool down_in_pairs = rows.count % 2 == 0;
+    const PairWeights row_weights = down_in_pairs ? pair_weights(rows) : PairWeights{};
+#endif
+    std::vector<const std::uint8_t*> window(rows.count);
+    std::vector<std::int32_t> sums(out_stride);
+    std::uint32_t next = 0;  // the first input row not yet filtered across
+    for (std::uint32_t y = 0; y < size.height; ++y) {
+      const std::uint32_t first = rows.first[y];
+      const auto end = static_cast<std::uint32_t>(first + rows.count);
+      for (std::uint32_t r = std::max(next, first); r < end; ++r) filter_row(r, ring_row(r));
+      next = std::max(next, end);
+      for (std::size_t t = 0; t < rows.count; ++t) window[t] = ring_row(first + static_cast<std::uint32_t>(t));
+      const std::int32_t* w = &rows.weights[y * rows.count];
+      std::uint8_t* target = out.data() + y * out_stride;
+#if defined(__SSE2__)
+      if (down_in_pairs) {
+        const std::size_t at = y * rows.count / 2;
+        resample_down_in_pairs(window.data(), w, &row_weights.high[at], &row_weights.low[at], rows.count, target,
+                               out_stride);
+        continue;
+      }
+#endif
+      std::fill(sums.begin(), sums.end(), kHalf);
+      for (std::size_t t = 0; t < rows.count; ++t) {
+        for (std::size_t i = 0; i < out_stride; ++i) sums[i] += window[t][i] * w[t];
+      }
+      for (std::size_t i = 0; i < out_stride; ++i) target[i] = clip8(sums[i]);
+    }
+  }
+  if (transparent) unpremultiply(out.data(), out.size());
+  return out;
 }
 
 }  // namespace
@@ -179,27 +347,11 @@ Result<platform::RgbaImage, ScreenCaptureError> resize_screenshot(const platform
   const platform::Size size = fit_longest_side(image.width, image.height, max_side);
   if (size.width == image.width && size.height == image.height) return image;
 
-  const bool opaque = all_opaque(image.pixels);
-  std::vector<std::uint8_t> source;
-  const std::uint8_t* pixels = image.pixels.data();
-  if (!opaque) {
-    source = image.pixels;
-    premultiply(source);
-    pixels = source.data();
-  }
-  std::vector<std::uint8_t> wide;
-  if (size.width != image.width) {
-    wide = resample_rows(pixels, image.width, image.height, size.width);
-    pixels = wide.data();
-  }
-  std::vector<std::uint8_t> out = size.height != image.height
-                                      ? resample_columns(pixels, size.width, image.height, size.height)
-                                      : std::move(wide);
+  std::vector<std::uint8_t> out = resample(image, size);
   if (out.size() < static_cast<std::size_t>(size.width) * 4 * size.height) {
     return unexpected(ScreenCaptureError{ScreenCaptureError::Kind::Resize,
                                          "Failed to construct RgbaImage from resized buffer"});
   }
-  if (!opaque) unpremultiply(out);
   return platform::RgbaImage{size.width, size.height, std::move(out)};
 }
 

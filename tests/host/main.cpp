@@ -63,11 +63,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
   return options;
 }
 
-std::string origin_from_environment(const char* name, std::string_view real) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : std::string(real);
-}
-
 int fail(std::string_view message) {
   std::cerr << "parlune_test_host: " << message << '\n';
   return 1;
@@ -108,8 +103,9 @@ int main(int argc, char** argv) {
   // set-up keeps this one instead of its own facing the real services.
   app->states().add(std::make_shared<secrets::ProviderCredentials>(
       app->memory().credentials,
-      secrets::ProviderOrigins{origin_from_environment("PARLUNE_TEST_OPENAI_ORIGIN", secrets::kOpenAiOrigin),
-                               origin_from_environment("PARLUNE_TEST_GROQ_ORIGIN", secrets::kGroqOrigin)}));
+      secrets::test_origins_from_environment().value_or(secrets::ProviderOrigins{
+          std::string(secrets::kOpenAiOrigin), std::string(secrets::kGroqOrigin),
+          std::string(secrets::kOpenAiRealtimeOrigin)})));
   // The account faces the loopback service named in the environment, or none:
   // a forgotten variable never reaches the real one.
   auto account = account::program_account_settings(app->memory().credentials);

@@ -12,6 +12,7 @@
 #include "practice/practice_peers.h"
 #include "secrets/api_keys.h"
 #include "support/fake_ai_server.h"
+#include "support/realtime_peer.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
 
@@ -74,6 +75,14 @@ TEST_F(PracticeVoice, GroqSpeaksAShortEnglishQuestion) {
   EXPECT_EQ(sent.body,
             R"({"model":"canopylabs/orpheus-v1-english","input":"Why \"this\" role?","voice":"hannah","response_format":"wav"})");
   EXPECT_FALSE(*work->slot().lock());
+
+  // Characters after trimming count, not bytes: 200 two-byte letters still go to Groq.
+  std::string accented;
+  for (int i = 0; i < 200; ++i) accented += "é";
+  server.answer(kSpeech, {.content_type = "audio/wav", .pieces = {groq_wav(45)}});
+  const auto long_wav = speak("en", "  " + accented + "  ");
+  ASSERT_TRUE(long_wav) << lib::app_error_text(long_wav.error());
+  EXPECT_EQ(long_wav->bytes.size(), 45u);
 }
 
 TEST_F(PracticeVoice, WhatGroqCannotGiveFallsToTheRealtimeRoute) {
@@ -85,18 +94,37 @@ TEST_F(PracticeVoice, WhatGroqCannotGiveFallsToTheRealtimeRoute) {
       {"one byte too many", {.content_type = "audio/wav", .pieces = {groq_wav(2'097'153)}}},
       {"not a WAV", test::json_answer({{"error", "x"}})},
       {"a failure status", test::status_answer(503)},
+      {"unauthorized", test::status_answer(401)},
   };
   for (const auto& c : cases) {
     server.answer(kSpeech, c.answer);
     // The realtime route needs the OpenAI key, which is not stored.
     EXPECT_EQ(speak("en", "Why this role?").error(), lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized")) << c.what;
   }
+
+  // With the key, the realtime session answers each of them.
   store_key(secrets::ProviderId::openAi);
+  const nlohmann::json reading = nlohmann::json::array(
+      {{{"await", "session.update"}}, {{"send", {{"type", "session.updated"}}}}, {{"await", "response.create"}},
+       {{"audio", 2}}, {{"send", {{"type", "response.done"}, {"response", {{"status", "completed"}}}}}}});
+  test::RealtimePeer realtime(reading);
+  ai::GroqClients clients{std::make_shared<secrets::ProviderCredentials>(
+      store, secrets::ProviderOrigins{server.openai_origin(), server.openai_origin(), realtime.origin(),
+                                      realtime.ca_pem()})};
+  const auto speak_realtime = [&](const std::string& language, const std::string& question) {
+    return practice_voice(kPractice, language, question, PracticeAiContext{work, db.repo(), *app, clients});
+  };
+  for (const auto& c : cases) {
+    server.answer(kSpeech, c.answer);
+    const auto wav = speak_realtime("en", "Why this role?");
+    ASSERT_TRUE(wav) << c.what << ": " << lib::app_error_text(wav.error());
+    EXPECT_EQ(wav->bytes.size(), 46u) << c.what;
+  }
   const auto before = server.requests(kSpeech).size();
-  EXPECT_EQ(speak("id", "Mengapa posisi ini?").error(),
-            lib::detailed_error(lib::ErrorKind::BadResponse, "error.bad_response", "Interviewer voice is unavailable"));
-  EXPECT_EQ(speak("en", std::string(201, 'q')).error().kind, lib::ErrorKind::BadResponse);
+  EXPECT_TRUE(speak_realtime("id", "Mengapa posisi ini?"));
+  EXPECT_TRUE(speak_realtime("en", std::string(201, 'q')));
   EXPECT_EQ(server.requests(kSpeech).size(), before) << "Indonesian and long questions never reach Groq";
+  EXPECT_FALSE(*work->slot().lock());
 }
 
 TEST_F(PracticeVoice, ChecksInOrderAndEndsOnCancel) {

@@ -37,24 +37,44 @@ int own_segments() {
   return count;
 }
 
+RgbaImage crop(const RgbaImage& picture, std::uint32_t width, std::uint32_t height) {
+  RgbaImage part{width, height, {}};
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const auto* row = &picture.pixels[std::size_t{y} * picture.width * 4];
+    part.pixels.insert(part.pixels.end(), row, row + std::size_t{width} * 4);
+  }
+  return part;
+}
+
+// A small monitor first, then the whole screen, so that the kept segment must grow.
 TEST(XcbScreenCapture, CapturesExactOpaquePixelsThroughSharedMemoryAndTheCoreRequest) {
   const auto picture = desktop_picture();
   test::PaintedScreen painted(picture);
   for (const bool shared : {true, false}) {
-    XcbScreenCapture screen(XcbCaptureOptions{std::nullopt, shared});
-    auto monitors = screen.monitors();
-    ASSERT_TRUE(monitors) << monitors.error();
-    ASSERT_EQ(monitors->size(), 1u);
-    EXPECT_EQ(monitors->front().width, 1920u);
-    EXPECT_EQ(monitors->front().height, 1080u);
-    auto image = screen.capture(monitors->front());
-    ASSERT_TRUE(image) << image.error();
-    EXPECT_EQ(image->width, 1920u);
-    EXPECT_EQ(image->height, 1080u);
-    EXPECT_EQ(test::max_channel_difference(*image, picture), 0) << (shared ? "MIT-SHM" : "core GetImage");
+    const char* path = shared ? "MIT-SHM" : "core GetImage";
+    {
+      XcbScreenCapture screen(XcbCaptureOptions{std::nullopt, shared});
+      auto corner = screen.capture(ScreenMonitor{9, "corner", 0, 0, 641, 359, false});
+      ASSERT_TRUE(corner) << corner.error();
+      EXPECT_EQ(*corner, crop(picture, 641, 359)) << path;
 
-    EXPECT_TRUE(vision::find_marker_block(*image));
-    EXPECT_EQ(own_segments(), 0);
+      auto monitors = screen.monitors();
+      ASSERT_TRUE(monitors) << monitors.error();
+      ASSERT_EQ(monitors->size(), 1u);
+      EXPECT_EQ(monitors->front().width, 1920u);
+      EXPECT_EQ(monitors->front().height, 1080u);
+      for (int grab = 0; grab < 2; ++grab) {
+        auto image = screen.capture(monitors->front());
+        ASSERT_TRUE(image) << image.error();
+        EXPECT_EQ(image->width, 1920u);
+        EXPECT_EQ(image->height, 1080u);
+        EXPECT_EQ(test::max_channel_difference(*image, picture), 0) << path;
+        EXPECT_TRUE(vision::find_marker_block(*image));
+      }
+      // One segment, already removed, lives as long as the capture object.
+      EXPECT_EQ(own_segments(), shared ? 1 : 0) << path;
+    }
+    EXPECT_EQ(own_segments(), 0) << path;
   }
 }
 

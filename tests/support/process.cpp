@@ -1,5 +1,6 @@
 #include "support/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,14 +11,15 @@ extern char** environ;
 namespace parlune::test {
 namespace {
 
-// Standard output goes to `stdout_fd` when it is given.
-pid_t spawn(const std::vector<std::string>& argv, int stdout_fd = -1) {
+// Standard output goes to `stdout_fd`, standard input comes from `stdin_fd`, when given.
+pid_t spawn(const std::vector<std::string>& argv, int stdout_fd = -1, int stdin_fd = -1) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+  if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -47,13 +49,25 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv) 
   return out;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool capture_output) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool capture_output,
+                           const std::optional<std::string>& input) {
   int fds[2] = {-1, -1};
+  int in[2] = {-1, -1};
   if (capture_output && pipe(fds) != 0) return;
-  pid_ = spawn(argv, fds[1]);
+  if (input && pipe2(in, O_CLOEXEC) != 0) return;
+  pid_ = spawn(argv, fds[1], in[0]);
   if (capture_output) {
     close(fds[1]);
     output_fd_ = fds[0];
+  }
+  if (input) {
+    close(in[0]);
+    for (std::size_t at = 0; at < input->size();) {
+      const ssize_t n = write(in[1], input->data() + at, input->size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
   }
 }
 

@@ -18,8 +18,10 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv);
 // A program running beside the test; stopped and reaped when destroyed.
 class ChildProcess {
  public:
-  // With capture_output, its standard output is read through read_line.
-  explicit ChildProcess(const std::vector<std::string>& argv, bool capture_output = false);
+  // With capture_output, its standard output is read through read_line; with
+  // input, that text is its standard input.
+  explicit ChildProcess(const std::vector<std::string>& argv, bool capture_output = false,
+                        const std::optional<std::string>& input = std::nullopt);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -6,6 +6,8 @@
 #include "support/process.h"
 #include "support/screen_images.h"
 #include "support/temp_dir.h"
+#include "vision/jpeg_encoder.h"
+#include "vision/resize.h"
 
 namespace parlune::vision {
 namespace {
@@ -68,6 +70,21 @@ TEST(EncodeScreenshot, AJpegKeepsTheColourOfTransparentPixels) {
   EXPECT_NEAR(centre[0], 200, 3);
   EXPECT_NEAR(centre[1], 40, 3);
   EXPECT_NEAR(centre[2], 60, 3);
+}
+
+// RGBA rows go to the codec as they stand; the file must be the one their RGB gives.
+TEST(EncodeJpeg, RgbaRowsGiveTheFileOfTheirRgbWhateverTheirAlpha) {
+  auto image = test::gradient_noise_image(333, 97, 31);  // an odd width: no row padding
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = static_cast<std::uint8_t>(i * 7);
+  auto from_rgba = encode_jpeg(image.pixels, image.width, image.height, 85, JpegInput::Rgba);
+  auto from_rgb = encode_jpeg(rgba_to_rgb(image.pixels), image.width, image.height, 85);
+  ASSERT_TRUE(from_rgba) << from_rgba.error();
+  ASSERT_TRUE(from_rgb) << from_rgb.error();
+  EXPECT_EQ(*from_rgba, *from_rgb);
+
+  auto short_rows = encode_jpeg(image.pixels, image.width + 1, image.height, 85, JpegInput::Rgba);
+  ASSERT_FALSE(short_rows);
+  EXPECT_EQ(short_rows.error(), "the picture's pixels do not match its size");
 }
 
 TEST(EncodeScreenshotJpeg, TakesTheFirstSideWhoseDataUrlFits) {

@@ -57,7 +57,11 @@ TEST(ResizeScreenshot, MatchesPillowsBilinearResizeWithinOne) {
   struct Case {
     std::uint32_t width, height, max_side;
   };
-  const Case cases[] = {{3840, 2160, 2048}, {1080, 1920, 1536}, {1, 5000, 768}};
+  const Case cases[] = {
+      {3840, 2160, 2048}, {1080, 1920, 1536}, {1, 5000, 768},
+      {3, 5, 2},       // windows as wide as the picture: the taps cannot be paired
+      {1001, 334, 999},  // weights near 1, rows not a multiple of 16 bytes
+  };
   std::uint32_t seed = 7;
   for (const auto& c : cases) {
     const auto image = test::gradient_noise_image(c.width, c.height, seed++);

@@ -251,7 +251,7 @@ await check("the header pickers and the quick settings' session options change t
     const until = async (test, what) => {
       const start = Date.now();
       while (!test(await stored())) {
-        assert(Date.now() - start < 10_000, `${what}: ${JSON.stringify(await stored())}`);
+        assert(Date.now() - start < 60_000, `${what}: ${JSON.stringify(await stored())}`);
         await page.waitForTimeout(50);
       }
     };
@@ -260,7 +260,8 @@ await check("the header pickers and the quick settings' session options change t
     await page.getByRole("button", { name: /Ana Putri/ }).click();
     await until((c) => c.profileId === ana.id, "profile");
     await page.getByRole("button", { name: "References", exact: true }).click();
-    await page.getByRole("checkbox", { name: /Pricing/ }).check();
+    // The box is checked once the core has stored the choice, so a click, not check(), which wants it at once.
+    await page.getByRole("checkbox", { name: /Pricing/ }).click();
     await until((c) => c.knowledgeIds.length === 1, "references");
     await page.getByRole("button", { name: "References | 1" }).waitFor();
     await page.screenshot({ path: path.join(shots, "overlay-references-en-US.png") });

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/practice_voice/realtime_audio.h"
 #include "base/unicode_text.h"
 #include "json/writer.h"
 
@@ -95,9 +96,7 @@ Result<Wav, ProviderError> synthesize_question_audio(const net::HttpClient& http
     if (auto wav = groq_question_audio(http, credentials, question, left, token)) return std::move(*wav);
   }
   if (token.is_cancelled()) return unexpected(ProviderError::cancelled());
-  // The realtime session needs the OpenAI key; the session itself is not built yet.
-  if (!credentials.provider_authorization(false)) return unexpected(ProviderError::unauthorized());
-  return unexpected(voice_unavailable());
+  return realtime_question_audio(credentials, language, question, deadline, token);
 }
 
 }  // namespace parlune::ai::practice_voice

@@ -54,6 +54,49 @@ struct Rectangle {
   std::uint16_t height = 0;
 };
 
+// How the server lays out a pixel, and its conversion to RGBA.
+struct PixelFormat {
+  bool lsb_first = true;
+  std::uint32_t red_mask = 0;
+  std::uint32_t green_mask = 0;
+  std::uint32_t blue_mask = 0;
+
+  // `count` 32-bit server pixels to RGBA; alpha is always 255: the padding
+  // byte of a depth-24 screen is no alpha.
+  void to_rgba(const std::uint8_t* from, std::size_t count, std::uint8_t* to) const {
+    if (lsb_first && red_mask == 0xff0000 && green_mask == 0xff00 && blue_mask == 0xff) {
+      // The usual BGRX: whole words, which the compiler turns into vector shuffles.
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t value;
+        std::memcpy(&value, from + i * 4, 4);
+        const std::uint32_t rgba = (value >> 16 & 0xff) | (value & 0xff00) | (value & 0xff) << 16 | 0xff000000u;
+        std::memcpy(to + i * 4, &rgba, 4);
+      }
+      return;
+    }
+    const Channel red(red_mask), green(green_mask), blue(blue_mask);
+    for (std::size_t i = 0; i < count; ++i, from += 4, to += 4) {
+      const std::uint32_t value =
+          lsb_first ? std::uint32_t(from[0]) | std::uint32_t(from[1]) << 8 | std::uint32_t(from[2]) << 16 |
+                          std::uint32_t(from[3]) << 24
+                    : std::uint32_t(from[3]) | std::uint32_t(from[2]) << 8 | std::uint32_t(from[1]) << 16 |
+                          std::uint32_t(from[0]) << 24;
+      to[0] = red(value);
+      to[1] = green(value);
+      to[2] = blue(value);
+      to[3] = 255;
+    }
+  }
+};
+
+// A segment both sides have attached; kept for the next grab, as a fresh
+// one costs more in first-touch page faults than the grab itself.
+struct SharedSegment {
+  xcb_shm_seg_t id = 0;
+  const std::uint8_t* address = nullptr;
+  std::size_t size = 0;
+};
+
 }  // namespace
 
 struct XcbScreenCapture::Connection {
@@ -63,90 +106,86 @@ struct XcbScreenCapture::Connection {
   std::uint16_t root_height = 0;
   std::uint8_t depth = 0;
   std::uint8_t bits_per_pixel = 0;
-  bool lsb_first = true;
-  std::uint32_t red_mask = 0;
-  std::uint32_t green_mask = 0;
-  std::uint32_t blue_mask = 0;
+  PixelFormat format;
   bool has_shm = false;
   bool has_monitors = false;
+  std::optional<SharedSegment> segment;
 
   ~Connection() {
-    if (c) xcb_disconnect(c);
+    if (!c) return;
+    if (segment) {
+      release_segment();
+      // The server detaches, and the segment goes, before this returns.
+      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    xcb_disconnect(c);
   }
 
-  Result<std::vector<std::uint8_t>, std::string> grab_core(const Rectangle& r) const {
+  void release_segment() {
+    xcb_shm_detach(c, segment->id);
+    xcb_flush(c);
+    shmdt(segment->address);
+    segment.reset();
+  }
+
+  Result<RgbaImage, std::string> grab_core(const Rectangle& r) const {
     auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, r.x, r.y, r.width, r.height, ~0u);
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, &error));
     if (!reply) return unexpected(request_failure("GetImage", error));
     const auto* data = xcb_get_image_data(reply.get());
     const auto length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
-    const std::size_t wanted = static_cast<std::size_t>(r.width) * r.height * 4;
-    if (length < wanted) return unexpected(std::string("GetImage failed: the picture came back short"));
-    return std::vector<std::uint8_t>(data, data + wanted);
+    const std::size_t count = static_cast<std::size_t>(r.width) * r.height;
+    if (length < count * 4) return unexpected(std::string("GetImage failed: the picture came back short"));
+    RgbaImage image{r.width, r.height, std::vector<std::uint8_t>(count * 4)};
+    format.to_rgba(data, count, image.pixels.data());
+    return image;
   }
 
-  // Empty when the server refused the segment (another IPC namespace, say):
-  // the caller then uses the core request.
-  Result<std::optional<std::vector<std::uint8_t>>, std::string> grab_shared(const Rectangle& r) const {
-    const std::size_t size = static_cast<std::size_t>(r.width) * r.height * 4;
+  // A segment of at least `size` bytes attached on both sides; false when
+  // the server or the system refuses one (another IPC namespace, a remote
+  // display, no shared memory left): the caller then uses the core request.
+  Result<bool, std::string> attach_segment(std::size_t size) {
+    if (segment && segment->size >= size) return true;
+    if (segment) release_segment();
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) return std::optional<std::vector<std::uint8_t>>{};
-    void* address = shmat(id, nullptr, 0);
+    if (id < 0) return false;
+    void* address = shmat(id, nullptr, SHM_RDONLY);
     if (address == reinterpret_cast<void*>(-1)) {
       shmctl(id, IPC_RMID, nullptr);
-      return std::optional<std::vector<std::uint8_t>>{};
+      return false;
     }
-    const xcb_shm_seg_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* attach_error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, id, 0));
+    const xcb_shm_seg_t seg = xcb_generate_id(c);
+    xcb_generic_error_t* attach_error = xcb_request_check(c, xcb_shm_attach_checked(c, seg, id, 0));
     // Both sides hold it now (or the server never will): nothing outlives the last detach.
     shmctl(id, IPC_RMID, nullptr);
     if (attach_error) {
       std::free(attach_error);
       shmdt(address);
-      return std::optional<std::vector<std::uint8_t>>{};
+      return false;
     }
     if (xcb_connection_has_error(c)) {
       shmdt(address);
       return unexpected(request_failure("ShmAttach", nullptr));
     }
-    auto cookie = xcb_shm_get_image(c, root, r.x, r.y, r.width, r.height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
-    xcb_generic_error_t* error = nullptr;
-    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, cookie, &error));
-    Result<std::optional<std::vector<std::uint8_t>>, std::string> result =
-        reply ? Result<std::optional<std::vector<std::uint8_t>>, std::string>(std::vector<std::uint8_t>(
-                    static_cast<const std::uint8_t*>(address), static_cast<const std::uint8_t*>(address) + size))
-              : unexpected(request_failure("ShmGetImage", error));
-    xcb_shm_detach(c, segment);
-    xcb_flush(c);
-    shmdt(address);
-    return result;
+    segment = SharedSegment{seg, static_cast<const std::uint8_t*>(address), size};
+    return true;
   }
 
-  // Server pixels to RGBA in place; alpha is always 255: the padding byte of a
-  // depth-24 screen is no alpha.
-  void to_rgba(std::vector<std::uint8_t>& pixels) const {
-    auto* p = pixels.data();
-    const std::size_t count = pixels.size() / 4;
-    if (lsb_first && red_mask == 0xff0000 && green_mask == 0xff00 && blue_mask == 0xff) {
-      for (std::size_t i = 0; i < count; ++i, p += 4) {
-        std::swap(p[0], p[2]);
-        p[3] = 255;
-      }
-      return;
-    }
-    const Channel red(red_mask), green(green_mask), blue(blue_mask);
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
-      const std::uint32_t value =
-          lsb_first ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                          std::uint32_t(p[3]) << 24
-                    : std::uint32_t(p[3]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[1]) << 16 |
-                          std::uint32_t(p[0]) << 24;
-      p[0] = red(value);
-      p[1] = green(value);
-      p[2] = blue(value);
-      p[3] = 255;
-    }
+  // Empty when no segment could be had.
+  Result<std::optional<RgbaImage>, std::string> grab_shared(const Rectangle& r) {
+    const std::size_t count = static_cast<std::size_t>(r.width) * r.height;
+    auto attached = attach_segment(count * 4);
+    if (!attached) return unexpected(attached.error());
+    if (!*attached) return std::optional<RgbaImage>{};
+    auto cookie =
+        xcb_shm_get_image(c, root, r.x, r.y, r.width, r.height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0);
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, cookie, &error));
+    if (!reply) return unexpected(request_failure("ShmGetImage", error));
+    RgbaImage image{r.width, r.height, std::vector<std::uint8_t>(count * 4)};
+    format.to_rgba(segment->address, count, image.pixels.data());
+    return std::optional<RgbaImage>(std::move(image));
   }
 };
 
@@ -169,16 +208,16 @@ Result<XcbScreenCapture::Connection*, std::string> XcbScreenCapture::connection(
   made->root_width = screen->width_in_pixels;
   made->root_height = screen->height_in_pixels;
   made->depth = screen->root_depth;
-  made->lsb_first = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  made->format.lsb_first = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
   for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
     if (formats.data->depth == made->depth) made->bits_per_pixel = formats.data->bits_per_pixel;
   }
   for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths)) {
     for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
       if (visuals.data->visual_id != screen->root_visual) continue;
-      made->red_mask = visuals.data->red_mask;
-      made->green_mask = visuals.data->green_mask;
-      made->blue_mask = visuals.data->blue_mask;
+      made->format.red_mask = visuals.data->red_mask;
+      made->format.green_mask = visuals.data->green_mask;
+      made->format.blue_mask = visuals.data->blue_mask;
     }
   }
   if (options_.shared_memory) {
@@ -266,25 +305,18 @@ Result<RgbaImage, std::string> XcbScreenCapture::capture(const ScreenMonitor& mo
   const Rectangle area{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
                        static_cast<std::uint16_t>(right - left), static_cast<std::uint16_t>(bottom - top)};
 
-  std::optional<std::vector<std::uint8_t>> pixels;
   if (x.has_shm) {
     auto shared = x.grab_shared(area);
     if (!shared) {
       drop_if_broken();
       return unexpected(shared.error());
     }
-    pixels = std::move(*shared);
+    if (*shared) return std::move(**shared);
+    x.has_shm = false;  // refused once, refused for this connection
   }
-  if (!pixels) {
-    auto core = x.grab_core(area);
-    if (!core) {
-      drop_if_broken();
-      return unexpected(core.error());
-    }
-    pixels = std::move(*core);
-  }
-  x.to_rgba(*pixels);
-  return RgbaImage{area.width, area.height, std::move(*pixels)};
+  auto core = x.grab_core(area);
+  if (!core) drop_if_broken();
+  return core;
 }
 
 }  // namespace parlune::platform::linux_desktop

@@ -1,7 +1,8 @@
 // The X screen as a capture source, over its own XCB connection: monitors from
 // RandR 1.5, the cursor from the root window, pictures through MIT-SHM (a
-// private segment per capture) or the core GetImage. XCB rather than Xlib or
-// GDK: each request gets its own error, and it is safe on the blocking pool.
+// private segment, removed as soon as both sides hold it and kept with the
+// connection) or the core GetImage. XCB rather than Xlib or GDK: each request
+// gets its own error, and it is safe on the blocking pool.
 #pragma once
 
 #include <memory>
