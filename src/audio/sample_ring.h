@@ -3,6 +3,7 @@
 // never grows and never blocks; when full, new samples are dropped.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -33,14 +34,16 @@ class SampleRingState {
 
   // Consumer side: takes up to `max` samples into `out`, returns how many.
   std::size_t pop(float* out, std::size_t max) {
-    std::size_t tail = tail_.load(std::memory_order_relaxed);
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
     const std::size_t head = head_.load(std::memory_order_acquire);
-    std::size_t taken = 0;
-    while (taken < max && tail != head) {
-      out[taken++] = slots_[tail];
-      tail = tail + 1 == size_ ? 0 : tail + 1;
-    }
-    tail_.store(tail, std::memory_order_release);
+    const std::size_t stored = head >= tail ? head - tail : size_ - tail + head;
+    const std::size_t taken = std::min(max, stored);
+    // At most two contiguous runs: up to the end of the slots, then from the start.
+    const std::size_t first = std::min(taken, size_ - tail);
+    std::copy_n(slots_.get() + tail, first, out);
+    std::copy_n(slots_.get(), taken - first, out + first);
+    const std::size_t next = tail + taken;
+    tail_.store(next >= size_ ? next - size_ : next, std::memory_order_release);
     return taken;
   }
 

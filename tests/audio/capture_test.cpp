@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <vector>
 
 #include "platform/memory/audio_devices.h"
@@ -157,6 +159,28 @@ TEST(CaptureDataCallback, FullRingKeepsTheOldestValues) {
   std::vector<float> got(8);
   got.resize(reader.pop(got.data(), got.size()));
   EXPECT_EQ(got, (std::vector<float>{1, 2, 3, 4}));
+}
+
+TEST(SampleRing, KeepsOrderAcrossItsEnd) {
+  // Pushes and pops of every size against a plain queue, so that reads start,
+  // end and split at each slot of the ring, full and empty included.
+  auto [writer, reader] = make_sample_ring(5);
+  std::deque<float> expected;
+  float next = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int pushes = round % 7;
+    for (int i = 0; i < pushes; ++i, ++next) {
+      if (writer.push(next)) expected.push_back(next);
+    }
+    const std::size_t wanted = static_cast<std::size_t>(round % 4) * 2;
+    std::vector<float> got(wanted + 1, -1.0f);
+    got.resize(reader.pop(got.data(), wanted));
+    const std::size_t count = std::min(wanted, expected.size());
+    ASSERT_EQ(got, std::vector<float>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(count)))
+        << "round " << round;
+    expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  EXPECT_GT(reader.dropped(), 0U);
 }
 
 TEST_F(CaptureTest, ReadsChunksWithTheirLoudness) {

@@ -10,6 +10,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
 const [hostArg, serviceArg, shotsArg] = process.argv.slice(2);
@@ -55,16 +56,7 @@ const words = {
 };
 
 async function openAccount(host, locale) {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 780 } });
-  await context.addInitScript((tag) => {
-    localStorage.setItem("mirtoai_locale", tag);
-    localStorage.setItem("parlune_stealth_prompt", "seen");
-  }, locale);
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  await page.goto(`${host.origin}/settings.html`);
-  await page.locator(".settings-shell").waitFor();
+  const { page, context, problems } = await openSettingsPage(browser, host.origin, { locale });
   await page.getByRole("button", { name: words[locale].settings, exact: true }).click();
   await page.locator("#settings-tab-account").click();
   await page.locator("#settings-panel-account").waitFor();

@@ -8,6 +8,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { startIpcHost } from "./ipc-host.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { openSettingsPage } from "./support/settings-page.mjs";
 
 const [distArg, shotsArg] = process.argv.slice(2);
 if (!distArg || !shotsArg) {
@@ -88,18 +89,10 @@ const { check, finish } = checks();
 for (const locale of ["en-US", "id-ID"]) {
   const english = locale === "en-US";
   installationLocale = locale;
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  await page.addInitScript(([ipc, tag]) => {
-    window.__PARLUNE_IPC__ = ipc;
-    localStorage.setItem("mirtoai_locale", tag);
-    localStorage.setItem("parlune_stealth_prompt", "seen");
-  }, [{ endpoint: host.origin, token: host.token, label: "settings" }, locale]);
   host.calls.length = 0;
-  await page.goto(`${host.origin}/settings.html`);
-  await page.waitForSelector(".settings-shell");
+  const { page, context, problems } = await openSettingsPage(browser, host.origin, {
+    locale, viewport: { width: 1280, height: 900 }, ipc: { endpoint: host.origin, token: host.token, label: "settings" },
+  });
 
   await check(`${locale}: a page of 100 sessions offers more, the next page follows it`, async () => {
     await page.locator("[data-tab='history']").click();

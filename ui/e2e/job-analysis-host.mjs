@@ -8,6 +8,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
 const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
@@ -72,16 +73,7 @@ await check("an analysis run from the section against the real core; the ticked 
       pieces: [sse("response.output_text.delta", { item_id: "msg_1", delta: JSON.stringify(reply) }),
         sse("response.completed", { response: { id: "resp_1", status: "completed" } })] });
 
-    const context = await browser.newContext({ viewport: { width: 1200, height: 900 } });
-    await context.addInitScript(() => {
-      localStorage.setItem("mirtoai_locale", "en-US");
-      localStorage.setItem("parlune_stealth_prompt", "seen");
-    });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(`${host.origin}/settings.html`);
-    await page.locator(".settings-shell").waitFor();
+    const { page, context, problems } = await openSettingsPage(browser, host.origin, { viewport: { width: 1200, height: 900 } });
     await page.locator("[data-tab='interviews']").click();
     await page.locator(".agenda-list li button").first().click();
     await page.getByRole("button", { name: "Preparation", exact: true }).click();

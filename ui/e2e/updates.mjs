@@ -12,6 +12,7 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
 const [hostArg, keysArg, shotsArg] = process.argv.slice(2);
@@ -70,24 +71,6 @@ const { check, finish } = checks();
 
 const setUpHost = () => startSetUpTestHost(hostBinary, { env });
 
-async function openSettings(context, host) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  await page.goto(`${host.origin}/settings.html`);
-  await page.locator(".settings-shell").waitFor();
-  return { page, problems };
-}
-
-async function newContext(locale) {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 780 } });
-  await context.addInitScript((tag) => {
-    localStorage.setItem("mirtoai_locale", tag);
-    localStorage.setItem("parlune_stealth_prompt", "seen");
-  }, locale);
-  return context;
-}
-
 const dialog = (page) => page.locator(".update-dialog");
 
 /** The general settings section, which holds the update button. */
@@ -100,8 +83,7 @@ async function openGeneral(page, settingsName) {
 await check("the dialog opens by itself once, not again after closing or a reload; both languages", async () => {
   const host = await setUpHost();
   try {
-    const context = await newContext("en-US");
-    const { page, problems } = await openSettings(context, host);
+    const { page, context, problems } = await openSettingsPage(browser, host.origin);
     await page.getByText(`Parlune ${version} available`).waitFor({ timeout: 20000 });
     await page.getByText("Perbaikan kecil dan pembaruan keamanan.").waitFor();
     await page.screenshot({ path: path.join(shots, "update-dialog-en-US.png") });
@@ -116,15 +98,14 @@ await check("the dialog opens by itself once, not again after closing or a reloa
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
     await context.close();
 
-    const indonesian = await newContext("id-ID");
-    const second = await openSettings(indonesian, host);
+    const second = await openSettingsPage(browser, host.origin, { locale: "id-ID" });
     await openGeneral(second.page, "Pengaturan");
     await second.page.locator(".update-button .update-badge").waitFor();
     assert(!(await dialog(second.page).isVisible()), "the dialog opened again in a new page");
     await second.page.locator(".update-button").click();
     await second.page.getByText(`Parlune ${version} tersedia`).waitFor();
     await second.page.screenshot({ path: path.join(shots, "update-dialog-id-ID.png") });
-    await indonesian.close();
+    await second.context.close();
   } finally {
     await host.stop();
   }
@@ -133,8 +114,7 @@ await check("the dialog opens by itself once, not again after closing or a reloa
 await check("Update now downloads with a rising progress bar, installs, and the host ends 0 keeping the file", async () => {
   const host = await setUpHost();
   try {
-    const context = await newContext("id-ID");
-    const { page } = await openSettings(context, host);
+    const { page, context } = await openSettingsPage(browser, host.origin, { locale: "id-ID" });
     await page.getByText(`Parlune ${version} tersedia`).waitFor({ timeout: 20000 });
     await page.getByRole("button", { name: "Perbarui sekarang" }).click();
     const bar = page.getByRole("progressbar", { name: "Kemajuan pembaruan" });
