@@ -147,16 +147,16 @@ void BM_BareCurlFirstByte(benchmark::State& state) {
   state.counters["first_byte_us"] = latencies.bare_us;
 }
 
-void BM_AnswerStreamParsing(benchmark::State& state) {
-  std::string body;
-  while (body.size() < (8U << 20)) body += test::chat_delta("Mutual exclusion keeps two threads apart. ");
-  body += test::sse_done();
-  constexpr std::size_t kChunk = 16 * 1024;
+// The readers below are fed in pieces of this size, as a transfer hands them on.
+constexpr std::size_t kReaderChunk = 16 * 1024;
+
+// Reads `body` with the own-key answer reader, once per iteration.
+void read_answer_stream(benchmark::State& state, const std::string& body) {
   for (auto _ : state) {
     llm::AnswerStreamReader reader;
     std::size_t pieces = 0;
-    for (std::size_t at = 0; at < body.size(); at += kChunk) {
-      auto progress = reader.feed(std::string_view(body).substr(at, kChunk), [&](llm::AnswerEvent&&) {
+    for (std::size_t at = 0; at < body.size(); at += kReaderChunk) {
+      auto progress = reader.feed(std::string_view(body).substr(at, kReaderChunk), [&](llm::AnswerEvent&&) {
         ++pieces;
         return true;
       });
@@ -165,6 +165,13 @@ void BM_AnswerStreamParsing(benchmark::State& state) {
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
+void BM_AnswerStreamParsing(benchmark::State& state) {
+  std::string body;
+  while (body.size() < (8U << 20)) body += test::chat_delta("Mutual exclusion keeps two threads apart. ");
+  body += test::sse_done();
+  read_answer_stream(state, body);
 }
 
 // The managed service over HTTPS, signed in and checked once, so that every
@@ -249,7 +256,6 @@ std::string managed_sized_stream() {
   return body + done;
 }
 
-constexpr std::size_t kReaderChunk = 16 * 1024;
 
 void BM_ManagedLineReader(benchmark::State& state) {
   const std::string body = managed_sized_stream();
@@ -266,19 +272,7 @@ void BM_ManagedLineReader(benchmark::State& state) {
 
 void BM_OwnKeyReaderOnTheManagedStream(benchmark::State& state) {
   const std::string body = managed_sized_stream();
-  for (auto _ : state) {
-    llm::AnswerStreamReader reader;
-    std::size_t pieces = 0;
-    for (std::size_t at = 0; at < body.size(); at += kReaderChunk) {
-      auto progress = reader.feed(std::string_view(body).substr(at, kReaderChunk), [&](llm::AnswerEvent&&) {
-        ++pieces;
-        return true;
-      });
-      if (!progress) state.SkipWithError("parse failed");
-    }
-    benchmark::DoNotOptimize(pieces);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+  read_answer_stream(state, body);
 }
 
 // A bare HTTP/1.1 listener that notes when the first byte of each request
