@@ -8,6 +8,7 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { setGenerationError } from "../../foundation/stores/live-session";
 import { scriptContext, scriptStore, selectScript, type TeleprompterScript } from "./script-store";
+import "./teleprompter.css";
 
 // The overlay shows a failed choice where an answer's error would be.
 const showFailure = (failure: unknown) => setGenerationError(scrubbedErrorText(failure));
