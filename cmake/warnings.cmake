@@ -14,6 +14,12 @@ if(PARLUNE_TSAN)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # Asio completes its handlers inside fenced blocks, which ThreadSanitizer does
+  # not model, and GCC warns at each one. The WebSocket client runs its
+  # io_context on one thread, so nothing there relies on those fences.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(src/net/wss_client.cpp PROPERTIES COMPILE_OPTIONS -Wno-tsan)
+  endif()
 endif()
 if(PARLUNE_TESTING)
   add_compile_definitions(PARLUNE_TESTING=1)
