@@ -167,7 +167,7 @@ async function openOverlay(host, locale) {
 
 /** Chooses the script from the header's drop-down, photographed open. */
 async function chooseFromHeader(host, page, w, locale) {
-  const trigger = page.getByRole("button", { name: w.choose, exact: true });
+  const trigger = page.getByRole("button", { name: `${w.choose}: ${w.script}`, exact: true });
   assert((await trigger.textContent()) === w.script, "the header names a script before one is chosen");
   await trigger.click();
   const dropdown = page.getByRole("dialog", { name: w.choose });

@@ -1,6 +1,6 @@
 // The toolbar's pickers for the next request: feature, languages, engines,
-// profile and references, or the teleprompter's script. One drop-down is open at a time; feature and profile
-// are locked while a session runs or finalizes.
+// profile and references, or the teleprompter's script. One drop-down is open
+// at a time; feature and profile are locked while a session runs or finalizes.
 import { BookOpen, Check, Cpu, Languages, Layers, ScrollText, User } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { showSettings } from "../../foundation/client/commands";
@@ -130,7 +130,8 @@ export function HeaderPickers() {
         busy ? null : selected ? `${selected.name} | ${selected.jobTitle}` : profileWord)}
       {!teleprompter && config.mode !== "translate" && trigger("references", referencesText, <BookOpen size={13} aria-hidden="true" />, referencesWord, undefined,
         chosenReferences)}
-      {teleprompter && trigger("script", t("Pilih naskah"), <ScrollText size={13} aria-hidden="true" />, scriptTitle ?? t("Naskah"))}
+      {teleprompter && trigger("script", `${t("Pilih naskah")}: ${scriptTitle ?? t("Naskah")}`, <ScrollText size={13} aria-hidden="true" />,
+        scriptTitle ?? t("Naskah"))}
       {open === "feature" && (
         <Dropdown anchor="feature" label={t("Pilih fitur")} onClose={close}>
           {busy && <p className="answer-hint">{t("Selesaikan sesi sebelum berganti fitur.")}</p>}

@@ -55,7 +55,7 @@ async function mountOverlay(list: () => unknown, patch: Partial<AssistantConfig>
   await act(settle);
 }
 
-const header = () => screen.getByRole("button", { name: "Pilih naskah" });
+const header = () => screen.getByRole("button", { name: /^Pilih naskah: / });
 const dropdown = () => screen.queryByRole("dialog", { name: "Pilih naskah" });
 const calls = (command: string) => bridge.calls.filter((c) => c.command === command);
 
@@ -83,16 +83,16 @@ describe("the overlay's script picker", () => {
     await mountOverlay(() => listed);
     expect(header().textContent).toBe("Opening");
     fireEvent.click(header());
-    const first = screen.getByRole("button", { name: /Opening/ });
+    const first = screen.getByRole("button", { name: /^Opening/ });
     expect(first.textContent).toBe("OpeningBackend Engineer | Acme");
     expect(first.querySelector("[aria-label='✓']")).not.toBeNull();
-    expect(screen.getByRole("button", { name: /Closing/ }).textContent).toBe("Closing");
+    expect(screen.getByRole("button", { name: /^Closing/ }).textContent).toBe("Closing");
     bridge.answer("teleprompter_select", () => {
       listed = [{ ...opening, selected: false }, { ...closing, selected: true }];
       return null;
     });
     const lists = calls("teleprompter_list").length;
-    fireEvent.click(screen.getByRole("button", { name: /Closing/ }));
+    fireEvent.click(screen.getByRole("button", { name: /^Closing/ }));
     expect(dropdown()).toBeNull();
     await act(settle);
     expect(calls("teleprompter_select")).toEqual([{ command: "teleprompter_select", args: { profileId, id: "b" } }]);
@@ -105,7 +105,7 @@ describe("the overlay's script picker", () => {
     await mountOverlay(() => [opening, closing]);
     bridge.answer("teleprompter_select", () => Promise.reject({ code: "Validation", messageId: "error.validation", details: "Naskah tidak ditemukan." }));
     fireEvent.click(header());
-    fireEvent.click(screen.getByRole("button", { name: /Closing/ }));
+    fireEvent.click(screen.getByRole("button", { name: /^Closing/ }));
     await act(settle);
     expect(dropdown()).toBeNull();
     expect(screen.getByRole("alert").textContent).toContain("Naskah tidak ditemukan.");
@@ -133,7 +133,7 @@ describe("the overlay's script picker", () => {
     fireEvent.click(screen.getByRole("button", { name: "Pengaturan cepat overlay" }));
     fireEvent.click(screen.getByRole("tab", { name: "Sesi" }));
     expect(screen.getByRole("slider", { name: /Kecepatan gulir/ })).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: /Closing/ }));
+    fireEvent.click(screen.getByRole("button", { name: /^Closing/ }));
     expect(screen.getByRole("dialog", { name: "Pengaturan cepat overlay" })).toBeTruthy();
     answer.resolve(null);
     await act(settle);
