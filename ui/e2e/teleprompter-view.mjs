@@ -1,5 +1,6 @@
 // The overlay's teleprompter view in Chromium against the real parlune_test_host:
-// the selected script shown, time scrolling, search, and voice following on a
+// the script chosen from the header's picker, stored as the profile's selection
+// and shown, time scrolling, search, and voice following on a
 // scripted microphone with the generated Whisper model: the view moves to the
 // paragraph that holds what the engine heard, and the job ends when the overlay
 // is hidden. Screenshots in both languages.
@@ -36,6 +37,7 @@ const profile = {
   createdAt: 1, updatedAt: 1,
 };
 const scriptId = "3c9e1a20-5b7d-4f1e-9a2b-6c8d0e4f1a3b";
+const otherScriptId = "5e2b8c41-7d9f-4a3c-b1e6-8f0a2d4c6e9b";
 const filler = [
   "Good morning and thank you for having me today.",
   "I build payment services for millions of people.",
@@ -122,11 +124,17 @@ async function preparedHost() {
   return { host, ok };
 }
 
-async function saveScript(host, ok, content) {
+/** Two scripts of the profile, neither selected: the page chooses one. */
+async function saveScripts(host, ok, content) {
   const script = { id: scriptId, profileId: profile.id, title: "Opening", position: "Backend Engineer", company: "Acme", vacancy: "",
     content, selected: false, createdAt: 0, updatedAt: 0 };
-  ok(await host.invoke("teleprompter_save", { script }), "teleprompter_save");
-  ok(await host.invoke("teleprompter_select", { profileId: profile.id, id: scriptId }), "teleprompter_select");
+  const other = { ...script, id: otherScriptId, title: "Closing", position: "", company: "", content: "Thank you for your time." };
+  for (const each of [script, other]) ok(await host.invoke("teleprompter_save", { script: each }), "teleprompter_save");
+}
+
+/** The ids of the profile's scripts stored as selected. */
+async function storedSelection(host) {
+  return (await host.invoke("teleprompter_list", { profileId: profile.id })).json.filter((s) => s.selected).map((s) => s.id);
 }
 
 // Before the page's scripts: how the page's voice-follow calls ended.
@@ -157,28 +165,46 @@ async function openOverlay(host, locale) {
   return { page, context, problems };
 }
 
+/** Chooses the script from the header's drop-down, photographed open. */
+async function chooseFromHeader(host, page, w, locale) {
+  const trigger = page.getByRole("button", { name: `${w.choose}: ${w.script}`, exact: true });
+  assert((await trigger.textContent()) === w.script, "the header names a script before one is chosen");
+  await trigger.click();
+  const dropdown = page.getByRole("dialog", { name: w.choose });
+  const opening = dropdown.getByRole("button", { name: /Opening/ });
+  await opening.waitFor();
+  assert((await opening.textContent()) === "OpeningBackend Engineer | Acme", `the entry reads ${await opening.textContent()}`);
+  assert(await dropdown.getByRole("button", { name: w.manage }).isVisible(), "no way to the library");
+  await page.screenshot({ path: path.join(shots, `teleprompter-picker-${locale}.png`) });
+  await opening.click();
+  await dropdown.waitFor({ state: "detached" });
+  await page.waitForFunction((title) => document.querySelector("[data-picker='script']")?.textContent === title, "Opening");
+  assert(JSON.stringify(await storedSelection(host)) === JSON.stringify([scriptId]), "the choice is not the stored selection");
+}
+
 const words = {
-  "en-US": { scroll: "Scroll", pause: "Pause", voice: "Voice follow", search: "Search notes (Ctrl+F)", clear: "Clear search",
+  "en-US": { choose: "Choose script", script: "Script", manage: "Manage / create scripts", scroll: "Scroll", pause: "Pause", voice: "Voice follow", search: "Search notes (Ctrl+F)", clear: "Clear search",
     listening: "Microphone listening on-device" },
-  "id-ID": { scroll: "Gulir", pause: "Jeda", voice: "Ikuti suara", search: "Cari kata kunci di catatan (Ctrl+F)", clear: "Hapus pencarian",
+  "id-ID": { choose: "Pilih naskah", script: "Naskah", manage: "Kelola / buat naskah", scroll: "Gulir", pause: "Jeda", voice: "Ikuti suara", search: "Cari kata kunci di catatan (Ctrl+F)", clear: "Hapus pencarian",
     listening: "Mikrofon mendengarkan di perangkat" },
 };
 
 for (const locale of ["en-US", "id-ID"]) {
   const w = words[locale];
-  await check(`${locale}: the selected script scrolls, is searched, follows the reader's voice and stops on hiding`, async () => {
+  await check(`${locale}: the script chosen in the header scrolls, is searched, follows the reader's voice and stops on hiding`, async () => {
     const { host, ok } = await preparedHost();
     try {
       const heard = await heardByEngine(host);
       // The heard words open the third paragraph, with more after them so that the position stays inside it.
       const target = `${heard.map((text) => text.trim()).join(" ")} and that is where the story of the migration begins for our whole team.`;
       const content = [...filler, target, "Thank you, I am happy to answer any questions about the work."].join("\n\n");
-      await saveScript(host, ok, content);
+      await saveScripts(host, ok, content);
 
       const watched = await eventStream(host);
       const pageHeard = () => watched.frames.filter((f) => f.event.startsWith("channel:") && typeof f.payload?.message === "string")
         .map((f) => f.payload.message);
       const { page, context, problems } = await openOverlay(host, locale);
+      await chooseFromHeader(host, page, w, locale);
       const paragraphs = page.locator(".teleprompter-paragraph");
       await page.waitForFunction((n) => document.querySelectorAll(".teleprompter-paragraph").length === n, 4);
       assert((await paragraphs.nth(0).textContent()).startsWith("Good morning"), "the selected script is not shown");

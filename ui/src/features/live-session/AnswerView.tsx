@@ -43,7 +43,8 @@ function CopyButton({ text, label }: { text: string; label: string }) {
   );
 }
 
-function ErrorNotice() {
+/** The answer area's error, also shown over the teleprompter, which takes the answer's place. */
+export function ErrorNotice() {
   const error = useStore(liveSession, (s) => s.generationError);
   return error ? <Notice role="alert">{error}</Notice> : null;
 }

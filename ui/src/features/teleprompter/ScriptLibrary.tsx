@@ -1,13 +1,12 @@
 // The settings window's teleprompter section: the active profile's scripts,
 // one editor draft, and the script the overlay shows.
 import { useEffect, useState } from "react";
-import { listenForPage } from "../../foundation/client/events";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { profiles } from "../../foundation/stores/profiles";
 import { useStore } from "../../foundation/store/use-store";
-import { loadScripts, newScript, removeScript, saveScript, scriptStore, selectScript, type TeleprompterScript } from "./script-store";
+import { loadScripts, newScript, scriptContext, removeScript, saveScript, scriptStore, selectScript, type TeleprompterScript } from "./script-store";
 import "./teleprompter.css";
 
 const wordCount = (text: string) => (text.trim() === "" ? 0 : text.trim().split(/\s+/u).length);
@@ -27,11 +26,6 @@ export function ScriptLibrary() {
     void loadScripts(profileId);
     setDraft(null);
   }, [profileId]);
-  useEffect(() => {
-    listenForPage("teleprompter-changed", (changed) => {
-      if (changed === assistantConfig.getState().config.profileId) void loadScripts(changed);
-    });
-  }, []);
 
   if (profileId === "") {
     return <p className="script-empty">{t("Pilih profil tersimpan untuk membuat atau membuka naskah.", "Choose a saved profile to create or open a script.")}</p>;
@@ -72,7 +66,7 @@ export function ScriptLibrary() {
                 onClick={() => { setDraft(script); setDirty(false); }}>
                 <span className="script-title">{script.title}</span>
                 <span className="script-context">
-                  {[script.position, script.company].filter((s) => s !== "").join(" | ") || t("Tanpa konteks lowongan", "No vacancy context")}
+                  {scriptContext(script) || t("Tanpa konteks lowongan", "No vacancy context")}
                 </span>
                 {script.selected && <span className="script-mark">{t("Dipakai di overlay", "Used in the overlay")}</span>}
               </button>

@@ -1,4 +1,4 @@
-// The quick settings' teleprompter row: the scrolling speed and play or stop.
+// The quick settings' teleprompter rows: the scrolling speed and play or stop.
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
 import { setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
@@ -9,7 +9,7 @@ export function TeleprompterQuickControls() {
   return (
     <>
       <label className="quick-row">
-        <span>{t("Kecepatan teleprompter")}</span>
+        <span>{t("Kecepatan gulir")}</span>
         <input type="range" min={1} max={5} step={1} value={config.scrollSpeed}
           onChange={(event) => setTeleprompterConfig({ scrollSpeed: Number(event.target.value) })} />
         <span>{config.scrollSpeed}x</span>

@@ -3,6 +3,7 @@
 // are dropped, and changes reach the core one after another.
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { teleprompterDelete, teleprompterList, teleprompterSave, teleprompterSelect } from "../../foundation/client/commands";
+import { listenForPage } from "../../foundation/client/events";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
@@ -60,6 +61,15 @@ export async function loadScripts(profileId: string): Promise<void> {
   }
 }
 
+// Another window's change, and the profiles' changes, reach this window's list too.
+const reloadActive = () => {
+  if (activeProfile() !== "") void loadScripts(activeProfile());
+};
+listenForPage("teleprompter-changed", (profileId) => {
+  if (profileId === activeProfile()) reloadActive();
+});
+listenForPage("profiles-changed", reloadActive);
+
 /** After a data wipe: no scripts, and a load still running is dropped. */
 export function clearScripts(): void {
   sequence += 1;
@@ -96,6 +106,9 @@ export const removeScript = (script: TeleprompterScript) =>
     await teleprompterDelete(script.profileId, script.id);
     await loadScripts(script.profileId);
   });
+
+/** The script's position and company, as one line. */
+export const scriptContext = (script: TeleprompterScript) => [script.position, script.company].filter((s) => s !== "").join(" | ");
 
 export function newScript(profileId: string, jobTitle = ""): TeleprompterScript {
   const now = Date.now();

@@ -12,7 +12,7 @@ import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, setStealthWarning } from "../../foundation/stores/live-session";
 import { setPanicMode, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { ReminderBanner } from "../../features/components";
-import { AnswerView } from "../../features/live-session/AnswerView";
+import { AnswerView, ErrorNotice } from "../../features/live-session/AnswerView";
 import { ScreenSolvePanel } from "../../features/live-session/ScreenSolvePanel";
 import { PartialTranscript } from "../../features/live-session/Transcript";
 import { readingCopy } from "../../features/teleprompter/reading-copy";
@@ -73,7 +73,14 @@ function Content() {
   }
   if (compact) return <Ticker />;
   if (copy) return <ReadingCopyView copy={copy} />;
-  if (teleprompter) return <TeleprompterView />;
+  if (teleprompter) {
+    return (
+      <>
+        <TeleprompterView />
+        <ErrorNotice />
+      </>
+    );
+  }
   return (
     <div className="overlay-reading answer-scroll">
       <PartialTranscript />

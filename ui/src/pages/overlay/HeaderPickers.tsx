@@ -1,7 +1,7 @@
 // The toolbar's pickers for the next request: feature, languages, engines,
-// profile and references. One drop-down is open at a time; feature and profile
-// are locked while a session runs or finalizes.
-import { BookOpen, Check, Cpu, Languages, Layers, User } from "lucide-react";
+// profile and references, or the teleprompter's script. One drop-down is open
+// at a time; feature and profile are locked while a session runs or finalizes.
+import { BookOpen, Check, Cpu, Languages, Layers, ScrollText, User } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { showSettings } from "../../foundation/client/commands";
 import type { AssistantMode } from "../../foundation/client/records";
@@ -16,11 +16,13 @@ import { EngineBar } from "../../features/session-panels/EngineBar";
 import { LanguagePicker } from "../../features/session-options/LanguagePicker";
 import { assistantModes, modeEntry } from "../../features/session-options/modes";
 import { SessionReferences } from "../../features/session-options/SessionReferences";
+import { scriptStore } from "../../features/teleprompter/script-store";
+import { ScriptPicker } from "../../features/teleprompter/ScriptPicker";
 import { TranslationPicker } from "../../features/session-options/TranslationPicker";
 import { VocabularyEditor } from "../../features/session-options/VocabularyEditor";
 import { run } from "./Toolbar";
 
-type Picker = "feature" | "language" | "model" | "profile" | "references";
+type Picker = "feature" | "language" | "model" | "profile" | "references" | "script";
 
 const focusable = "button:not(:disabled), input:not(:disabled), textarea:not(:disabled)";
 
@@ -77,6 +79,7 @@ export function HeaderPickers() {
   const config = useStore(assistantConfig, (s) => s.config);
   const list = useStore(profiles, (s) => s.profiles);
   const busy = useStore(liveSession, sessionBusy);
+  const scriptTitle = useStore(scriptStore, (s) => s.scripts.find((script) => script.selected)?.title);
   const [open, setOpen] = useState<Picker | null>(null);
   const buttons = useRef<Partial<Record<Picker, HTMLButtonElement | null>>>({});
   const close = () => {
@@ -127,6 +130,8 @@ export function HeaderPickers() {
         busy ? null : selected ? `${selected.name} | ${selected.jobTitle}` : profileWord)}
       {!teleprompter && config.mode !== "translate" && trigger("references", referencesText, <BookOpen size={13} aria-hidden="true" />, referencesWord, undefined,
         chosenReferences)}
+      {teleprompter && trigger("script", `${t("Pilih naskah")}: ${scriptTitle ?? t("Naskah")}`, <ScrollText size={13} aria-hidden="true" />,
+        scriptTitle ?? t("Naskah"))}
       {open === "feature" && (
         <Dropdown anchor="feature" label={t("Pilih fitur")} onClose={close}>
           {busy && <p className="answer-hint">{t("Selesaikan sesi sebelum berganti fitur.")}</p>}
@@ -160,6 +165,11 @@ export function HeaderPickers() {
           <button type="button" className="picker-option" onClick={() => { setOpen(null); run(() => showSettings("profile")); }}>
             <span>{t("Kelola / tambah profil")}</span>
           </button>
+        </Dropdown>
+      )}
+      {open === "script" && (
+        <Dropdown anchor="script" label={t("Pilih naskah")} onClose={close}>
+          <ScriptPicker onDone={() => setOpen(null)} />
         </Dropdown>
       )}
       {open === "language" && (

@@ -1,4 +1,5 @@
-// The overlay's quick settings: its look and its window modes, without
+// The overlay's quick settings: its look and its window modes, the session's
+// options and, with the teleprompter on, its script and scrolling, without
 // opening the settings window.
 import { X } from "lucide-react";
 import { useRef, useState } from "react";
@@ -20,6 +21,7 @@ import { TranscriptionPanel } from "../../features/session-panels/TranscriptionP
 import { UsagePanel } from "../../features/session-panels/UsagePanel";
 import { PrivateCursorSwitch } from "../../features/session-options/PrivateCursorSwitch";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
+import { ScriptPicker } from "../../features/teleprompter/ScriptPicker";
 import { TeleprompterQuickControls } from "../../features/teleprompter/TeleprompterQuickControls";
 import { resetLayout, run } from "./Toolbar";
 
@@ -101,6 +103,12 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
             <summary>{t("Preset sesi")}</summary>
             <SessionPresets compact />
           </details>
+          {teleprompterText && (
+            <>
+              <ScriptPicker />
+              <TeleprompterQuickControls />
+            </>
+          )}
         </div>
       )}
       {tab === "audio" && (
@@ -115,7 +123,6 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
         </div>
       )}
       {tab === "display" && <div className="quick-settings-body" role="tabpanel" aria-label={t("Tampilan")}>
-        {teleprompterText && <TeleprompterQuickControls />}
         <label className="quick-row">
           <span>{t("Transparansi")}</span>
           <input
