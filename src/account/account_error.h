@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 
 namespace parlune::account {
@@ -42,6 +43,8 @@ enum class AccountErrorKind {
 std::string_view kind_name(AccountErrorKind kind);
 
 lib::AppError account_error(AccountErrorKind kind);
+// The account's stored session or receipt could not be read or written.
+inline auto storage_failure() { return unexpected(account_error(AccountErrorKind::Storage)); }
 
 // Whether the error is the account error of that kind.
 bool is_account_error(const lib::AppError& error, AccountErrorKind kind);

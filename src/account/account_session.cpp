@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "account/account_error.h"
 #include "account/account_request.h"
 #include "account/email_address.h"
 #include "base/uuid.h"
@@ -16,8 +17,6 @@ constexpr std::uint32_t kMaxExpiresIn = 86400;
 constexpr std::size_t kMaxAccessTokenBytes = 16384;
 constexpr std::size_t kMaxRefreshTokenBytes = 8192;
 constexpr std::int64_t kTokenReuseMargin = 60;
-
-auto storage_failure() { return unexpected(account_error(AccountErrorKind::Storage)); }
 
 // The token goes into an Authorization header: only visible ASCII, no spaces,
 // so that no answer can add a header line.

@@ -4,12 +4,6 @@
 #include "base/utf8.h"
 
 namespace parlune::account {
-namespace {
-
-auto storage_failure() { return unexpected(account_error(AccountErrorKind::Storage)); }
-
-}  // namespace
-
 Result<std::optional<std::string>, lib::AppError> CredentialSessionStore::load() {
   auto stored = store_->read(kSessionService, kSessionUser);
   if (!stored) return storage_failure();

@@ -22,7 +22,7 @@
 namespace parlune::tools {
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kTamselUsage =
     "Explicit --database, --session and --output are required; use --help. No simulated benchmark is available.";
 constexpr std::string_view kOutputSuffix = ".recorded.csv";
 
@@ -207,7 +207,7 @@ int run_tamsel(int argc, const char* const* argv, std::ostream& out, std::ostrea
   const auto outcome = argc == 7 && argument(1) == "--database" && argument(3) == "--session" &&
                                argument(5) == "--output"
                            ? report(argument(2), argument(4), argument(6))
-                           : unexpected(own(kUsage));
+                           : unexpected(own(kTamselUsage));
   if (!outcome) {
     err << "Error: " << outcome.error().description << '\n';
     return 1;

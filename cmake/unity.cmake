@@ -1,0 +1,57 @@
+# Sources compile in unity batches, so the shared headers are parsed and their
+# templates generated once per batch: a cold build takes about half the time.
+# A batch is up to eight files of one folder, in name order, the same in every
+# build configuration (a batch by count alone shifts when a configuration gives
+# one file its own options), so a name that two files of a folder define in an
+# anonymous namespace fails every build alike. Such names must be unique within
+# their folder. The pinned third-party sources keep CMake's own batches.
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+set(PARLUNE_UNITY_FILES_PER_BATCH 8)
+
+function(parlune_group_unity_sources target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(paths "")
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$")
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+      list(APPEND paths "${path}")
+    endif()
+  endforeach()
+  list(SORT paths)
+  set(folder "")
+  foreach(path IN LISTS paths)
+    get_filename_component(this_folder "${path}" DIRECTORY)
+    if(NOT this_folder STREQUAL folder)
+      set(folder "${this_folder}")
+      set(count 0)
+    endif()
+    math(EXPR batch "${count} / ${PARLUNE_UNITY_FILES_PER_BATCH}")
+    math(EXPR count "${count} + 1")
+    file(RELATIVE_PATH group "${CMAKE_SOURCE_DIR}" "${folder}")
+    string(REPLACE "/" "_" group "${group}_${batch}")
+    set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${group}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# Every target defined in this project's own folders (not under deps/).
+function(parlune_group_unity_sources_in directory)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    parlune_group_unity_sources(${target})
+  endforeach()
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    cmake_path(IS_PREFIX PARLUNE_DEPS_DIR "${subdirectory}" third_party)
+    if(NOT third_party)
+      parlune_group_unity_sources_in("${subdirectory}")
+    endif()
+  endforeach()
+endfunction()
