@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "ai/ai_texts.h"
+
 namespace parlune::ai {
 
 namespace {
@@ -59,7 +61,7 @@ Result<ModelConfig, std::string> parse_model_config(std::string_view text) {
 
 Result<ModelConfig, lib::AppError> invalid_answer_model_error(Result<ModelConfig, std::string> config) {
   if (config) return std::move(*config);
-  return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Model jawaban tidak valid."));
+  return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kAnswerModelInvalid));
 }
 
 }  // namespace parlune::ai
