@@ -12,6 +12,7 @@
 #include "profile/budget.h"
 #include "profile/digest.h"
 #include "profile/import_cv/import_cv.h"
+#include "profile/profile_texts.h"
 #include "os/window.h"
 #include "rt/task_pool.h"
 #include "records/codec.h"
@@ -120,8 +121,8 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
   auto imported = rt::try_run_blocking([&]() -> Result<profile::CvImportResult, lib::AppError> {
     if (source_path) return profile::import_cv_path(*source_path);
     const platform::OpenFileRequest request{
-        std::string(profile::kCvDialogTitle), window.label,
-        {std::string(profile::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
+        std::string(profile::texts::kCvDialogTitle), window.label,
+        {std::string(profile::texts::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
     const auto choice = dialogs.open_file(request);
     switch (choice.outcome) {
       case platform::FileChoice::Outcome::Cancelled:

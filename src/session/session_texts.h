@@ -16,6 +16,8 @@ inline constexpr const char* kTranscriptionQueueStopped = "Antrean transkripsi b
 inline constexpr const char* kLocalEngineLabel = "Lokal";
 inline constexpr const char* kFreeQuotaApiLabel = "API kuota gratis";
 inline constexpr const char* kMainApiLabel = "API utama";
+inline constexpr const char* kModelSwitchReason =
+    "Primary model explicitly rejected the request (unavailable or rate limited)";
 
 inline constexpr const char* kAnswerLimitAlert =
     "Batas jawaban sesi tercapai. Transkripsi tetap berjalan; ubah batas di Pemakaian untuk melanjutkan AI.";

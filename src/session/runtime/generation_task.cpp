@@ -418,7 +418,7 @@ class GenerationTask {
   bool on(GenerationCommand::ReportModelSwitch& command) {
     model_ = command.used_model;
     emit(events::ProviderSwitched{vision_ ? ProviderLayer::vision : ProviderLayer::llm, command.requested_model,
-                                  command.used_model, kModelSwitchReason});
+                                  command.used_model, texts::kModelSwitchReason});
     return true;
   }
 
