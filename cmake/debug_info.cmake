@@ -1,3 +1,11 @@
+# Full debug info is a third of a core file's compile time (the templates'
+# types are described in every object). Line tables alone still give sanitizer
+# reports and backtraces their files and lines, which is all a test run needs.
+option(PARLUNE_LINE_TABLES_ONLY "Debug info of line tables only (-g1)" OFF)
+if(PARLUNE_LINE_TABLES_ONLY)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
+
 # Every test program links the whole core, so full debug info made each one
 # about 250 MB; compressed at link time they take a fraction of the disk and
 # debuggers read them as they are.

@@ -30,6 +30,10 @@ else()
   add_library(parlune_platform_linux INTERFACE)
   target_link_libraries(parlune_platform_linux INTERFACE parlune_core)
 endif()
+# The screen grab's connection holds types private to its file, which GCC
+# refuses once the file is merged into a unity batch.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/src/platform/linux/xcb_screen_capture.cpp" PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION ON)
 # The credential store: the Secret Service through libsecret.
 if(parlune_linux_sources)
   target_link_libraries(parlune_platform_linux PRIVATE PkgConfig::LIBSECRET)

@@ -51,7 +51,7 @@ std::optional<AccountErrorKind> kind_of_server_code(std::string_view code) {
 }
 
 lib::AppError account_unavailable_error() {
-  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kAccountUnavailable);
+  return lib::refusal(texts::kAccountUnavailable);
 }
 
 }  // namespace parlune::account

@@ -61,7 +61,7 @@ Result<ModelConfig, std::string> parse_model_config(std::string_view text) {
 
 Result<ModelConfig, lib::AppError> invalid_answer_model_error(Result<ModelConfig, std::string> config) {
   if (config) return std::move(*config);
-  return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kAnswerModelInvalid));
+  return unexpected(lib::refusal(texts::kAnswerModelInvalid));
 }
 
 }  // namespace parlune::ai

@@ -15,8 +15,6 @@ constexpr std::uint32_t kMaxStep = 39;
 constexpr std::size_t kMaxSkipped = 40;
 constexpr std::size_t kMaxTourIdBytes = 48;
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 bool valid_tour_id(const std::string& id) {
   return !id.empty() && id.size() <= kMaxTourIdBytes &&
          std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
@@ -46,15 +44,15 @@ Result<GuideProgress, lib::AppError> guide_save(GuideProgress progress, lib::App
                                                 ipc::AppSessionState& sessions, GuideState& state) {
   const auto active = sessions.active_session_id.lock();
   if (progress.tourId && (*active || sessions.finalizing())) {
-    return unexpected(refusal(texts::kSessionRunning));
+    return unexpected(lib::refusal(texts::kSessionRunning));
   }
   GuideProgress stored;
   {
     auto current = state.progress.lock();
     if (progress.revision != current->revision) {
-      return unexpected(refusal(texts::kChangedElsewhere));
+      return unexpected(lib::refusal(texts::kChangedElsewhere));
     }
-    if (!within_limits(progress)) return unexpected(refusal(texts::kStepInvalid));
+    if (!within_limits(progress)) return unexpected(lib::refusal(texts::kStepInvalid));
     progress.revision = next_revision(current->revision);
     if (!progress.tourId) {
       progress.cursor = 0;

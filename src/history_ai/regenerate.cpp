@@ -41,10 +41,6 @@ namespace {
 using assistant::AssistantMode;
 using Done = Result<void, lib::AppError>;
 
-lib::AppError refusal(std::string_view details) {
-  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details);
-}
-
 std::vector<db::MessageRecord> transcript_of(std::vector<db::MessageRecord> messages) {
   std::erase_if(messages, [](const db::MessageRecord& m) { return !db::is_transcript_role(m.role); });
   return messages;
@@ -106,7 +102,7 @@ Result<std::string, lib::AppError> collect_answer(ai::ChatStream stream, const r
   while (auto item = stream.next(token)) {
     if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
     answer += (*item)->text;
-    if (answer.size() > kMaxAnswerBytes) return unexpected(refusal(texts::kAnswerTooLong));
+    if (answer.size() > kMaxAnswerBytes) return unexpected(lib::refusal(texts::kAnswerTooLong));
   }
   return answer;
 }
@@ -129,9 +125,9 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   const auto& db = services.db;
   auto found = lib::map_storage_result(db::get_session(db, session_id));
   if (!found) return unexpected(std::move(found.error()));
-  if (!*found) return unexpected(refusal(texts::kSessionNotFound));
+  if (!*found) return unexpected(lib::refusal(texts::kSessionNotFound));
   const db::SessionRecord session = std::move(**found);
-  if (!session.endedAt || !session.saveTranscript) return unexpected(refusal(texts::kSessionNotEnded));
+  if (!session.endedAt || !session.saveTranscript) return unexpected(lib::refusal(texts::kSessionNotEnded));
 
   auto current = assistant::load_assistant_config(db, services.app);
   if (!current) return unexpected(std::move(current.error()));
@@ -140,7 +136,7 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   assistant::AssistantConfig config = stored->value_or(*current);
 
   if (config.mode == AssistantMode::teleprompter) {
-    if (purpose == AssistantMode::teleprompter) return unexpected(refusal(texts::kChoosePurpose));
+    if (purpose == AssistantMode::teleprompter) return unexpected(lib::refusal(texts::kChoosePurpose));
     config.mode = purpose;
   }
   config.profileId = session.profileId == profile::kGeneralProfileId ? std::nullopt
@@ -148,13 +144,15 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   config.interviewPlanId.reset();
   auto profile = lib::map_storage_result(db::get_profile(db, session.profileId));
   if (!profile) return unexpected(std::move(profile.error()));
-  if (!*profile) return unexpected(refusal(texts::kProfileNotFound));
+  if (!*profile) return unexpected(lib::refusal(texts::kProfileNotFound));
 
   auto messages = lib::map_storage_result(db::list_messages(db, session_id));
   if (!messages) return unexpected(std::move(messages.error()));
   auto transcript = transcript_of(std::move(*messages));
   const std::string text = transcript_text(transcript, config.mode);
-  if (base::is_blank(text) || text.size() > kMaxTranscriptBytes) return unexpected(refusal(texts::kTranscriptLimit));
+  if (base::is_blank(text) || text.size() > kMaxTranscriptBytes) {
+    return unexpected(lib::refusal(texts::kTranscriptLimit));
+  }
 
   auto passages = knowledge::retrieve_selected_passages(db, config.profileId, config.knowledgeIds,
                                                         base::last_chars(text, knowledge::kQueryChars));
@@ -183,8 +181,8 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
                           .max_output_tokens = ai::answer_token_budget(context)};
   auto answer = collect_answer(route->provider->stream_chat(std::move(request), token), token);
   if (!answer) return unexpected(std::move(answer.error()));
-  if (!ai::extract_script_block(*answer)) return unexpected(refusal(texts::kAnswerIncomplete));
-  if (token.is_cancelled()) return unexpected(refusal(texts::kCancelled));
+  if (!ai::extract_script_block(*answer)) return unexpected(lib::refusal(texts::kAnswerIncomplete));
+  if (token.is_cancelled()) return unexpected(lib::refusal(texts::kCancelled));
 
   UpdateWrite write;
   std::uint32_t last_turn = 0;
@@ -208,14 +206,14 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
 
   // Held to the end, so a correction, a deletion or a wipe waits for the result.
   const auto held = services.sessions.active_session_id.lock();
-  if (token.is_cancelled()) return unexpected(refusal(texts::kCancelled));
+  if (token.is_cancelled()) return unexpected(lib::refusal(texts::kCancelled));
   writing = true;
   auto written = lib::map_storage_result(
       db.run([write = std::move(write)](db::Connection& c) {
         return db::in_transaction(c, [&](db::Connection& t) { return write_update(t, write); });
       }));
   if (!written) return unexpected(std::move(written.error()));
-  if (*written == WriteOutcome::TranscriptChanged) return unexpected(refusal(texts::kTranscriptChanged));
+  if (*written == WriteOutcome::TranscriptChanged) return unexpected(lib::refusal(texts::kTranscriptChanged));
   if (auto emitted = services.app.emit(productivity::kHistoryChangedEvent, nullptr); !emitted) {
     spdlog::warn("history-changed could not be emitted after an update: {}", emitted.error());
   }
@@ -227,10 +225,10 @@ Done history_regenerate(const std::string& session_id, AssistantMode purpose, co
   std::optional<HistoryWorkClaim> claim;
   {
     const auto held = services.sessions.active_session_id.lock();
-    if (*held || services.sessions.finalizing()) return unexpected(refusal(texts::kLiveSession));
+    if (*held || services.sessions.finalizing()) return unexpected(lib::refusal(texts::kLiveSession));
     auto job = work.job.lock();
     claim = HistoryWorkClaim::claim(work, *job);
-    if (!claim) return unexpected(refusal(texts::kAnotherUpdate));
+    if (!claim) return unexpected(lib::refusal(texts::kAnotherUpdate));
   }
   const rt::Watchdog watchdog(claim->token(), work.time_limit());
   bool writing = false;
@@ -238,7 +236,7 @@ Done history_regenerate(const std::string& session_id, AssistantMode purpose, co
   // Abandoned before its writes: the reason is the answer.
   if (!writing) {
     if (const auto reason = watchdog.fired()) {
-      return unexpected(refusal(*reason == rt::RaceLoss::TimedOut ? texts::kTimedOut : texts::kCancelledUsage));
+      return unexpected(lib::refusal(*reason == rt::RaceLoss::TimedOut ? texts::kTimedOut : texts::kCancelledUsage));
     }
   }
   return result;

@@ -18,8 +18,6 @@
 namespace parlune::interviews {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.validation", details); }
-
 void emit_changed(lib::AppHandle& app) {
   if (auto emitted = app.emit(kInterviewsChangedEvent, nullptr); !emitted) {
     spdlog::warn("interviews-changed could not be emitted: {}", emitted.error());
@@ -29,13 +27,13 @@ void emit_changed(lib::AppHandle& app) {
 Result<void, lib::AppError> check_plan_references(const InterviewPlan& plan, const db::DbRepo& db) {
   auto owner = lib::map_storage_result(db::get_profile(db, plan.profileId));
   if (!owner) return unexpected(std::move(owner.error()));
-  if (!*owner) return unexpected(refusal(texts::kProfileNotSaved));
+  if (!*owner) return unexpected(interview_refusal(texts::kProfileNotSaved));
   if (!plan.introductionScriptId) return {};
   auto scripts = lib::map_storage_result(db::list_teleprompter_scripts(db, plan.profileId));
   if (!scripts) return unexpected(std::move(scripts.error()));
   const bool own = std::any_of(scripts->begin(), scripts->end(),
                                [&](const auto& script) { return script.id == *plan.introductionScriptId; });
-  if (!own) return unexpected(refusal(texts::kIntroductionOfAnotherProfile));
+  if (!own) return unexpected(interview_refusal(texts::kIntroductionOfAnotherProfile));
   return {};
 }
 
@@ -44,7 +42,7 @@ Result<void, lib::AppError> check_plan_references(const InterviewPlan& plan, con
 Result<void, lib::AppError> ensure_no_live_session(ipc::AppSessionState& sessions) {
   const bool running = sessions.command_sender.lock()->has_value();
   if (running || sessions.finalizing()) {
-    return unexpected(refusal(texts::kSessionRunning));
+    return unexpected(interview_refusal(texts::kSessionRunning));
   }
   return {};
 }
@@ -76,7 +74,7 @@ Result<void, lib::AppError> interview_delete(const std::string& id, lib::AppHand
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   if (config->interviewPlanId == id) {
-    return unexpected(refusal(texts::kPlanInUse));
+    return unexpected(interview_refusal(texts::kPlanInUse));
   }
   if (auto deleted = lib::map_storage_result(db::delete_interview_plan(db, id)); !deleted) return deleted;
   emit_changed(app);

@@ -3,24 +3,19 @@
 #include "db/interviews.h"
 #include "lib/error_conversions.h"
 #include "interviews/interview_texts.h"
+#include "interviews/record_checks.h"
 
 namespace parlune::interviews {
-namespace {
-
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.validation", details); }
-
-}  // namespace
-
 Result<InterviewPlan, lib::AppError> load_plan_for_session(const db::DbRepo& db, const std::string& plan_id,
                                                            const std::optional<std::string>& profile_id) {
   auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
   if (!plan) return unexpected(std::move(plan.error()));
-  if (!*plan) return unexpected(refusal(texts::kPlanMissing));
+  if (!*plan) return unexpected(interview_refusal(texts::kPlanMissing));
   if (!profile_id || *profile_id != (*plan)->profileId) {
-    return unexpected(refusal(texts::kPlanOfAnotherProfile));
+    return unexpected(interview_refusal(texts::kPlanOfAnotherProfile));
   }
   if ((*plan)->status == InterviewStatus::completed || (*plan)->status == InterviewStatus::cancelled) {
-    return unexpected(refusal(texts::kPlanClosed));
+    return unexpected(interview_refusal(texts::kPlanClosed));
   }
   return std::move(**plan);
 }

@@ -43,10 +43,14 @@ std::optional<unsigned> date_part(std::string_view part) {
 }
 
 Result<void, lib::AppError> refusal(const char* text) {
-  return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.validation", text));
+  return unexpected(interview_refusal(text));
 }
 
 }  // namespace
+
+lib::AppError interview_refusal(std::string_view details) {
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.validation", details);
+}
 
 bool is_allowed_web_link(std::string_view text) {
   if (text.empty()) return true;

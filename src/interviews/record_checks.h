@@ -18,6 +18,10 @@ inline constexpr const char* kInvalidCompanyText =
     "Isi nama perusahaan dan data ringkas. Tautan harus http/https tanpa kredensial; maksimal 12 sumber. Tanggal "
     "riset memakai YYYY-MM-DD.";
 
+// How the plans' and companies' commands refuse bad input: Validation,
+// "error.validation", the reason as details.
+lib::AppError interview_refusal(std::string_view details);
+
 Result<void, lib::AppError> validate_interview_plan(const InterviewPlan& plan);
 Result<void, lib::AppError> validate_company(const CompanyProfile& company);
 

@@ -26,8 +26,6 @@ constexpr std::size_t kMaxCorrectionBytes = 16'000;
 
 using Done = Result<void, lib::AppError>;
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 void announce_history_changed(lib::AppHandle& app) {
   if (auto emitted = app.emit(productivity::kHistoryChangedEvent, nullptr); !emitted) {
     spdlog::warn("history-changed could not be emitted: {}", emitted.error());
@@ -44,7 +42,7 @@ bool live_session_is(const std::optional<std::string>& held, AppSessionState& se
 Result<std::vector<db::HistoryEntry>, lib::AppError> history_search(const db::HistoryQuery& query,
                                                                    const db::DbRepo& db) {
   if (query.text.size() > kMaxSearchBytes || query.offset > kMaxSearchOffset) {
-    return unexpected(refusal(productivity::kSearchTooLong));
+    return unexpected(lib::refusal(productivity::kSearchTooLong));
   }
   std::optional<std::string> mode;
   if (query.mode) mode = db::to_stored_json(*query.mode);
@@ -56,7 +54,7 @@ Result<std::vector<db::HistoryEntry>, lib::AppError> history_search(const db::Hi
 Done session_rename(const std::string& session_id, const std::string& title, lib::AppHandle& app,
                     const db::DbRepo& db) {
   const auto trimmed = base::trim_unicode_space(title);
-  if (trimmed.empty() || title.size() > kMaxTitleBytes) return unexpected(refusal(productivity::kTitleLimit));
+  if (trimmed.empty() || title.size() > kMaxTitleBytes) return unexpected(lib::refusal(productivity::kTitleLimit));
   auto renamed = lib::map_storage_result(db::rename_session(db, session_id, std::string(trimmed)));
   if (!renamed) return renamed;
   announce_history_changed(app);
@@ -74,10 +72,10 @@ Done message_bookmark(const std::string& session_id, std::int64_t message_id, bo
 Done transcript_correct(const std::string& session_id, std::int64_t message_id, const std::string& text,
                         lib::AppHandle& app, const db::DbRepo& db, AppSessionState& sessions) {
   const auto held = sessions.active_session_id.lock();
-  if (live_session_is(*held, sessions, session_id)) return unexpected(refusal(productivity::kCorrectLiveSession));
+  if (live_session_is(*held, sessions, session_id)) return unexpected(lib::refusal(productivity::kCorrectLiveSession));
   const auto trimmed = base::trim_unicode_space(text);
   if (trimmed.empty() || text.size() > kMaxCorrectionBytes) {
-    return unexpected(refusal(productivity::kCorrectionLimit));
+    return unexpected(lib::refusal(productivity::kCorrectionLimit));
   }
   auto corrected = lib::map_storage_result(db::correct_transcript(db, session_id, message_id, std::string(trimmed)));
   if (!corrected) return corrected;

@@ -43,8 +43,6 @@ using secrets::ProviderId;
 
 constexpr std::int64_t kDayMs = 86'400'000;
 
-lib::AppError validation(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 std::string session_title(AssistantMode mode, const std::string& job_title) {
   const char* word = mode == AssistantMode::meeting     ? texts::kMeetingTitle
                      : mode == AssistantMode::translate ? texts::kTranslateTitle
@@ -77,7 +75,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   if (!preferences) return unexpected(std::move(preferences.error()));
   admission.preferences = std::move(*preferences);
   if (auto work = app.states().find<history_ai::HistoryWork>(); work && work->running()) {
-    return unexpected(validation(texts::kHistoryWorkRunning));
+    return unexpected(lib::refusal(texts::kHistoryWorkRunning));
   }
   // Under the session lock: no new job registers before the session is set.
   teleprompter_voice::stop_all_voice_follow(app);
@@ -228,7 +226,7 @@ Result<std::string, lib::AppError> start_session(const std::string& profile_id, 
                                                  const SessionStartOptions& options) {
   auto active = state.active_session_id.lock();
   if (state.update_installing.load()) {
-    return unexpected(validation(texts::kUpdateInstalling));
+    return unexpected(lib::refusal(texts::kUpdateInstalling));
   }
   if (state.shutting_down.load()) return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));
   if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
@@ -384,7 +382,7 @@ Result<void, lib::AppError> correct_last_transcript(std::uint32_t turn_seq, cons
   if (!*active || finalizing(state)) return unexpected(no_active_session_error());
   const auto trimmed = base::trim_unicode_space(text);
   if (trimmed.empty() || text.size() > kCorrectionMaxBytes) {
-    return unexpected(validation(productivity::kCorrectionLimit));
+    return unexpected(lib::refusal(productivity::kCorrectionLimit));
   }
   auto [reply, answer] = rt::oneshot<session::CommandReplyResult>();
   if (auto sent = state.send_command(session::SessionCommand::Correct{std::string(trimmed), turn_seq, std::move(reply)});
@@ -399,14 +397,14 @@ Result<void, lib::AppError> steer_answer(const std::string& direction, std::opti
   const auto trimmed = base::trim_unicode_space(direction);
   auto active = state.active_session_id.lock();
   if (trimmed.empty() || trimmed.size() > kSteerMaxBytes) {
-    return unexpected(validation(texts::kDirectionTooLong));
+    return unexpected(lib::refusal(texts::kDirectionTooLong));
   }
   if (!*active || finalizing(state)) return unexpected(no_active_session_error());
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   if (config->mode == AssistantMode::meeting || config->mode == AssistantMode::teleprompter ||
       config->mode == AssistantMode::translate) {
-    return unexpected(validation(texts::kDirectionOnlyInConversation));
+    return unexpected(lib::refusal(texts::kDirectionOnlyInConversation));
   }
   if (!state.status->lock()->metrics.generationEnabled) {
     return unexpected(lib::plain_error(lib::ErrorKind::NoApiKey, "error.no_api_key"));

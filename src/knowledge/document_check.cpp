@@ -12,7 +12,7 @@ Result<void, lib::AppError> validate_knowledge_document(const KnowledgeDocument&
                      document.profileId != profile::kGeneralProfileId && !base::is_blank(document.title) &&
                      document.title.size() <= kMaxTitleBytes && !base::is_blank(document.content) &&
                      document.content.size() <= kMaxContentBytes;
-  if (!valid) return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kInvalidDocument));
+  if (!valid) return unexpected(lib::refusal(texts::kInvalidDocument));
   return {};
 }
 

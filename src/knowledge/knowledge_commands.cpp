@@ -16,8 +16,6 @@
 namespace parlune::knowledge {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 void emit_changed(lib::AppHandle& app) {
   if (auto emitted = app.emit(kKnowledgeChangedEvent, nullptr); !emitted) {
     spdlog::warn("knowledge-changed could not be emitted: {}", emitted.error());
@@ -34,11 +32,11 @@ Result<std::vector<KnowledgeDocument>, lib::AppError> knowledge_list(const std::
 Result<void, lib::AppError> knowledge_save(KnowledgeDocument document, lib::AppHandle& app, const db::DbRepo& db,
                                            ipc::AppSessionState& sessions) {
   const auto idle = sessions.lock_sender_when_idle();
-  if (!idle) return unexpected(refusal(texts::kSaveDuringSession));
+  if (!idle) return unexpected(lib::refusal(texts::kSaveDuringSession));
   if (auto valid = validate_knowledge_document(document); !valid) return valid;
   auto owner = lib::map_storage_result(db::get_profile(db, document.profileId));
   if (!owner) return unexpected(std::move(owner.error()));
-  if (!*owner) return unexpected(refusal(texts::kProfileNotSaved));
+  if (!*owner) return unexpected(lib::refusal(texts::kProfileNotSaved));
   document.title = std::string(base::trim_unicode_space(document.title));
   document.updatedAt = base::now_unix_millis();
   if (auto saved = lib::map_storage_result(db::save_knowledge(db, std::move(document))); !saved) return saved;
@@ -49,12 +47,12 @@ Result<void, lib::AppError> knowledge_save(KnowledgeDocument document, lib::AppH
 Result<void, lib::AppError> knowledge_delete(const std::string& id, const std::string& profile_id, lib::AppHandle& app,
                                              const db::DbRepo& db, ipc::AppSessionState& sessions) {
   const auto idle = sessions.lock_sender_when_idle();
-  if (!idle) return unexpected(refusal(texts::kDeleteDuringSession));
+  if (!idle) return unexpected(lib::refusal(texts::kDeleteDuringSession));
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   const auto& selected = config->knowledgeIds;
   if (config->profileId == profile_id && std::find(selected.begin(), selected.end(), id) != selected.end()) {
-    return unexpected(refusal(texts::kDocumentSelected));
+    return unexpected(lib::refusal(texts::kDocumentSelected));
   }
   if (auto deleted = lib::map_storage_result(db::delete_knowledge(db, id, profile_id)); !deleted) return deleted;
   emit_changed(app);

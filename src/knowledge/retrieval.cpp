@@ -239,7 +239,7 @@ Result<std::vector<RetrievedPassage>, lib::AppError> retrieve_selected_passages(
     return retrieve_passages(documents, cut_query);
   });
   if (!retrieved) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kRetrievalFailed));
+    return unexpected(lib::refusal(texts::kRetrievalFailed));
   }
   return std::move(*retrieved);
 }

@@ -22,6 +22,8 @@ AppError detailed_error(ErrorKind kind, std::string_view message_id, std::string
   return AppError{kind, std::string(message_id), std::string(details)};
 }
 
+AppError refusal(std::string_view details) { return detailed_error(ErrorKind::Validation, "error.internal", details); }
+
 AppError account_error(ErrorKind account_kind) {
   return plain_error(account_kind, "error.account." + std::string(kind_word(account_kind)));
 }

@@ -67,6 +67,8 @@ struct AppError {
 
 AppError plain_error(ErrorKind kind, std::string_view message_id);
 AppError detailed_error(ErrorKind kind, std::string_view message_id, std::string_view details);
+// How a command refuses bad input: Validation, "error.internal", the reason as details.
+AppError refusal(std::string_view details);
 
 // Families that derive the message id from a reason word of the raising feature.
 AppError account_error(ErrorKind account_kind);    // "error.account.<kind>", no details

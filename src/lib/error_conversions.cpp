@@ -59,6 +59,6 @@ AppError account_storage_error() { return account_error(lib::ErrorKind::Storage)
 
 AppError account_response_error() { return account_error(lib::ErrorKind::Response); }
 
-AppError invalid_preset_error() { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", presets::texts::kPresetInvalid); }
+AppError invalid_preset_error() { return lib::refusal(presets::texts::kPresetInvalid); }
 
 }  // namespace parlune::lib

@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t kReadBytes = 65'536;
 
-ai::ProviderError bad(std::string message) { return ai::ProviderError::bad_response(std::move(message)); }
-
 }  // namespace
 
 Result<void, ai::ProviderError> verify_model_file(const std::filesystem::path& path, LocalWhisperModel model) {
@@ -24,11 +22,11 @@ Result<void, ai::ProviderError> verify_model_file(const std::filesystem::path& p
   std::ifstream file(path, std::ios::binary);
   std::error_code error;
   if (!file.is_open() || std::filesystem::is_directory(path, error)) {
-    return unexpected(bad(texts::kModelMissing));
+    return unexpected(ai::ProviderError::bad_response(texts::kModelMissing));
   }
   const auto size = std::filesystem::file_size(path, error);
-  if (error) return unexpected(bad(error.message()));
-  if (size != expected.size_bytes) return unexpected(bad(texts::kModelIncomplete));
+  if (error) return unexpected(ai::ProviderError::bad_response(error.message()));
+  if (size != expected.size_bytes) return unexpected(ai::ProviderError::bad_response(texts::kModelIncomplete));
 
   base::Sha256 digest;
   std::vector<char> buffer(kReadBytes);
@@ -36,8 +34,10 @@ Result<void, ai::ProviderError> verify_model_file(const std::filesystem::path& p
     file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(file.gcount())));
   }
-  if (!file.eof()) return unexpected(bad(std::strerror(errno)));
-  if (digest.hex_digest() != expected.sha256) return unexpected(bad(texts::kChecksumMismatch));
+  if (!file.eof()) return unexpected(ai::ProviderError::bad_response(std::strerror(errno)));
+  if (digest.hex_digest() != expected.sha256) {
+    return unexpected(ai::ProviderError::bad_response(texts::kChecksumMismatch));
+  }
   return {};
 }
 

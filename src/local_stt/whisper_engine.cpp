@@ -42,8 +42,6 @@ void route_library_logs() {
   std::call_once(once, [] { whisper_log_set(forward_library_log, nullptr); });
 }
 
-ai::ProviderError bad(std::string message) { return ai::ProviderError::bad_response(std::move(message)); }
-
 Result<std::shared_ptr<LocalWhisperEngine>, ai::ProviderError> load_local_engine_blocking(
     const std::filesystem::path& path, LocalWhisperModel model) {
   if (auto verified = verify_model_file(path, model); !verified) return unexpected(std::move(verified.error()));
@@ -54,11 +52,13 @@ Result<std::shared_ptr<LocalWhisperEngine>, ai::ProviderError> load_local_engine
   params.gpu_device = 0;
   params.dtw_token_timestamps = false;
   whisper_context* context = whisper_init_from_file_with_params_no_state(path.c_str(), params);
-  if (context == nullptr) return unexpected(bad("whisper.cpp could not load the model file"));
+  if (context == nullptr) {
+    return unexpected(ai::ProviderError::bad_response("whisper.cpp could not load the model file"));
+  }
   whisper_state* state = whisper_init_state(context);
   if (state == nullptr) {
     whisper_free(context);
-    return unexpected(bad("whisper.cpp could not create a decoding state"));
+    return unexpected(ai::ProviderError::bad_response("whisper.cpp could not create a decoding state"));
   }
   return std::make_shared<LocalWhisperEngine>(context, state);
 }
@@ -73,7 +73,7 @@ LocalWhisperEngine::~LocalWhisperEngine() {
 Result<void, ai::ProviderError> LocalWhisperEngine::with_state(
     const std::function<void(whisper_context*, whisper_state*)>& decode) {
   std::lock_guard lock(mutex_);
-  if (poisoned_) return unexpected(bad(texts::kEngineStopped));
+  if (poisoned_) return unexpected(ai::ProviderError::bad_response(texts::kEngineStopped));
   try {
     decode(context_, state_);
   } catch (...) {
@@ -86,12 +86,11 @@ Result<void, ai::ProviderError> LocalWhisperEngine::with_state(
 Result<std::shared_ptr<LocalWhisperEngine>, ai::ProviderError> load_local_engine(const std::filesystem::path& path,
                                                                                  LocalWhisperModel model) {
   if (!check_local_engine_cpu()) {
-    return unexpected(
-        bad(texts::kCpuUnsupported));
+    return unexpected(ai::ProviderError::bad_response(texts::kCpuUnsupported));
   }
   route_library_logs();
   auto loaded = rt::try_run_blocking([&] { return load_local_engine_blocking(path, model); });
-  if (!loaded) return unexpected(bad(loaded.error().message));
+  if (!loaded) return unexpected(ai::ProviderError::bad_response(loaded.error().message));
   return std::move(*loaded);
 }
 

@@ -40,8 +40,6 @@ constexpr std::array<ActionCombos, 17> kCombos{{
 
 constexpr std::string_view kLegacyGhostCombo = "Ctrl+Alt+G";
 
-std::string_view action_name(HotkeyAction action) { return records::variant_name(action); }
-
 // Shortcuts compare by modifiers and key, whatever their spelling.
 std::string shortcut_key(const platform::Shortcut& shortcut) {
   return std::to_string(shortcut.modifiers) + "+" + shortcut.key;
@@ -90,7 +88,7 @@ LoadedBindings load_stored_bindings(const std::optional<std::string>& stored) {
       continue;
     }
     if (chosen.contains(binding->action)) {
-      spdlog::warn("Ignored a repeated stored hotkey binding action={}", action_name(binding->action));
+      spdlog::warn("Ignored a repeated stored hotkey binding action={}", records::variant_name(binding->action));
       loaded.write_back = true;
       continue;
     }
@@ -101,7 +99,7 @@ LoadedBindings load_stored_bindings(const std::optional<std::string>& stored) {
     }
     if (!combo.empty() && !parse_combo(combo)) {
       spdlog::warn("Stored hotkey binding does not parse; using the default action={} combo={}",
-                   action_name(binding->action), combo);
+                   records::variant_name(binding->action), combo);
       loaded.write_back = true;
       continue;
     }
@@ -122,14 +120,14 @@ LoadedBindings load_stored_bindings(const std::optional<std::string>& stored) {
       continue;
     }
     spdlog::warn("Stored hotkey binding repeats another action's shortcut; using the default action={} combo={}",
-                 action_name(action), combo);
+                 records::variant_name(action), combo);
     loaded.write_back = true;
   }
   for (auto& [action, combo] : loaded.map) {
     if (settled.contains(action)) continue;
     combo = std::string(default_combo(action));
     if (claim(combo)) continue;
-    spdlog::warn("Default shortcut is held by another action; left unbound action={}", action_name(action));
+    spdlog::warn("Default shortcut is held by another action; left unbound action={}", records::variant_name(action));
     combo.clear();
     loaded.write_back = true;
   }

@@ -15,8 +15,6 @@
 namespace parlune::os {
 namespace {
 
-std::string_view action_name(HotkeyAction action) { return records::variant_name(action); }
-
 HotkeyConflict conflict(HotkeyAction action, std::string combo, std::string message) {
   return HotkeyConflict{action, std::move(combo), std::move(message), std::string(suggested_alternative(action))};
 }
@@ -39,7 +37,7 @@ Result<void, std::string> rebind_hotkey(HotkeyMap& map, HotkeyAction action, con
     }
   }
   map[action] = combo;
-  spdlog::info("Rebound hotkey action action={} combo={}", action_name(action), combo);
+  spdlog::info("Rebound hotkey action action={} combo={}", records::variant_name(action), combo);
   return {};
 }
 
@@ -53,7 +51,7 @@ HotkeyUpdateResult register_hotkey_bindings(platform::GlobalShortcuts& shortcuts
     }
     (void)shortcuts.unregister_shortcut(*shortcut);
     if (auto registered = shortcuts.register_shortcut(*shortcut); !registered) {
-      spdlog::warn("Hotkey registration conflict action={} combo={} error={}", action_name(action), combo,
+      spdlog::warn("Hotkey registration conflict action={} combo={} error={}", records::variant_name(action), combo,
                    registered.error());
       conflicts.push_back(conflict(action, combo, registered.error()));
     }

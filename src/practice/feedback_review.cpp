@@ -2,15 +2,9 @@
 
 #include "base/unicode_text.h"
 #include "practice/practice_completion.h"
+#include "practice/practice_rules.h"
 
 namespace parlune::practice {
-namespace {
-
-bool valid_text(std::string_view text, std::size_t limit) {
-  return !base::is_blank(text) && base::count_chars(text) <= limit;
-}
-
-}  // namespace
 
 const char* const kFeedbackTask =
     "Evaluate each answer against the question actually asked. Return "
@@ -43,9 +37,10 @@ nlohmann::json feedback_schema() {
 }
 
 std::optional<PracticeFeedbackItem> check_feedback_item(PracticeFeedbackItem item, std::string_view answer) {
-  if (!item.verdict || !valid_text(item.improvement, kMaxFeedbackChars)) return std::nullopt;
-  const bool backed = *item.verdict != PracticeVerdict::notAnswering && valid_text(item.strength, kMaxFeedbackChars) &&
-                      item.evidence && valid_text(*item.evidence, kMaxEvidenceQuoteChars) &&
+  if (!item.verdict || !valid_practice_text(item.improvement, kMaxFeedbackChars)) return std::nullopt;
+  const bool backed = *item.verdict != PracticeVerdict::notAnswering &&
+                      valid_practice_text(item.strength, kMaxFeedbackChars) && item.evidence &&
+                      valid_practice_text(*item.evidence, kMaxEvidenceQuoteChars) &&
                       answer.find(*item.evidence) != std::string_view::npos;
   if (backed) return item;
   item.strength.clear();

@@ -4,13 +4,6 @@
 #include "os/window.h"
 
 namespace parlune::practice {
-namespace {
-
-bool valid_text(std::string_view text, std::size_t limit) {
-  return !base::is_blank(text) && base::count_chars(text) <= limit;
-}
-
-}  // namespace
 
 Result<void, lib::AppError> ensure_practice_window(std::string_view caller) {
   if (caller != os::kPracticeLabel) return unexpected(lib::practice_error("unavailable"));
@@ -25,8 +18,12 @@ Result<std::string, lib::AppError> practice_language_name(std::string_view code)
   return unexpected(lib::practice_error("invalid"));
 }
 
-bool valid_practice_question(std::string_view text) { return valid_text(text, kMaxQuestionChars); }
-bool valid_practice_answer(std::string_view text) { return valid_text(text, kMaxAnswerChars); }
+bool valid_practice_text(std::string_view text, std::size_t limit) {
+  return !base::is_blank(text) && base::count_chars(text) <= limit;
+}
+
+bool valid_practice_question(std::string_view text) { return valid_practice_text(text, kMaxQuestionChars); }
+bool valid_practice_answer(std::string_view text) { return valid_practice_text(text, kMaxAnswerChars); }
 
 bool valid_practice_turn(const PracticeTurn& turn) {
   return valid_practice_question(turn.question) && valid_practice_answer(turn.answer);

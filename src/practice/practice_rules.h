@@ -23,6 +23,7 @@ bool is_practice_language(std::string_view code);
 
 // Non-blank after trimming white space, and at most the limit in characters
 // counted on the whole text.
+bool valid_practice_text(std::string_view text, std::size_t limit);
 bool valid_practice_question(std::string_view text);
 bool valid_practice_answer(std::string_view text);
 bool valid_practice_turn(const PracticeTurn& turn);

@@ -21,8 +21,6 @@
 namespace parlune::presets {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 void announce(lib::AppHandle& app, std::string_view event, const nlohmann::ordered_json& payload) {
   if (auto emitted = app.emit(event, payload); !emitted) spdlog::warn("{} could not be emitted: {}", event, emitted.error());
 }
@@ -35,7 +33,7 @@ bool valid_preset_fields(std::string_view id, std::string_view name) {
 
 Result<void, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
                                         const db::DbRepo& db, ipc::AppSessionState& sessions) {
-  if (!valid_preset_fields(id, name)) return unexpected(refusal(texts::kNameInvalid));
+  if (!valid_preset_fields(id, name)) return unexpected(lib::refusal(texts::kNameInvalid));
   const std::lock_guard settings(sessions.preferences_lock);
   const auto active = sessions.active_session_id.lock();
   auto config = assistant::load_assistant_config(db, app);
@@ -61,13 +59,13 @@ Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& 
                                          ipc::AppSessionState& sessions) {
   const std::lock_guard settings(sessions.preferences_lock);
   const auto active = sessions.active_session_id.lock();
-  if (*active || sessions.finalizing()) return unexpected(refusal(texts::kSessionRunning));
+  if (*active || sessions.finalizing()) return unexpected(lib::refusal(texts::kSessionRunning));
 
   auto presets = lib::map_storage_result(db::list_presets(db));
   if (!presets) return unexpected(std::move(presets.error()));
   const auto preset =
       std::find_if(presets->begin(), presets->end(), [&](const SessionPreset& each) { return each.id == id; });
-  if (preset == presets->end()) return unexpected(refusal(texts::kPresetMissing));
+  if (preset == presets->end()) return unexpected(lib::refusal(texts::kPresetMissing));
 
   auto current = assistant::load_assistant_config(db, app);
   if (!current) return unexpected(std::move(current.error()));

@@ -29,7 +29,7 @@ std::optional<lib::AppError> validate_meeting_item(const MeetingItem& item) {
                      item.owner.size() <= kMaxOwnerBytes && item.dueDate.size() <= kMaxDueDateBytes &&
                      item.references.size() <= kMaxReferences;
   if (valid) return std::nullopt;
-  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", kItemInvalid);
+  return lib::refusal(kItemInvalid);
 }
 
 std::optional<MeetingItem> suggestion_to_item(const Suggestion& suggestion, std::string_view session_id,

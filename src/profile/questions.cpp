@@ -72,7 +72,7 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
   const auto budget =
       compute_token_budget(profile.resumeDigest, profile.jobDescription, profile.notes, profile.customInstructions);
   if (!budget.isValid) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kSummariseFirst));
+    return unexpected(lib::refusal(texts::kSummariseFirst));
   }
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));

@@ -10,8 +10,6 @@ namespace {
 constexpr std::size_t kMaxJobTitleBytes = 300;
 constexpr std::size_t kMaxTextFieldBytes = 16000;
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 }  // namespace
 
 std::string* profile_review_field(profile::Profile& profile, std::string_view field) {
@@ -30,28 +28,28 @@ std::size_t count_occurrences(std::string_view text, std::string_view part) {
 Result<void, lib::AppError> apply_profile_review(profile::Profile& profile, const ProfileReview& review,
                                                  std::string_view accepted) {
   std::string* current = profile_review_field(profile, review.field);
-  if (current == nullptr) return unexpected(refusal(texts::kInvalidField));
-  if (profile.updatedAt != review.profileRevision) return unexpected(refusal(texts::kProfileMovedOn));
+  if (current == nullptr) return unexpected(lib::refusal(texts::kInvalidField));
+  if (profile.updatedAt != review.profileRevision) return unexpected(lib::refusal(texts::kProfileMovedOn));
   if (!review.before.empty() && count_occurrences(*current, review.before) != 1) {
-    return unexpected(refusal(texts::kProfileMovedOn));
+    return unexpected(lib::refusal(texts::kProfileMovedOn));
   }
-  if (accepted.size() > kMaxFactBytes || base::is_blank(accepted)) return unexpected(refusal(texts::kFactSize));
+  if (accepted.size() > kMaxFactBytes || base::is_blank(accepted)) return unexpected(lib::refusal(texts::kFactSize));
   const std::string_view fact = base::trim_unicode_space(accepted);
   std::string updated;
   if (!review.before.empty()) {
     updated = *current;
     updated.replace(updated.find(review.before), review.before.size(), fact);
     const std::size_t limit = review.field == "jobTitle" ? kMaxJobTitleBytes : kMaxTextFieldBytes;
-    if (updated.size() > limit) return unexpected(refusal(texts::kFieldTooLong));
+    if (updated.size() > limit) return unexpected(lib::refusal(texts::kFieldTooLong));
   } else {
-    if (review.field != "notes") return unexpected(refusal(texts::kMissingOriginal));
+    if (review.field != "notes") return unexpected(lib::refusal(texts::kMissingOriginal));
     updated = std::string(base::trim_unicode_space(*current + "\n" + std::string(fact)));
-    if (updated.size() > kMaxTextFieldBytes) return unexpected(refusal(texts::kFieldTooLong));
+    if (updated.size() > kMaxTextFieldBytes) return unexpected(lib::refusal(texts::kFieldTooLong));
   }
   *current = std::move(updated);
   const auto budget = profile::compute_token_budget(profile.resumeDigest, profile.jobDescription, profile.notes,
                                                     profile.customInstructions);
-  if (!budget.isValid) return unexpected(refusal(texts::kOverBudget));
+  if (!budget.isValid) return unexpected(lib::refusal(texts::kOverBudget));
   return {};
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 using ReviewResult = Result<std::vector<ProfileReview>, lib::AppError>;
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 }  // namespace
 
 ReviewResult profile_review_generate(const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db,
@@ -27,10 +25,10 @@ ReviewResult profile_review_generate(const std::string& session_id, lib::AppHand
   std::optional<history_ai::HistoryWorkClaim> claim;
   {
     const auto sender = sessions.command_sender.lock();
-    if (*sender) return unexpected(refusal(texts::kSessionRunning));
+    if (*sender) return unexpected(lib::refusal(texts::kSessionRunning));
     auto job = work.job.lock();
     claim = history_ai::HistoryWorkClaim::claim(work, *job);
-    if (!claim) return unexpected(refusal(texts::kAnotherReview));
+    if (!claim) return unexpected(lib::refusal(texts::kAnotherReview));
   }
   // Run here, never left running: a review stored before the limit or a
   // cancel stands; one stopped before its write answers why.
@@ -38,7 +36,7 @@ ReviewResult profile_review_generate(const std::string& session_id, lib::AppHand
   auto reviews = run_profile_review(db, app, credentials, session_id, watchdog.token());
   if (!reviews) {
     if (const auto reason = watchdog.fired()) {
-      return unexpected(refusal(*reason == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
+      return unexpected(lib::refusal(*reason == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
     }
   }
   return reviews;
@@ -52,15 +50,15 @@ Result<void, lib::AppError> profile_review_decide(const std::string& id, const s
                                                   lib::AppHandle& app, const db::DbRepo& db,
                                                   ipc::AppSessionState& sessions) {
   const auto sender = sessions.command_sender.lock();
-  if (*sender) return unexpected(refusal(texts::kDecideDuringSession));
+  if (*sender) return unexpected(lib::refusal(texts::kDecideDuringSession));
   auto payload = lib::map_storage_result(db::get_pending_review(db, id));
   if (!payload) return unexpected(std::move(payload.error()));
-  if (!*payload) return unexpected(refusal(texts::kNoLongerPending));
+  if (!*payload) return unexpected(lib::refusal(texts::kNoLongerPending));
   auto review = records::from_json_text<ProfileReview>(**payload);
-  if (!review) return unexpected(refusal(texts::kInvalidReview));
+  if (!review) return unexpected(lib::refusal(texts::kInvalidReview));
   auto found = lib::map_storage_result(db::get_profile(db, review->profileId));
   if (!found) return unexpected(std::move(found.error()));
-  if (!*found) return unexpected(refusal(texts::kProfileNotFound));
+  if (!*found) return unexpected(lib::refusal(texts::kProfileNotFound));
   profile::Profile profile = std::move(**found);
 
   db::ReviewDecision decision{.id = id, .acceptance = std::nullopt};

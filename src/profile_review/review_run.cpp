@@ -21,8 +21,6 @@
 namespace parlune::profile_review {
 namespace {
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 // The user's newest messages whose texts fit the budget together, oldest first.
 std::vector<const db::MessageRecord*> recent_speech(const std::vector<db::MessageRecord>& messages) {
   std::vector<const db::MessageRecord*> chosen;
@@ -55,7 +53,7 @@ Result<std::string, lib::AppError> collect_reply(ai::ChatStream stream, const rt
   while (auto item = stream.next(token)) {
     if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
     reply += (*item)->text;
-    if (reply.size() > kMaxReplyBytes) return unexpected(refusal(texts::kReplyTooLong));
+    if (reply.size() > kMaxReplyBytes) return unexpected(lib::refusal(texts::kReplyTooLong));
   }
   return reply;
 }
@@ -78,7 +76,7 @@ Result<Output, lib::AppError> read_review_reply(std::string_view reply) {
   while (text.starts_with("```")) text.remove_prefix(3);
   while (text.ends_with("```")) text.remove_suffix(3);
   auto output = records::from_json_text<Output>(base::trim_unicode_space(text));
-  if (!output) return unexpected(refusal(texts::kReplyUnreadable));
+  if (!output) return unexpected(lib::refusal(texts::kReplyUnreadable));
   return std::move(*output);
 }
 
@@ -88,36 +86,36 @@ Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::D
                                                                      const rt::CancellationToken& token) {
   auto session = lib::map_storage_result(db::get_session(db, session_id));
   if (!session) return unexpected(std::move(session.error()));
-  if (!*session) return unexpected(refusal(texts::kSessionNotFound));
+  if (!*session) return unexpected(lib::refusal(texts::kSessionNotFound));
   const auto& record = **session;
   if (!record.endedAt || !record.saveTranscript || record.profileId == profile::kGeneralProfileId) {
-    return unexpected(refusal(texts::kSessionNotReviewable));
+    return unexpected(lib::refusal(texts::kSessionNotReviewable));
   }
   auto context = lib::map_storage_result(db::get_session_context(db, session_id));
   if (!context) return unexpected(std::move(context.error()));
-  if (!*context) return unexpected(refusal(texts::kContextNotFound));
+  if (!*context) return unexpected(lib::refusal(texts::kContextNotFound));
   const auto mode = (*context)->mode;
   if (mode != assistant::AssistantMode::interview && mode != assistant::AssistantMode::technical) {
-    return unexpected(refusal(texts::kNotInterview));
+    return unexpected(lib::refusal(texts::kNotInterview));
   }
   auto found = lib::map_storage_result(db::get_profile(db, record.profileId));
   if (!found) return unexpected(std::move(found.error()));
-  if (!*found) return unexpected(refusal(texts::kProfileNotFound));
+  if (!*found) return unexpected(lib::refusal(texts::kProfileNotFound));
   profile::Profile profile = std::move(**found);
   auto messages = lib::map_storage_result(db::list_messages(db, session_id));
   if (!messages) return unexpected(std::move(messages.error()));
 
   const auto speech = recent_speech(*messages);
-  if (speech.empty()) return unexpected(refusal(texts::kNoTranscript));
+  if (speech.empty()) return unexpected(lib::refusal(texts::kNoTranscript));
   std::vector<std::pair<std::int64_t, std::string>> sent;
   for (const auto* message : speech) sent.emplace_back(message->id, message->content);
   std::string data = review_request_data(profile.jobTitle, profile.notes, profile.resumeDigest, sent);
-  if (data.size() > kMaxRequestBytes) return unexpected(refusal(texts::kContextTooLarge));
+  if (data.size() > kMaxRequestBytes) return unexpected(lib::refusal(texts::kContextTooLarge));
 
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   auto models = ai::parse_model_config(ai::shipped_model_config());
-  if (!models) return unexpected(refusal(texts::kInvalidConfiguration));
+  if (!models) return unexpected(lib::refusal(texts::kInvalidConfiguration));
   auto route = ai::text::choose_text_route(config->accessMode, *models, db, credentials);
   if (!route) return unexpected(std::move(route.error()));
 
@@ -147,7 +145,7 @@ Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::D
                                     .messageId = draft.messageId,
                                     .profileRevision = profile.updatedAt});
   }
-  if (token.is_cancelled()) return unexpected(refusal(texts::kCancelled));
+  if (token.is_cancelled()) return unexpected(lib::refusal(texts::kCancelled));
   auto stored = lib::map_storage_result(db::replace_pending_reviews(db, session_id, reviews));
   if (!stored) return unexpected(std::move(stored.error()));
   return reviews;

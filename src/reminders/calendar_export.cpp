@@ -26,8 +26,6 @@ constexpr std::size_t kMaxLineBytes = 75;
 constexpr std::int64_t kFirstSecond = -62'135'596'800;
 constexpr std::int64_t kLastSecond = 253'402'300'799;
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 std::int64_t floor_seconds(std::int64_t unix_ms) { return unix_ms / 1000 - (unix_ms % 1000 < 0 ? 1 : 0); }
 
 // "%Y%m%dT%H%M%SZ" in UTC; nothing outside the years 1 to 9999.
@@ -90,13 +88,15 @@ std::string fold_ics_line(std::string_view line) {
 
 Result<std::string, lib::AppError> build_interview_ics(const interviews::InterviewPlan& plan,
                                                        std::uint32_t lead_minutes, std::int64_t stamp_unix_ms) {
-  if (!plan.scheduledAt) return unexpected(refusal(texts::kCalendarNoTime));
-  if (plan.status != interviews::InterviewStatus::scheduled) return unexpected(refusal(texts::kCalendarNotScheduled));
+  if (!plan.scheduledAt) return unexpected(lib::refusal(texts::kCalendarNoTime));
+  if (plan.status != interviews::InterviewStatus::scheduled) {
+    return unexpected(lib::refusal(texts::kCalendarNotScheduled));
+  }
   const std::int64_t start_seconds = floor_seconds(*plan.scheduledAt);
   const auto start = ics_time(start_seconds);
   // The start is bounded here, so adding at most 2^32 minutes cannot overflow.
   const auto end = start ? ics_time(start_seconds + std::int64_t{plan.durationMinutes} * 60) : std::nullopt;
-  if (!start || !end) return unexpected(refusal(texts::kCalendarTimeInvalid));
+  if (!start || !end) return unexpected(lib::refusal(texts::kCalendarTimeInvalid));
   const auto stamp = ics_time(floor_seconds(stamp_unix_ms)).value_or("19700101T000000Z");
 
   const std::string description = "Posisi: " + plan.position + "\nTahap: " + plan.stage + "\n" + plan.meetingUrl;
@@ -131,8 +131,8 @@ Result<void, lib::AppError> save_calendar_file(platform::Dialogs& dialogs, const
   switch (productivity::export_through_dialog(dialogs, request, text)) {
     case productivity::ExportOutcome::Saved:
     case productivity::ExportOutcome::Cancelled: return {};
-    case productivity::ExportOutcome::NotAPath: return unexpected(refusal(texts::kCalendarLocationInvalid));
-    case productivity::ExportOutcome::WriteFailed: return unexpected(refusal(texts::kCalendarWriteFailed));
+    case productivity::ExportOutcome::NotAPath: return unexpected(lib::refusal(texts::kCalendarLocationInvalid));
+    case productivity::ExportOutcome::WriteFailed: return unexpected(lib::refusal(texts::kCalendarWriteFailed));
   }
   return {};
 }
@@ -141,7 +141,7 @@ Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id
                                                       lib::AppHandle& app, const db::DbRepo& db) {
   auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
   if (!plan) return unexpected(std::move(plan.error()));
-  if (!*plan) return unexpected(refusal(texts::kCalendarPlanUnknown));
+  if (!*plan) return unexpected(lib::refusal(texts::kCalendarPlanUnknown));
   auto reminders = lib::map_storage_result(db::list_reminders(db));
   if (!reminders) return unexpected(std::move(reminders.error()));
   std::uint32_t lead = kDefaultLeadMinutes;
@@ -157,7 +157,7 @@ Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id
   auto saved = rt::try_run_blocking([&] { return save_calendar_file(dialogs, window.label, *text); });
   if (saved) return std::move(*saved);
   spdlog::error("calendar export job failed: {}", saved.error().message);
-  return unexpected(refusal(texts::kCalendarExportFailed));
+  return unexpected(lib::refusal(texts::kCalendarExportFailed));
 }
 
 }  // namespace parlune::reminders

@@ -14,19 +14,17 @@ namespace {
 
 constexpr std::array<std::uint32_t, 5> kLeadTimes{5, 10, 15, 30, 60};
 
-lib::AppError refusal(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
-
 // Switching a reminder off needs only a stored plan; on, a scheduled one with a time.
 Result<void, lib::AppError> reminder_save(const productivity::InterviewReminder& reminder, const db::DbRepo& db) {
   if (std::ranges::find(kLeadTimes, reminder.minutesBefore) == kLeadTimes.end()) {
-    return unexpected(refusal(productivity::kReminderLeadTimes));
+    return unexpected(lib::refusal(productivity::kReminderLeadTimes));
   }
   auto plan = lib::map_storage_result(db::get_interview_plan(db, reminder.planId));
   if (!plan) return unexpected(std::move(plan.error()));
-  if (!*plan) return unexpected(refusal(productivity::kReminderPlanUnsaved));
+  if (!*plan) return unexpected(lib::refusal(productivity::kReminderPlanUnsaved));
   if (reminder.enabled &&
       (!(*plan)->scheduledAt || (*plan)->status != interviews::InterviewStatus::scheduled)) {
-    return unexpected(refusal(productivity::kReminderNeedsSchedule));
+    return unexpected(lib::refusal(productivity::kReminderNeedsSchedule));
   }
   return lib::map_storage_result(db::save_reminder(db, reminder));
 }

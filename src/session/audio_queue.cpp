@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 #include "audio/wav.h"
+#include "base/saturating_add.h"
 #include "lib/error_conversions.h"
 #include "session/session_texts.h"
 
@@ -17,14 +17,10 @@ constexpr std::uint32_t kMaxMergedMs = 24000;
 constexpr auto kMergeGrace = 1500ms;
 constexpr std::uint32_t kMaxAdaptedMs = 20000;
 
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
-}
-
 bool fits_after(const AudioSegment& current, const AudioSegment& next) {
   if (next.source != current.source) return false;
   const std::uint32_t next_ms = audio::wav_ms(next.wav);
-  if (saturating_add(audio::wav_ms(current.wav), next_ms) > kMaxMergedMs) return false;
+  if (base::saturating_add(audio::wav_ms(current.wav), next_ms) > kMaxMergedMs) return false;
   const auto gap = std::max(next.last_speech_at - current.last_speech_at, std::chrono::steady_clock::duration::zero());
   return gap <= std::chrono::milliseconds(next_ms) + kMergeGrace;
 }
@@ -32,7 +28,7 @@ bool fits_after(const AudioSegment& current, const AudioSegment& next) {
 void append(AudioSegment& current, AudioSegment&& next) {
   current.wav.insert(current.wav.end(), next.wav.begin() + audio::kWavHeaderBytes, next.wav.end());
   audio::patch_wav_lengths(current.wav);
-  current.duration_ms = saturating_add(current.duration_ms, next.duration_ms);
+  current.duration_ms = base::saturating_add(current.duration_ms, next.duration_ms);
   current.last_speech_at = next.last_speech_at;
 }
 
@@ -47,7 +43,7 @@ AudioQueue create_audio_queue(std::size_t capacity) {
 Result<void, RefusedSegment> try_enqueue_segment(const AudioQueueSender& queue, AudioSegment segment) {
   const std::uint32_t ms = audio::wav_ms(segment.wav);
   // Check, then add: exact with the one producer a session has.
-  if (saturating_add(queue.queued_ms->load(), ms) > kMaxQueuedMs) {
+  if (base::saturating_add(queue.queued_ms->load(), ms) > kMaxQueuedMs) {
     return unexpected(RefusedSegment{EnqueueRefusal::Full, std::move(segment)});
   }
   queue.queued_ms->fetch_add(ms);

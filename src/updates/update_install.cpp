@@ -181,7 +181,7 @@ Result<void, lib::AppError> start_update_install(lib::AppHandle& app, UpdateStat
     auto record = state.record.lock();
     if (record->install_token) return {};
     if (!record->release) {
-      return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", texts::kCheckFirst));
+      return unexpected(lib::refusal(texts::kCheckFirst));
     }
     record->install_token = token;
     record->status.progress = 0;

@@ -24,7 +24,7 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-constexpr const char* kSeed = R"(
+constexpr const char* kPlanSeed = R"(
   const bridge = window.__PARLUNE_BRIDGE__;
   const profile = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer",
     resumeContent: "", resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.",
@@ -102,7 +102,7 @@ TEST(AnalysisAndResearch, FinishedInTheProgramWithTheCopiedPromptOnTheClipboard)
 
   const auto run = run_program_with(desktop, driver, [&](std::string&) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-    driver.evaluate(kSeed);
+    driver.evaluate(kPlanSeed);
     driver.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
     driver.click("[data-tab='interviews']");

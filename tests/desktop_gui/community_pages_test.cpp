@@ -36,7 +36,7 @@ std::string file_text(const std::filesystem::path& path) {
 }
 
 // Clicks the first button whose text is exactly `text`.
-std::string click_text(const std::string& text) {
+std::string click_button_or_label(const std::string& text) {
   return "const b = [...document.querySelectorAll('button, label')].find((e) => e.textContent.trim() === " +
          nlohmann::json(text).dump() + "); if (!b) return false; b.click(); return true;";
 }
@@ -116,7 +116,7 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
     driver.wait_for("document.querySelector('[data-guide-page=\"tutorials\"]') && "
                     "[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Watch in browser')");
     shot("tutorials-en-US");
-    if (driver.evaluate(click_text("Watch in browser")) != true) throw std::runtime_error("no tutorial button");
+    if (driver.evaluate(click_button_or_label("Watch in browser")) != true) throw std::runtime_error("no tutorial button");
     // The opener records before the program is asked to quit.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const auto recorded_lines = [&] {

@@ -18,7 +18,7 @@ namespace {
 const char* const kTitle = "Pilih CV atau resume";
 
 // Waits for the dialog to be mapped, focuses it and sends the keys.
-bool answer_dialog(const std::vector<std::string>& keys) {
+bool answer_chooser(const std::vector<std::string>& keys) {
   const auto ids = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle});
   if (!ids) return false;
   const std::string window = ids->substr(0, ids->find('\n'));
@@ -41,7 +41,7 @@ TEST(FileChooser, AnswersATypedPathAndCancelsOnEscape) {
   FileChoice escaped{FileChoice::Outcome::Path, "unchanged"};
   std::thread user([&] {
     std::thread keys([&] {
-      answer_dialog({"key", "--clearmodifiers", "ctrl+l", "type", "--delay", "20", cv.string()});
+      answer_chooser({"key", "--clearmodifiers", "ctrl+l", "type", "--delay", "20", cv.string()});
       // The location field takes Return only once it has looked the typed path up.
       while (test::run_program({"xdotool", "search", "--onlyvisible", "--name", kTitle})) {
         test::run_program({"xdotool", "key", "--delay", "50", "Return"});
@@ -50,7 +50,7 @@ TEST(FileChooser, AnswersATypedPathAndCancelsOnEscape) {
     typed = dialogs.open_file(request);
     keys.join();
     std::thread escape([&] {
-      answer_dialog({"key", "Escape"});
+      answer_chooser({"key", "Escape"});
       while (test::run_program({"xdotool", "search", "--onlyvisible", "--name", kTitle})) {
         test::run_program({"xdotool", "key", "--delay", "50", "Escape"});
       }

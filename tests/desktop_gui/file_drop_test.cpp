@@ -24,7 +24,7 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-constexpr const char* kSeed = R"(
+constexpr const char* kDropSeed = R"(
   const bridge = window.__PARLUNE_BRIDGE__;
   const profile = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer",
     resumeContent: "", resumeDigest: "", jobDescription: "", notes: "", customInstructions: "",
@@ -84,7 +84,7 @@ TEST(FileDrop, ADroppedResumeIsImportedAndANameThatIsNotUtf8IsRefused) {
 
   const auto run = run_program_with(desktop, driver, [&](std::string&) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-    driver.evaluate(kSeed);
+    driver.evaluate(kDropSeed);
     driver.click("[data-tab='profile']");
     // The zone says "drag here" once it listens for drops.
     driver.wait_for("document.querySelector('[data-import-zone] .profile-zone-hint')?.textContent.includes('PDF') === false");

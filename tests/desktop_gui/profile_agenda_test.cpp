@@ -19,7 +19,7 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-constexpr const char* kSeed = R"(
+constexpr const char* kAgendaSeed = R"(
   const bridge = window.__PARLUNE_BRIDGE__;
   const profile = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer",
     resumeContent: "", resumeDigest: "Backend engineer, 6 years.\n- Acme, 2019 - 2025: rebuilt billing in Go; invoice errors halved.\n- Skills: Go, PostgreSQL, Kafka.",
@@ -54,7 +54,7 @@ TEST(ProfileAndAgenda, BothTabsShowSavedDataInBothLanguages) {
 
   const auto run = run_program_with(desktop, driver, [&](std::string&) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-    driver.evaluate(kSeed);
+    driver.evaluate(kAgendaSeed);
     for (const char* locale : {"en-US", "id-ID"}) {
       driver.reload(std::string("localStorage.setItem('mirtoai_locale', '") + locale + "');");
       driver.wait_for(std::string("document.documentElement.lang === '") + locale +

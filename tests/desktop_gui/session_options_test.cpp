@@ -21,7 +21,7 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-constexpr const char* kSeed = R"(
+constexpr const char* kOptionsSeed = R"(
   const bridge = window.__PARLUNE_BRIDGE__;
   const profile = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer",
     resumeContent: "", resumeDigest: "Backend engineer, 6 years.", jobDescription: "", notes: "", customInstructions: "",
@@ -62,7 +62,7 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
 
   const auto run = run_program_with(desktop, settings, [&](std::string& failure) {
     settings.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-    settings.evaluate(kSeed);
+    settings.evaluate(kOptionsSeed);
     for (const std::string locale : {"en-US", "id-ID"}) {
       settings.reload("localStorage.setItem('mirtoai_locale', '" + locale + "');");
       settings.wait_for("document.documentElement.lang === '" + locale +

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kProfileId = "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f";
 
-constexpr const char* kSeed = R"(
+constexpr const char* kPickerSeed = R"(
   const bridge = window.__PARLUNE_BRIDGE__;
   const profile = { id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer",
     resumeContent: "", resumeDigest: "", jobDescription: "", notes: "", customInstructions: "",
@@ -64,7 +64,7 @@ TEST(TeleprompterPicker, ChoosesTheScriptFromTheHeaderInBothLanguages) {
 
   const auto run = run_program_with(desktop, settings, [&](std::string& failure) {
     settings.wait_for("document.querySelector('.settings-shell')");
-    settings.evaluate(kSeed);
+    settings.evaluate(kPickerSeed);
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
     // Nothing is selected at first; each pass chooses the other script.
     struct Pass {

@@ -8,7 +8,7 @@
 namespace parlune::job_analysis {
 namespace {
 
-AnalysisRequirement requirement(std::string id, std::string text) {
+AnalysisRequirement requirement_of(std::string id, std::string text) {
   return AnalysisRequirement{std::move(id), std::move(text), RequirementStatus::clarify, "", "", {"v0", "q"}, {}};
 }
 
@@ -17,9 +17,9 @@ JobAnalysis analysis() {
   JobAnalysis analysis;
   analysis.id = "analysis-1";
   analysis.fingerprint = std::string(64, 'c');
-  analysis.output.requirements = {requirement("r1", "SQL"), requirement("r2", "Airflow"),
-                                  requirement("r3", "Spark"), requirement("r2", "duplicate id"),
-                                  requirement("r4", "Python")};
+  analysis.output.requirements = {requirement_of("r1", "SQL"), requirement_of("r2", "Airflow"),
+                                  requirement_of("r3", "Spark"), requirement_of("r2", "duplicate id"),
+                                  requirement_of("r4", "Python")};
   return analysis;
 }
 

@@ -1,15 +1,10 @@
 #include "knowledge/retrieval_evaluation.h"
+#include "support/repeated_text.h"
 
 #include <gtest/gtest.h>
 
 namespace parlune::knowledge {
 namespace {
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
 
 const QueryEvaluation& query(const RetrievalEvaluation& evaluation, std::string_view id) {
   for (const auto& q : evaluation.queries) {
@@ -20,9 +15,9 @@ const QueryEvaluation& query(const RetrievalEvaluation& evaluation, std::string_
 
 TEST(RetrievalEvaluation, ScoresRecallByRankAndCountsEachDocumentOnce) {
   // Three short documents dense in "zebra" outrank the long one that names it once.
-  const std::string sparse = "zebra " + repeated("grass field river stone ", 20);
+  const std::string sparse = "zebra " + test::repeated("grass field river stone ", 20);
   // Long enough for several windows that each hold "okapi".
-  const std::string okapi_pages = repeated("okapi forest notes " + repeated("leaf ", 40), 6);
+  const std::string okapi_pages = test::repeated("okapi forest notes " + test::repeated("leaf ", 40), 6);
   const EvaluationFixture fixture{
       .documents = {{"a", "A", "zebra zebra zebra"},
                     {"b", "B", "zebra zebra zebra"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/unicode_text.h"
+#include "support/repeated_text.h"
 
 namespace parlune::knowledge {
 namespace {
@@ -14,12 +15,6 @@ KnowledgeDocument document(std::string id, std::string title, std::string conten
                            .kind = KnowledgeKind::reference,
                            .content = std::move(content),
                            .updatedAt = 0};
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
 }
 
 // Document id and 1-based paragraph of each passage, with its citation.
@@ -94,7 +89,7 @@ TEST(Retrieval, QueriesWithoutTermsFindNothing) {
 
 TEST(Retrieval, WindowsAreCutInCharactersWithOverlap) {
   // "é" is two bytes: cuts must count characters.
-  const auto filler = [](std::size_t chars) { return repeated("é ", chars / 2); };
+  const auto filler = [](std::size_t chars) { return test::repeated("é ", chars / 2); };
   const struct {
     std::string content;
     Cited expected;
@@ -114,7 +109,7 @@ TEST(Retrieval, WindowsAreCutInCharactersWithOverlap) {
     EXPECT_EQ(chars, c.excerpt_chars) << base::count_chars(c.content);
   }
   // 651 characters make two windows: N = 2 gives idf ln 2 where one window would give ln 4/3.
-  const std::vector<KnowledgeDocument> one = {document("d", "T", "refund" + repeated(" ", 644) + "x")};
+  const std::vector<KnowledgeDocument> one = {document("d", "T", "refund" + test::repeated(" ", 644) + "x")};
   const auto two = rank_windows(one, "refund");
   ASSERT_EQ(two.size(), 1u);
   EXPECT_DOUBLE_EQ(two[0].score, 0.6931471805599453 * 2.2 / (1 + 1.2 * (0.25 + 0.75 * 1 / 1.0)));
@@ -122,8 +117,8 @@ TEST(Retrieval, WindowsAreCutInCharactersWithOverlap) {
 
 TEST(Retrieval, OnlyTheFirst24000CharactersAreSearched) {
   // "refund" ends at character 24,000, then at 24,001.
-  EXPECT_EQ(retrieve_passages({document("d", "T", repeated("é", 23993) + " refund")}, "refund").size(), 1u);
-  EXPECT_TRUE(retrieve_passages({document("d", "T", repeated("é", 23994) + " refund")}, "refund").empty());
+  EXPECT_EQ(retrieve_passages({document("d", "T", test::repeated("é", 23993) + " refund")}, "refund").size(), 1u);
+  EXPECT_TRUE(retrieve_passages({document("d", "T", test::repeated("é", 23994) + " refund")}, "refund").empty());
 }
 
 TEST(Retrieval, SelectionKeepsThreePerDocumentSixInAllAndTheBudget) {
@@ -140,7 +135,7 @@ TEST(Retrieval, SelectionKeepsThreePerDocumentSixInAllAndTheBudget) {
 
   // Equal scores; each wordy window costs 32 + 428 + 1 tokens: the fifth would
   // pass 2,000 and is skipped, the short sixth still fits and takes D5.
-  const std::string wordy = "refund" + repeated(" a", 320);
+  const std::string wordy = "refund" + test::repeated(" a", 320);
   EXPECT_EQ(
       cited(retrieve_passages({document("d1", "T", wordy), document("d2", "T", wordy), document("d3", "T", wordy),
                                document("d4", "T", wordy), document("d5", "T", wordy), document("d6", "T", "refund")},

@@ -5,18 +5,18 @@
 namespace parlune::lib {
 namespace {
 
-struct Counter {
+struct Tally {
   int value = 0;
 };
 struct NeverRegistered {};
 
 TEST(StateRegistry, LooksObjectsUpByTypeInBothForms) {
   StateRegistry registry;
-  auto counter = std::make_shared<Counter>();
+  auto counter = std::make_shared<Tally>();
   ASSERT_TRUE(registry.add(counter));
 
-  EXPECT_EQ(registry.get<Counter>().value(), counter);
-  EXPECT_EQ(registry.find<Counter>(), counter);
+  EXPECT_EQ(registry.get<Tally>().value(), counter);
+  EXPECT_EQ(registry.find<Tally>(), counter);
 
   EXPECT_EQ(registry.find<NeverRegistered>(), nullptr);
   const auto missing = registry.get<NeverRegistered>();
@@ -26,10 +26,10 @@ TEST(StateRegistry, LooksObjectsUpByTypeInBothForms) {
 
 TEST(StateRegistry, KeepsTheFirstObjectOfAType) {
   StateRegistry registry;
-  auto first = std::make_shared<Counter>();
+  auto first = std::make_shared<Tally>();
   ASSERT_TRUE(registry.add(first));
-  EXPECT_FALSE(registry.add(std::make_shared<Counter>()));
-  EXPECT_EQ(registry.find<Counter>(), first);
+  EXPECT_FALSE(registry.add(std::make_shared<Tally>()));
+  EXPECT_EQ(registry.find<Tally>(), first);
 }
 
 }  // namespace

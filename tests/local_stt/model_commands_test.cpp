@@ -9,6 +9,7 @@
 #include "local_stt/commands.h"
 #include "local_stt/cpu_support.h"
 #include "local_stt/model_deletion.h"
+#include "support/file_bytes.h"
 #include "support/http_peer.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -23,14 +24,6 @@ namespace {
 
 using test::HttpPeer;
 using test::PeerRequest;
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 class LocalModelCommands : public ::testing::Test {
  protected:
@@ -104,9 +97,9 @@ TEST_F(LocalModelCommands, StatusOfFilesPartialFilesAndSizes) {
   EXPECT_EQ(call("local_models_status").body.substr(0, 30), R"([{"model":"tiny","installed":f)");
 
   std::filesystem::create_directories(data.path() / "models");
-  write_file(model_path("ggml-tiny-q5_1.bin"), std::string(model_bytes.size(), 'x'));  // right size, wrong content
-  write_file(model_path("ggml-base-q5_1.bin.part"), std::string(1'000'000, 'x'));
-  write_file(model_path("ggml-small-q5_1.bin.part"), "");
+  test::write_file(model_path("ggml-tiny-q5_1.bin"), std::string(model_bytes.size(), 'x'));  // right size, wrong content
+  test::write_file(model_path("ggml-base-q5_1.bin.part"), std::string(1'000'000, 'x'));
+  test::write_file(model_path("ggml-small-q5_1.bin.part"), "");
   std::filesystem::resize_file(model_path("ggml-small-q5_1.bin.part"), 190'085'488);  // sparse, one byte too many
   listed = status();
   EXPECT_EQ(listed[0]["installed"], true);
@@ -127,7 +120,7 @@ TEST_F(LocalModelCommands, DownloadFollowsTheRedirectVerifiesAndInstalls) {
   serve_bytes(model_bytes);
   EXPECT_EQ(call("download_local_model", {{"model", "tiny"}}), ok());
 
-  EXPECT_EQ(read_file(model_path("ggml-tiny-q5_1.bin")), model_bytes);
+  EXPECT_EQ(test::read_file(model_path("ggml-tiny-q5_1.bin")), model_bytes);
   EXPECT_FALSE(std::filesystem::exists(model_path("ggml-tiny-q5_1.bin.part")));
   auto progress = events("local-model-progress");
   ASSERT_FALSE(progress.empty());
@@ -159,10 +152,10 @@ class LocalModelBadDownload : public LocalModelCommands, public ::testing::WithP
 
 TEST_P(LocalModelBadDownload, FailsAndLeavesTheInstalledFileAlone) {
   std::filesystem::create_directories(data.path() / "models");
-  write_file(model_path("ggml-tiny-q5_1.bin"), "the installed copy");
+  test::write_file(model_path("ggml-tiny-q5_1.bin"), "the installed copy");
   serve_bytes(GetParam().body(model_bytes));
   EXPECT_EQ(call("download_local_model", {{"model", "tiny"}}), failure(GetParam().details));
-  EXPECT_EQ(read_file(model_path("ggml-tiny-q5_1.bin")), "the installed copy");
+  EXPECT_EQ(test::read_file(model_path("ggml-tiny-q5_1.bin")), "the installed copy");
   EXPECT_FALSE(std::filesystem::exists(model_path("ggml-tiny-q5_1.bin.part")));
   EXPECT_EQ(events("local-models-changed").size(), 1U);
   EXPECT_FALSE(downloads->active);
@@ -244,9 +237,9 @@ TEST_F(LocalModelCommands, DeleteRemovesBothFilesAndAnnounces) {
   EXPECT_EQ(call("delete_local_model", {{"model", "base"}}), ok());  // never downloaded
   EXPECT_EQ(events("local-models-changed").size(), 1U);
   std::filesystem::create_directories(data.path() / "models");
-  write_file(model_path("ggml-base-q5_1.bin"), "model");
-  write_file(model_path("ggml-base-q5_1.bin.part"), "part");
-  write_file(model_path("ggml-tiny-q5_1.bin"), "other model");
+  test::write_file(model_path("ggml-base-q5_1.bin"), "model");
+  test::write_file(model_path("ggml-base-q5_1.bin.part"), "part");
+  test::write_file(model_path("ggml-tiny-q5_1.bin"), "other model");
   EXPECT_EQ(call("delete_local_model", {{"model", "base"}}), ok());
   EXPECT_FALSE(std::filesystem::exists(model_path("ggml-base-q5_1.bin")));
   EXPECT_FALSE(std::filesystem::exists(model_path("ggml-base-q5_1.bin.part")));
@@ -256,7 +249,7 @@ TEST_F(LocalModelCommands, DeleteRemovesBothFilesAndAnnounces) {
 
 TEST_F(LocalModelCommands, DeleteIsRefusedWhileASessionRuns) {
   std::filesystem::create_directories(data.path() / "models");
-  write_file(model_path("ggml-base-q5_1.bin"), "model");
+  test::write_file(model_path("ggml-base-q5_1.bin"), "model");
   *session->active_session_id.lock() = "a-running-session";
   EXPECT_EQ(call("delete_local_model", {{"model", "base"}}), failure("Hentikan sesi sebelum menghapus model lokal."));
   EXPECT_TRUE(std::filesystem::exists(model_path("ggml-base-q5_1.bin")));
@@ -284,7 +277,7 @@ class SilentApp final : public lib::AppHandle {
 
 TEST_F(LocalModelCommands, ADeletedModelStaysDeletedWhenTheEventFails) {
   std::filesystem::create_directories(data.path() / "models");
-  write_file(model_path("ggml-small-q5_1.bin"), "model");
+  test::write_file(model_path("ggml-small-q5_1.bin"), "model");
   auto silent = std::make_shared<SilentApp>(app);
   EXPECT_EQ(*testing::call_command(commands, *silent, "delete_local_model", {{"model", "small"}}), ok());
   EXPECT_FALSE(std::filesystem::exists(model_path("ggml-small-q5_1.bin")));

@@ -4,15 +4,12 @@
 
 #include <fstream>
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/tiny_whisper_model.h"
 
 namespace parlune::local_stt {
 namespace {
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class ModelVerification : public ::testing::Test {
  protected:
@@ -22,7 +19,7 @@ class ModelVerification : public ::testing::Test {
 };
 
 TEST_F(ModelVerification, AcceptsTheExactFile) {
-  write_file(file, test::tiny_whisper_model_bytes());
+  test::write_file(file, test::tiny_whisper_model_bytes());
   EXPECT_TRUE(verify_model_file(file, LocalWhisperModel::tiny));
 }
 
@@ -35,15 +32,15 @@ TEST_F(ModelVerification, RefusesMissingShortAndChangedFiles) {
   std::filesystem::remove(file);
 
   std::string bytes = test::tiny_whisper_model_bytes();
-  write_file(file, bytes.substr(0, bytes.size() - 1));
+  test::write_file(file, bytes.substr(0, bytes.size() - 1));
   EXPECT_EQ(refusal(), ai::ProviderError::bad_response("Model lokal tidak lengkap. Unduh ulang."));
   bytes[bytes.size() / 2] ^= 0x01;
-  write_file(file, bytes);
+  test::write_file(file, bytes);
   EXPECT_EQ(refusal(), ai::ProviderError::bad_response("Checksum model Whisper tidak cocok. Unduh ulang."));
 }
 
 TEST_F(ModelVerification, ChecksAgainstTheModelAsked) {
-  write_file(file, test::tiny_whisper_model_bytes());
+  test::write_file(file, test::tiny_whisper_model_bytes());
   EXPECT_EQ(verify_model_file(file, LocalWhisperModel::base).error().message, "Model lokal tidak lengkap. Unduh ulang.");
 }
 

@@ -9,6 +9,7 @@
 #include "db/settings.h"
 #include "lib/error_conversions.h"
 #include "platform/memory/memory_credential_store.h"
+#include "practice/practice_caller.h"
 #include "practice/practice_peers.h"
 #include "practice/feedback_review.h"
 #include "practice/follow_up.h"
@@ -17,6 +18,7 @@
 #include "secrets/api_keys.h"
 #include "support/db_seed.h"
 #include "support/fake_ai_server.h"
+#include "support/repeated_text.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
 
@@ -26,18 +28,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-const platform::CallingWindow kPractice{"practice"};
-
 nlohmann::json completion(const std::string& content) {
   return {{"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}}}};
 }
 test::FakeAnswer model_says(const nlohmann::json& answer) { return test::json_answer(completion(answer.dump())); }
-
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
 
 PracticeSetup english_setup() { return {"en", "general", "Engineer", "Acme", std::nullopt, std::nullopt, std::nullopt}; }
 
@@ -99,7 +93,7 @@ TEST_F(PracticeAi, FollowUpLimitsAndAnswers) {
   EXPECT_TRUE(sent().empty());
 
   server.answer(test::kGroqChatCompletions, model_says({{"question", nullptr}}));
-  server.answer(test::kGroqChatCompletions, model_says({{"question", repeat("a", 351)}}));
+  server.answer(test::kGroqChatCompletions, model_says({{"question", test::repeated("a", 351)}}));
   EXPECT_EQ(*practice_follow_up(kPractice, "en", "general", {turn}, {}, context()), std::nullopt);
   EXPECT_EQ(*practice_follow_up(kPractice, "en", "general", {turn}, {}, context()), std::nullopt);
 }
@@ -108,7 +102,7 @@ TEST_F(PracticeAi, QuestionsAreDistinctAndFilledWithStandardOnes) {
   // Picked questions differing in case and blanks count once; the model's
   // over-long and repeated ones are skipped.
   server.answer(test::kGroqChatCompletions,
-                model_says({{"questions", {repeat("x", 400), "why ACME?", "First new?", "Second new?", "Third new?"}}}));
+                model_says({{"questions", {test::repeated("x", 400), "why ACME?", "First new?", "Second new?", "Third new?"}}}));
   auto set = practice_questions(kPractice, english_setup(), {"  Why Acme? ", "why acme?"}, context());
   ASSERT_TRUE(set) << lib::app_error_text(set.error());
   EXPECT_THAT(set->questions, ElementsAre("Why Acme?", "First new?", "Second new?", "Third new?"));
@@ -214,14 +208,14 @@ TEST(CheckFeedbackItem, KeepsAStrengthOnlyWithItsQuotation) {
        PracticeFeedbackItem{V::notAnswering, "", "Answer it", std::nullopt}},
       {"partial without strength", {V::partial, "", "More", std::nullopt},
        PracticeFeedbackItem{V::partial, "", "More", std::nullopt}},
-      {"evidence of 241", {V::answersQuestion, "Clear", "More", repeat("a", 241)},
+      {"evidence of 241", {V::answersQuestion, "Clear", "More", test::repeated("a", 241)},
        PracticeFeedbackItem{V::partial, "", "More", std::nullopt}},
       {"no verdict", {std::nullopt, "", "More", std::nullopt}, std::nullopt},
       {"blank improvement", {V::partial, "", " ", std::nullopt}, std::nullopt},
-      {"improvement of 1501", {V::partial, "", repeat("i", 1501), std::nullopt}, std::nullopt},
+      {"improvement of 1501", {V::partial, "", test::repeated("i", 1501), std::nullopt}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(check_feedback_item(c.item, c.what == std::string("evidence of 241") ? repeat("a", 300) : answer),
+    EXPECT_EQ(check_feedback_item(c.item, c.what == std::string("evidence of 241") ? test::repeated("a", 300) : answer),
               c.checked)
         << c.what;
   }
@@ -266,7 +260,7 @@ class ManagedAnswer : public ::testing::Test {
     return practice_completion<FollowUp>(call, route, unused_groq.chat(), {});
   }
   test::FakeAiServer server;
-  std::vector<PracticeTurn> turns = {{"Q?", repeat("ä", 1000), std::nullopt}};
+  std::vector<PracticeTurn> turns = {{"Q?", test::repeated("ä", 1000), std::nullopt}};
   ai::GroqClients unused_groq{std::make_shared<secrets::ProviderCredentials>(
       std::make_shared<platform::MemoryCredentialStore>(), secrets::ProviderOrigins{"http://127.0.0.1:1", "http://127.0.0.1:1"})};
 };
@@ -278,13 +272,13 @@ TEST_F(ManagedAnswer, OneJsonDocumentAndNothingAroundIt) {
   EXPECT_EQ(answer->question, "Why?");
   EXPECT_EQ(read({"```json\n{\"question\":null}\n```"}).error(), invalid);
   std::vector<std::string> oversized = {"{\"question\":\""};
-  for (int i = 0; i < 16; ++i) oversized.push_back(repeat("x", 65'536));
+  for (int i = 0; i < 16; ++i) oversized.push_back(test::repeated("x", 65'536));
   oversized.push_back("\"}");
   EXPECT_EQ(read(oversized).error(), invalid);
   // The answers reach the service cut to 900 characters.
   const auto sent = nlohmann::json::parse(server.requests(test::kGroqChatCompletions).at(0).body);
   const auto document = nlohmann::json::parse(sent["messages"][1]["content"].get<std::string>());
-  EXPECT_EQ(document["turns"][0]["answer"], repeat("ä", 900));
+  EXPECT_EQ(document["turns"][0]["answer"], test::repeated("ä", 900));
 }
 
 }  // namespace

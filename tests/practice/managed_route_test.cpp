@@ -13,6 +13,7 @@
 #include "platform/memory/audio_devices.h"
 #include "practice/ai_commands.h"
 #include "practice/follow_up.h"
+#include "practice/practice_caller.h"
 #include "practice/practice_peers.h"
 #include "practice/record_command.h"
 #include "records/codec.h"
@@ -23,7 +24,6 @@
 namespace parlune::practice {
 namespace {
 
-const platform::CallingWindow kPractice{"practice"};
 constexpr std::string_view kAnswers = "/v1/ai/answers";
 
 class ManagedPractice : public ::testing::Test, protected PracticePeers {

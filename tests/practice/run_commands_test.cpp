@@ -5,20 +5,15 @@
 #include <functional>
 
 #include "lib/error_conversions.h"
+#include "practice/practice_caller.h"
 #include "support/db_seed.h"
+#include "support/repeated_text.h"
 #include "support/temp_database.h"
 
 namespace parlune::practice {
 namespace {
 
-const platform::CallingWindow kPractice{"practice"};
 const std::string kRunId = "0f8fad5b-d9cb-469f-a165-70867728950e";
-
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
 
 PracticeRun valid_run() {
   PracticeRun run;
@@ -49,8 +44,8 @@ TEST_F(RunCommands, OnlyThePracticeWindowIsAnswered) {
 }
 
 TEST_F(RunCommands, TheLimitsOfARun) {
-  const std::string letters350 = repeat("é", 350);
-  const std::string answer2800 = repeat("ü", 2800);
+  const std::string letters350 = test::repeated("é", 350);
+  const std::string answer2800 = test::repeated("ü", 2800);
   const struct {
     const char* what;
     std::function<void(PracticeRun&)> change;
@@ -64,7 +59,7 @@ TEST_F(RunCommands, TheLimitsOfARun) {
       {"7 turns", [](PracticeRun& r) { r.turns.resize(7, r.turns[0]); }, false},
       {"question of 350 letters", [&](PracticeRun& r) { r.turns[0].question = letters350; }, true},
       {"question of 351 letters", [&](PracticeRun& r) { r.turns[0].question = letters350 + "x"; }, false},
-      {"349 letters between blanks", [&](PracticeRun& r) { r.turns[0].question = " " + repeat("a", 349) + " "; },
+      {"349 letters between blanks", [&](PracticeRun& r) { r.turns[0].question = " " + test::repeated("a", 349) + " "; },
        false},
       {"blank question", [](PracticeRun& r) { r.turns[0].question = " \t\n\u3000"; }, false},
       {"answer of 2800", [&](PracticeRun& r) { r.turns[0].answer = answer2800; }, true},
@@ -82,29 +77,29 @@ TEST_F(RunCommands, TheLimitsOfARun) {
          r.feedback = PracticeFeedback{std::vector<PracticeFeedbackItem>(3)};
        },
        false},
-      {"strength of 1501", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, repeat("a", 1501), "", {}}}}; },
+      {"strength of 1501", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, test::repeated("a", 1501), "", {}}}}; },
        false},
-      {"evidence of 240", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, "", "", repeat("ä", 240)}}}; },
+      {"evidence of 240", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, "", "", test::repeated("ä", 240)}}}; },
        true},
-      {"evidence of 241", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, "", "", repeat("a", 241)}}}; },
+      {"evidence of 241", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, "", "", test::repeated("a", 241)}}}; },
        false},
       {"language EN", [](PracticeRun& r) { r.setup.language = "EN"; }, false},
       {"analysis of 400-letter topic",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", repeat("f", 64), {"r1"}, {repeat("ö", 400)}}; },
+       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {"r1"}, {test::repeated("ö", 400)}}; },
        true},
       {"requirement id of 17 bytes",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", repeat("f", 64), {repeat("r", 17)}, {"t"}}; },
+       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {test::repeated("r", 17)}, {"t"}}; },
        false},
       {"topics unlike ids",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", repeat("f", 64), {"r1", "r2"}, {"t"}}; }, false},
+       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {"r1", "r2"}, {"t"}}; }, false},
       {"five requirements",
        [](PracticeRun& r) {
-         r.setup.analysis = PracticeAnalysis{"a1", repeat("f", 64), std::vector<std::string>(5, "r"),
+         r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), std::vector<std::string>(5, "r"),
                                              std::vector<std::string>(5, "t")};
        },
        false},
       {"short fingerprint",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", repeat("f", 63), {"r1"}, {"t"}}; }, false},
+       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 63), {"r1"}, {"t"}}; }, false},
   };
   for (const auto& c : cases) {
     auto run = valid_run();
@@ -121,13 +116,13 @@ TEST_F(RunCommands, TheLimitsOfARun) {
 TEST_F(RunCommands, PositionAndCompanyAreTrimmedAndCutAndIdsStayAsSent) {
   auto run = valid_run();
   run.id = "URN:UUID:0F8FAD5B-D9CB-469F-A165-70867728950E";
-  run.setup.position = "  " + repeat("Ж", 200) + " ";
+  run.setup.position = "  " + test::repeated("Ж", 200) + " ";
   run.setup.company = "\tAcme\n";
   ASSERT_TRUE(practice_save_run(kPractice, run, db.repo()));
   const auto listed = *practice_history(kPractice, std::nullopt, std::nullopt, db.repo());
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].id, run.id);
-  EXPECT_EQ(listed[0].position, repeat("Ж", 160));
+  EXPECT_EQ(listed[0].position, test::repeated("Ж", 160));
   EXPECT_EQ(listed[0].company, "Acme");
   EXPECT_TRUE(practice_get_run(kPractice, run.id, db.repo()));
   EXPECT_EQ(practice_get_run(kPractice, kRunId, db.repo()).error(), lib::practice_error("runMissing"));
@@ -163,7 +158,7 @@ TEST_F(RunCommands, TheBankChecksLanguageThenAddThenRemove) {
   } refused[] = {
       {"EN", "Why us?", std::nullopt},
       {"en", "  \t ", std::nullopt},
-      {"en", repeat("ß", 351), std::nullopt},
+      {"en", test::repeated("ß", 351), std::nullopt},
       {"en", "Why us?", "abc"},
   };
   for (const auto& c : refused) {
@@ -173,11 +168,11 @@ TEST_F(RunCommands, TheBankChecksLanguageThenAddThenRemove) {
   EXPECT_EQ(db.scalar("SELECT count(*) FROM practice_questions_local"), 0);
 
   // 350 characters counted before trimming.
-  EXPECT_FALSE(practice_bank(kPractice, "p", "en", " " + repeat("ß", 349) + " ", std::nullopt, db.repo()));
-  const auto bank = practice_bank(kPractice, "p", "en", "  " + repeat("ß", 347) + " ", std::nullopt, db.repo());
+  EXPECT_FALSE(practice_bank(kPractice, "p", "en", " " + test::repeated("ß", 349) + " ", std::nullopt, db.repo()));
+  const auto bank = practice_bank(kPractice, "p", "en", "  " + test::repeated("ß", 347) + " ", std::nullopt, db.repo());
   ASSERT_TRUE(bank);
   ASSERT_EQ(bank->size(), 1u);
-  EXPECT_EQ((*bank)[0].question, repeat("ß", 347));
+  EXPECT_EQ((*bank)[0].question, test::repeated("ß", 347));
   // The upper-case form of a stored id is not the stored id.
   std::string upper = (*bank)[0].id;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

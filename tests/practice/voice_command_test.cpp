@@ -9,6 +9,7 @@
 #include "db/settings.h"
 #include "lib/error_conversions.h"
 #include "platform/memory/memory_credential_store.h"
+#include "practice/practice_caller.h"
 #include "practice/practice_peers.h"
 #include "secrets/api_keys.h"
 #include "support/fake_ai_server.h"
@@ -23,7 +24,6 @@ using ai::practice_voice::pcm_to_wav;
 using ai::practice_voice::voice_unavailable;
 
 constexpr std::string_view kSpeech = "/openai/v1/audio/speech";
-const platform::CallingWindow kPractice{"practice"};
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;

@@ -9,8 +9,6 @@
 namespace parlune::account {
 namespace {
 
-constexpr std::string_view kPrivacyPath = "/v1/community/privacy";
-
 void announce(lib::AppHandle& app) { (void)app.emit(kPrivacyChangedEvent, nullptr); }
 
 }  // namespace

@@ -14,6 +14,9 @@
 
 namespace parlune::account {
 
+// The service's record of the consent and the sharing choice.
+inline constexpr std::string_view kPrivacyPath = "/v1/community/privacy";
+
 inline constexpr std::string_view kPolicyVersion = "2026-11-03";
 inline constexpr std::string_view kLocalPolicyReceiptKey = "local_policy_receipt";
 

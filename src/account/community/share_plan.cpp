@@ -19,8 +19,6 @@
 namespace parlune::account {
 namespace {
 
-constexpr std::string_view kPrivacyPath = "/v1/community/privacy";
-
 std::string utc_millis_text(std::int64_t unix_ms) {
   const std::time_t seconds = static_cast<std::time_t>(unix_ms / 1000);
   std::tm parts{};

@@ -1,11 +1,11 @@
 #include "db/productivity/reminders.h"
 
-#include <limits>
 #include <optional>
 #include <string>
 
 #include <spdlog/spdlog.h>
 
+#include "base/saturating_add.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
 #include "interviews/interview_plan.h"
@@ -34,19 +34,13 @@ struct EnabledReminder {
   std::optional<std::int64_t> notified_for;
 };
 
-// a + b, held at the ends of the 64-bit range instead of wrapping.
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
 bool is_due(const interviews::InterviewPlan& plan, const EnabledReminder& reminder, std::int64_t now) {
   if (!plan.scheduledAt || plan.status != interviews::InterviewStatus::scheduled) return false;
   const std::int64_t start = *plan.scheduledAt;
   if (reminder.notified_for == start) return false;
-  const std::int64_t opens = saturating_add(start, -static_cast<std::int64_t>(reminder.minutes_before) * kMinuteMs);
-  const std::int64_t closes = saturating_add(start, kReminderGraceMs);
+  const std::int64_t opens =
+      base::saturating_add(start, -static_cast<std::int64_t>(reminder.minutes_before) * kMinuteMs);
+  const std::int64_t closes = base::saturating_add(start, kReminderGraceMs);
   return opens <= now && now <= closes;
 }
 

@@ -28,11 +28,6 @@ struct SessionStatus {
   SessionMetrics metrics;
 };
 
-// The metrics' millisecond and token sums stop at the largest value.
-constexpr std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  return b > UINT32_MAX - a ? UINT32_MAX : a + b;
-}
-
 struct Percentiles {
   std::uint32_t p50 = 0;
   std::uint32_t p95 = 0;

@@ -27,11 +27,6 @@ bool answers_every_utterance(AssistantMode mode) {
   }
 }
 
-lib::AppError refusal(std::string_view details) {
-  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details);
-}
-
-
 }  // namespace
 
 AnswerOrchestrator::AnswerOrchestrator(OrchestratorSetup setup)
@@ -293,11 +288,11 @@ void AnswerOrchestrator::on(SessionCommand::Steer& command) {
                         command.direction.size() <= kSteerMaxBytes &&
                         (!command.expected_turn || *command.expected_turn == pending_.turn);
   if (!accepted) {
-    command.reply.send(unexpected(refusal(texts::kSteerRefused)));
+    command.reply.send(unexpected(lib::refusal(texts::kSteerRefused)));
     return;
   }
   if (!pending_.text) {
-    command.reply.send(unexpected(refusal(texts::kNoUtterance)));
+    command.reply.send(unexpected(lib::refusal(texts::kNoUtterance)));
     return;
   }
   request_answer(std::move(command.direction));
@@ -316,11 +311,11 @@ void AnswerOrchestrator::on(SessionCommand::Correct& command) {
                         command.text.size() <= kCorrectionMaxBytes && reference_turn &&
                         command.turn_seq == *reference_turn;
   if (!accepted) {
-    command.reply.send(unexpected(refusal(texts::kCorrectionRefused)));
+    command.reply.send(unexpected(lib::refusal(texts::kCorrectionRefused)));
     return;
   }
   if (!meeting_ && !set_pending_utterance(pending_, command.text)) {
-    command.reply.send(unexpected(refusal(texts::kNothingToCorrect)));
+    command.reply.send(unexpected(lib::refusal(texts::kNothingToCorrect)));
     return;
   }
   cancel_running_request(CancelReason::userCancel);

@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/saturating_add.h"
 #include "ai/prompt/prompt_text.h"
 #include "lib/error_conversions.h"
 #include "rt/task_pool.h"
@@ -57,9 +58,9 @@ void answer_job(AnswerJob job) {
     if (chunk.usage) {
       update_own_session_metrics(job.events, [&](SessionMetrics& m) {
         ++m.usageReports;
-        m.inputTokens = saturating_add(m.inputTokens, chunk.usage->input_tokens);
-        m.cachedInputTokens = saturating_add(m.cachedInputTokens, chunk.usage->cached_input_tokens);
-        m.outputTokens = saturating_add(m.outputTokens, chunk.usage->output_tokens);
+        m.inputTokens = base::saturating_add(m.inputTokens, chunk.usage->input_tokens);
+        m.cachedInputTokens = base::saturating_add(m.cachedInputTokens, chunk.usage->cached_input_tokens);
+        m.outputTokens = base::saturating_add(m.outputTokens, chunk.usage->output_tokens);
       });
     }
     if (!chunk.model.empty() && chunk.model != model) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/saturating_add.h"
 #include "assistant/config_store.h"
 #include "assistant/languages.h"
 #include "audio/wav.h"
@@ -133,10 +134,10 @@ class TranscriptionTask {
       m.localMergedSegments += merged;
       if (local) {
         ++m.localSegments;
-        m.localAudioMs = saturating_add(m.localAudioMs, segment.duration_ms);
+        m.localAudioMs = base::saturating_add(m.localAudioMs, segment.duration_ms);
       } else {
         ++m.sttRequests;
-        m.audioSubmittedMs = saturating_add(m.audioSubmittedMs, segment.duration_ms);
+        m.audioSubmittedMs = base::saturating_add(m.audioSubmittedMs, segment.duration_ms);
       }
     });
 

@@ -42,7 +42,7 @@ class ScriptedTranscriber final : public ai::TranscriptionProvider {
   mutable std::vector<ai::TranscriptionRequest> requests_;
 };
 
-TranscriptionOutcome text(std::string said) {
+TranscriptionOutcome heard(std::string said) {
   ai::TranscriptionResult result;
   result.text = std::move(said);
   return result;
@@ -103,8 +103,8 @@ class TranscriptionTaskTest : public ::testing::Test {
 
 TEST_F(TranscriptionTaskTest, TextsFailuresAndTheEndReachTheOrchestratorAsTheyShould) {
   configure(assistant::AssistantMode::interview);
-  transcriber->then(text("  Tell me more  "));
-  transcriber->then(text("   "));
+  transcriber->then(heard("  Tell me more  "));
+  transcriber->then(heard("   "));
   transcriber->then(unexpected(ai::ProviderError::network("connection reset")));
   const auto sent = run({segment(CaptureKind::Loopback), segment(CaptureKind::Mic), segment(CaptureKind::Loopback)});
 
@@ -130,7 +130,7 @@ TEST_F(TranscriptionTaskTest, TextsFailuresAndTheEndReachTheOrchestratorAsTheySh
 
 TEST_F(TranscriptionTaskTest, AMeetingCutsCloudSegmentsAt8SecondsAndAStoppedSessionSendsNoEnd) {
   configure(assistant::AssistantMode::meeting);
-  transcriber->then(text("Agenda first"));
+  transcriber->then(heard("Agenda first"));
   EXPECT_TRUE(std::holds_alternative<SessionCommand::FinalTranscript>(run({segment(CaptureKind::Loopback)}).at(0).message));
   EXPECT_EQ(max_segment_ms->load(), 8000u);
   EXPECT_TRUE(run({segment(CaptureKind::Loopback)}, true).empty());
