@@ -2,11 +2,11 @@
 // sends them.
 #pragma once
 
-namespace parlune::ai::texts {
+namespace parlune::ai::client_texts {
 
 inline constexpr const char* kAnswerModelInvalid = "Model jawaban tidak valid.";
 inline constexpr const char* kScreenSolveNeedsMainApi =
     "Screen Solve menggunakan API utama; model kuota gratis ini hanya menerima teks.";
 inline constexpr const char* kResponseFailed = "The provider could not complete the response. Retry the request.";
 
-}  // namespace parlune::ai::texts
+}  // namespace parlune::ai::client_texts
