@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "ai/client_texts.h"
+
 namespace parlune::ai {
 
 namespace {
@@ -59,7 +61,7 @@ Result<ModelConfig, std::string> parse_model_config(std::string_view text) {
 
 Result<ModelConfig, lib::AppError> invalid_answer_model_error(Result<ModelConfig, std::string> config) {
   if (config) return std::move(*config);
-  return unexpected(lib::refusal("Model jawaban tidak valid."));
+  return unexpected(lib::refusal(client_texts::kAnswerModelInvalid));
 }
 
 }  // namespace parlune::ai

@@ -1,6 +1,7 @@
 #include "db/interviews.h"
 
 #include "db/column_json.h"
+#include "db/db_texts.h"
 #include "db/deleted_content.h"
 
 namespace parlune::db {
@@ -87,7 +88,7 @@ Result<void, DbError> save_interview_plan(const DbRepo& db, std::string id, std:
     if (introduction_script_id) {
       auto owned = c.query_integer(kScriptOfProfile, *introduction_script_id, profile_id);
       if (!owned) return tl::unexpected(std::move(owned.error()));
-      if (*owned == 0) return tl::unexpected(DbError::not_found(kScriptNotOfPlanProfile));
+      if (*owned == 0) return tl::unexpected(DbError::not_found(texts::kScriptNotOfPlanProfile));
     }
     return c.execute(kUpsertPlan, id, profile_id, company_id, introduction_script_id, payload, created_at, updated_at)
         .map(ignore_count);

@@ -16,8 +16,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kScriptNotOfPlanProfile = "Naskah bukan milik profil rencana";
-
 // Newest `updated_at` first, equal times by id.
 Result<std::vector<interviews::CompanyProfile>, DbError> list_companies(const DbRepo& db);
 Result<std::optional<interviews::CompanyProfile>, DbError> get_company(const DbRepo& db, std::string id);

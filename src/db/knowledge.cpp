@@ -1,6 +1,7 @@
 #include "db/knowledge.h"
 
 #include "db/column_json.h"
+#include "db/db_texts.h"
 #include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
@@ -42,11 +43,11 @@ Result<void, DbError> save_within_limit(Connection& c, const knowledge::Knowledg
   auto count = c.query_integer(kCountDocuments, d.profileId);
   if (!count) return tl::unexpected(std::move(count.error()));
   if (*count >= kMaxKnowledgePerProfile && *exists == 0) {
-    return tl::unexpected(DbError::not_found(kKnowledgeLimitReached));
+    return tl::unexpected(DbError::not_found(texts::kKnowledgeLimitReached));
   }
   auto changed = c.execute(kUpsertDocument, d.id, d.profileId, d.title, to_stored_json(d.kind), d.content, d.updatedAt);
   if (!changed) return tl::unexpected(std::move(changed.error()));
-  if (*changed != 1) return tl::unexpected(DbError::not_found(kKnowledgeOfAnotherProfile));
+  if (*changed != 1) return tl::unexpected(DbError::not_found(texts::kKnowledgeOfAnotherProfile));
   return {};
 }
 

@@ -12,8 +12,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kKnowledgeLimitReached = "Batas 100 referensi per profil tercapai.";
-inline constexpr const char* kKnowledgeOfAnotherProfile = "Referensi milik profil lain.";
 inline constexpr std::int64_t kMaxKnowledgePerProfile = 100;
 
 // Newest save first, equal times by id.

@@ -1,6 +1,7 @@
 #include "db/practice.h"
 
 #include "db/column_json.h"
+#include "db/db_texts.h"
 #include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 #include "base/unicode_text.h"
@@ -77,7 +78,7 @@ Result<void, DbError> save_practice_run(const DbRepo& db, practice::PracticeRun 
   return db.run([run = std::move(run), snapshot = std::move(snapshot)](Connection& c) -> Result<void, DbError> {
     auto changed = c.execute(kSaveRun, run.id, run.setup.profileId, run.setup.planId, run.startedAt, snapshot);
     if (!changed) return tl::unexpected(std::move(changed.error()));
-    if (*changed == 0) return tl::unexpected(DbError::not_found(kRunOfAnotherProfile));
+    if (*changed == 0) return tl::unexpected(DbError::not_found(texts::kRunOfAnotherProfile));
     return {};
   });
 }

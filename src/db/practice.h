@@ -17,8 +17,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kRunOfAnotherProfile = "Hasil latihan tidak dapat dipindahkan ke profil lain.";
-
 // One row of the run history.
 struct PracticeRunSummary {
   std::string id;

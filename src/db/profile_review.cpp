@@ -1,5 +1,6 @@
 #include "db/profile_review.h"
 
+#include "db/db_texts.h"
 #include "db/sqlite/transaction.h"
 #include "records/codec.h"
 
@@ -29,14 +30,14 @@ constexpr std::string_view kMoveRevision =
 
 Result<profile_review::ProfileReview, DbError> read_review(Row& row) {
   auto review = records::from_json_text<profile_review::ProfileReview>(row.text(0));
-  if (!review) return tl::unexpected(DbError::not_found(kInvalidProfileReview));
+  if (!review) return tl::unexpected(DbError::not_found(texts::kInvalidProfileReview));
   return std::move(*review);
 }
 
 Result<void, DbError> accept(Connection& c, const std::string& id, const ReviewAcceptance& a) {
   auto evidence = c.query_integer(kEvidenceHolds, a.message_id, a.session_id, a.evidence);
   if (!evidence) return tl::unexpected(std::move(evidence.error()));
-  if (*evidence == 0) return tl::unexpected(DbError::not_found(kEvidenceChanged));
+  if (*evidence == 0) return tl::unexpected(DbError::not_found(texts::kEvidenceChanged));
 
   auto written = a.field == "jobTitle"       ? c.execute(kWriteJobTitle, a.job_title, a.new_revision, a.profile_id,
                                                          a.expected_revision)
@@ -45,7 +46,7 @@ Result<void, DbError> accept(Connection& c, const std::string& id, const ReviewA
                                              : c.execute(kWriteNotes, a.notes, a.new_revision, a.profile_id,
                                                          a.expected_revision);
   if (!written) return tl::unexpected(std::move(written.error()));
-  if (*written != 1) return tl::unexpected(DbError::not_found(kProfileChanged));
+  if (*written != 1) return tl::unexpected(DbError::not_found(texts::kProfileChanged));
 
   if (auto moved = c.execute(kMoveRevision, a.new_revision, a.profile_id, a.expected_revision); !moved) {
     return tl::unexpected(std::move(moved.error()));
@@ -90,7 +91,7 @@ Result<void, DbError> decide_profile_review(const DbRepo& db, ReviewDecision dec
     return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
       auto pending = t.query_integer(kIsPending, d.id);
       if (!pending) return tl::unexpected(std::move(pending.error()));
-      if (*pending == 0) return tl::unexpected(DbError::not_found(kReviewChanged));
+      if (*pending == 0) return tl::unexpected(DbError::not_found(texts::kReviewChanged));
       if (!d.acceptance) return t.execute(kSetStatus, "dismissed", d.id).map(ignore_count);
       return accept(t, d.id, *d.acceptance);
     });

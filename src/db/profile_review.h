@@ -15,11 +15,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kInvalidProfileReview = "Invalid profile review.";
-inline constexpr const char* kReviewChanged = "Review changed.";
-inline constexpr const char* kEvidenceChanged = "Speech evidence changed. Generate a new review.";
-inline constexpr const char* kProfileChanged = "Profile changed. Generate a new review.";
-
 // What accepting a proposal writes, taken by the caller from the decoded proposal and the changed profile.
 struct ReviewAcceptance {
   std::string session_id;

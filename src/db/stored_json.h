@@ -6,12 +6,11 @@
 #include <string>
 
 #include "db/db_error.h"
+#include "db/db_texts.h"
 #include "base/result.h"
 #include "records/codec.h"
 
 namespace parlune::db {
-
-inline constexpr const char* kStoredJsonInvalid = "Data tersimpan tidak valid.";
 
 template <class T>
 std::string to_stored_json(const T& record) {
@@ -22,7 +21,7 @@ std::string to_stored_json(const T& record) {
 template <class T>
 Result<T, DbError> from_stored_json(std::string text) {
   auto record = records::from_json_text<T>(text);
-  if (!record) return tl::unexpected(DbError::not_found(kStoredJsonInvalid));
+  if (!record) return tl::unexpected(DbError::not_found(texts::kStoredJsonInvalid));
   return std::move(*record);
 }
 

@@ -1,5 +1,6 @@
 #include "db/teleprompter.h"
 
+#include "db/db_texts.h"
 #include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
 
@@ -29,7 +30,7 @@ teleprompter::TeleprompterScript read_script(Row& row) {
                                           row.text(5), row.text(6),    row.boolean(7), row.int64(8), row.int64(9)};
 }
 
-Result<void, DbError> refused() { return tl::unexpected(DbError::not_found(kScriptNotInProfile)); }
+Result<void, DbError> refused() { return tl::unexpected(DbError::not_found(texts::kScriptNotInProfile)); }
 
 }  // namespace
 

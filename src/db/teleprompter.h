@@ -12,8 +12,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kScriptNotInProfile = "Naskah tidak ditemukan pada profil ini";
-
 // Inserts a new script unselected, or updates the texts and `updated_at` of the
 // profile's own script; a script of another profile is refused.
 Result<void, DbError> save_teleprompter_script(const DbRepo& db, teleprompter::TeleprompterScript script);

@@ -8,9 +8,11 @@
 #include "job_analysis/analysis_work.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
+#include "ipc/ipc_texts.h"
 #include "profile/budget.h"
 #include "profile/digest.h"
 #include "profile/import_cv/import_cv.h"
+#include "profile/profile_texts.h"
 #include "os/window.h"
 #include "rt/task_pool.h"
 #include "records/codec.h"
@@ -23,10 +25,10 @@ namespace {
 lib::AppError validation(std::string_view message_id) { return lib::plain_error(lib::ErrorKind::Validation, message_id); }
 
 std::string budget_text(const profile::ProfileTokenBudget& budget) {
-  return "Total tokens: " + std::to_string(budget.total.count) + " / " + std::to_string(budget.total.limit) +
-         " (resume: " + std::to_string(budget.resume.count) + ", jd: " + std::to_string(budget.jobDescription.count) +
-         ", notes: " + std::to_string(budget.notes.count) +
-         ", custom: " + std::to_string(budget.customInstructions.count) + ")";
+  return texts::kBudgetTotal + std::to_string(budget.total.count) + " / " + std::to_string(budget.total.limit) +
+         texts::kBudgetResume + std::to_string(budget.resume.count) + texts::kBudgetJobDescription +
+         std::to_string(budget.jobDescription.count) + texts::kBudgetNotes + std::to_string(budget.notes.count) +
+         texts::kBudgetCustom + std::to_string(budget.customInstructions.count) + ")";
 }
 
 void emit_quietly(lib::AppHandle& app, std::string_view event, const nlohmann::ordered_json& payload) {
@@ -119,8 +121,8 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
   auto imported = rt::try_run_blocking([&]() -> Result<profile::CvImportResult, lib::AppError> {
     if (source_path) return profile::import_cv_path(*source_path);
     const platform::OpenFileRequest request{
-        std::string(profile::kCvDialogTitle), window.label,
-        {std::string(profile::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
+        std::string(profile::texts::kCvDialogTitle), window.label,
+        {std::string(profile::texts::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
     const auto choice = dialogs.open_file(request);
     switch (choice.outcome) {
       case platform::FileChoice::Outcome::Cancelled:

@@ -11,6 +11,7 @@
 #include "os/overlay_dock.h"
 #include "os/window.h"
 #include "ipc/app_session_state.h"
+#include "ipc/ipc_texts.h"
 #include "ipc/screen_solve.h"
 #include "vision/stealth_test.h"
 
@@ -63,7 +64,7 @@ platform::WindowSpec practice_window_spec(const std::optional<std::string>& plan
   spec.label = os::kPracticeLabel;
   // The id travels percent-encoded: its braced and URN forms hold "{", "}" and ":".
   spec.url = plan_id ? "practice.html?plan=" + net::percent_encode(*plan_id) : "practice.html";
-  spec.title = "Parlune | Interview practice";
+  spec.title = texts::kPracticeWindowTitle;
   spec.width = 1100;
   spec.height = 760;
   spec.min_width = 720;

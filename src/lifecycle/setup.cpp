@@ -19,6 +19,7 @@
 #include "lib/app_icon.h"
 #include "base/logging.h"
 #include "lifecycle/close_guard.h"
+#include "lifecycle/lifecycle_texts.h"
 #include "profile/cv_file_grant.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/shutdown.h"
@@ -75,7 +76,7 @@ Result<std::optional<platform::OsVersion>, std::string> version_gate(lib::AppHan
   spdlog::info("Windows {} build {} — supported: {}", version.major, version.build, supported);
   if (supported) return version;
   spdlog::warn("Unsupported Windows build {} < {}. Overlay will not be shown.", version.build, os::kMinimumBuild);
-  app.desktop().dialogs.show_message(platform::MessageKind::Error, kUnsupportedTitle, kUnsupportedText);
+  app.desktop().dialogs.show_message(platform::MessageKind::Error, texts::kUnsupportedTitle, texts::kUnsupportedText);
   return unexpected(std::string("Windows build is below 19041"));
 }
 
@@ -159,7 +160,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
 
   auto repo = open_app_database(app);
   if (!repo) {
-    app.desktop().dialogs.show_message(platform::MessageKind::Error, kStartFailedTitle, repo.error());
+    app.desktop().dialogs.show_message(platform::MessageKind::Error, texts::kStartFailedTitle, repo.error());
     return unexpected(repo.error());
   }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lib/app_icon.h"
+#include "lifecycle/lifecycle_texts.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/shutdown.h"
 #include "os/overlay_dock.h"
@@ -13,13 +14,13 @@ namespace parlune::lifecycle {
 
 platform::TraySpec tray_spec() {
   return platform::TraySpec{lib::app_icon(32),
-                            std::string(kTrayTooltip),
+                            std::string(texts::kTrayTooltip),
                             {
-                                {"settings", "Buka aplikasi utama"},
-                                {"toggle_overlay", "Tampilkan / sembunyikan overlay"},
-                                {"reset_overlay", "Reset posisi & ukuran overlay"},
-                                {"toggle_ghost", "Aktif / nonaktif klik tembus"},
-                                {"quit", "Keluar Parlune"},
+                                {"settings", texts::kTrayOpenMainWindow},
+                                {"toggle_overlay", texts::kTrayToggleOverlay},
+                                {"reset_overlay", texts::kTrayResetOverlay},
+                                {"toggle_ghost", texts::kTrayToggleGhost},
+                                {"quit", texts::kTrayQuit},
                             }};
 }
 

@@ -10,8 +10,6 @@
 
 namespace parlune::lifecycle {
 
-inline constexpr std::string_view kTrayTooltip = "Parlune Desktop Copilot";
-
 platform::TraySpec tray_spec();
 
 // Builds the tray; its failure text when the icon or menu cannot be made.

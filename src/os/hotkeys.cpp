@@ -8,6 +8,7 @@
 #include "db/settings.h"
 #include "lib/error_conversions.h"
 #include "os/hotkey_bindings.h"
+#include "os/os_texts.h"
 #include "os/shortcuts.h"
 #include "records/codec.h"
 
@@ -32,7 +33,7 @@ Result<void, std::string> rebind_hotkey(HotkeyMap& map, HotkeyAction action, con
     if (other == action) continue;
     auto held = parse_combo(other_combo);
     if (held && *held == *wanted) {
-      return unexpected(std::string("failed to register shortcut: Combination is already assigned to another action"));
+      return unexpected(std::string(texts::kShortcutTaken));
     }
   }
   map[action] = combo;
@@ -45,7 +46,7 @@ HotkeyUpdateResult register_hotkey_bindings(platform::GlobalShortcuts& shortcuts
   for (const auto& [action, combo] : map) {
     auto shortcut = parse_combo(combo);
     if (!shortcut) {
-      conflicts.push_back(conflict(action, combo, "Parse error: " + shortcut.error()));
+      conflicts.push_back(conflict(action, combo, texts::kShortcutParseError + shortcut.error()));
       continue;
     }
     (void)shortcuts.unregister_shortcut(*shortcut);
@@ -63,7 +64,7 @@ HotkeyUpdateResult binding_status(platform::GlobalShortcuts& shortcuts, const Ho
   for (const auto& [action, combo] : map) {
     auto shortcut = parse_combo(combo);
     if (!shortcut || !shortcuts.is_registered(*shortcut)) {
-      conflicts.push_back(conflict(action, combo, "Shortcut is not registered"));
+      conflicts.push_back(conflict(action, combo, texts::kShortcutNotRegistered));
     }
   }
   return result_of(std::move(conflicts), map);

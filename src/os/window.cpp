@@ -11,6 +11,7 @@
 #include "json/writer.h"
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
+#include "os/os_texts.h"
 #include "os/ui_job.h"
 #include "session/events/session_alerts.h"
 #include "teleprompter_voice/voice_follow_work.h"
@@ -180,7 +181,7 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
       for (auto& window : windows.windows()) {
         if (window->label() == kOverlayLabel) overlays.push_back(window);
       }
-      if (overlays.empty()) return unexpected(lib::window_error("No app window is available"));
+      if (overlays.empty()) return unexpected(lib::window_error(texts::kNoAppWindow));
       const bool wanted = *change.stealth;
       const bool previous = mode->mode.stealth;
       auto status = run_ui_job(windows.ui(), [&overlays, wanted, previous]() -> Status {

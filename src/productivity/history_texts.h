@@ -18,6 +18,25 @@ inline constexpr const char* kMarkdownFilterName = "Markdown";
 inline constexpr const char* kMarkdownExtension = "md";
 inline constexpr const char* kMarkdownFileName = "quarel-session.md";
 
+// The exported Markdown's words; its syntax stays with the writer.
+inline constexpr const char* kMarkdownStarted = "Started: ";
+inline constexpr const char* kMarkdownEnded = "Ended: ";
+inline constexpr const char* kMarkdownInterrupted =
+    "Status: interrupted session; only previously saved text was recovered. Ended is the last saved activity, not a "
+    "verified stop time.";
+inline constexpr const char* kMarkdownTurn = "Turn ";
+inline constexpr const char* kMarkdownTotalTime = "Total";
+inline constexpr const char* kMarkdownOriginalText = "Teks asli (revisi ";
+inline constexpr const char* kMarkdownPassage = "potongan ";
+inline constexpr const char* kMarkdownMeetingResults = "Hasil rapat";
+inline constexpr const char* kMarkdownDecision = "Keputusan";
+inline constexpr const char* kMarkdownAction = "Tugas";
+inline constexpr const char* kMarkdownOpenQuestion = "Pertanyaan terbuka";
+inline constexpr const char* kMarkdownReviewed = "ditinjau";
+inline constexpr const char* kMarkdownSuggested = "saran AI, belum ditinjau";
+inline constexpr const char* kMarkdownOwner = "Penanggung jawab: ";
+inline constexpr const char* kMarkdownDue = "Tenggat: ";
+
 // Meeting items.
 inline constexpr const char* kItemInvalid = "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.";
 
@@ -39,5 +58,6 @@ inline constexpr const char* kCalendarTimeInvalid = "Waktu interview tidak valid
 inline constexpr const char* kCalendarLocationInvalid = "Lokasi kalender tidak valid.";
 inline constexpr const char* kCalendarWriteFailed = "Kalender tidak dapat disimpan.";
 inline constexpr const char* kCalendarExportFailed = "Ekspor kalender gagal.";
+inline constexpr const char* kCalendarAlarmDescription = "Pengingat interview";
 
 }  // namespace parlune::productivity

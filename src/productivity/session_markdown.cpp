@@ -4,15 +4,16 @@
 
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
+#include "productivity/history_texts.h"
 
 namespace parlune::productivity {
 namespace {
 
 std::string_view kind_label(MeetingItemKind kind) {
   switch (kind) {
-    case MeetingItemKind::decision: return "Keputusan";
-    case MeetingItemKind::action: return "Tugas";
-    case MeetingItemKind::question: return "Pertanyaan terbuka";
+    case MeetingItemKind::decision: return kMarkdownDecision;
+    case MeetingItemKind::action: return kMarkdownAction;
+    case MeetingItemKind::question: return kMarkdownOpenQuestion;
   }
   return "";
 }
@@ -26,7 +27,7 @@ void append_timings(std::string& out, const db::MessageRecord& message) {
   };
   part("STT", message.sttMs);
   part("TTFT", message.ttftMs);
-  part("Total", message.totalMs);
+  part(kMarkdownTotalTime, message.totalMs);
   if (!parts.empty()) out += "*" + parts + "*\n\n";
 }
 
@@ -39,35 +40,32 @@ auto find_by_message(const Range& range, Id id) {
 
 std::string session_markdown(const db::SessionRecord& session, const db::SessionDetails& details,
                              const std::vector<db::MessageRecord>& messages) {
-  std::string out = "# " + session.title + "\n\nStarted: " + std::to_string(session.startedAt) + "\n";
-  if (session.endedAt) out += "Ended: " + std::to_string(*session.endedAt) + "\n";
-  if (session.interrupted) {
-    out += "Status: interrupted session; only previously saved text was recovered. Ended is the last saved "
-           "activity, not a verified stop time.\n";
-  }
+  std::string out = "# " + session.title + "\n\n" + kMarkdownStarted + std::to_string(session.startedAt) + "\n";
+  if (session.endedAt) out += kMarkdownEnded + std::to_string(*session.endedAt) + "\n";
+  if (session.interrupted) out += std::string(kMarkdownInterrupted) + "\n";
   out += "\n";
 
   for (const auto& message : messages) {
-    out += "### Turn " + std::to_string(message.turnSeq) + " \u2014 " + message.role + "\n";
+    out += std::string("### ") + kMarkdownTurn + std::to_string(message.turnSeq) + " \u2014 " + message.role + "\n";
     append_timings(out, message);
     out += std::string(base::trim_unicode_space(message.content)) + "\n\n";
     if (auto c = find_by_message(details.corrections, message.id); c != details.corrections.end()) {
-      out += "Teks asli (revisi " + std::to_string(c->revision) + "):\n\n" + c->originalText + "\n\n";
+      out += kMarkdownOriginalText + std::to_string(c->revision) + "):\n\n" + c->originalText + "\n\n";
     }
     if (auto s = find_by_message(details.answerSources, message.id); s != details.answerSources.end()) {
       for (const auto& passage : s->sources) {
-        out += "[" + passage.citation + "] " + passage.title + " \u00B7 potongan " + std::to_string(passage.paragraph) +
-               "\n\n" + passage.excerpt + "\n\n";
+        out += "[" + passage.citation + "] " + passage.title + " \u00B7 " + kMarkdownPassage +
+               std::to_string(passage.paragraph) + "\n\n" + passage.excerpt + "\n\n";
       }
     }
   }
 
   if (!details.items.empty()) {
-    out += "## Hasil rapat\n\n";
+    out += std::string("## ") + kMarkdownMeetingResults + "\n\n";
     for (const auto& item : details.items) {
       out += std::string("- [") + (item.done ? "x" : " ") + "] " + std::string(kind_label(item.kind)) + ": " +
-             item.text + " \u00B7 " + (item.reviewed ? "ditinjau" : "saran AI, belum ditinjau") + "\n";
-      out += "  Penanggung jawab: " + item.owner + " \u00B7 Tenggat: " + item.dueDate + "\n";
+             item.text + " \u00B7 " + (item.reviewed ? kMarkdownReviewed : kMarkdownSuggested) + "\n";
+      out += std::string("  ") + kMarkdownOwner + item.owner + " \u00B7 " + kMarkdownDue + item.dueDate + "\n";
     }
   }
   return out;

@@ -10,8 +10,6 @@
 
 namespace parlune::profile {
 
-inline constexpr const char* kNoSavedProfileText = "Pilih atau simpan profil dahulu.";
-
 // Refuses the reserved general id and an id with no stored profile.
 Result<void, lib::AppError> require_saved_profile(const db::DbRepo& db, std::string_view profile_id);
 

@@ -118,7 +118,7 @@ Result<std::string, lib::AppError> build_interview_ics(const interviews::Intervi
   };
   if (!plan.meetingUrl.empty()) lines.push_back("URL:" + escape_ics_text(plan.meetingUrl));
   lines.insert(lines.end(), {"BEGIN:VALARM", "TRIGGER:-PT" + std::to_string(lead_minutes) + "M", "ACTION:DISPLAY",
-                             "DESCRIPTION:Pengingat interview", "END:VALARM", "END:VEVENT", "END:VCALENDAR"});
+                             std::string("DESCRIPTION:") + texts::kCalendarAlarmDescription, "END:VALARM", "END:VEVENT", "END:VCALENDAR"});
   std::string file;
   for (const auto& line : lines) file += fold_ics_line(line);
   return file;

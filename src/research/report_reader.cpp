@@ -49,7 +49,7 @@ std::optional<ResearchCitation> citation_of(const nlohmann::json& annotation, st
   const auto title = annotation.find("title");
   std::string title_text = title != annotation.end() && title->is_string()
                                ? std::string(base::first_chars(title->get_ref<const std::string&>(), kMaxCitationTitleChars))
-                               : std::string("Sumber");
+                               : std::string(texts::kUntitledSource);
   return ResearchCitation{static_cast<std::uint32_t>(base + *start), static_cast<std::uint32_t>(base + *end),
                           std::move(title_text), url->get<std::string>()};
 }

@@ -10,6 +10,8 @@ inline constexpr const char* kCancelled =
 inline constexpr const char* kTimedOut = "Riset melewati batas waktu.";
 inline constexpr const char* kSourceNotHttps = "Sumber harus berupa tautan HTTPS tanpa kredensial.";
 inline constexpr const char* kBrowserUnavailable = "Browser tidak dapat dibuka.";
+// A cited source the service named no title for.
+inline constexpr const char* kUntitledSource = "Sumber";
 
 inline constexpr const char* kUnreachable = "Koneksi riset gagal atau melewati batas waktu.";
 inline constexpr const char* kRefused =

@@ -6,6 +6,7 @@
 #include "audio/wav.h"
 #include "base/saturating_add.h"
 #include "lib/error_conversions.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 namespace {
@@ -61,7 +62,7 @@ Result<void, lib::AppError> enqueue_segment(const AudioQueueSender& queue, Audio
     if (sent) return {};
     if (sent.error().reason == EnqueueRefusal::Closed) {
       if (cancel.is_cancelled()) return {};
-      return unexpected(lib::pipeline_error("Antrean transkripsi berhenti."));
+      return unexpected(lib::pipeline_error(texts::kTranscriptionQueueStopped));
     }
     segment = std::move(sent.error().segment);
     cancel.wait_for(10ms);

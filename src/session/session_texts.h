@@ -9,6 +9,15 @@ inline constexpr const char* kBackpressureAlert =
     "Audio dijeda karena transkripsi tertinggal. Audio yang sudah ditangkap tetap diproses dari RAM. Tunggu antrean "
     "berkurang, lalu tekan Lanjutkan audio; audio baru selama jeda tidak direkam.";
 inline constexpr const char* kAudioFaultAlert = "Audio processing stopped unexpectedly. End the session and retry.";
+inline constexpr const char* kTranscriptionQueueStopped = "Antrean transkripsi berhenti.";
+
+// The engines' labels: shown beside each transcript and answer, and carried
+// with a transcript to choose its model.
+inline constexpr const char* kLocalEngineLabel = "Lokal";
+inline constexpr const char* kFreeQuotaApiLabel = "API kuota gratis";
+inline constexpr const char* kMainApiLabel = "API utama";
+inline constexpr const char* kModelSwitchReason =
+    "Primary model explicitly rejected the request (unavailable or rate limited)";
 
 inline constexpr const char* kAnswerLimitAlert =
     "Batas jawaban sesi tercapai. Transkripsi tetap berjalan; ubah batas di Pemakaian untuk melanjutkan AI.";

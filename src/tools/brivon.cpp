@@ -5,11 +5,10 @@
 #include "json/pretty.h"
 #include "json/writer.h"
 #include "records/codec.h"
+#include "tools/tool_texts.h"
 
 namespace parlune::tools {
 namespace {
-
-constexpr std::string_view kUsage = "Usage: brivon --synthetic (prints synthetic-only JSON to stdout)";
 
 // Parsed at every run, so the program checks the text it carries.
 constexpr std::string_view kFixture = R"({
@@ -54,8 +53,7 @@ std::string retrieval_report(const knowledge::RetrievalEvaluation& evaluation) {
       {"algorithm", "BM25"},
       {"correctEmptyResults", evaluation.correctEmptyResults},
       {"emptyQueries", evaluation.emptyQueries},
-      {"limitation",
-       "Small synthetic regression fixture; not a factuality, speech, semantic-retrieval or user-quality benchmark."},
+      {"limitation", texts::kBrivonLimitation},
       {"queries", std::move(queries)},
       {"recallAt3", evaluation.recallAt3},
       {"recallAt6", evaluation.recallAt6},
@@ -67,7 +65,7 @@ std::string retrieval_report(const knowledge::RetrievalEvaluation& evaluation) {
 
 int run_brivon(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   if (argc != 2 || std::string_view(argv[1]) != "--synthetic") {
-    err << "Error: " << quoted(kUsage) << '\n';
+    err << "Error: " << quoted(texts::kBrivonUsage) << '\n';
     return 1;
   }
   const auto fixture = records::from_json_text<knowledge::EvaluationFixture>(kFixture);

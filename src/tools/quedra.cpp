@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "json/strict.h"
 #include "lib/app_config.h"
+#include "tools/tool_texts.h"
 #include "updates/minisign.h"
 
 #ifndef PARLUNE_VERSION
@@ -21,19 +22,14 @@ constexpr std::string_view kToolVersion = PARLUNE_VERSION;
 constexpr std::uintmax_t kInstallerLimit = 26214400;
 constexpr std::uintmax_t kSignatureLimit = 8192;
 
-constexpr std::string_view kArguments = "Pass exactly one installer path.";
-constexpr std::string_view kConfiguration = "Update signing configuration is incomplete or inconsistent.";
-constexpr std::string_view kInstaller = "Installer identity or size is invalid.";
-constexpr std::string_view kSignature = "Update signature verification failed.";
-constexpr std::string_view kSignedVersion = "The signature does not authenticate this application version.";
-constexpr std::string_view kSuccess = "Installer signature and signed application version verified.";
-
 struct Failure {
   std::string text;
 };
 
+Failure refused(std::string_view text) { return Failure{std::string(text)}; }
+
 Failure reading(std::string_view system_text) {
-  return Failure{"Could not read the release files: " + std::string(system_text)};
+  return Failure{texts::kQuedraUnreadable + std::string(system_text)};
 }
 
 std::string_view trim(std::string_view text) {
@@ -56,7 +52,7 @@ Result<void, Failure> check(std::string_view config_document, std::string_view i
   if (!config || !config->is_object() || !config->contains("version") || !(*config)["version"].is_string() ||
       (*config)["version"].get<std::string>() != kToolVersion || !config->contains(signed_pointer) ||
       (*config)[signed_pointer] != true) {
-    return unexpected(Failure{std::string(kConfiguration)});
+    return unexpected(refused(texts::kQuedraConfiguration));
   }
   const auto version = (*config)["version"].get<std::string>();
 
@@ -64,41 +60,41 @@ Result<void, Failure> check(std::string_view config_document, std::string_view i
   const auto slash = installer_path.rfind('/');
   const auto name = slash == std::string_view::npos ? installer_path : installer_path.substr(slash + 1);
   if (!base::is_valid_utf8(name) || name != "Parlune_" + version + "_x64-setup.exe") {
-    return unexpected(Failure{std::string(kInstaller)});
+    return unexpected(refused(texts::kQuedraInstaller));
   }
   const std::filesystem::path installer{std::string(installer_path)};
   auto installer_size = size_of(installer);
   if (!installer_size) return unexpected(installer_size.error());
-  if (*installer_size > kInstallerLimit) return unexpected(Failure{std::string(kInstaller)});
+  if (*installer_size > kInstallerLimit) return unexpected(refused(texts::kQuedraInstaller));
 
   const auto key_pointer = nlohmann::json::json_pointer("/plugins/updater/pubkey");
   if (!config->contains(key_pointer) || !(*config)[key_pointer].is_string()) {
-    return unexpected(Failure{std::string(kConfiguration)});
+    return unexpected(refused(texts::kQuedraConfiguration));
   }
   const auto key_file = updates::minisign::decode_base64((*config)[key_pointer].get<std::string>());
-  if (!key_file || !base::is_valid_utf8(*key_file)) return unexpected(Failure{std::string(kConfiguration)});
+  if (!key_file || !base::is_valid_utf8(*key_file)) return unexpected(refused(texts::kQuedraConfiguration));
   const auto key = updates::minisign::read_public_key(*key_file);
-  if (!key) return unexpected(Failure{std::string(kConfiguration)});
+  if (!key) return unexpected(refused(texts::kQuedraConfiguration));
 
   const std::filesystem::path signature_path{std::string(installer_path) + ".sig"};
   auto signature_size = size_of(signature_path);
   if (!signature_size) return unexpected(signature_size.error());
-  if (*signature_size > kSignatureLimit) return unexpected(Failure{std::string(kSignature)});
+  if (*signature_size > kSignatureLimit) return unexpected(refused(texts::kQuedraSignature));
   auto signature_text = base::read_at_most(signature_path, kSignatureLimit);
   if (!signature_text) return unexpected(reading(signature_text.error()));
-  if (signature_text->size() > kSignatureLimit) return unexpected(Failure{std::string(kSignature)});
-  if (!base::is_valid_utf8(*signature_text)) return unexpected(reading("invalid UTF-8 in the signature file"));
+  if (signature_text->size() > kSignatureLimit) return unexpected(refused(texts::kQuedraSignature));
+  if (!base::is_valid_utf8(*signature_text)) return unexpected(reading(texts::kQuedraSignatureNotUtf8));
   const auto signature_file = updates::minisign::decode_base64(trim(*signature_text));
-  if (!signature_file || !base::is_valid_utf8(*signature_file)) return unexpected(Failure{std::string(kSignature)});
+  if (!signature_file || !base::is_valid_utf8(*signature_file)) return unexpected(refused(texts::kQuedraSignature));
   const auto signature = updates::minisign::read_signature(*signature_file);
-  if (!signature) return unexpected(Failure{std::string(kSignature)});
+  if (!signature) return unexpected(refused(texts::kQuedraSignature));
 
   auto bytes = base::read_at_most(installer, kInstallerLimit);
   if (!bytes) return unexpected(reading(bytes.error()));
-  if (bytes->size() > kInstallerLimit) return unexpected(Failure{std::string(kInstaller)});
-  if (!updates::minisign::verify(*key, *signature, *bytes)) return unexpected(Failure{std::string(kSignature)});
+  if (bytes->size() > kInstallerLimit) return unexpected(refused(texts::kQuedraInstaller));
+  if (!updates::minisign::verify(*key, *signature, *bytes)) return unexpected(refused(texts::kQuedraSignature));
   if (!updates::minisign::signed_version_matches(signature->trusted_comment, version)) {
-    return unexpected(Failure{std::string(kSignedVersion)});
+    return unexpected(refused(texts::kQuedraSignedVersion));
   }
   return {};
 }
@@ -107,12 +103,12 @@ Result<void, Failure> check(std::string_view config_document, std::string_view i
 
 int run_quedra(std::string_view config_document, int argc, const char* const* argv, std::ostream& out,
                std::ostream& err) {
-  const auto outcome = argc == 2 ? check(config_document, argv[1]) : unexpected(Failure{std::string(kArguments)});
+  const auto outcome = argc == 2 ? check(config_document, argv[1]) : unexpected(refused(texts::kQuedraArguments));
   if (!outcome) {
     err << outcome.error().text << '\n';
     return 1;
   }
-  out << kSuccess << '\n';
+  out << texts::kQuedraSuccess << '\n';
   return 0;
 }
 

@@ -18,12 +18,11 @@
 #include "base/result.h"
 #include "db/sqlite/connection.h"
 #include "json/writer.h"
+#include "tools/tool_texts.h"
 
 namespace parlune::tools {
 namespace {
 
-constexpr std::string_view kTamselUsage =
-    "Explicit --database, --session and --output are required; use --help. No simulated benchmark is available.";
 constexpr std::string_view kOutputSuffix = ".recorded.csv";
 
 // Metrics in report order.
@@ -66,7 +65,7 @@ std::filesystem::path plain_name(std::string_view path) {
 Result<std::vector<Sample>, Failure> read_samples(std::string_view database_path, std::string_view session) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(std::filesystem::path{std::string(database_path)}, error)) {
-    return unexpected(own("Database does not exist; nothing was created."));
+    return unexpected(own(texts::kTamselNoDatabase));
   }
   auto connection = db::Connection::open(plain_name(database_path), db::Connection::Access::ReadOnly);
   if (!connection) return unexpected(database(connection.error()));
@@ -84,7 +83,7 @@ Result<std::vector<Sample>, Failure> read_samples(std::string_view database_path
   if (!flag) return unexpected(database(flag.error()));
   if (!*flag) return unexpected(Failure{"query returned no rows"});
   if (!**flag) return unexpected(Failure{"invalid save_transcript of session " + std::string(session)});
-  if (***flag == 0) return unexpected(own("This session did not save transcript timings."));
+  if (***flag == 0) return unexpected(own(texts::kTamselNoTimings));
 
   // One sample at most per message; a value it cannot take names its column.
   struct Read {
@@ -121,7 +120,7 @@ Result<std::vector<Sample>, Failure> read_samples(std::string_view database_path
     }
     if (row.sample) samples.push_back(*row.sample);
   }
-  if (samples.empty()) return unexpected(own("No recorded timing samples. No report was written."));
+  if (samples.empty()) return unexpected(own(texts::kTamselNoSamples));
   return samples;
 }
 
@@ -176,17 +175,14 @@ std::string summary(const std::vector<Sample>& samples) {
             " p50=" + std::to_string(percentile(values, 50)) + "ms p95=" + std::to_string(percentile(values, 95)) +
             "ms\n";
   }
-  text +=
-      "RECORDED_SESSION_ONLY. No target, model quality or hardware performance was verified.\n"
-      "Answer trigger timing starts at speech end for interview/technical, at summary request for meetings. "
-      "Model-only TTFT is available in the live session diagnostics.\n";
+  text += texts::kTamselReportNote;
   return text;
 }
 
 Result<std::string, Failure> report(std::string_view database_path, std::string_view session,
                                     std::string_view output) {
   if (output.size() < kOutputSuffix.size() || !output.ends_with(kOutputSuffix)) {
-    return unexpected(own("Output must end in .recorded.csv so recorded-session analysis is clearly identified."));
+    return unexpected(own(texts::kTamselOutputName));
   }
   auto samples = read_samples(database_path, session);
   if (!samples) return unexpected(std::move(samples.error()));
@@ -199,15 +195,13 @@ Result<std::string, Failure> report(std::string_view database_path, std::string_
 int run_tamsel(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   const auto argument = [&](int index) { return std::string_view(argv[index]); };
   if (argc == 2 && argument(1) == "--help") {
-    out << "tamsel --database <existing-app.db> --session <id> --output <new.recorded.csv>\n"
-           "Reads saved timing metadata only; no audio or API calls. This is a recorded-session report, not an "
-           "accuracy or hardware benchmark.\n";
+    out << texts::kTamselHelp;
     return 0;
   }
   const auto outcome = argc == 7 && argument(1) == "--database" && argument(3) == "--session" &&
                                argument(5) == "--output"
                            ? report(argument(2), argument(4), argument(6))
-                           : unexpected(own(kTamselUsage));
+                           : unexpected(own(texts::kTamselUsage));
   if (!outcome) {
     err << "Error: " << outcome.error().description << '\n';
     return 1;

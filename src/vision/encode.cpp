@@ -6,13 +6,13 @@
 #include "vision/jpeg_encoder.h"
 #include "vision/png_encoder.h"
 #include "vision/resize.h"
+#include "vision/vision_texts.h"
 
 namespace parlune::vision {
 namespace {
 
 constexpr std::string_view kPngPrefix = "data:image/png;base64,";
 constexpr std::string_view kJpegPrefix = "data:image/jpeg;base64,";
-constexpr std::string_view kNothingFits = "Gambar melebihi batas ukuran layanan.";
 
 ScreenCaptureError encode_failure(std::string text) {
   return ScreenCaptureError{ScreenCaptureError::Kind::Encode, std::move(text)};
@@ -60,7 +60,7 @@ Result<EncodedScreenshot, ScreenCaptureError> encode_jpeg_within(const platform:
       return EncodedScreenshot{std::move(url), "jpeg", jpeg->size(), scaled->width, scaled->height};
     }
   }
-  return unexpected(encode_failure(std::string(kNothingFits)));
+  return unexpected(encode_failure(texts::kImageTooLarge));
 }
 
 Result<EncodedScreenshot, ScreenCaptureError> encode_screenshot_jpeg(const platform::RgbaImage& image) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/db_texts.h"
 #include "support/db_seed.h"
 #include "support/temp_database.h"
 
@@ -54,7 +55,7 @@ TEST_F(TeleprompterTest, AScriptNeverMovesToAnotherProfile) {
   ASSERT_TRUE(save_teleprompter_script(db.repo(), script("a", "p", 100)));
   TeleprompterScript moved = script("a", "q", 200);
   moved.content = "Changed";
-  EXPECT_EQ(save_teleprompter_script(db.repo(), moved).error(), DbError::not_found(kScriptNotInProfile));
+  EXPECT_EQ(save_teleprompter_script(db.repo(), moved).error(), DbError::not_found(texts::kScriptNotInProfile));
   EXPECT_EQ(list_teleprompter_scripts(db.repo(), "p")->at(0).content, "Hello");
   EXPECT_TRUE(list_teleprompter_scripts(db.repo(), "q")->empty());
 
@@ -82,7 +83,7 @@ TEST_F(TeleprompterTest, SelectionMovesAndRefusalsKeepIt) {
   EXPECT_EQ(selected_ids("p"), std::vector<std::string>{"b"});
 
   for (const char* id : {"other", "unknown"}) {
-    EXPECT_EQ(select_teleprompter_script(db.repo(), "p", id).error(), DbError::not_found(kScriptNotInProfile)) << id;
+    EXPECT_EQ(select_teleprompter_script(db.repo(), "p", id).error(), DbError::not_found(texts::kScriptNotInProfile)) << id;
   }
   EXPECT_EQ(selected_ids("p"), std::vector<std::string>{"b"});
 }
@@ -96,8 +97,8 @@ TEST_F(TeleprompterTest, DeletingTheSelectedScriptLeavesNoneSelected) {
   ASSERT_TRUE(delete_teleprompter_script(db.repo(), "p", "a"));
   EXPECT_TRUE(selected_ids("p").empty());
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM interview_plans WHERE introduction_script_id IS NULL"), 1);
-  EXPECT_EQ(delete_teleprompter_script(db.repo(), "p", "a").error(), DbError::not_found(kScriptNotInProfile));
-  EXPECT_EQ(delete_teleprompter_script(db.repo(), "q", "b").error(), DbError::not_found(kScriptNotInProfile));
+  EXPECT_EQ(delete_teleprompter_script(db.repo(), "p", "a").error(), DbError::not_found(texts::kScriptNotInProfile));
+  EXPECT_EQ(delete_teleprompter_script(db.repo(), "q", "b").error(), DbError::not_found(texts::kScriptNotInProfile));
 }
 
 }  // namespace

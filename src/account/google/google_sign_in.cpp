@@ -6,10 +6,12 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
+#include "account/account_texts.h"
 #include "account/wipe_sign_out.h"
 #include "account/fetch_status.h"
 #include "account/google/google_start.h"
 #include "account/support/web_link.h"
+#include "base/joined_text.h"
 #include "base/sha256.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
@@ -22,9 +24,9 @@
 namespace parlune::account {
 namespace {
 
-constexpr std::string_view kReply =
-    "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
-    "Return to Parlune to finish signing in. You may close this tab.";
+constexpr std::string_view kReplyHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kReply = base::joined_text<kReplyHead, texts::kGoogleSignInReturned>;
 
 lib::AppError google_error(AccountErrorKind kind = AccountErrorKind::Google) { return account_error(kind); }
 

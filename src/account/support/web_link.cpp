@@ -1,5 +1,6 @@
 #include "account/support/web_link.h"
 
+#include "account/account_texts.h"
 #include "net/url.h"
 
 namespace parlune::account {
@@ -21,7 +22,7 @@ bool has_control_character(std::string_view text) {
 }  // namespace
 
 Result<void, std::string> open_web_link(platform::Launcher& launcher, std::string_view link) {
-  const auto refused = unexpected(std::string(kInvalidWebLink));
+  const auto refused = unexpected(std::string(texts::kInvalidWebLink));
   if (link.size() > kMaxWebLinkBytes || has_control_character(link)) return refused;
   const auto url = net::parse_url(link);
   if (!url || url->scheme != "https" || url->host.empty()) return refused;

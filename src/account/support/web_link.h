@@ -11,7 +11,6 @@
 
 namespace parlune::account {
 
-inline constexpr std::string_view kInvalidWebLink = "Invalid web link";
 inline constexpr std::size_t kMaxWebLinkBytes = 16384;
 
 // Refuses with "Invalid web link" anything longer than 16384 bytes, holding a

@@ -1,5 +1,6 @@
 #include "db/productivity/history.h"
 
+#include "db/db_texts.h"
 #include "db/stored_json.h"
 #include "base/joined_text.h"
 #include "base/unicode_text.h"
@@ -98,7 +99,7 @@ Result<void, DbError> rename_session(const DbRepo& db, std::string session_id, s
   return db.run([session_id = std::move(session_id), title = std::move(title)](Connection& c) -> Result<void, DbError> {
     auto changed = c.execute(kRenameSession, title, session_id);
     if (!changed) return tl::unexpected(std::move(changed.error()));
-    if (*changed != 1) return tl::unexpected(DbError::not_found(kSessionNotFound));
+    if (*changed != 1) return tl::unexpected(DbError::not_found(texts::kSessionNotFound));
     return {};
   });
 }

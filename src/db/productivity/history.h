@@ -18,8 +18,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kSessionNotFound = "Sesi tidak ditemukan.";
-
 // The search request of the history page; every key may be absent.
 struct HistoryQuery {
   std::string text;

@@ -1,5 +1,6 @@
 #include "db/productivity/meeting_items.h"
 
+#include "db/db_texts.h"
 #include "db/deleted_content.h"
 #include "db/stored_json.h"
 #include "base/joined_text.h"
@@ -65,12 +66,12 @@ Result<void, DbError> save_in_session(Connection& c, const StoredItem& stored, b
   const auto& item = stored.item;
   auto keeps_transcript = c.query_integer(kSessionKeepsTranscript, item.sessionId);
   if (!keeps_transcript) return tl::unexpected(std::move(keeps_transcript.error()));
-  if (*keeps_transcript == 0) return refuse(kItemNeedsStoredTranscript);
+  if (*keeps_transcript == 0) return refuse(texts::kItemNeedsStoredTranscript);
 
   for (std::uint32_t turn : item.references) {
     auto has_transcript = c.query_integer(kTurnHasTranscript, item.sessionId, turn);
     if (!has_transcript) return tl::unexpected(std::move(has_transcript.error()));
-    if (*has_transcript == 0) return refuse(kItemReferenceNotInSession);
+    if (*has_transcript == 0) return refuse(texts::kItemReferenceNotInSession);
   }
 
   auto count = c.query_integer(kCountItems, item.sessionId);
@@ -78,7 +79,7 @@ Result<void, DbError> save_in_session(Connection& c, const StoredItem& stored, b
   if (*count >= kMaxItemsPerSession) {
     auto already_here = c.query_integer(kItemInSession, item.id, item.sessionId);
     if (!already_here) return tl::unexpected(std::move(already_here.error()));
-    if (*already_here == 0) return refuse(kItemLimitReached);
+    if (*already_here == 0) return refuse(texts::kItemLimitReached);
   }
 
   if (only_if_new) {
@@ -87,7 +88,7 @@ Result<void, DbError> save_in_session(Connection& c, const StoredItem& stored, b
   }
   auto owner = c.query_first(kItemSession, [](Row& row) { return row.text(0); }, item.id);
   if (!owner) return tl::unexpected(std::move(owner.error()));
-  if (*owner && **owner != item.sessionId) return refuse(kItemOfAnotherSession);
+  if (*owner && **owner != item.sessionId) return refuse(texts::kItemOfAnotherSession);
   return c.execute(kUpsertItem, item.id, item.sessionId, stored.fingerprint, stored.payload).map(ignore_count);
 }
 
@@ -120,7 +121,7 @@ Result<void, DbError> complete_meeting_action(const DbRepo& db, std::string sess
   return db.run([session_id = std::move(session_id), id = std::move(id)](Connection& c) -> Result<void, DbError> {
     auto changed = c.execute(kCompleteAction, session_id, id);
     if (!changed) return tl::unexpected(std::move(changed.error()));
-    if (*changed == 0) return refuse(kActionNotFound);
+    if (*changed == 0) return refuse(texts::kActionNotFound);
     return {};
   });
 }

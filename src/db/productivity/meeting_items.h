@@ -15,11 +15,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kItemNeedsStoredTranscript = "Item rapat memerlukan sesi dengan penyimpanan teks aktif.";
-inline constexpr const char* kItemReferenceNotInSession = "Rujukan transkrip bukan milik sesi ini.";
-inline constexpr const char* kItemLimitReached = "Batas 500 item rapat tercapai.";
-inline constexpr const char* kItemOfAnotherSession = "Item milik sesi lain.";
-inline constexpr const char* kActionNotFound = "Tindak lanjut tidak ditemukan.";
 inline constexpr std::int64_t kMaxItemsPerSession = 500;
 
 // An open follow-up and the session it belongs to.

@@ -3,6 +3,7 @@
 #include "assistant/assistant_config.h"
 #include "preferences/app_preferences.h"
 
+#include "db/db_texts.h"
 #include "db/deleted_content.h"
 #include "db/settings.h"
 #include "db/sqlite/transaction.h"
@@ -36,10 +37,10 @@ Result<void, DbError> save_preset(const DbRepo& db, std::string id, std::optiona
     auto owner = c.query_first(kPresetOwner, [](Row& row) { return row.optional_text(0); }, id);
     if (!owner) return tl::unexpected(std::move(owner.error()));
     const bool is_new = !owner->has_value();
-    if (!is_new && **owner != profile_id) return tl::unexpected(DbError::not_found(kPresetOfAnotherProfile));
+    if (!is_new && **owner != profile_id) return tl::unexpected(DbError::not_found(texts::kPresetOfAnotherProfile));
     auto count = c.query_integer(kCountPresets);
     if (!count) return tl::unexpected(std::move(count.error()));
-    if (is_new && *count >= kMaxPresets) return tl::unexpected(DbError::not_found(kPresetLimitReached));
+    if (is_new && *count >= kMaxPresets) return tl::unexpected(DbError::not_found(texts::kPresetLimitReached));
     return c.execute(kUpsertPreset, id, profile_id, payload).map(ignore_count);
   });
 }

@@ -13,8 +13,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kPresetOfAnotherProfile = "Preset milik profil lain.";
-inline constexpr const char* kPresetLimitReached = "Batas 100 preset tercapai.";
 inline constexpr std::int64_t kMaxPresets = 100;
 
 // Newest first; an update keeps a preset's place.

@@ -1,5 +1,6 @@
 #include "db/productivity/session_notes.h"
 
+#include "db/db_texts.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
 #include "base/clock.h"
@@ -34,7 +35,7 @@ Result<void, DbError> correct_transcript(const DbRepo& db, std::string session_i
       auto current = t.query_first(kSelectTranscriptText, [](Row& row) { return row.text(0); }, session_id,
                                    message_id);
       if (!current) return tl::unexpected(std::move(current.error()));
-      if (!*current) return tl::unexpected(DbError::not_found(kOnlyTranscriptsCorrectable));
+      if (!*current) return tl::unexpected(DbError::not_found(texts::kOnlyTranscriptsCorrectable));
       if (**current == text) return {};
       if (auto kept = t.execute(kUpsertCorrection, message_id, **current, base::now_unix_millis()); !kept) {
         return tl::unexpected(std::move(kept.error()));
@@ -49,7 +50,7 @@ Result<void, DbError> set_message_bookmark(const DbRepo& db, std::string session
   return db.run([session_id = std::move(session_id), message_id, bookmarked](Connection& c) -> Result<void, DbError> {
     auto exists = c.query_integer(kMessageInSession, message_id, session_id);
     if (!exists) return tl::unexpected(std::move(exists.error()));
-    if (*exists == 0) return tl::unexpected(DbError::not_found(kMessageNotInSession));
+    if (*exists == 0) return tl::unexpected(DbError::not_found(texts::kMessageNotInSession));
     return c.execute(bookmarked ? kAddBookmark : kRemoveBookmark, message_id).map(ignore_count);
   });
 }

@@ -14,9 +14,6 @@
 
 namespace parlune::db {
 
-inline constexpr const char* kOnlyTranscriptsCorrectable = "Hanya teks transkripsi sesi ini yang dapat dikoreksi.";
-inline constexpr const char* kMessageNotInSession = "Pesan tidak ditemukan pada sesi ini.";
-
 // Replaces the text of a transcript message (interviewer or candidate) of the
 // session, keeping the text from before its first correction and counting the
 // revisions; the same text again writes nothing.

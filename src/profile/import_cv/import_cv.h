@@ -13,9 +13,7 @@
 namespace parlune::profile {
 
 inline constexpr std::size_t kMaxCvFileBytes = 5 * 1024 * 1024;
-// The dialog's one filter and the extensions a chosen path may have.
-inline constexpr std::string_view kCvFilterName = "CV / Resume";
-inline constexpr std::string_view kCvDialogTitle = "Pilih CV atau resume";
+// The extensions a chosen path may have, the dialog's one filter.
 inline constexpr std::string_view kCvExtensions[] = {"pdf", "docx", "txt", "md"};
 
 // The format rules over a file's name and bytes; pure apart from memory.

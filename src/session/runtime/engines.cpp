@@ -11,6 +11,7 @@
 #include "local_stt/model_paths.h"
 #include "local_stt/whisper_engine.h"
 #include "rt/task_pool.h"
+#include "session/session_texts.h"
 
 namespace parlune::session {
 
@@ -89,11 +90,11 @@ std::uint32_t initial_max_segment_ms(const preferences::AppPreferences& preferen
 
 const char* transcription_label(TranscriptionEngine engine) {
   switch (engine) {
-    case TranscriptionEngine::localWhisper: return "Lokal";
-    case TranscriptionEngine::groq: return "API kuota gratis";
+    case TranscriptionEngine::localWhisper: return texts::kLocalEngineLabel;
+    case TranscriptionEngine::groq: return texts::kFreeQuotaApiLabel;
     case TranscriptionEngine::openAi: break;
   }
-  return "API utama";
+  return texts::kMainApiLabel;
 }
 
 }  // namespace parlune::session

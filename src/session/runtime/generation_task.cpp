@@ -58,7 +58,7 @@ std::uint32_t ms_since(Instant start) {
 std::string first(std::string_view text, std::size_t chars) { return std::string(base::first_chars(text, chars)); }
 
 const char* answer_label(ProviderId provider) {
-  return provider == ProviderId::groq ? "API kuota gratis" : "API utama";
+  return provider == ProviderId::groq ? texts::kFreeQuotaApiLabel : texts::kMainApiLabel;
 }
 
 // The plan's part of the prompt; none when the plan is for another mode.
@@ -135,9 +135,9 @@ class GenerationTask {
 
     const char* role = command.channel == audio::CaptureKind::Loopback ? "interviewer" : "candidate";
     std::optional<std::string> model;
-    if (command.provider == "API kuota gratis") {
+    if (command.provider == texts::kFreeQuotaApiLabel) {
       model = kGroqTranscriptionModel;
-    } else if (command.provider != "Lokal") {
+    } else if (command.provider != texts::kLocalEngineLabel) {
       model = c_.transcription_model;
     }
     db::NewMessage message{c_.events.session_id, command.turn, role, command.text, command.provider,
@@ -418,7 +418,7 @@ class GenerationTask {
   bool on(GenerationCommand::ReportModelSwitch& command) {
     model_ = command.used_model;
     emit(events::ProviderSwitched{vision_ ? ProviderLayer::vision : ProviderLayer::llm, command.requested_model,
-                                  command.used_model, kModelSwitchReason});
+                                  command.used_model, texts::kModelSwitchReason});
     return true;
   }
 

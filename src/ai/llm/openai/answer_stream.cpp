@@ -1,5 +1,6 @@
 #include "ai/llm/openai/answer_stream.h"
 
+#include "ai/client_texts.h"
 #include "ai/llm/openai/stream_event.h"
 #include "json/strict.h"
 #include "base/unicode_text.h"
@@ -54,7 +55,7 @@ Result<AnswerStreamReader::Progress, ProviderError> AnswerStreamReader::line(
     if (type != event->end() && type->is_string()) {
       const auto& name = type->get_ref<const std::string&>();
       if (is_failure_type(name)) {
-        return unexpected(ProviderError::bad_response("The provider could not complete the response. Retry the request."));
+        return unexpected(ProviderError::bad_response(client_texts::kResponseFailed));
       }
       if (name == "response.completed") {
         if (!got_text_) return unexpected(no_text());

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ai/client_texts.h"
 #include "ai/llm/openai/answer_stream.h"
 #include "ai/llm/openai/request_body.h"
 #include "ai/traits/provider_failures.h"
@@ -85,8 +86,7 @@ class AnswerTask {
     auto authorization = read_authorization();
     if (!authorization) return stop(credential_failure(authorization.error()));
     if (s_.text_only && !request_.images.empty()) {
-      return stop(ProviderError::bad_response(
-          "Screen Solve menggunakan API utama; model kuota gratis ini hanya menerima teks."));
+      return stop(ProviderError::bad_response(client_texts::kScreenSolveNeedsMainApi));
     }
     net::Request http;
     http.method = net::Method::Post;
