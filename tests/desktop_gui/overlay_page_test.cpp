@@ -81,7 +81,7 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     }
     emit(copilot("generationCompleted", {{"requestId", "r1"}, {"ttftMs", 410}, {"totalMs", 1900}}));
     overlay.wait_for("document.querySelector('.answer-code') && document.body.innerText.includes('AI RESPONSE')");
-    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-answer-en-US.png").string()});
+    screenshot_overlay(shots / "overlay-answer-en-US.png");
 
     // A solid green window right under the overlay, which stays on top.
     backdrop = std::make_unique<test::ChildProcess>(
@@ -90,7 +90,7 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     for (int i = 0; i < 100 && screen_pixel(626, 150).g < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     emit(copilot("uiAction", {{"action", "showStealthPattern"}}));
     overlay.wait_for("document.querySelector('[data-stealth-pattern]')");
-    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-pattern.png").string()});
+    screenshot_overlay(shots / "overlay-pattern.png");
     test::run_program({"import", "-window", "root", (shots / "screen.png").string()});
     // The marker: 32 x 32, 1 pixel from the overlay's top and right edges.
     for (const auto& [x, y] : {std::pair{620 + 680 - 1 - 32, 1}, std::pair{620 + 680 - 2, 32}, std::pair{620 + 680 - 17, 16}}) {
@@ -109,7 +109,7 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
 
     overlay.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
     overlay.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.overlay-surface')");
-    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / "overlay-idle-id-ID.png").string()});
+    screenshot_overlay(shots / "overlay-idle-id-ID.png");
     const auto idle = overlay.evaluate("return document.body.innerText;");
     if (idle.get<std::string>().find("Mulai sesi") == std::string::npos) failure += "no Indonesian start button\n";
 

@@ -171,4 +171,10 @@ inline ProgramRun run_program_with(LinuxDesktop& desktop, PageDriver& driver,
   return run;
 }
 
+// The overlay as it shows on the screen, with the desktop behind its translucent
+// surface: its region of the root window (the window alone has no backdrop).
+inline bool screenshot_overlay(const std::filesystem::path& file) {
+  return test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", file.string()});
+}
+
 }  // namespace parlune::platform::linux_desktop

@@ -57,7 +57,7 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
   const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "session-options";
   std::filesystem::create_directories(shots);
   const auto overlay_shot = [&](const std::string& name) {
-    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / name).string()});
+    screenshot_overlay(shots / name);
   };
 
   const auto run = run_program_with(desktop, settings, [&](std::string& failure) {

@@ -114,8 +114,7 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
       overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded' && " + coach_placed);
       // The coach's last move painted: two frames after the page settled.
       overlay.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
-      test::run_program({"import", "-window", "root", "-crop", "680x360+620+0",
-                         (std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("overlay-guide-step-" + std::string(locale) + ".png")).string()});
+      screenshot_overlay(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("overlay-guide-step-" + std::string(locale) + ".png"));
       driver.click("[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] button[aria-label='Keluar dari tur']");
       driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
       overlay.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");

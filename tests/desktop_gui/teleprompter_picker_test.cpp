@@ -56,7 +56,7 @@ TEST(TeleprompterPicker, ChoosesTheScriptFromTheHeaderInBothLanguages) {
   const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "teleprompter-picker";
   std::filesystem::create_directories(shots);
   const auto overlay_shot = [&](const std::string& name) {
-    test::run_program({"import", "-window", "root", "-crop", "680x360+620+0", (shots / name).string()});
+    screenshot_overlay(shots / name);
   };
   const std::string stored_selection =
       std::string("const all = await window.__PARLUNE_BRIDGE__.invoke('teleprompter_list', { profileId: '") + kProfileId +
