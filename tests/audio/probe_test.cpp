@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "audio/device_list.h"
@@ -45,23 +43,24 @@ struct ProbeTest : ::testing::Test {
   }
 };
 
-std::vector<float> tone(float amplitude, std::size_t samples) {
+// A 440 Hz square wave: its RMS is `amplitude` over any stretch, however the
+// probe's reads happen to cut the stream (the device writes one sample at a time).
+std::vector<float> square_tone(float amplitude, std::size_t samples) {
+  constexpr std::size_t kHalfPeriod = 48000 / 880;
   std::vector<float> out(samples);
-  for (std::size_t i = 0; i < samples; ++i) {
-    out[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / 48000.0));
-  }
+  for (std::size_t i = 0; i < samples; ++i) out[i] = (i / kHalfPeriod) % 2 == 0 ? amplitude : -amplitude;
   return out;
 }
 
 TEST_F(ProbeTest, HearsWhatTheDevicePlaysAndReportsWhileRunning) {
   add_output("Speakers");
-  add_output("Headphones", tone(0.1f, 48000));
+  add_output("Headphones", square_tone(0.1f, 48000));
   auto result = probe("Headphones");
   ASSERT_TRUE(result.has_value()) << capture_error_text(result.error());
   EXPECT_TRUE(result->detected);
   EXPECT_TRUE(result->finished);
   EXPECT_EQ(result->device, "Headphones");
-  EXPECT_NEAR(result->peakRms, 0.1f / std::numbers::sqrt2_v<float>, 0.01f);
+  EXPECT_NEAR(result->peakRms, 0.1f, 1e-5f);
 
   ASSERT_GE(reports.size(), 3u);
   for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
@@ -87,7 +86,7 @@ TEST_F(ProbeTest, SilentDeviceReportsNothingDetected) {
 }
 
 TEST_F(ProbeTest, QuietSoundBelowTheThresholdIsNotDetected) {
-  add_output("Speakers", tone(0.004f, 48000));  // RMS 0.0028
+  add_output("Speakers", square_tone(0.0028f, 48000));  // just under the threshold
   auto result = probe();
   ASSERT_TRUE(result.has_value());
   EXPECT_GT(result->peakRms, 0.0f);
