@@ -21,6 +21,16 @@ if(PARLUNE_TSAN)
     set_source_files_properties(src/net/wss_client.cpp PROPERTIES COMPILE_OPTIONS -Wno-tsan)
   endif()
 endif()
+set(parlune_sanitized OFF)
+if(PARLUNE_SANITIZE OR PARLUNE_TSAN)
+  set(parlune_sanitized ON)
+  # Position-dependent programs start faster: every test runs in a process of
+  # its own, and a sanitized PIE program of this size spends about 0.2 s on its
+  # relocations before main.
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+  add_compile_options(-fno-pie)
+  add_link_options(-no-pie)
+endif()
 if(PARLUNE_TESTING)
   add_compile_definitions(PARLUNE_TESTING=1)
 endif()
