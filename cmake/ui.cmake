@@ -45,4 +45,5 @@ if(PARLUNE_TESTING)
   add_test(NAME ui_e2e_history_screens COMMAND "${NODE_EXECUTABLE}" e2e/history-screens.mjs "${PARLUNE_UI_DIST}"
     "${CMAKE_BINARY_DIR}/ui/screenshots" WORKING_DIRECTORY "${PARLUNE_UI_DIR}")
   set_tests_properties(ui_vitest ui_e2e ui_e2e_interview_screens ui_e2e_history_screens PROPERTIES LABELS ui)
+  set_tests_properties(ui_vitest PROPERTIES COST 35)  # seconds; ctest starts the longest tests first
 endif()
