@@ -27,7 +27,7 @@ namespace parlune::lifecycle {
 ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   ShutdownSteps steps;
   if (auto updates = app.states().find<updates::UpdateState>()) {
-    steps.cancellations.push_back([updates] { updates::cancel_update(*updates); });
+    steps.cancellations.push_back([updates] { updates::end_update_work(*updates); });
   }
   if (auto work = app.states().find<teleprompter_voice::VoiceFollowWork>()) {
     steps.stops.push_back([work] { teleprompter_voice::stop_voice_follow(*work); });

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <thread>
 
 #include <spdlog/spdlog.h>
 
@@ -85,14 +84,14 @@ void emit_status(lib::AppHandle& app, const UpdateStatus& status) {
   (void)app.emit(kUpdateEvent, records::to_ordered_value(status));
 }
 
-void spawn_update_check(lib::AppHandle& app) {
+rt::TaskHandle spawn_update_check(lib::AppHandle& app) {
   auto state = app.states().find<UpdateState>();
-  if (!state) return;
+  if (!state) return {};
   // Weak, so that a program that ends within the delay is not kept alive by it.
   std::weak_ptr<lib::AppHandle> weak_app = app.shared_from_this();
   std::weak_ptr<UpdateState> weak_state = state;
-  rt::spawn([weak_app, weak_state, delay = state->settings().limits.start_delay] {
-    std::this_thread::sleep_for(delay);
+  return rt::spawn([weak_app, weak_state, program_end = state->program_end, delay = state->settings().limits.start_delay] {
+    if (program_end.wait_for(delay)) return;
     auto app = weak_app.lock();
     auto state = weak_state.lock();
     if (app && state) (void)check_for_update(*app, *state, true);

@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "lib/app_handle.h"
+#include "rt/task_pool.h"
 #include "updates/update_state.h"
 #include "updates/update_status.h"
 
@@ -14,8 +15,9 @@ inline constexpr std::size_t kManifestLimit = 64000;
 inline constexpr std::uint64_t kInstallerLimit = 26214400;
 inline constexpr std::size_t kNotesLimit = 4000;  // Unicode scalar values
 
-// Starts the automatic check (after the start delay) and returns at once.
-void spawn_update_check(lib::AppHandle& app);
+// Starts the automatic check (after the start delay) and returns at once; the
+// handle may be dropped.
+rt::TaskHandle spawn_update_check(lib::AppHandle& app);
 
 // One check; the status after it, copied under the lock. Does nothing (and
 // sends nothing) while a check runs or an installation exists.

@@ -199,6 +199,11 @@ void cancel_update(UpdateState& state) {
   if (record->status.phase != UpdatePhase::installing && record->install_token) record->install_token->cancel();
 }
 
+void end_update_work(UpdateState& state) {
+  state.program_end.cancel();
+  cancel_update(state);
+}
+
 void emit_update_status(lib::AppHandle& app, UpdateState& state, UpdatePhase phase,
                         std::optional<std::string> message) {
   auto record = state.record.lock();

@@ -23,6 +23,10 @@ Result<void, lib::AppError> start_update_install(lib::AppHandle& app, UpdateStat
 // Cancels a running installation unless it is already handing the file over.
 void cancel_update(UpdateState& state);
 
+// The shutdown's step: the automatic check that has not started never does,
+// and a running installation is cancelled as cancel_update does.
+void end_update_work(UpdateState& state);
+
 // Sets phase and message (progress untouched) and sends the status.
 void emit_update_status(lib::AppHandle& app, UpdateState& state, UpdatePhase phase,
                         std::optional<std::string> message);

@@ -54,6 +54,9 @@ class UpdateState : public std::enable_shared_from_this<UpdateState> {
 
   const UpdateSettings& settings() const { return settings_; }
   rt::Guarded<UpdateRecord> record;
+  // Cancelled as the program ends: the automatic check, still in its start
+  // delay, then never runs, and the exit does not wait out the delay.
+  rt::CancellationToken program_end;
 
  private:
   UpdateSettings settings_;

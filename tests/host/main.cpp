@@ -1,5 +1,6 @@
 // parlune_test_host --data DIR [--port N]: serves the real core on 127.0.0.1 for
-// end-to-end tests and outside checks, until SIGTERM or SIGINT.
+// end-to-end tests and outside checks, until SIGTERM or SIGINT, which run the
+// program's orderly shutdown.
 #include <signal.h>
 #include <unistd.h>
 
@@ -149,9 +150,14 @@ int main(int argc, char** argv) {
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   spdlog::info("Test host stopping");
+  // A stop signal ends the host as the system's stop request ends the program:
+  // the orderly shutdown, whose last step ends the windows' run (already ended
+  // when app_exit sent the signal). The limit covers its own bounded waits.
+  windows.ui().post([app] { app->memory().stop_requests.request_stop(); });
+  if (!windows.wait_for_exit(std::chrono::seconds(15))) spdlog::warn("The orderly shutdown did not end in time");
   server.stop();
   listener.join();
-  windows.exit(0);  // a stop by signal releases the watch too
+  windows.exit(0);  // releases the watch when the shutdown did not end
   shutdown_watch.join();
   if (!rt::join_detached_threads(std::chrono::seconds(5))) spdlog::warn("A session task still runs at exit");
   rt::join_pools();

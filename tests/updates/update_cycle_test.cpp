@@ -32,7 +32,7 @@ class UpdateCycleTest : public ::testing::Test {
     std::filesystem::create_directories(folder.path() / "data");
     UpdateSettings settings{.config_document = std::string(lib::application_configuration_document()),
                             .origin = site.origin(),
-                            .limits = {.start_delay = std::chrono::milliseconds(0)},
+                            .limits = {.start_delay = start_delay},
                             .trusted_ca_pem = site.certificate_pem(),
                             .shut_down = [this](lib::AppHandle&) { shut_down = true; }};
     state = std::make_shared<UpdateState>(std::move(settings));
@@ -78,6 +78,7 @@ class UpdateCycleTest : public ::testing::Test {
     return app->memory().update_installer->starts();
   }
 
+  std::chrono::milliseconds start_delay{0};
   test::TempDir folder;
   test::FakeUpdateSite site;
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
@@ -99,6 +100,27 @@ TEST_F(UpdateCycleTest, ANewerSignedReleaseIsOfferedWithItsNotes) {
   const auto sent = site.requests(test::kManifestPath);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "GET");
+}
+
+TEST_F(UpdateCycleTest, TheAutomaticCheckRunsAfterItsDelay) {
+  const auto release = publish();
+  ASSERT_TRUE(spawn_update_check(*app).wait_for(std::chrono::seconds(30)));
+  EXPECT_EQ(status().phase, UpdatePhase::available);
+  EXPECT_TRUE(state->record.lock()->notice_pending);
+}
+
+class DelayedUpdateCheckTest : public UpdateCycleTest {
+ protected:
+  DelayedUpdateCheckTest() { start_delay = std::chrono::minutes(1); }
+};
+
+TEST_F(DelayedUpdateCheckTest, TheProgramEndingWithinTheDelayEndsTheCheckUnsent) {
+  const auto release = publish();
+  const auto automatic = spawn_update_check(*app);
+  end_update_work(*state);
+  EXPECT_TRUE(automatic.wait_for(std::chrono::seconds(10)));  // the exit does not wait out the minute
+  EXPECT_TRUE(site.requests(test::kManifestPath).empty());
+  EXPECT_TRUE(phases().empty());
 }
 
 TEST_F(UpdateCycleTest, ManifestAnswersGiveTheirPhase) {

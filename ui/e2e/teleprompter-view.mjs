@@ -260,9 +260,7 @@ for (const locale of ["en-US", "id-ID"]) {
       await context.close();
       await watched.close();
     } finally {
-      // A voice-follow call still in flight would hold the host's exit.
-      await host.invoke("set_window_mode", { hidden: true });
-      await host.stop();
+      await host.stop();  // its orderly shutdown also ends a voice-follow call still in flight
     }
   });
 }
