@@ -1,7 +1,7 @@
 // Voice following through the real test host: the overlay's job listens on a
 // scripted microphone with the generated Whisper model, answers "busy" beside
-// itself, and ends with null when stopped by another spelling of its id or by
-// docking the overlay.
+// itself, and ends with null when stopped by another spelling of its id, by
+// docking the overlay, or by the host's stop signal.
 #include <future>
 #include <string>
 
@@ -88,7 +88,20 @@ TEST(VoiceFollowThroughTheHost, ListensUntilStoppedOrDocked) {
   auto ended = docked.get();
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->body, "null");
+
+  // A stop signal while it listens: the orderly shutdown ends the job, which
+  // answers, and the host exits.
+  ASSERT_EQ(client.Post("/invoke/set_overlay_docked", R"({"docked": false})", "application/json")->status, 200);
+  auto at_exit = std::async(std::launch::async, [&] {
+    auto caller = host.client();
+    caller.set_read_timeout(std::chrono::seconds(60));
+    return caller.Post("/invoke/teleprompter_voice_follow", kOverlay, follow_body(kJob, "5").dump(), "application/json");
+  });
+  ASSERT_TRUE(first_message(events, "5"));
   EXPECT_EQ(host.stop(), 0) << host.output();
+  auto last = at_exit.get();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->body, "null");
 }
 
 }  // namespace
