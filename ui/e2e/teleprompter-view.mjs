@@ -27,7 +27,9 @@ mkdirSync(shots, { recursive: true });
 const scratch = mkdtempSync(path.join(tmpdir(), "parlune-teleprompter-"));
 const spoken = path.join(scratch, "spoken.wav");
 const speech = path.join(scratch, "speech.wav");
-execFileSync("espeak-ng", ["-w", spoken, "I am ready to read this script. The project shipped on time and the team grew. We measured every release."]);
+// About 11 s: four windows of the voice-follow job, so that one gives three words or more.
+execFileSync("espeak-ng", ["-w", spoken, "I am ready to read this script. The project shipped on time and the team grew. " +
+  "We measured every release. Our customers noticed the faster pages. Then we planned the next quarter together."]);
 execFileSync("sox", [spoken, "-r", "16000", "-c", "1", "-b", "16", speech]);
 const speechBytes = readFileSync(speech);
 
@@ -88,19 +90,31 @@ async function eventStream(host) {
 
 const channelMessage = (channel) => (frame) => frame.event === `channel:${channel}` && typeof frame.payload?.message === "string";
 
+/** Words as the page's matcher counts them. */
+const wordsOf = (text) => text.normalize("NFKD").match(/[\p{L}\p{N}]+/gu) ?? [];
+
 /**
- * The first two texts the engine gives for the microphone's speech: a job of
- * our own on the same device and model. The device plays from its start for
- * every stream and the model is deterministic, so the page's job hears them too.
+ * The texts the engine gives for the microphone's speech, up to the first one
+ * of three words or more: the page moves only on a run of three heard words,
+ * and a window of this random-weight model may give fewer. A job of our own on
+ * the same device and model; the device plays from its start for every stream
+ * and the model is deterministic, so the page's job hears them too.
  */
 async function heardByEngine(host) {
   const events = await eventStream(host);
   const id = "0f8fad5b-d9cb-469f-a165-70867728950e";
   const job = host.invoke("teleprompter_voice_follow", { id, events: { __channel: "900" } }, "overlay");
+  const heard = [];
   try {
-    const first = await events.first(channelMessage("900"));
-    const second = await events.first((frame) => channelMessage("900")(frame) && frame.payload.index > first.payload.index);
-    return [first.payload.message, second.payload.message];
+    let index = -1;
+    while (heard.length === 0 || wordsOf(heard.at(-1)).length < 3) {
+      const next = await events.first((frame) => channelMessage("900")(frame) && frame.payload.index > index).catch(() => {
+        throw new Error(`the engine gave no text of three words: ${JSON.stringify(heard)}`);
+      });
+      index = next.payload.index;
+      heard.push(next.payload.message);
+    }
+    return heard;
   } finally {
     await host.invoke("teleprompter_voice_stop", { id }, "overlay");
     assert((await job).text === "null", "the calibration job did not end cleanly");
@@ -195,7 +209,8 @@ for (const locale of ["en-US", "id-ID"]) {
     const { host, ok } = await preparedHost();
     try {
       const heard = await heardByEngine(host);
-      // The heard words open the third paragraph, with more after them so that the position stays inside it.
+      // The heard words open the third paragraph, with more after them so that the position stays inside it;
+      // the last text, of three words or more, moves the page there.
       const target = `${heard.map((text) => text.trim()).join(" ")} and that is where the story of the migration begins for our whole team.`;
       const content = [...filler, target, "Thank you, I am happy to answer any questions about the work."].join("\n\n");
       await saveScripts(host, ok, content);
