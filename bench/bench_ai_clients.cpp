@@ -32,7 +32,7 @@
 #include "platform/linux/secret_service_store.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
-#include "session/runtime/engines.h"
+#include "engines/session_engines.h"
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
 #include "platform/memory/memory_credential_store.h"
@@ -93,7 +93,7 @@ void first_delta_through_keyring(benchmark::State& state, bool started_ahead) {
     state.SkipWithError("the keyring refused the key");
     return;
   }
-  llm::OpenAiChatProvider provider(session::credentials_access(credentials, secrets::ProviderId::openAi), "gpt-6-luna",
+  llm::OpenAiChatProvider provider(engines::credentials_access(credentials, secrets::ProviderId::openAi), "gpt-6-luna",
                                    std::nullopt);
   double total_us = 0;
   for (auto _ : state) {

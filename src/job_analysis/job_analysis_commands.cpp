@@ -47,9 +47,7 @@ ViewResult job_analysis_start(const AnalysisRequest& request, lib::AppHandle& ap
   if (!token) return unexpected(std::move(token.error()));
   const WorkRelease release{work, *token};
 
-  AnalysisRunContext context{db, app.shared_from_this(), account_of(app),
-                             app.states().find<secrets::ProviderCredentials>()};
-  if (!context.credentials) return unexpected(lib::internal_error());
+  AnalysisRunContext context{db, app.shared_from_this(), account_of(app)};
   // The losing run's own token fires, so it stops and never stores.
   auto raced = rt::race_deadline(*token, std::chrono::milliseconds(work.limit_ms.load()),
                                  [context = std::move(context), request](const rt::CancellationToken& run) {

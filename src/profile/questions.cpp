@@ -3,9 +3,8 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 
-#include "ai/text/text_route.h"
-#include "assistant/config_store.h"
 #include "base/unicode_text.h"
+#include "engines/text_engine.h"
 #include "json/writer.h"
 #include "lib/error_conversions.h"
 #include "profile/budget.h"
@@ -32,15 +31,11 @@ std::optional<std::string_view> language_name(const std::optional<std::string>& 
   return std::nullopt;
 }
 
-Result<std::string, lib::AppError> collect_question_text(ai::ChatStream stream) {
-  std::string text;
-  while (auto item = stream.next()) {
-    if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
-    text += (*item)->text;
-    if (text.size() > kMaxQuestionReplyBytes)
-      return unexpected(lib::plain_error(lib::ErrorKind::ResponseTooLong, "error.internal"));
-  }
-  if (base::is_blank(text)) {
+Result<std::string, lib::AppError> collect_question_text(const engines::TextEngine& engine, ai::ChatRequest request,
+                                                         const rt::CancellationToken& token) {
+  auto text = engines::complete_text(engine, std::move(request), kMaxQuestionReplyBytes, token);
+  if (!text) return text;
+  if (base::is_blank(*text)) {
     return unexpected(
         lib::detailed_error(lib::ErrorKind::EmptyResponse, "error.internal", texts::kNoQuestions));
   }
@@ -65,8 +60,7 @@ std::string question_request_data(const Profile& profile) {
 
 Result<std::string, lib::AppError> generate_profile_questions(const Profile& profile,
                                                               const std::optional<std::string>& language,
-                                                              const lib::AppHandle& app, const db::DbRepo& db,
-                                                              const secrets::ProviderCredentials& credentials) {
+                                                              lib::AppHandle& app) {
   const auto name = language_name(language);
   if (!name) return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.internal"));
   const auto budget =
@@ -74,23 +68,19 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
   if (!budget.isValid) {
     return unexpected(lib::refusal(texts::kSummariseFirst));
   }
-  auto config = assistant::load_assistant_config(db, app);
-  if (!config) return unexpected(std::move(config.error()));
-  auto models = ai::parse_model_config(ai::shipped_model_config());
-  if (!models) return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
-  auto route = ai::text::choose_text_route(config->accessMode, *models, db, credentials);
-  if (!route) return unexpected(std::move(route.error()));
+  auto engine = engines::text_engine(app);
+  if (!engine) return unexpected(std::move(engine.error()));
 
   ai::ChatRequest request{.instructions = std::string(kInstructionStart).append(*name).append(kInstructionEnd),
                           .messages = {ai::ChatMessage{.role = "user", .content = question_request_data(profile)}},
                           .images = {},
-                          .model = route->model,
+                          .model = {},
                           .reasoning_effort = "low",
                           .max_output_tokens = kQuestionOutputTokens};
   // The limit sits on top of the client's own deadlines; the lost request is dropped.
   auto raced = rt::race_deadline(rt::CancellationToken{}, std::chrono::milliseconds(question_limit_ms.load()),
-                                 [provider = route->provider, request](const rt::CancellationToken& token) {
-                                   return collect_question_text(provider->stream_chat(request, token));
+                                 [engine = std::move(*engine), request](const rt::CancellationToken& token) {
+                                   return collect_question_text(engine, request, token);
                                  });
   if (std::holds_alternative<rt::RaceLoss>(raced)) {
     return unexpected(
@@ -101,8 +91,7 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
 
 void register_question_commands(lib::CommandRegistry& commands) {
   commands.add("profile_questions", generate_profile_questions, lib::arg<Profile>("profile"),
-               lib::optional_arg<std::string>("language"), lib::app_handle, lib::state<db::DbRepo>,
-               lib::state<secrets::ProviderCredentials>);
+               lib::optional_arg<std::string>("language"), lib::app_handle);
 }
 
 }  // namespace parlune::profile

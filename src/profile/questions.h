@@ -8,12 +8,10 @@
 #include <string>
 
 #include "base/result.h"
-#include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
 #include "profile/profile.h"
-#include "secrets/provider_credentials.h"
 
 namespace parlune::profile {
 
@@ -31,8 +29,7 @@ std::string question_request_data(const Profile& profile);
 
 Result<std::string, lib::AppError> generate_profile_questions(const Profile& profile,
                                                               const std::optional<std::string>& language,
-                                                              const lib::AppHandle& app, const db::DbRepo& db,
-                                                              const secrets::ProviderCredentials& credentials);
+                                                              lib::AppHandle& app);
 
 void register_question_commands(lib::CommandRegistry& commands);
 

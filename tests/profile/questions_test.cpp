@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_ai_server.h"
+#include "support/fake_managed_service.h"
 #include "support/settings_app.h"
 
 namespace parlune::profile {
@@ -104,10 +105,41 @@ TEST_F(ProfileQuestions, GroqAndTheManagedRoute) {
   EXPECT_EQ(body["max_completion_tokens"], 500);
   EXPECT_EQ(body["messages"][1]["content"], R"({"job":"","knownAnswers":"I led X.","resume":"Go","role":"Engineer"})");
 
-  // Until the managed service is wired, that route answers the account's configuration error.
-  app.db.exec(R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"accessMode":"managedPreview"}'))");
+}
+
+// The managed route, as a signed-in user of the service.
+class ManagedProfileQuestions : protected test::WithManagedService, public ProfileQuestions {
+ protected:
+  void SetUp() override {
+    ProfileQuestions::SetUp();
+    app.db.exec(R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"accessMode":"managedPreview"}'))");
+  }
+  std::shared_ptr<account::AccountState> account = test::signed_in_account(service, app.store);
+};
+
+TEST_F(ManagedProfileQuestions, AskTheServiceWithThePrimaryModel) {
+  // Without an account state the route is not configured.
   EXPECT_EQ(ask(), (CommandAnswer{CommandAnswer::Kind::Failure,
                                   lib::app_error_json(lib::account_error(lib::ErrorKind::Configuration)).dump()}));
+  app.app->states().add(account);
+  service.state().answer_pieces = {"1. What", " did you lead?"};
+  EXPECT_EQ(ask(), (CommandAnswer{CommandAnswer::Kind::Json, R"("1. What did you lead?")"}));
+  const auto sent = service.requests("/v1/ai/answers");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + service.access_tokens().back());
+  const auto body = nlohmann::json::parse(sent[0].body);
+  EXPECT_NE(body["instructions"].get<std::string>().find("three short, specific questions in Indonesian"),
+            std::string::npos);
+  EXPECT_EQ(body["messages"][0]["content"], R"({"job":"","knownAnswers":"I led X.","resume":"Go","role":"Engineer"})");
+  EXPECT_TRUE(server.requests(test::kResponses).empty());
+  EXPECT_TRUE(server.requests(test::kGroqChatCompletions).empty());
+
+  // The service's refusals and its readiness arrive as their errors; nothing more is sent.
+  service.answer("/v1/ai/answers", test::managed_error(401, "UNAUTHORIZED"));
+  EXPECT_EQ(ask(), (CommandAnswer{CommandAnswer::Kind::Failure, R"({"code":"Unauthorized","messageId":"error.unauthorized"})"}));
+  service.state().capabilities["aiEnabled"] = false;
+  EXPECT_EQ(nlohmann::json::parse(ask().body)["code"], "ManagedUnavailable");
+  EXPECT_EQ(service.requests("/v1/ai/answers").size(), 2u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/groq_clients.h"
 #include "ai/prompt/answer_prompt_context.h"
 #include "ai/prompt/answer_token_budget.h"
 #include "ai/prompt/prompt_text.h"
@@ -136,7 +137,7 @@ class GenerationTask {
     const char* role = command.channel == audio::CaptureKind::Loopback ? "interviewer" : "candidate";
     std::optional<std::string> model;
     if (command.provider == texts::kFreeQuotaApiLabel) {
-      model = kGroqTranscriptionModel;
+      model = ai::kGroqTranscriptionModel;
     } else if (command.provider != texts::kLocalEngineLabel) {
       model = c_.transcription_model;
     }
@@ -267,7 +268,7 @@ class GenerationTask {
       return false;
     }
     provider_ = preferences->answerProvider;
-    model_ = provider_ == ProviderId::groq ? kGroqAnswerModel : c_.answer_model;
+    model_ = provider_ == ProviderId::groq ? ai::kGroqChatModel : c_.answer_model;
     const auto& chat = provider_ == ProviderId::groq ? c_.models.groq : c_.models.openai;
     // The key is read beside the retrieval and the prompt's building, not after them.
     auto authorization = chat ? chat->start_authorization() : std::nullopt;

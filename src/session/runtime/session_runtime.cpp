@@ -9,6 +9,7 @@
 #include "rt/oneshot.h"
 #include "session/orchestrator/answer_orchestrator.h"
 #include "session/runtime/audio_thread.h"
+#include "session/runtime/engine_traits.h"
 #include "session/runtime/generation_task.h"
 #include "session/runtime/session_thread.h"
 #include "session/runtime/transcription_task.h"
@@ -80,11 +81,11 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   // A local engine is only checked here; the transcription task loads its model.
   std::shared_ptr<ai::TranscriptionProvider> provider;
   if (local && !in.managed) {
-    if (auto checked = check_local_engine(*in.app, in.preferences.localWhisperModel); !checked) {
+    if (auto checked = engines::check_local_engine(*in.app, in.preferences.localWhisperModel); !checked) {
       return unexpected(std::move(checked.error()));
     }
   } else {
-    auto built = create_transcription_provider(*in.app, in.preferences, in.credentials, models->stt.primary, in.managed);
+    auto built = engines::create_transcription_provider(*in.app, in.preferences, in.credentials, models->stt.primary, in.managed);
     if (!built) return unexpected(std::move(built.error()));
     provider = std::move(*built);
   }
@@ -156,7 +157,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                    finished_token,
                                    std::move(generation_inbox),
                                    commands,
-                                   build_answer_models(*models, in.credentials, in.managed),
+                                   engines::build_answer_models(*models, in.credentials, in.managed),
                                    models->stt.primary,
                                    models->llm.primary,
                                    models->vision.primary,

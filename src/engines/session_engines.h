@@ -1,28 +1,26 @@
-// Which speech-to-text engine and answer models a session gets: from the
-// managed-service context when there is one, otherwise from the preferences,
+// Which speech-to-text engine and answer models a live session gets: from the
+// managed service when the session runs on it, otherwise from the preferences,
 // the built-in model configuration and the registered credentials (whose
 // origins the test host points at its loopback fake).
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "account/account_state.h"
 #include "ai/model_config.h"
 #include "ai/traits/chat_provider.h"
 #include "ai/traits/provider_access.h"
 #include "ai/traits/transcription_provider.h"
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "preferences/app_preferences.h"
+#include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 
-namespace parlune::session {
-
-inline constexpr char kGroqTranscriptionModel[] = "whisper-large-v3-turbo";
-inline constexpr char kGroqAnswerModel[] = "openai/gpt-oss-20b";
+namespace parlune::engines {
 
 // What the managed service gives a session in place of the own-key engines.
 struct ManagedSessionContext {
@@ -35,6 +33,14 @@ struct AnswerModels {
   std::shared_ptr<ai::ChatProvider> groq;
   std::shared_ptr<ai::ChatProvider> vision;
 };
+
+// The managed step of a start: the readiness check of the account, then the
+// service's speech-to-text and answer engines made from its context.
+Result<ManagedSessionContext, lib::AppError> prepare_managed_session(std::shared_ptr<account::AccountState> account,
+                                                                     const rt::CancellationToken& token = {});
+// The same for the account registered with the app; with none registered,
+// Configuration, what an unconfigured account gives.
+Result<ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app);
 
 // One service through the shared credentials: the key is read at every request.
 ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
@@ -54,11 +60,4 @@ AnswerModels build_answer_models(const ai::ModelConfig& models,
                                  const std::shared_ptr<const secrets::ProviderCredentials>& credentials,
                                  const std::optional<ManagedSessionContext>& managed);
 
-// The segmenter's longest segment: by local model size, else by mode.
-std::uint32_t initial_max_segment_ms(const preferences::AppPreferences& preferences, bool meeting);
-std::uint32_t local_model_segment_ms(preferences::LocalWhisperModel model);
-
-// "Lokal", "API kuota gratis" or "API utama".
-const char* transcription_label(preferences::TranscriptionEngine engine);
-
-}  // namespace parlune::session
+}  // namespace parlune::engines

@@ -1,7 +1,11 @@
-#include "session/runtime/engines.h"
+#include "engines/session_engines.h"
 
 #include <utility>
 
+#include "account/managed/managed_chat.h"
+#include "account/managed/managed_transcription.h"
+#include "account/managed/readiness.h"
+#include "ai/groq_clients.h"
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/stt/openai/cloud_transcription.h"
 #include "lib/error_conversions.h"
@@ -11,11 +15,26 @@
 #include "local_stt/model_paths.h"
 #include "local_stt/whisper_engine.h"
 #include "rt/task_pool.h"
-#include "session/session_texts.h"
 
-namespace parlune::session {
+namespace parlune::engines {
 
 using preferences::TranscriptionEngine;
+
+Result<ManagedSessionContext, lib::AppError> prepare_managed_session(std::shared_ptr<account::AccountState> account,
+                                                                     const rt::CancellationToken& token) {
+  auto context = account::check_managed_ready(std::move(account), token);
+  if (!context) return unexpected(std::move(context.error()));
+  return ManagedSessionContext{
+      .transcription = std::make_shared<account::ManagedTranscriptionProvider>(*context),
+      .answers = std::make_shared<account::ManagedChatProvider>(*context),
+  };
+}
+
+Result<ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app) {
+  auto account = app.states().find<account::AccountState>();
+  if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
+  return prepare_managed_session(std::move(account));
+}
 
 ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
                                       secrets::ProviderId provider) {
@@ -49,7 +68,7 @@ Result<std::shared_ptr<ai::TranscriptionProvider>, lib::AppError> create_transcr
           credentials_access(credentials, secrets::ProviderId::openAi), stt_model, secrets::ProviderId::openAi);
     case TranscriptionEngine::groq:
       return std::make_shared<ai::stt::CloudTranscriptionProvider>(
-          credentials_access(credentials, secrets::ProviderId::groq), kGroqTranscriptionModel,
+          credentials_access(credentials, secrets::ProviderId::groq), ai::kGroqTranscriptionModel,
           secrets::ProviderId::groq);
     case TranscriptionEngine::localWhisper:
       break;
@@ -73,28 +92,8 @@ AnswerModels build_answer_models(const ai::ModelConfig& models,
     return client;
   };
   return AnswerModels{make(secrets::ProviderId::openAi, models.llm.primary, models.llm.fallback),
-                      make(secrets::ProviderId::groq, kGroqAnswerModel, std::nullopt),
+                      make(secrets::ProviderId::groq, ai::kGroqChatModel, std::nullopt),
                       make(secrets::ProviderId::openAi, models.vision.primary, models.vision.fallback)};
 }
 
-std::uint32_t local_model_segment_ms(preferences::LocalWhisperModel model) {
-  return (static_cast<std::uint32_t>(model) + 1) * 4000;
-}
-
-std::uint32_t initial_max_segment_ms(const preferences::AppPreferences& preferences, bool meeting) {
-  if (preferences.transcriptionEngine == TranscriptionEngine::localWhisper) {
-    return local_model_segment_ms(preferences.localWhisperModel);
-  }
-  return meeting ? 8000 : 25000;
-}
-
-const char* transcription_label(TranscriptionEngine engine) {
-  switch (engine) {
-    case TranscriptionEngine::localWhisper: return texts::kLocalEngineLabel;
-    case TranscriptionEngine::groq: return texts::kFreeQuotaApiLabel;
-    case TranscriptionEngine::openAi: break;
-  }
-  return texts::kMainApiLabel;
-}
-
-}  // namespace parlune::session
+}  // namespace parlune::engines

@@ -1,4 +1,4 @@
-#include "session/runtime/engines.h"
+#include "engines/session_engines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/fake_ai_server.h"
 #include "support/test_app.h"
 
-namespace parlune::session {
+namespace parlune::engines {
 namespace {
 
 using preferences::TranscriptionEngine;
@@ -81,4 +81,4 @@ TEST_F(Engines, OpenAiAnswersAndVisionFallBackToTheirLayersAndGroqHasNoFallback)
 }
 
 }  // namespace
-}  // namespace parlune::session
+}  // namespace parlune::engines
