@@ -10,11 +10,11 @@ import { forgetViewedTours } from "../guide/guide-store";
 import { clearInbox } from "../inbox/inbox";
 import { resetPrivacy } from "../privacy/privacy-store";
 import { clearSupport } from "../support/support-store";
-import { clearAudioDraft } from "../stores/audio-draft";
-import { resetInterviews } from "../stores/interviews";
-import { resetKnowledge } from "../stores/knowledge";
-import { clearPreparationIntent } from "../stores/preparation-intent";
-import { dropProfileDrafts } from "../stores/profile-drafts";
+import { clearAudioDraft } from "../../foundation/stores/audio-draft";
+import { resetInterviews } from "../../foundation/stores/interviews";
+import { resetKnowledge } from "../../foundation/stores/knowledge";
+import { clearPreparationIntent } from "../../foundation/stores/preparation-intent";
+import { dropProfileDrafts } from "../../foundation/stores/profile-drafts";
 import { closeReadingCopy } from "../teleprompter/reading-copy";
 import { clearScripts } from "../teleprompter/script-store";
 

@@ -14,7 +14,7 @@ import { SessionReferences } from "../session-options/SessionReferences";
 import {
   closeKnowledge, editKnowledge, knowledge, knowledgeGeneration, knowledgeKinds, loadKnowledge, maxReferenceText,
   maxReferenceTitle, newKnowledgeDocument, openKnowledge, settleKnowledgeSave, type KnowledgeDocument, type KnowledgeKind,
-} from "../stores/knowledge";
+} from "../../foundation/stores/knowledge";
 import { useProfileKnowledge } from "./use-profile-knowledge";
 import "./references.css";
 

@@ -14,7 +14,7 @@ import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { Switch } from "../components";
 import type { SavePendingHandle } from "../components/save-pending";
-import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../stores/audio-draft";
+import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../../foundation/stores/audio-draft";
 import "./session-panels.css";
 
 type Probe = AppEvents["audio-probe"];

@@ -10,7 +10,7 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
 import { Modal } from "../components/Modal";
-import { buildPreparationIntent, setPreparationIntent, type PreparationIntent } from "../stores/preparation-intent";
+import { buildPreparationIntent, setPreparationIntent, type PreparationIntent } from "../../foundation/stores/preparation-intent";
 import { preflightDialog, type PreflightAnswer } from "./preflight";
 import { preparationIssueTexts } from "./readiness";
 

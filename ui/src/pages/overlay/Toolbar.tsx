@@ -18,7 +18,7 @@ import {
 } from "../../foundation/stores/ui-preferences";
 import { useEscapeLayer, usePanelPlacement } from "../../features/components";
 import { startLiveSession } from "../../features/session-start/preflight";
-import { account, preferences } from "../../features/stores";
+import { account, preferences } from "../../foundation/stores";
 import { HeaderPickers } from "./HeaderPickers";
 import { PipelineIndicator } from "./PipelineIndicator";
 import { pressSessionButton, sessionButton } from "./session-button";

@@ -6,7 +6,7 @@ import { loadAssistantConfig } from "../../foundation/stores/assistant-config";
 import { usePageBoot } from "../../foundation/use-page-boot";
 import { StartupScreen } from "../../features/components";
 import { usePageEvents } from "../../features/page-events/use-page-events";
-import { loadAccount, loadInterviews, loadPreferences } from "../../features/stores";
+import { loadAccount, loadInterviews, loadPreferences } from "../../foundation/stores";
 import { installPageTexts } from "../dictionary";
 import { useEffect } from "react";
 import { OverlayFrame } from "./Frame";

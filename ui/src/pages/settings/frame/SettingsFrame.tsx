@@ -11,7 +11,7 @@ import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/
 import { usePageBoot } from "../../../foundation/use-page-boot";
 import { Notice } from "../../../foundation/controls/notice/Notice";
 import { ReminderBanner, StartupScreen } from "../../../features/components";
-import { loadAccount, loadPreferences } from "../../../features/stores";
+import { loadAccount, loadPreferences } from "../../../foundation/stores";
 import { usePageEvents } from "../../../features/page-events/use-page-events";
 import { GuideCoach } from "../../../features/guide/GuideCoach";
 import { PreflightDialog } from "../../../features/session-start/PreflightDialog";

@@ -17,7 +17,7 @@ import { scheduleText } from "../../../features/schedule-time/schedule-time";
 import {
   applyPlan, editCompany, editPlan, interviews, loadInterviews, newCompany, newInterviewPlan, removeCompany, removePlan,
   saveCompany, savePlan,
-} from "../../../features/stores/interviews";
+} from "../../../foundation/stores/interviews";
 import { SectionHeader } from "../frame/SectionHeader";
 import { Slot } from "../frame/Slot";
 import { PlanForm } from "./PlanForm";

@@ -13,7 +13,7 @@ import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { reminderNotices } from "../../../features/components/reminder-notices";
 import { inbox, markRead, pushNotice, type InboxKind, type InboxNotice } from "../../../features/inbox/inbox";
 import { selectSupportTicket } from "../../../features/support/support-store";
-import { account, editPlan, interviews } from "../../../features/stores";
+import { account, editPlan, interviews } from "../../../foundation/stores";
 import { tabOffered } from "../frame/navigation";
 import { usePopover } from "../frame/popover";
 import { openUpdateDialog, updateNotice, updates } from "../../../features/updates/update-store";

@@ -11,7 +11,7 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useLocale } from "../../../foundation/i18n/use-locale";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { newProfile } from "../../../foundation/stores/profiles";
-import { keepProfileDraft, profileDrafts } from "../../../features/stores/profile-drafts";
+import { keepProfileDraft, profileDrafts } from "../../../foundation/stores/profile-drafts";
 import type { SavePendingHandle } from "../screens";
 import { AiImportPanel } from "./AiImportPanel";
 import { joinParagraphs } from "./ai-import";

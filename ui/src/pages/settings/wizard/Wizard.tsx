@@ -10,7 +10,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, loadAssistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { setTeleprompterConfig } from "../../../foundation/stores/ui-preferences";
 import { BrandMark } from "../../../shell/BrandMark";
-import { account } from "../../../features/stores/account";
+import { account } from "../../../foundation/stores/account";
 import { settingsSlots, type SavePendingHandle } from "../screens";
 import { useFirstSectionMark } from "../frame/first-section";
 import { SectionNotice } from "../frame/SectionHeader";

@@ -19,7 +19,7 @@ import { answerLanguageLabel, modeEntry } from "../../../features/session-option
 import { TranslationPicker } from "../../../features/session-options/TranslationPicker";
 import { startLiveSession } from "../../../features/session-start/preflight";
 import { loopbackAvailable, sessionReadiness, type LocalModelStatus } from "../../../features/session-start/readiness";
-import { account, loadAccount, loadPreferences, preferences } from "../../../features/stores";
+import { account, loadAccount, loadPreferences, preferences } from "../../../foundation/stores";
 import { tabOffered } from "../frame/navigation";
 import { hasSlot, Slot } from "../frame/Slot";
 import { singleCheck } from "./readiness-check";
