@@ -5,7 +5,7 @@ import { resetAssistantConfig } from "../../foundation/stores/assistant-config";
 import { resetSession } from "../../foundation/stores/live-session";
 import { clearProfiles } from "../../foundation/stores/profiles";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
-import { clearReminders } from "../components/reminder-notices";
+import { clearReminders } from "../../foundation/components/reminder-notices";
 import { forgetViewedTours } from "../guide/guide-store";
 import { clearInbox } from "../inbox/inbox";
 import { resetPrivacy } from "../privacy/privacy-store";

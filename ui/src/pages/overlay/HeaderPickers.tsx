@@ -11,7 +11,7 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
-import { useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { EngineBar } from "../../features/session-panels/EngineBar";
 import { LanguagePicker } from "../../features/session-options/LanguagePicker";
 import { assistantModes, modeEntry } from "../../features/session-options/modes";

@@ -60,8 +60,8 @@ export const settingsScreens: Partial<Record<TabId, ComponentType>> = {
   support: SupportTab,
 };
 
-export type { SavePendingHandle } from "../../features/components/save-pending";
-import type { SavePendingHandle } from "../../features/components/save-pending";
+export type { SavePendingHandle } from "../../foundation/components/save-pending";
+import type { SavePendingHandle } from "../../foundation/components/save-pending";
 
 export interface SettingsSlots {
   accountScreen?: ComponentType<{ embedded?: boolean }>;

@@ -10,7 +10,7 @@ import { liveSession } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/ui-preferences";
 import { usePageBoot } from "../../../foundation/use-page-boot";
 import { Notice } from "../../../foundation/controls/notice/Notice";
-import { ReminderBanner, StartupScreen } from "../../../features/components";
+import { ReminderBanner, StartupScreen } from "../../../foundation/components";
 import { loadAccount, loadPreferences } from "../../../foundation/stores";
 import { usePageEvents } from "../../../features/page-events/use-page-events";
 import { GuideCoach } from "../../../features/guide/GuideCoach";

@@ -10,7 +10,7 @@ import { assistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/ui-preferences";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
-import { reminderNotices } from "../../../features/components/reminder-notices";
+import { reminderNotices } from "../../../foundation/components/reminder-notices";
 import { inbox, markRead, pushNotice, type InboxKind, type InboxNotice } from "../../../features/inbox/inbox";
 import { selectSupportTicket } from "../../../features/support/support-store";
 import { account, editPlan, interviews } from "../../../foundation/stores";

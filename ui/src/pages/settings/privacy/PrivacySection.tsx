@@ -9,7 +9,7 @@ import { useLocale } from "../../../foundation/i18n/use-locale";
 import { Select } from "../../../foundation/controls/select/Select";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess } from "../../../foundation/stores/assistant-config";
-import { Switch } from "../../../features/components/Switch";
+import { Switch } from "../../../foundation/components/Switch";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
 import { Slot } from "../frame/Slot";
 import { confirmationWord, retentionChoices, savePrivacyChoices, type PrivacyChoices } from "./privacy-form";

@@ -11,7 +11,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
-import { StatusPill } from "../../../features/components/StatusPill";
+import { StatusPill } from "../../../foundation/components/StatusPill";
 import { guide } from "../../../features/guide/guide-store";
 import { LanguagePicker } from "../../../features/session-options/LanguagePicker";
 import { modeIcons } from "../../../features/session-options/mode-icons";
