@@ -5,7 +5,7 @@ import { listen } from "../../foundation/client/events";
 import { loadAssistantConfig } from "../../foundation/stores/assistant-config";
 import { usePageBoot } from "../../foundation/use-page-boot";
 import { StartupScreen } from "../../foundation/components";
-import { usePageEvents } from "../../features/page-events/use-page-events";
+import { usePageEvents } from "../page-events/use-page-events";
 import { loadAccount, loadInterviews, loadPreferences } from "../../foundation/stores";
 import { installPageTexts } from "../dictionary";
 import { useEffect } from "react";

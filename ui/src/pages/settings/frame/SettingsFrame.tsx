@@ -12,7 +12,7 @@ import { usePageBoot } from "../../../foundation/use-page-boot";
 import { Notice } from "../../../foundation/controls/notice/Notice";
 import { ReminderBanner, StartupScreen } from "../../../foundation/components";
 import { loadAccount, loadPreferences } from "../../../foundation/stores";
-import { usePageEvents } from "../../../features/page-events/use-page-events";
+import { usePageEvents } from "../../page-events/use-page-events";
 import { GuideCoach } from "../../../features/guide/GuideCoach";
 import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";

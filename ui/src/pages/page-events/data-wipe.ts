@@ -6,17 +6,17 @@ import { resetSession } from "../../foundation/stores/live-session";
 import { clearProfiles } from "../../foundation/stores/profiles";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
 import { clearReminders } from "../../foundation/components/reminder-notices";
-import { forgetViewedTours } from "../guide/guide-store";
-import { clearInbox } from "../inbox/inbox";
-import { resetPrivacy } from "../privacy/privacy-store";
-import { clearSupport } from "../support/support-store";
+import { forgetViewedTours } from "../../features/guide/guide-store";
+import { clearInbox } from "../../features/inbox/inbox";
+import { resetPrivacy } from "../../features/privacy/privacy-store";
+import { clearSupport } from "../../features/support/support-store";
 import { clearAudioDraft } from "../../foundation/stores/audio-draft";
 import { resetInterviews } from "../../foundation/stores/interviews";
 import { resetKnowledge } from "../../foundation/stores/knowledge";
 import { clearPreparationIntent } from "../../foundation/stores/preparation-intent";
 import { dropProfileDrafts } from "../../foundation/stores/profile-drafts";
-import { closeReadingCopy } from "../teleprompter/reading-copy";
-import { clearScripts } from "../teleprompter/script-store";
+import { closeReadingCopy } from "../../features/teleprompter/reading-copy";
+import { clearScripts } from "../../features/teleprompter/script-store";
 
 const wipedPrefixes = ["mirtoai_", "mirtoai:"];
 

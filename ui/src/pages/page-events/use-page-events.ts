@@ -11,7 +11,7 @@ import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { dispatchCopilotEvent, liveSession, setGenerationError, setWindowModes } from "../../foundation/stores/live-session";
 import { setActiveSettingsTab, setBgOpacity } from "../../foundation/stores/ui-preferences";
 import { pushReminder } from "../../foundation/components/reminder-notices";
-import { loadScripts, scriptStore } from "../teleprompter/script-store";
+import { loadScripts, scriptStore } from "../../features/teleprompter/script-store";
 import { cleanUpAfterWipe } from "./data-wipe";
 import { applyOverlayAction } from "./overlay-actions";
 
