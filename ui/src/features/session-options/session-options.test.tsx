@@ -106,7 +106,7 @@ describe("session references", () => {
     bridge.answer("knowledge_list", () => ["a", "b", "c", "d"].map(doc));
     const { assistantConfig } = await import("../../foundation/stores/assistant-config");
     assistantConfig.setState({ config: { ...assistantConfig.getState().config, profileId: "p", knowledgeIds: ["a", "b", "c"] } });
-    const { SessionReferences } = await import("./SessionReferences");
+    const { SessionReferences } = await import("../references/SessionReferences");
     render(<SessionReferences />);
     await act(settle);
     const box = (name: string) => screen.getByRole("checkbox", { name: new RegExp(`^${name}`) }) as HTMLInputElement;

@@ -15,7 +15,7 @@ import { useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { EngineBar } from "../../features/session-panels/EngineBar";
 import { LanguagePicker } from "../../features/session-options/LanguagePicker";
 import { assistantModes, modeEntry } from "../../features/session-options/modes";
-import { SessionReferences } from "../../features/session-options/SessionReferences";
+import { SessionReferences } from "../../features/references/SessionReferences";
 import { scriptStore } from "../../features/teleprompter/script-store";
 import { ScriptPicker } from "../../features/teleprompter/ScriptPicker";
 import { TranslationPicker } from "../../features/session-options/TranslationPicker";
