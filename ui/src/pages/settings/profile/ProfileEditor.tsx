@@ -12,11 +12,11 @@ import { useLocale } from "../../../foundation/i18n/use-locale";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { newProfile } from "../../../foundation/stores/profiles";
 import { keepProfileDraft, profileDrafts } from "../../../foundation/stores/profile-drafts";
-import type { SavePendingHandle } from "../screens";
 import { AiImportPanel } from "./AiImportPanel";
 import { joinParagraphs } from "./ai-import";
 import { budgetLine, budgetWatched, isBlankBudget, type TokenBudget } from "./budget";
 import { importablePath, insideZone } from "./import-zone";
+import type { SavePendingHandle } from "../../../foundation/components/save-pending";
 
 const budgetDelayMs = 350;
 
