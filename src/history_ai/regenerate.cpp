@@ -11,10 +11,7 @@
 #include "ai/groq_clients.h"
 #include "ai/model_config.h"
 #include "ai/prompt/answer_prompt_context.h"
-#include "ai/prompt/answer_token_budget.h"
-#include "ai/prompt/prompt_text.h"
-#include "ai/prompt/question_prompt.h"
-#include "ai/prompt/system_prompt.h"
+#include "ai/prompt/answer_request.h"
 #include "assistant/config_store.h"
 #include "assistant/default_answer_context.h"
 #include "base/clock.h"
@@ -155,13 +152,7 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   engine->model = preferences->answerProvider == secrets::ProviderId::groq ? std::string(ai::kGroqChatModel)
                                                                           : models->llm.primary;
 
-  ai::ChatRequest request{.instructions = ai::build_answer_system_prompt(context),
-                          .messages = {ai::ChatMessage{.role = "user",
-                                                       .content = ai::build_question_prompt(context, text)}},
-                          .images = {},
-                          .model = {},
-                          .reasoning_effort = "low",
-                          .max_output_tokens = ai::answer_token_budget(context)};
+  auto request = ai::build_answer_request(context, text);
   auto answer = engines::complete_text(*engine, std::move(request), kMaxAnswerBytes, token);
   if (!answer && answer.error() == engines::reply_too_long_error()) {
     return unexpected(lib::refusal(texts::kAnswerTooLong));
@@ -213,7 +204,7 @@ Done history_regenerate(const std::string& session_id, AssistantMode purpose, co
     const auto held = services.sessions.active_session_id.lock();
     if (*held || services.sessions.finalizing()) return unexpected(lib::refusal(texts::kLiveSession));
     auto job = work.job.lock();
-    claim = HistoryWorkClaim::claim(work, *job);
+    claim = HistoryWorkClaim::claim(work, *job, services.app.states().find<lib::BackgroundWork>().get());
     if (!claim) return unexpected(lib::refusal(texts::kAnotherUpdate));
   }
   const rt::Watchdog watchdog(claim->token(), work.time_limit());

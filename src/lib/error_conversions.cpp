@@ -1,6 +1,5 @@
 #include "lib/error_conversions.h"
 
-#include "presets/preset_texts.h"
 
 namespace parlune::lib {
 
@@ -59,6 +58,5 @@ AppError account_storage_error() { return account_error(lib::ErrorKind::Storage)
 
 AppError account_response_error() { return account_error(lib::ErrorKind::Response); }
 
-AppError invalid_preset_error() { return lib::refusal(presets::texts::kPresetInvalid); }
 
 }  // namespace parlune::lib

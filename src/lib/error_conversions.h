@@ -28,7 +28,6 @@ AppError pipeline_error(std::string display_text);
 AppError internal_error();
 AppError account_storage_error();   // Storage, "error.account.Storage"
 AppError account_response_error();  // Response, "error.account.Response"
-AppError invalid_preset_error();    // Validation, "error.internal", "Preset tidak valid."
 
 // The mapping forms: a success value passes through untouched (moved, never
 // copied); only a failure is converted.

@@ -18,6 +18,7 @@
 #include "ipc/window_commands.h"
 #include "lib/app_icon.h"
 #include "base/logging.h"
+#include "lib/background_work.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/lifecycle_texts.h"
 #include "profile/cv_file_grant.h"
@@ -178,6 +179,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   auto update_settings = updates::program_update_settings();
   update_settings.shut_down = [](lib::AppHandle& handle) { begin_shutdown(handle); };
   states.add(std::make_shared<updates::UpdateState>(std::move(update_settings)));
+  states.add(std::make_shared<lib::BackgroundWork>());
   states.add(std::make_shared<research::ResearchState>());
   states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<job_analysis::AnalysisWork>());

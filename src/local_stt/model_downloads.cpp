@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/sha256.h"
+#include "lib/background_work.h"
 #include "local_stt/local_model_status.h"
 #include "local_stt/model_paths.h"
 #include "net/http_client.h"
@@ -132,6 +133,8 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
     if (downloads.active) return unexpected(local_model_error(texts::kAnotherDownload));
     downloads.active = ActiveDownload{model, token};
   }
+  // Left once the download has ended and removed what it left behind.
+  const lib::WorkEntry entry = lib::enter_app_work(app, lib::WorkKind::modelDownload, token);
   auto outcome = run_download(app, model, token);
   {
     std::lock_guard lock(downloads.mutex);

@@ -26,7 +26,7 @@ ReviewResult profile_review_generate(const std::string& session_id, lib::AppHand
     const auto sender = sessions.command_sender.lock();
     if (*sender) return unexpected(lib::refusal(texts::kSessionRunning));
     auto job = work.job.lock();
-    claim = history_ai::HistoryWorkClaim::claim(work, *job);
+    claim = history_ai::HistoryWorkClaim::claim(work, *job, app.states().find<lib::BackgroundWork>().get());
     if (!claim) return unexpected(lib::refusal(texts::kAnotherReview));
   }
   // Run here, never left running: a review stored before the limit or a

@@ -23,7 +23,7 @@
 #include "platform/memory/desktop.h"
 #include "support/temp_database.h"
 #include "page_driver.h"
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -98,7 +98,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestFailsLoudly) {
       PageDriver page(windows, "overlay");
       page.wait_for("window.__ready === true");  // painted frames need a shown window
       rt::run_on_ui(windows.ui(), [&] { (void)windows.window("overlay")->hide(); });
-      result = vision::stealth_self_test(*app, *state);
+      result = os::stealth_self_test(*app, *state);
       seen = page.evaluate("return window.__seen;");
       visible_after = rt::run_on_ui(windows.ui(), [&] { return windows.window("overlay")->is_visible().value_or(true); });
       windows.ui().post([&] { windows.exit(0); });
@@ -109,7 +109,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestFailsLoudly) {
   ASSERT_TRUE(code);
   ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(*result) << lib::app_error_text(result->error());
-  EXPECT_EQ(**result, (vision::StealthTestResult{false, vision::kMarkerSeen}));
+  EXPECT_EQ(**result, (vision::StealthTestResult{false, os::kMarkerSeen}));
   // The protection error comes from the UI thread's show, in its own time.
   ASSERT_TRUE(seen.is_array());
   auto protection = std::find(seen.begin(), seen.end(), "capture-protection-error");

@@ -2,7 +2,8 @@
 // browser's redirect back to the program. It serves one connection at a time,
 // only to loopback peers, reads at most 8192 bytes of each request, answers
 // every request with one fixed reply, and ends when the handler takes a
-// request, the token fires or the deadline passes.
+// request, the token fires or the deadline passes. Its sockets are the
+// system's: the POSIX implementation is platform/posix/loopback_listener.cpp.
 #pragma once
 
 #include <chrono>
@@ -14,7 +15,7 @@
 #include "base/result.h"
 #include "rt/cancellation_token.h"
 
-namespace parlune::net {
+namespace parlune::platform {
 
 struct ListenerLimits {
   std::chrono::milliseconds read{std::chrono::seconds(3)};   // gathering one request
@@ -46,4 +47,4 @@ class LoopbackListener {
   int port_ = 0;
 };
 
-}  // namespace parlune::net
+}  // namespace parlune::platform

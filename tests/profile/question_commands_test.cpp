@@ -1,4 +1,4 @@
-#include "profile/questions.h"
+#include "profile/question_commands.h"
 
 #include <gtest/gtest.h>
 

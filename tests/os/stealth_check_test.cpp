@@ -1,4 +1,4 @@
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
 #include <random>
 
@@ -7,8 +7,10 @@
 #include "platform/memory/memory_screen.h"
 #include "support/screen_images.h"
 
-namespace parlune::vision {
+namespace parlune::os {
 namespace {
+
+using vision::StealthTestResult;
 
 using platform::memory::ScriptedMonitor;
 
@@ -144,4 +146,4 @@ TEST(StealthCaptureCheck, FailuresAreCaptureFailedWithTheFacilitysText) {
 }
 
 }  // namespace
-}  // namespace parlune::vision
+}  // namespace parlune::os

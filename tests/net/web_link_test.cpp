@@ -1,10 +1,10 @@
-#include "account/support/web_link.h"
+#include "net/web_link.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/memory/recording_launcher.h"
 
-namespace parlune::account {
+namespace parlune::net {
 namespace {
 
 TEST(OpenWebLink, OnlyPlainHttpsAddressesReachTheLauncher) {
@@ -51,4 +51,4 @@ TEST(OpenWebLink, PassesTheLaunchersFailureOn) {
 }
 
 }  // namespace
-}  // namespace parlune::account
+}  // namespace parlune::net

@@ -1,9 +1,8 @@
-#include "account/support/web_link.h"
+#include "net/web_link.h"
 
-#include "account/account_texts.h"
 #include "net/url.h"
 
-namespace parlune::account {
+namespace parlune::net {
 namespace {
 
 // C0 controls, DEL, and the C1 controls U+0080..U+009F (UTF-8 C2 80..C2 9F).
@@ -21,13 +20,13 @@ bool has_control_character(std::string_view text) {
 
 }  // namespace
 
-Result<void, std::string> open_web_link(platform::Launcher& launcher, std::string_view link) {
-  const auto refused = unexpected(std::string(texts::kInvalidWebLink));
+Result<std::string, std::string> checked_web_link(std::string_view link) {
+  const auto refused = unexpected(std::string(kInvalidWebLink));
   if (link.size() > kMaxWebLinkBytes || has_control_character(link)) return refused;
-  const auto url = net::parse_url(link);
+  const auto url = parse_url(link);
   if (!url || url->scheme != "https" || url->host.empty()) return refused;
   if ((url->user && !url->user->empty()) || url->password) return refused;
-  return launcher.open_uri(url->text);
+  return url->text;
 }
 
-}  // namespace parlune::account
+}  // namespace parlune::net

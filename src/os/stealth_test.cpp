@@ -1,4 +1,4 @@
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
 #include <cstring>
 #include <thread>
@@ -13,7 +13,7 @@
 #include "session/events/session_alerts.h"
 #include "vision/screen_capture_error.h"
 
-namespace parlune::vision {
+namespace parlune::os {
 namespace {
 
 lib::AppError internal() { return lib::plain_error(lib::ErrorKind::Internal, "error.internal"); }
@@ -42,7 +42,7 @@ void emit_ui_action(lib::AppHandle& target, session::UiActionKind action, bool* 
 }
 
 // Steps 10 to 12: the marker requested, confirmed and captured.
-Result<StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::AppHandle& target,
+Result<vision::StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::AppHandle& target,
                                                       const rt::WakeSignal::Waiter& confirmed,
                                                       const StealthTimings& timings) {
   bool failed = false;
@@ -93,7 +93,7 @@ bool find_marker_block(const platform::RgbaImage& image) {
   return false;
 }
 
-StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
+vision::StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
   bool usable = false;
   if (image.width >= kMarkerSide && image.height >= kMarkerSide && pixels_match_size(image)) {
     const std::uint8_t* first = image.pixels.data();
@@ -106,13 +106,13 @@ StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
   return {true, kProtectionWorks};
 }
 
-Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen) {
+Result<vision::StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen) {
   auto capture_failed = [](std::string text) {
     return lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", std::move(text));
   };
   auto monitors = screen.monitors();
   if (!monitors) return unexpected(capture_failed(std::move(monitors.error())));
-  std::optional<StealthTestResult> candidate;
+  std::optional<vision::StealthTestResult> candidate;
   for (const auto& monitor : *monitors) {
     auto image = screen.capture(monitor);
     if (!image) return unexpected(capture_failed(std::move(image.error())));
@@ -121,17 +121,17 @@ Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenC
     if (verdict.passed) candidate = std::move(verdict);
   }
   if (candidate) return *candidate;
-  return StealthTestResult{false, kNoUsableMonitor};
+  return vision::StealthTestResult{false, kNoUsableMonitor};
 }
 
-Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
                                                            const StealthTimings& timings) {
   Permit permit(state.stealth_permit);
   if (!permit.held()) return unexpected(lib::plain_error(lib::ErrorKind::Busy, "error.RateLimited"));
-  if (os::windows_version(app.desktop().os_version).build <= 19040) {
+  if (windows_version(app.desktop().os_version).build <= 19040) {
     return unexpected(lib::plain_error(lib::ErrorKind::UnsupportedOs, "error.OsUnsupported"));
   }
-  auto overlay = app.desktop().windows.window(os::kOverlayLabel);
+  auto overlay = app.desktop().windows.window(kOverlayLabel);
   if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   auto visible = overlay->is_visible();
   if (!visible) return unexpected(lib::plain_error(lib::ErrorKind::Window, "error.internal"));
@@ -143,14 +143,14 @@ Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, 
 
   // Re-docking shows the tab, so a hidden overlay is hidden again behind it.
   const auto put_back = [&] {
-    if (was_docked) (void)os::dock_overlay(app, state, true);
+    if (was_docked) (void)dock_overlay(app, state, true);
     if (!was_visible) hide_after_show(app, *overlay);
   };
 
   if (was_docked) {
-    if (auto undocked = os::dock_overlay(app, state, false); !undocked) return unexpected(undocked.error());
+    if (auto undocked = dock_overlay(app, state, false); !undocked) return unexpected(undocked.error());
   }
-  if (!os::post_show_window_protected(app, overlay)) {
+  if (!post_show_window_protected(app, overlay)) {
     put_back();
     return unexpected(lib::plain_error(lib::ErrorKind::Window, "error.internal"));
   }
@@ -168,9 +168,9 @@ Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, 
 }
 
 Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state) {
-  if (caller != os::kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
+  if (caller != kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   state.pattern_ready.notify_all();
   return {};
 }
 
-}  // namespace parlune::vision
+}  // namespace parlune::os

@@ -4,10 +4,12 @@
 #include "rt/ui_dispatch.h"
 #include "support/desktop_fixture.h"
 #include "support/screen_images.h"
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
-namespace parlune::vision {
+namespace parlune::os {
 namespace {
+
+using vision::StealthTestResult;
 
 using namespace std::chrono_literals;
 
@@ -144,4 +146,4 @@ TEST(StealthPatternReady, OnlyTheOverlayWakesTheWaitingTest) {
 }
 
 }  // namespace
-}  // namespace parlune::vision
+}  // namespace parlune::os

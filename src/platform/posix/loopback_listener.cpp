@@ -1,4 +1,4 @@
-#include "net/loopback_listener.h"
+#include "platform/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <array>
 
-namespace parlune::net {
+namespace parlune::platform {
 namespace {
 
 constexpr std::size_t kReadPiece = 1024;
@@ -139,4 +139,4 @@ LoopbackListener::End LoopbackListener::serve(const Handler& handler, std::strin
   }
 }
 
-}  // namespace parlune::net
+}  // namespace parlune::platform

@@ -14,7 +14,7 @@
 #include "platform/screen_capture.h"
 #include "vision/stealth_test_result.h"
 
-namespace parlune::vision {
+namespace parlune::os {
 
 inline constexpr std::uint32_t kMarkerSide = 16;
 
@@ -36,10 +36,10 @@ bool is_marker_pixel(const std::uint8_t* rgba);
 // Whether a solid 16 x 16 block of marker pixels lies anywhere in the picture.
 bool find_marker_block(const platform::RgbaImage& image);
 
-StealthTestResult stealth_verdict(const platform::RgbaImage& image);
+vision::StealthTestResult stealth_verdict(const platform::RgbaImage& image);
 
 // Every monitor in order; the first picture showing the marker decides.
-Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen);
+Result<vision::StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen);
 
 // The waits; tests shorten them.
 struct StealthTimings {
@@ -48,10 +48,10 @@ struct StealthTimings {
 };
 
 // Holds the one permit throughout; puts the overlay's docked and hidden state back.
-Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
                                                            const StealthTimings& timings = {});
 
 // From the overlay only: wakes every self-test waiting for the marker.
 Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state);
 
-}  // namespace parlune::vision
+}  // namespace parlune::os
