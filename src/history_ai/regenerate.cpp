@@ -12,6 +12,7 @@
 #include "ai/model_config.h"
 #include "ai/prompt/answer_prompt_context.h"
 #include "ai/prompt/answer_request.h"
+#include "ai/prompt/prompt_text.h"
 #include "assistant/config_store.h"
 #include "assistant/default_answer_context.h"
 #include "base/clock.h"
