@@ -183,7 +183,7 @@ export function AgendaScreen() {
           {plansSection && !plan && (
             <div className="agenda-empty">
               <p>{t("Pilih rencana atau buat yang baru.")}</p>
-              <button type="button" disabled={busy} onClick={create}>{t("Buat rencana")}</button>
+              <button type="button" className="primary" disabled={busy} onClick={create}>{t("Buat rencana")}</button>
             </div>
           )}
           {plansSection && plan && (
@@ -213,7 +213,7 @@ export function AgendaScreen() {
           {!plansSection && !company && (
             <div className="agenda-empty">
               <p>{t("Pilih perusahaan atau tambahkan yang baru.")}</p>
-              <button type="button" disabled={busy} onClick={create}>{t("Tambah perusahaan")}</button>
+              <button type="button" className="primary" disabled={busy} onClick={create}>{t("Tambah perusahaan")}</button>
             </div>
           )}
           {!plansSection && company && (
