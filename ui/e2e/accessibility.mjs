@@ -45,6 +45,7 @@ async function audit(page, screen) {
   await page.evaluate(() => document.fonts.ready);
   // Entry animations end first, so contrast is read on the final colours.
   await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => null))));
+  await page.screenshot({ path: path.join(shots, `a11y-${screen.replace(/[^A-Za-z0-9-]+/g, "-")}.png`) });
   const result = await new AxeBuilder({ page }).withRules(rules).analyze();
   const lines = [];
   for (const violation of result.violations) {
@@ -88,9 +89,23 @@ await check("settings: every tab and section, in both languages, meets the contr
       await page.locator(".settings-shell").waitFor();
       for (const tab of mainTabs) {
         await page.locator(`[data-tab='${tab}']`).click();
-        await page.waitForTimeout(0);
         found.push(...(await audit(page, `settings ${tab} ${locale}`)));
       }
+      // The forms behind the empty lists' first actions.
+      await page.locator("[data-tab='interviews']").click();
+      await page.locator(".agenda-empty button").click();
+      found.push(...(await audit(page, `settings plan form ${locale}`)));
+      await page.getByRole("button", { name: word(locale, "Company", "Perusahaan"), exact: true }).click();
+      await page.locator(".agenda-empty button").click();
+      found.push(...(await audit(page, `settings company form ${locale}`)));
+      await page.locator("[data-tab='profile']").click();
+      await page.getByRole("button", { name: word(locale, "Add profile", "Tambah profil"), exact: true }).click();
+      found.push(...(await audit(page, `settings profile editor ${locale}`)));
+      // The header's dialogs.
+      await page.getByRole("button", { name: word(locale, "Notifications", "Notifikasi"), exact: true }).click();
+      await page.getByRole("dialog").waitFor();
+      found.push(...(await audit(page, `settings notifications ${locale}`)));
+      await page.keyboard.press("Escape");
       for (const id of sections) {
         await openSection(page, locale, id);
         found.push(...(await audit(page, `settings ${id} ${locale}`)));

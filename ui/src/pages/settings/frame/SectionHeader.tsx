@@ -1,5 +1,6 @@
 // The heading block at the top of a settings section.
 import { useTranslator } from "../../../foundation/dictionary/translator";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function SectionHeader({ eyebrow, title, text }: { eyebrow?: string; title: string; text?: string }) {
   const t = useTranslator();
@@ -17,7 +18,7 @@ export function SectionNotice({ error, success }: { error?: string; success?: st
   return (
     <>
       {error ? <p className="notice notice-error" role="alert">{error}</p> : null}
-      {success ? <p className="notice notice-success" role="status">{success}</p> : null}
+      {success ? <Notice className="notice notice-success" role="status">{success}</Notice> : null}
     </>
   );
 }

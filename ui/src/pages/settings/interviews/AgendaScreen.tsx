@@ -23,6 +23,7 @@ import { PlanForm } from "./PlanForm";
 import { duplicatePlan, isInactive, isInterviewLike, listedPlans, statusLabel } from "./plans";
 import "./agenda.css";
 import { CompanyForm } from "../../../features/company-research/CompanyForm";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function AgendaScreen() {
   const t = useTranslator();
@@ -113,7 +114,7 @@ export function AgendaScreen() {
       </div>
       {session && <p className="notice">{t("Akhiri sesi sebelum menyimpan perubahan. Draft tetap tersedia.")}</p>}
       {error && <p className="notice notice-error" role="alert">{error}</p>}
-      {message && <p className="notice notice-success" role="status">{message}</p>}
+      {message && <Notice className="notice notice-success" role="status">{message}</Notice>}
       {confirming && (
         <div className="agenda-confirm" role="alertdialog">
           <span>{t(plansSection ? "Hapus rencana ini? Profil dan naskah tetap tersimpan." : "Hapus perusahaan? Rencana tetap tersimpan tanpa tautan perusahaan.")}</span>
