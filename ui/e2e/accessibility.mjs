@@ -142,18 +142,31 @@ await check("the first-run wizard and the stealth offer, in both languages", asy
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
-await check("the overlay in each mode, on its own dark surface, in both languages", async () => {
+const overlayModes = ["interview", "meeting", "translate", "assistant", "teleprompter"];
+
+await check("the overlay in each mode with its panels, on its own dark surface, in both languages", async () => {
   const host = await startSetUpTestHost(hostBinary);
   const found = [];
   try {
-    for (const locale of locales) {
-      const { page, context } = await open(host, "index.html", { locale, viewport: { width: 680, height: 360 } });
-      await page.locator(".overlay-surface, .overlay-root, main").first().waitFor();
-      // The translucent surface is measured over black, its darkest backdrop's stand-in.
-      await page.addStyleTag({ content: "html { background: #000 !important; }" });
-      found.push(...(await audit(page, `overlay ${locale}`)));
-      await page.screenshot({ path: path.join(shots, `a11y-overlay-${locale}.png`) });
-      await context.close();
+    const config = (await host.invoke("assistant_get")).json;
+    for (const mode of overlayModes) {
+      await host.invoke("assistant_save", { config: { ...config, mode } });
+      for (const locale of locales) {
+        const { page, context } = await open(host, "index.html", { locale, viewport: { width: 680, height: 420 } });
+        await page.locator(".overlay-surface, .overlay-root, main").first().waitFor();
+        // The translucent surface is measured over black, the stand-in for whatever lies behind it.
+        await page.addStyleTag({ content: "html { background: #000 !important; }" });
+        found.push(...(await audit(page, `overlay ${mode} ${locale}`)));
+        if (mode === "interview") {
+          for (const [label, panel] of [[word(locale, "Overlay quick settings", "Pengaturan cepat overlay"), "dialog"], [word(locale, "More actions", "Tindakan lainnya"), "menu"]]) {
+            await page.getByRole("button", { name: label, exact: true }).click();
+            await page.getByRole(panel).first().waitFor();
+            found.push(...(await audit(page, `overlay ${label} ${locale}`)));
+            await page.keyboard.press("Escape");
+          }
+        }
+        await context.close();
+      }
     }
   } finally {
     await host.stop();
