@@ -7,6 +7,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { audioDraft } from "../../../features/stores/audio-draft";
 import { interviews } from "../../../features/stores/interviews";
 import { profileDrafts } from "../../../features/stores/profile-drafts";
+import { scriptStore } from "../../../features/teleprompter/script-store";
 import { hasUnsavedDrafts } from "./close-guard";
 
 const savedShownMs = 5_000;
@@ -19,6 +20,7 @@ export function SaveIndicator() {
   useStore(profileDrafts, (s) => s.drafts);
   useStore(interviews, (s) => s.planDrafts);
   useStore(interviews, (s) => s.companyDrafts);
+  useStore(scriptStore, (s) => s.drafts);
   const [acknowledged, setAcknowledged] = useState(0);
 
   useEffect(() => {
