@@ -10,7 +10,7 @@ import { createStore } from "../../foundation/store/store";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
 import { assistantModes } from "../session-options/modes";
-import { noGuideFocus, setGuideFocus } from "../stores/guide-focus";
+import { noGuideFocus, setGuideFocus } from "../../foundation/stores/guide-focus";
 import { resolvedStep, tourById, type GuideStep, type GuideTour, type ResolvedStep } from "./tours";
 
 export interface GuideProgress {

@@ -13,7 +13,7 @@ import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/as
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { setActiveSettingsTab, setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { useStore } from "../../foundation/store/use-store";
-import { attachIntroductionScript, interviews } from "../stores/interviews";
+import { attachIntroductionScript, interviews } from "../../foundation/stores/interviews";
 import { duplicateScript, introductionPrompt, legacyScript, withOutline, wordCount } from "./script-aids";
 import {
   editScript, loadScripts, newScript, removeScript, saveScript, scriptContext, scriptStore, selectScript,

@@ -3,7 +3,7 @@
 import type { AssistantConfig } from "../../foundation/client/records";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { createStore } from "../../foundation/store/store";
-import { interviews } from "../stores";
+import { interviews } from "../../foundation/stores";
 import { scriptStore } from "./script-store";
 
 export interface ReadingCopy {

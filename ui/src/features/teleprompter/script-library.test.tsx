@@ -142,7 +142,7 @@ describe("script library", () => {
 
   it("in a plan's introduction mode saves, attaches the script to the plan and returns", async () => {
     await mount();
-    const { interviews, newInterviewPlan, editPlan } = await import("../stores/interviews");
+    const { interviews, newInterviewPlan, editPlan } = await import("../../foundation/stores/interviews");
     const { uiPreferences } = await import("../../foundation/stores/ui-preferences");
     const { editScript, newScript } = await import("./script-store");
     const plan = { ...newInterviewPlan("p1", "Data Engineer"), title: "Acme HR" };

@@ -1,5 +1,5 @@
 // The interview reminders that fell due: at most five, one per plan.
-import { createStore } from "../../foundation/store/store";
+import { createStore } from "../store/store";
 
 export interface ReminderNotice {
   planId: string;

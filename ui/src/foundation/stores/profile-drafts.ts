@@ -1,6 +1,6 @@
 // Profiles being edited, kept until saved or dropped.
-import type { Profile } from "../../foundation/client/records";
-import { createStore } from "../../foundation/store/store";
+import type { Profile } from "../client/records";
+import { createStore } from "../store/store";
 
 export const profileDrafts = createStore<{ drafts: Record<string, Profile>; editingId: string | null }>({
   drafts: {},

@@ -1,7 +1,7 @@
 // Audio-device choices made but not saved yet; one flush at a time saves them.
-import { preferencesGet, preferencesSave } from "../../foundation/client/commands";
-import type { AppPreferences } from "../../foundation/client/records";
-import { createStore } from "../../foundation/store/store";
+import { preferencesGet, preferencesSave } from "../client/commands";
+import type { AppPreferences } from "../client/records";
+import { createStore } from "../store/store";
 
 export type AudioDraft = Pick<AppPreferences, "micEnabled" | "micDevice" | "loopbackDevice">;
 

@@ -1,13 +1,13 @@
 // Interview plans and companies with their edit drafts.
-import { insideDesktop } from "../../foundation/bridge/desktop";
+import { insideDesktop } from "../bridge/desktop";
 import {
   companyDelete, companyList, companySave, interviewDelete, interviewList, interviewSave, teleprompterSelect,
-} from "../../foundation/client/commands";
-import { listenForPage } from "../../foundation/client/events";
-import { unlessNotOffered } from "../../foundation/client/not-offered";
-import type { CompanyProfile, InterviewPlan } from "../../foundation/client/records";
-import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
-import { createStore } from "../../foundation/store/store";
+} from "../client/commands";
+import { listenForPage } from "../client/events";
+import { unlessNotOffered } from "../client/not-offered";
+import type { CompanyProfile, InterviewPlan } from "../client/records";
+import { assistantConfig, saveAssistantConfig } from "./assistant-config";
+import { createStore } from "../store/store";
 import { preparationIntent } from "./preparation-intent";
 
 export interface Draft<T> {

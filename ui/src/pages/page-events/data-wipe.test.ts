@@ -12,7 +12,7 @@ it("removes every own key, keeps the others, resets the stores and opens the wiz
   });
   const { cleanUpAfterWipe, dataWipeSteps } = await import("./data-wipe");
   const prefs = await import("../../foundation/stores/ui-preferences");
-  const stores = await import("../stores");
+  const stores = await import("../../foundation/stores");
   const tracker = await import("../../foundation/client/save-tracker");
   stores.keepAudioDraft({ micEnabled: true, micDevice: "m", loopbackDevice: null });
   tracker.saveTracker.setState({ failed: ["preferences_save"], savedAt: 5 });
