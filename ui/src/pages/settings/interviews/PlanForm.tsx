@@ -10,13 +10,13 @@ import { editPlan, interviews } from "../../../foundation/stores/interviews";
 import { preparationIntent } from "../../../foundation/stores/preparation-intent";
 import { localInputValue, readLocalInput, scheduleText } from "../../../features/schedule-time/schedule-time";
 import { answerLengths, answerStyles } from "../../../features/session-options/answer-options";
+import { LanguagePicker } from "../../../features/session-options/LanguagePicker";
+import { IntroductionScript } from "./IntroductionScript";
 import { checklist, isInterviewLike, planStatuses, sessionModes, statusLabel, toggledPreparation, withProfile } from "./plans";
 import { JobAnalysisSection } from "../../../features/job-analysis/JobAnalysisSection";
 import { PlanReminders } from "../../../features/reminders/PlanReminders";
 
 type SubTab = "details" | "preparation" | "schedule";
-
-const languages = ["English", "Indonesian", "Japanese", "Mandarin", "Korean", "Spanish", "French", "German", "Arabic", "Hindi", "Portuguese", "Malay"];
 
 function openingTab(plan: InterviewPlan): SubTab {
   const intent = preparationIntent.getState().intent;
@@ -121,9 +121,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
             <div className="agenda-grid">
               {([["sourceLanguage", "Bahasa sumber"], ["answerLanguage", "Bahasa jawaban"], ["translationLanguage", "Bahasa terjemahan"]] as const).map(([key, label]) => (
                 <Field key={key} label={t(label)}>
-                  <select value={plan[key]} onChange={(e) => change({ [key]: e.target.value })}>
-                    {[...new Set([plan[key], ...languages])].map((l) => <option key={l} value={l}>{l}</option>)}
-                  </select>
+                  <LanguagePicker value={plan[key]} label={t(label)} disabled={busy} onChange={(value) => change({ [key]: value })} />
                 </Field>
               ))}
               <Field label={t("Gaya tutur")}>
@@ -144,6 +142,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
           </details>
           <details open={!interviewLike || plan.introductionScriptId !== null}>
             <summary>{t("Naskah, catatan, dan daftar cek")}</summary>
+            <IntroductionScript plan={plan} interviewLike={interviewLike} onChange={change} />
             <Field label={t("Catatan persiapan")}>{area("notes", 3, 4000)}</Field>
             <Field label={t(interviewLike ? "Pertanyaan untuk interviewer" : "Pertanyaan untuk sesi")}>{area("questions", 3, 4000)}</Field>
             <div className="agenda-checklist">
