@@ -21,7 +21,9 @@ type SubTab = "details" | "preparation" | "schedule";
 function openingTab(plan: InterviewPlan): SubTab {
   const intent = preparationIntent.getState().intent;
   const { planPreparationId } = interviews.getState();
-  if ((intent?.returnToAnalysis && intent.planId === plan.id) || planPreparationId === plan.id || plan.introductionScriptId) {
+  // A preflight sent the user to a field of the details.
+  const detailsField = intent?.target === "interviews" && intent.planId === plan.id && (intent.field === "position" || intent.field === "vacancy");
+  if (!detailsField && ((intent?.returnToAnalysis && intent.planId === plan.id) || planPreparationId === plan.id || plan.introductionScriptId)) {
     if (planPreparationId === plan.id) interviews.setState({ planPreparationId: null });
     return "preparation";
   }
@@ -68,7 +70,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
               {sessionModes.map(([value, label]) => <option key={value} value={value}>{t(label)}</option>)}
             </select>
           </Field>
-          <Field label={pick(locale, "Judul", "Title")}>{text("title", 200, { "aria-label": t("Judul rencana"), placeholder: t("Interview | posisi | perusahaan") })}</Field>
+          <Field label={pick(locale, "Judul", "Title")}>{text("title", 200, { "aria-label": t("Judul rencana"), placeholder: t("Interview | posisi | perusahaan"), "data-preparation-field": "plan" })}</Field>
           <Field label={pick(locale, "Profil", "Profile")}>
             <select aria-label={t("Profil rencana")} value={plan.profileId} onChange={(e) => {
               const chosen = stored.find((p) => p.id === e.target.value);
