@@ -9,6 +9,7 @@ import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { legacyTeleprompterDraftKey, setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { createStore } from "../../foundation/store/store";
 import { onStorageChange, readJson, removeKey } from "../../foundation/storage";
+import { onDataWipe } from "../../foundation/data-wipe";
 
 export interface TeleprompterScript {
   id: string;
@@ -101,10 +102,11 @@ listenForPage("teleprompter-changed", (profileId) => {
 listenForPage("profiles-changed", reloadActive);
 
 /** After a data wipe: no scripts, and a load still running is dropped. */
-export function clearScripts(): void {
+function clearScripts(): void {
   sequence += 1;
   scriptStore.setState(emptyState(), true);
 }
+onDataWipe(clearScripts);
 
 let queue: Promise<unknown> = Promise.resolve();
 /** Runs `change` after every change asked for before it, whether or not those failed. */

@@ -9,6 +9,7 @@ import type { CompanyProfile, InterviewPlan } from "../client/records";
 import { assistantConfig, saveAssistantConfig } from "./assistant-config";
 import { createStore } from "../store/store";
 import { preparationIntent } from "./preparation-intent";
+import { onDataWipe } from "../data-wipe";
 
 export interface Draft<T> {
   value: T;
@@ -216,10 +217,11 @@ export function attachIntroductionScript(profileId: string, scriptId: string): v
 }
 
 /** After a data wipe. */
-export function resetInterviews(): void {
+function resetInterviews(): void {
   loadNumber += 1;
   interviews.setState((s) => ({ ...empty, privacyRevision: s.privacyRevision + 1 }));
 }
+onDataWipe(resetInterviews);
 
 listenForPage("interviews-changed", () => {
   loadInterviews().catch(() => {});

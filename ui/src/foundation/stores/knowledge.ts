@@ -5,6 +5,7 @@ import { insideDesktop } from "../bridge/desktop";
 import { knowledgeList } from "../client/commands";
 import { listenForPage } from "../client/events";
 import { createStore } from "../store/store";
+import { onDataWipe } from "../data-wipe";
 
 export type KnowledgeKind = "project" | "product" | "sop" | "presentation" | "reference";
 
@@ -105,6 +106,7 @@ export function resetKnowledge(): void {
   loads = {};
   knowledge.setState(empty());
 }
+onDataWipe(resetKnowledge);
 
 function forgetProfile(profileId: string): void {
   generation += 1;
