@@ -158,7 +158,7 @@ export function ScriptLibrary() {
             <div className="script-confirm" role="alertdialog" aria-label={t("Hapus naskah ini dari profil?")}>
               <span>{t("Hapus naskah ini dari profil?")}</span>
               <button type="button" className="danger" disabled={busy} onClick={() => {
-                const doomed = scripts.find((s) => s.id === confirming);
+                const doomed = scripts.find((s) => s.id === confirming) ?? (draft?.script.id === confirming ? draft.script : undefined);
                 setConfirming(null);
                 if (doomed) void run(async () => {
                   await removeScript(doomed);
