@@ -108,7 +108,7 @@ await check("Use in overlay selects the script and puts the overlay in telepromp
     assert((await host.invoke("assistant_get")).json.mode === "teleprompter", "the overlay's mode is not teleprompter");
     const listed = (await host.invoke("teleprompter_list", { profileId: profile.id })).json;
     assert(listed[0].selected === true, "the script is not selected");
-    await page.getByRole("button", { name: "Selected in overlay" }).waitFor();
+    await page.getByRole("button", { name: "Selected in overlay", exact: true }).waitFor();
     await context.close();
   } finally {
     await host.stop();
