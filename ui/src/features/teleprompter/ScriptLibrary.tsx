@@ -8,6 +8,7 @@ import { insideDesktop } from "../../foundation/bridge/desktop";
 import { showOverlay } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
@@ -67,9 +68,7 @@ export function ScriptLibrary() {
   const { scripts, loading, error: storeError, legacyText } = useStore(scriptStore, (s) => s);
   const draft = useStore(scriptStore, (s) => s.drafts[profileId]);
   const plan = useIntroductionPlan(profileId);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [message, setMessage] = useState("");
+  const { busy, error, notice: message, setError, setNotice: setMessage, run } = useBusyAction();
   const [confirming, setConfirming] = useState<string | null>(null);
   const desktop = insideDesktop();
 
@@ -80,18 +79,6 @@ export function ScriptLibrary() {
     void loadScripts(profileId);
   }, [profileId]);
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setError("");
-    setMessage("");
-    try {
-      await work();
-    } catch (failure) {
-      setError(scrubbedErrorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
   const open = (next: ScriptDraft | null) => {
     setConfirming(null);
     setMessage("");
