@@ -207,7 +207,10 @@ await check("shortcuts: a combination another program holds gives both exact tex
     await row.fill("Ctrl+Alt+J");
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     await page.locator(".notice-error").nth(1).waitFor();
-    const [joined, single] = await page.locator(".notice-error").allTextContents();
+    // The section's joined error sits in the notice stack, the per-conflict one beside the shortcuts.
+    const texts = await page.locator(".notice-error").allTextContents();
+    const joined = texts.find((text) => text.includes("Try:")) ?? "";
+    const single = texts.find((text) => !text.includes("Try:")) ?? "";
     assert(/^Ctrl\+Alt\+J: .+\. Try: \S+/.test(joined), `joined text: ${joined}`);
     assert(/^Ctrl\+Alt\+J: .+\. Try \S+/.test(single) && !single.includes("Try:"), `per conflict: ${single}`);
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-held-en-US.png") });
