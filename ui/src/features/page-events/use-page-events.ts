@@ -1,6 +1,6 @@
 // The page's one subscription to the core's events, on both pages: window
 // modes, reminders, the live session's stream and the data-wipe clean-up.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { getSessionMetrics, getWindowMode } from "../../foundation/client/commands";
 import { readSessionMetrics } from "../../foundation/client/copilot-event";
@@ -15,7 +15,10 @@ import { loadScripts, scriptStore } from "../teleprompter/script-store";
 import { cleanUpAfterWipe } from "./data-wipe";
 import { applyOverlayAction } from "./overlay-actions";
 
-export function usePageEvents(): void {
+/** `onWipe` runs after the shared clean-up, for what the page keeps itself. */
+export function usePageEvents(onWipe?: () => void): void {
+  const wiped = useRef(onWipe);
+  wiped.current = onWipe;
   const loaded = useStore(assistantConfig, (s) => s.loaded);
   const profileId = useStore(assistantConfig, (s) => s.config.profileId);
   useEffect(() => {
@@ -39,7 +42,10 @@ export function usePageEvents(): void {
         const event = dispatchCopilotEvent(payload);
         if (event?.type === "windowModeChanged") setBgOpacity(event.payload.bgOpacity);
         if (event?.type !== "uiAction") return;
-        if (event.payload.action === "dataWiped") cleanUpAfterWipe();
+        if (event.payload.action === "dataWiped") {
+          cleanUpAfterWipe();
+          wiped.current?.();
+        }
         else if (windowLabel() === "overlay") applyOverlayAction(event.payload.action);
       }),
     ];
