@@ -1,6 +1,6 @@
 // The page's one subscription to the core's events, on both pages: window
 // modes, reminders, the live session's stream and the data-wipe clean-up.
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { getSessionMetrics, getWindowMode } from "../../foundation/client/commands";
 import { readSessionMetrics } from "../../foundation/client/copilot-event";
@@ -15,10 +15,7 @@ import { loadScripts, scriptStore } from "../../features/teleprompter/script-sto
 import { cleanUpAfterWipe } from "./data-wipe";
 import { applyOverlayAction } from "./overlay-actions";
 
-/** `onWipe` runs after the shared clean-up, for what the page keeps itself. */
-export function usePageEvents(onWipe?: () => void): void {
-  const wiped = useRef(onWipe);
-  wiped.current = onWipe;
+export function usePageEvents(): void {
   const loaded = useStore(assistantConfig, (s) => s.loaded);
   const profileId = useStore(assistantConfig, (s) => s.config.profileId);
   useEffect(() => {
@@ -42,10 +39,7 @@ export function usePageEvents(onWipe?: () => void): void {
         const event = dispatchCopilotEvent(payload);
         if (event?.type === "windowModeChanged") setBgOpacity(event.payload.bgOpacity);
         if (event?.type !== "uiAction") return;
-        if (event.payload.action === "dataWiped") {
-          cleanUpAfterWipe();
-          wiped.current?.();
-        }
+        if (event.payload.action === "dataWiped") cleanUpAfterWipe();
         else if (windowLabel() === "overlay") applyOverlayAction(event.payload.action);
       }),
     ];

@@ -2,6 +2,7 @@
 // that feed it, and the view of its phase.
 import { useEffect, useReducer, useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
+import { onDataWipe } from "../../foundation/data-wipe";
 import { Channel } from "../../foundation/client/channel";
 import {
   practiceCancel, practiceFeedback, practiceFinish, practiceFollowUp, practicePlan, practiceQuestions, practiceRecord, practiceSaveRun,
@@ -15,9 +16,9 @@ import { assistantConfig, isManagedAccess, loadAssistantConfig } from "../../fou
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { useStore } from "../../foundation/store/use-store";
 import { usePageBoot } from "../../foundation/use-page-boot";
-import { usePageEvents } from "../../features/page-events/use-page-events";
 import { BrandMark } from "../../shell/BrandMark";
 import { installPageTexts } from "../dictionary";
+import { usePageEvents } from "../page-events/use-page-events";
 import { HistoryView } from "./HistoryView";
 import { currentQuestion, initialRoom, practiceRoom, runToSave, wantsFollowUp, type PracticeRoom } from "./practice-room";
 import { speakQuestion } from "./question-voice";
@@ -30,6 +31,10 @@ import type { PortraitVariant } from "./voice-choice";
 import "./practice.css";
 
 installPageTexts();
+
+// The open run, forgotten when the user's data is wiped.
+let resetRun: (() => void) | null = null;
+onDataWipe(() => resetRun?.());
 
 const onDeviceVoices = () => (window as { __PARLUNE_IPC__?: { onDeviceVoices?: boolean } }).__PARLUNE_IPC__?.onDeviceVoices === true;
 const newIdentity = () => ({ id: crypto.randomUUID(), startedAt: Date.now() });
@@ -64,14 +69,18 @@ function PracticeRoomPage() {
   const inRoom = room.phase === "room";
   const current = currentQuestion(room);
 
-  usePageEvents(() => {
+  usePageEvents();
+  useEffect(() => {
     // The user's data is gone: no run of it may be saved afterwards.
-    setCamera(false);
-    setNote("");
-    setNotice("");
-    setTyping(false);
-    dispatch({ type: "wipe", locale });
-  });
+    resetRun = () => {
+      setCamera(false);
+      setNote("");
+      setNotice("");
+      setTyping(false);
+      dispatch({ type: "wipe", locale });
+    };
+    return () => void (resetRun = null);
+  }, [locale]);
 
   useEffect(() => {
     alive.current = true;
