@@ -1,6 +1,7 @@
-// The profile hub and the teleprompter script library in the real program: a
-// profile with a script and a plan that names it as its introduction, each view
-// reached with real clicks and photographed in both languages.
+// The profile hub, the teleprompter script library and the preparation return
+// banner in the real program: a profile with a script and a plan that names it
+// as its introduction, each view reached with real clicks and photographed in
+// both languages.
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,17 @@ TEST(ScriptLibrary, HubLibraryAndPlanIntroductionInBothLanguages) {
       driver.reload("localStorage.setItem('mirtoai_locale', '" + locale + "');");
       driver.wait_for("document.documentElement.lang === '" + locale +
                       "' && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+      // A preflight's hand-back stored by another window: the banner opens the profile at its facts.
+      driver.evaluate("localStorage.setItem('parlune_preparation_v1', JSON.stringify({ id: crypto.randomUUID(), "
+                      "target: 'profile', profileId: '3e5a7c9b-2d4f-4a6c-8e0b-1d3f5a7c9e2b', planId: null, "
+                      "field: 'resumeDigest', createdAt: Date.now() })); "
+                      "window.dispatchEvent(new StorageEvent('storage', { key: 'parlune_preparation_v1' })); return true;");
+      driver.wait_for("document.querySelector('.preparation-banner') && "
+                      "document.activeElement?.getAttribute('data-preparation-field') === 'resumeDigest'");
+      driver.screenshot(shot("settings-return-banner-" + locale + ".png"));
+      driver.click(".preparation-banner button");
+      driver.wait_for("!document.querySelector('.preparation-banner') && document.querySelector('[data-guide-page=\"workspace\"]')");
+
       driver.click("[data-tab='profile']");
       driver.wait_for("document.querySelector('.profile-hub-tabs button[aria-pressed=\"true\"]') && "
                       "document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri'");
