@@ -1,5 +1,6 @@
 #include "support/http_peer.h"
 
+#include <set>
 #include <stdexcept>
 
 namespace parlune::test {
@@ -60,13 +61,18 @@ std::optional<std::string> ChunkFeed::next(End& end) {
   return piece;
 }
 
-HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int port) {
+HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int port, KeepAlive keep_alive) {
   if (scheme == Scheme::Https) {
     certificate_ = std::make_unique<SelfSignedCertificate>(names);
-    server_ = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
+    auto tls = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
+    SSL_CTX_set_app_data(tls->ssl_context(), this);
+    SSL_CTX_set_info_callback(tls->ssl_context(), &HttpPeer::on_tls_state);
+    server_ = std::move(tls);
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
+  // No wait for a next request: the connection closes as soon as the response is out.
+  if (keep_alive == KeepAlive::Close) server_->set_keep_alive_timeout(0);
   // The server asks for its workers once it is running, which is when stop() works.
   server_->new_task_queue = [this] {
     {
@@ -157,6 +163,19 @@ void HttpPeer::hold() const {
 std::vector<PeerRequest> HttpPeer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::size_t HttpPeer::connections() const {
+  std::lock_guard lock(mutex_);
+  std::set<int> ports;
+  for (const auto& request : requests_) ports.insert(request.remote_port);
+  return ports.size();
+}
+
+void HttpPeer::on_tls_state(const SSL* ssl, int where, int) {
+  if ((where & SSL_CB_HANDSHAKE_DONE) == 0) return;
+  auto* peer = static_cast<HttpPeer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+  ++peer->handshakes_;
 }
 
 bool HttpPeer::wait_for_requests(std::size_t count, std::chrono::milliseconds limit) const {

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -62,8 +63,13 @@ class HttpPeer {
  public:
   enum class Scheme { Http, Https };
 
+  // Whether a connection stays open after its response, for the next request
+  // (Close: the peer closes it at once, without saying so in the response).
+  enum class KeepAlive { Keep, Close };
+
   // An Https peer's certificate also names the given hosts; port 0 takes any free port.
-  explicit HttpPeer(Scheme scheme = Scheme::Http, const std::vector<std::string>& names = {}, int port = 0);
+  explicit HttpPeer(Scheme scheme = Scheme::Http, const std::vector<std::string>& names = {}, int port = 0,
+                    KeepAlive keep_alive = KeepAlive::Keep);
   ~HttpPeer();
   HttpPeer(const HttpPeer&) = delete;
   HttpPeer& operator=(const HttpPeer&) = delete;
@@ -94,6 +100,10 @@ class HttpPeer {
   void hold() const;
 
   std::vector<PeerRequest> requests() const;
+  // The TCP connections the requests so far came on.
+  std::size_t connections() const;
+  // The TLS handshakes an Https peer has completed, resumed ones included.
+  int handshakes() const { return handshakes_.load(); }
   // Waits until at least count requests have arrived; false when limit passed first.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
@@ -106,7 +116,10 @@ class HttpPeer {
 
   void serve(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
 
+  static void on_tls_state(const SSL* ssl, int where, int value);
+
   std::unique_ptr<SelfSignedCertificate> certificate_;
+  std::atomic<int> handshakes_{0};
   std::unique_ptr<httplib::Server> server_;
   std::string origin_;
   std::thread thread_;
