@@ -7,7 +7,7 @@ import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
-import { Modal } from "../../../features/components/Modal";
+import { Modal } from "../../../foundation/components/Modal";
 
 export const stealthPromptKey = "parlune_stealth_prompt";
 
