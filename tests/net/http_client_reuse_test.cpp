@@ -80,7 +80,7 @@ TEST(HttpClientReuse, AConnectionVerifiedForOtherRootsIsNeverReused) {
 }
 
 TEST(HttpClientReuse, APeerClosingItsKeptConnectionsGoesUnnoticed) {
-  HttpPeer peer(HttpPeer::Scheme::Https, {}, 0, HttpPeer::KeepAlive::Close);
+  HttpPeer peer(HttpPeer::Scheme::Https);
   serve_events(peer);
   HttpClient client({.trusted_ca_pem = peer.certificate_pem()});
 
@@ -88,6 +88,7 @@ TEST(HttpClientReuse, APeerClosingItsKeptConnectionsGoesUnnoticed) {
     auto body = read_until_done(client, peer.url("/v1/responses"));
     ASSERT_TRUE(body) << "answer " << answer << ": " << body.error().message;
     EXPECT_NE(body->find("Hello"), std::string::npos);
+    peer.close_kept_connections();
   }
   EXPECT_EQ(peer.requests().size(), 3u);
   EXPECT_EQ(peer.connections(), 3u);

@@ -1,5 +1,8 @@
 #include "support/http_peer.h"
 
+#include <sys/socket.h>
+
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -61,7 +64,7 @@ std::optional<std::string> ChunkFeed::next(End& end) {
   return piece;
 }
 
-HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int port, KeepAlive keep_alive) {
+HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int port) {
   if (scheme == Scheme::Https) {
     certificate_ = std::make_unique<SelfSignedCertificate>(names);
     auto tls = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
@@ -71,8 +74,11 @@ HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int por
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
-  // No wait for a next request: the connection closes as soon as the response is out.
-  if (keep_alive == KeepAlive::Close) server_->set_keep_alive_timeout(0);
+  // A response's head and its first piece go out in separate writes: without this,
+  // the second waits for the client's delayed acknowledgement (some 40 ms).
+  server_->set_tcp_nodelay(true);
+  // A connection serves any number of requests, not the library's five.
+  server_->set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
   // The server asks for its workers once it is running, which is when stop() works.
   server_->new_task_queue = [this] {
     {
@@ -172,10 +178,24 @@ std::size_t HttpPeer::connections() const {
   return ports.size();
 }
 
+int HttpPeer::handshakes() const {
+  std::lock_guard lock(mutex_);
+  return handshakes_;
+}
+
+void HttpPeer::close_kept_connections() {
+  std::lock_guard lock(mutex_);
+  // The server's worker sees the end of its socket and closes it.
+  for (int socket : tls_sockets_) shutdown(socket, SHUT_RDWR);
+  tls_sockets_.clear();
+}
+
 void HttpPeer::on_tls_state(const SSL* ssl, int where, int) {
   if ((where & SSL_CB_HANDSHAKE_DONE) == 0) return;
   auto* peer = static_cast<HttpPeer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+  std::lock_guard lock(peer->mutex_);
   ++peer->handshakes_;
+  peer->tls_sockets_.push_back(SSL_get_fd(ssl));
 }
 
 bool HttpPeer::wait_for_requests(std::size_t count, std::chrono::milliseconds limit) const {

@@ -5,7 +5,6 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -63,13 +62,8 @@ class HttpPeer {
  public:
   enum class Scheme { Http, Https };
 
-  // Whether a connection stays open after its response, for the next request
-  // (Close: the peer closes it at once, without saying so in the response).
-  enum class KeepAlive { Keep, Close };
-
   // An Https peer's certificate also names the given hosts; port 0 takes any free port.
-  explicit HttpPeer(Scheme scheme = Scheme::Http, const std::vector<std::string>& names = {}, int port = 0,
-                    KeepAlive keep_alive = KeepAlive::Keep);
+  explicit HttpPeer(Scheme scheme = Scheme::Http, const std::vector<std::string>& names = {}, int port = 0);
   ~HttpPeer();
   HttpPeer(const HttpPeer&) = delete;
   HttpPeer& operator=(const HttpPeer&) = delete;
@@ -103,7 +97,10 @@ class HttpPeer {
   // The TCP connections the requests so far came on.
   std::size_t connections() const;
   // The TLS handshakes an Https peer has completed, resumed ones included.
-  int handshakes() const { return handshakes_.load(); }
+  int handshakes() const;
+  // An Https peer closes every connection it has kept open, as a service does
+  // with idle ones, without a word to the client.
+  void close_kept_connections();
   // Waits until at least count requests have arrived; false when limit passed first.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
@@ -119,7 +116,8 @@ class HttpPeer {
   static void on_tls_state(const SSL* ssl, int where, int value);
 
   std::unique_ptr<SelfSignedCertificate> certificate_;
-  std::atomic<int> handshakes_{0};
+  int handshakes_ = 0;             // guarded by mutex_
+  std::vector<int> tls_sockets_{};  // guarded by mutex_
   std::unique_ptr<httplib::Server> server_;
   std::string origin_;
   std::thread thread_;
