@@ -18,6 +18,7 @@
 
 namespace parlune::engines {
 
+using ai::credentials_access;
 using preferences::TranscriptionEngine;
 
 Result<ManagedSessionContext, lib::AppError> prepare_managed_session(std::shared_ptr<account::AccountState> account,
@@ -34,16 +35,6 @@ Result<ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHan
   auto account = app.states().find<account::AccountState>();
   if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
   return prepare_managed_session(std::move(account));
-}
-
-ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
-                                      secrets::ProviderId provider) {
-  const bool groq = provider == secrets::ProviderId::groq;
-  auto base = credentials->provider_base_url(groq);
-  return ai::ProviderAccess{base ? base->text : std::string(),
-                            [credentials = std::move(credentials), groq] {
-                              return credentials->provider_authorization(groq);
-                            }};
 }
 
 Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app,

@@ -11,7 +11,6 @@
 #include "account/account_state.h"
 #include "ai/model_config.h"
 #include "ai/traits/chat_provider.h"
-#include "ai/traits/provider_access.h"
 #include "ai/traits/transcription_provider.h"
 #include "base/result.h"
 #include "lib/app_error.h"
@@ -43,9 +42,6 @@ Result<ManagedSessionContext, lib::AppError> prepare_managed_session(std::shared
 Result<ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app);
 
 // One service through the shared credentials: the key is read at every request.
-ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
-                                      secrets::ProviderId provider);
-
 // The checks of a local engine that need no model file: its path resolves and
 // the processor can run it.
 Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app, preferences::LocalWhisperModel model);

@@ -38,6 +38,9 @@ Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const rt::Can
   if (!base) return unexpected(lib::map_secret_error(std::move(base.error())));
   ai::ProviderAccess access{base->text,
                             [credentials, use_groq] { return credentials->provider_authorization(use_groq); }};
+#ifdef PARLUNE_TESTING
+  access.trusted_ca_pem = std::string(credentials->trusted_ca_pem());
+#endif
   if (use_groq) {
     return TextEngine{std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), ai::kGroqChatModel,
                                                                     std::nullopt, true),
