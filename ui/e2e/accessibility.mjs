@@ -95,6 +95,12 @@ await check("settings: every tab and section, in both languages, meets the contr
       await page.locator("[data-tab='interviews']").click();
       await page.locator(".agenda-empty button").click();
       found.push(...(await audit(page, `settings plan form ${locale}`)));
+      // The new plan is an unsaved draft, so closing the window asks first.
+      assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
+      await page.getByRole("dialog").waitFor();
+      found.push(...(await audit(page, `settings close guard ${locale}`)));
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog").waitFor({ state: "detached" });
       await page.getByRole("button", { name: word(locale, "Company", "Perusahaan"), exact: true }).click();
       await page.locator(".agenda-empty button").click();
       found.push(...(await audit(page, `settings company form ${locale}`)));
