@@ -95,6 +95,12 @@ await check("settings: every tab and section, in both languages, meets the contr
       await page.locator("[data-tab='interviews']").click();
       await page.locator(".agenda-empty button").click();
       found.push(...(await audit(page, `settings plan form ${locale}`)));
+      // The new plan is an unsaved draft, so closing the window asks first.
+      assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
+      await page.getByRole("dialog").waitFor();
+      found.push(...(await audit(page, `settings close guard ${locale}`)));
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog").waitFor({ state: "detached" });
       await page.getByRole("button", { name: word(locale, "Company", "Perusahaan"), exact: true }).click();
       await page.locator(".agenda-empty button").click();
       found.push(...(await audit(page, `settings company form ${locale}`)));
@@ -174,7 +180,7 @@ await check("the overlay in each mode with its panels, on its own dark surface, 
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
-await check("the practice page's set-up, in both languages", async () => {
+await check("the practice page's set-up and history, in both languages", async () => {
   const host = await startSetUpTestHost(hostBinary);
   const found = [];
   try {
@@ -182,6 +188,9 @@ await check("the practice page's set-up, in both languages", async () => {
       const { page, context } = await open(host, "practice.html", { locale, viewport: { width: 1280, height: 800 } });
       await page.locator("main, .practice-page").first().waitFor();
       found.push(...(await audit(page, `practice ${locale}`)));
+      await page.getByRole("button", { name: word(locale, "Practice history", "Riwayat latihan"), exact: true }).click();
+      await page.getByRole("heading", { name: word(locale, "Practice history", "Riwayat latihan") }).waitFor();
+      found.push(...(await audit(page, `practice history ${locale}`)));
       await context.close();
     }
   } finally {
