@@ -33,6 +33,8 @@ AppError map_secret_error(secrets::CredentialError error) {
 AppError map_provider_error(ai::ProviderError error) {
   using Kind = ai::ProviderError::Kind;
   switch (error.kind) {
+    case Kind::NoApiKey:
+      return lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", secrets::provider_display_name(error.provider));
     case Kind::RateLimited: return lib::plain_error(lib::ErrorKind::RateLimited, "error.rate_limited");
     case Kind::Timeout: return lib::plain_error(lib::ErrorKind::Timeout, "error.timeout");
     case Kind::Unauthorized: return lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized");

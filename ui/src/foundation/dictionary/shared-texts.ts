@@ -1,5 +1,7 @@
 // English forms of the Indonesian texts of the shared stores and components.
 export const sharedTexts: Record<string, string> = {
+  "Tidak tersedia di desktop ini: berbagi layar dan rekaman tetap menampilkan jendela ini.":
+    "Not available on this desktop: screen shares and recordings show this window.",
   "Referensi sesi": "Session references",
   "Pilih profil dahulu.": "Select a profile first.",
   "Maks. 3 | berlaku pada jawaban berikutnya": "Up to 3 | applies to the next response",

@@ -1,10 +1,12 @@
 // Asks once, inside the desktop program, whether to hide the overlay from
-// screen capture; shown only after the window mode is known and while it is off.
+// screen capture; shown only after the window mode is known and while it is off,
+// and never on a desktop that cannot give the protection.
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { getWindowMode, setWindowMode } from "../../../foundation/client/commands";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { captureProtectionAvailable } from "../../../foundation/platform/platform-facts";
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
 import { Modal } from "../../../features/components/Modal";
@@ -32,7 +34,7 @@ export function StealthPrompt() {
   const t = useTranslator();
   const stealth = useStore(liveSession, (s) => s.isStealth);
   const [modeKnown, setModeKnown] = useState(false);
-  const [open, setOpen] = useState(() => insideDesktop() && !promptAnswered());
+  const [open, setOpen] = useState(() => insideDesktop() && captureProtectionAvailable() && !promptAnswered());
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
 
