@@ -10,11 +10,11 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
-import { SessionReferences } from "../session-options/SessionReferences";
+import { SessionReferences } from "./SessionReferences";
 import {
   closeKnowledge, editKnowledge, knowledge, knowledgeGeneration, knowledgeKinds, loadKnowledge, maxReferenceText,
   maxReferenceTitle, newKnowledgeDocument, openKnowledge, settleKnowledgeSave, type KnowledgeDocument, type KnowledgeKind,
-} from "../stores/knowledge";
+} from "../../foundation/stores/knowledge";
 import { useProfileKnowledge } from "./use-profile-knowledge";
 import "./references.css";
 

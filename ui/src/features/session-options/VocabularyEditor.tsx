@@ -4,7 +4,7 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
-import { preferences } from "../stores/preferences";
+import { preferences } from "../../foundation/stores/preferences";
 import { parseTerms, vocabularyLimit } from "./vocabulary";
 
 export function VocabularyEditor() {

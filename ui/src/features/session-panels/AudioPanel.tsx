@@ -12,9 +12,9 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
-import { Switch } from "../components";
-import type { SavePendingHandle } from "../components/save-pending";
-import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../stores/audio-draft";
+import { Switch } from "../../foundation/components";
+import type { SavePendingHandle } from "../../foundation/components/save-pending";
+import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../../foundation/stores/audio-draft";
 import "./session-panels.css";
 
 type Probe = AppEvents["audio-probe"];

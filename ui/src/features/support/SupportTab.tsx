@@ -10,7 +10,7 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { useStore } from "../../foundation/store/use-store";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
-import { account, loadAccount } from "../stores/account";
+import { account, loadAccount } from "../../foundation/stores/account";
 import { countChars, maxBodyChars, validContact, validSubject } from "./contact";
 import "./support.css";
 import { isOpenTicket, loadSupport, selectSupportTicket, support, type SupportDetail, type SupportTicket } from "./support-store";

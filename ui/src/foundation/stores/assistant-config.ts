@@ -11,6 +11,7 @@ import { createStore } from "../store/store";
 import { defaultAssistantConfig } from "./default-assistant-config";
 import { resetSession, sessionStopped } from "./live-session";
 import { setTeleprompterConfig } from "./ui-preferences";
+import { onDataWipe } from "../data-wipe";
 
 export interface AssistantConfigState {
   config: AssistantConfig;
@@ -92,8 +93,9 @@ export function takeAssistantConfigEvent(config: AssistantConfig): void {
 }
 
 /** After a data wipe: the built-in default, not loaded. */
-export function resetAssistantConfig(): void {
+function resetAssistantConfig(): void {
   assistantConfig.setState({ config: defaultAssistantConfig(currentLocale()), loaded: false });
 }
+onDataWipe(resetAssistantConfig);
 
 listenForPage("assistant-config", takeAssistantConfigEvent);

@@ -13,7 +13,7 @@ import { liveSession, setWindowModes } from "../../foundation/stores/live-sessio
 import {
   setBgOpacity, setOverlayHeight, setOverlayWidth, setTeleprompterConfig, setTextSize, uiPreferences,
 } from "../../foundation/stores/ui-preferences";
-import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { Switch, useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { AssistantControls } from "../../features/session-panels/AssistantControls";
 import { AudioPanel } from "../../features/session-panels/AudioPanel";
 import { InterviewPlanPicker } from "../../features/session-panels/InterviewPlanPicker";

@@ -16,9 +16,9 @@ import { liveSession, sessionFinalizing, setGenerationError, setWindowModes } fr
 import {
   setIsCompactTicker, setOverlayDock, setOverlayHeight, setOverlayWidth, toggleCompactTicker, togglePanicMode, uiPreferences,
 } from "../../foundation/stores/ui-preferences";
-import { useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { startLiveSession } from "../../features/session-start/preflight";
-import { account, preferences } from "../../features/stores";
+import { account, preferences } from "../../foundation/stores";
 import { HeaderPickers } from "./HeaderPickers";
 import { PipelineIndicator } from "./PipelineIndicator";
 import { pressSessionButton, sessionButton } from "./session-button";

@@ -7,6 +7,7 @@ import { t } from "../../i18n/translate";
 import { assistantConfig } from "../assistant-config";
 import { defaultAssistantConfig } from "../default-assistant-config";
 import { initialLiveSession, liveSession } from "./state";
+import { onDataWipe } from "../../data-wipe";
 
 export interface FrameClock {
   request(callback: () => void): number;
@@ -129,3 +130,4 @@ export function resetSession(): void {
     true,
   );
 }
+onDataWipe(resetSession);

@@ -10,7 +10,7 @@ import { liveSession, setWindowModes } from "../../../foundation/stores/live-ses
 import {
   setBgOpacity, setOverlayHeight, setOverlayWidth, setTextSize, uiPreferences,
 } from "../../../foundation/stores/ui-preferences";
-import { Switch } from "../../../features/components/Switch";
+import { Switch } from "../../../foundation/components/Switch";
 import { PrivateCursorSwitch } from "../../../features/session-options/PrivateCursorSwitch";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
 import { resetOverlay } from "./reset-overlay";

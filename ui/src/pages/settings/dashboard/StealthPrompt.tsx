@@ -9,7 +9,7 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { captureProtectionAvailable } from "../../../foundation/platform/platform-facts";
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
-import { Modal } from "../../../features/components/Modal";
+import { Modal } from "../../../foundation/components/Modal";
 
 export const stealthPromptKey = "parlune_stealth_prompt";
 

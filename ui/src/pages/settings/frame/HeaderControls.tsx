@@ -12,8 +12,8 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing, setWindowModes } from "../../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
-import { Modal } from "../../../features/components/Modal";
-import { Switch } from "../../../features/components/Switch";
+import { Modal } from "../../../foundation/components/Modal";
+import { Switch } from "../../../foundation/components/Switch";
 
 /** Loads the profiles and the overlay's window modes for the header, once per mount. */
 export function useHeaderLoads(onError: (text: string) => void): void {

@@ -18,7 +18,7 @@ import { assistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
 import { assistantModes } from "../../../features/session-options/modes";
-import { interviews, loadInterviews } from "../../../features/stores/interviews";
+import { interviews, loadInterviews } from "../../../foundation/stores/interviews";
 import { AiUpdateControls, useAiUpdate } from "./AiUpdate";
 import type { MeetingItem } from "./board";
 import { clip } from "./board";

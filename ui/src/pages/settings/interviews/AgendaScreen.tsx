@@ -17,12 +17,12 @@ import { scheduleText } from "../../../features/schedule-time/schedule-time";
 import {
   applyPlan, editCompany, editPlan, interviews, loadInterviews, newCompany, newInterviewPlan, removeCompany, removePlan,
   saveCompany, savePlan,
-} from "../../../features/stores/interviews";
+} from "../../../foundation/stores/interviews";
 import { SectionHeader } from "../frame/SectionHeader";
-import { Slot } from "../frame/Slot";
 import { PlanForm } from "./PlanForm";
 import { duplicatePlan, isInactive, isInterviewLike, listedPlans, statusLabel } from "./plans";
 import "./agenda.css";
+import { CompanyForm } from "../../../features/company-research/CompanyForm";
 
 export function AgendaScreen() {
   const t = useTranslator();
@@ -222,7 +222,7 @@ export function AgendaScreen() {
                 <h3>{t("Profil perusahaan")}</h3>
                 <span className="agenda-state">{t(companyDirty ? "Belum disimpan" : "Tersimpan")}</span>
               </header>
-              <Slot name="companyForm" company={company} disabled={busy} onChange={(patch: Partial<CompanyProfile>) => {
+              <CompanyForm company={company} disabled={busy} onChange={(patch: Partial<CompanyProfile>) => {
                 const current = interviews.getState().companyDrafts[company.id]?.value ?? company;
                 editCompany({ ...current, ...patch });
               }} />

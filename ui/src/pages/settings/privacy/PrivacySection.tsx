@@ -9,10 +9,10 @@ import { useLocale } from "../../../foundation/i18n/use-locale";
 import { Select } from "../../../foundation/controls/select/Select";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess } from "../../../foundation/stores/assistant-config";
-import { Switch } from "../../../features/components/Switch";
+import { Switch } from "../../../foundation/components/Switch";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
-import { Slot } from "../frame/Slot";
 import { confirmationWord, retentionChoices, savePrivacyChoices, type PrivacyChoices } from "./privacy-form";
+import { PrivacyPanel } from "../../../features/privacy/PrivacyPanel";
 
 function SwitchRow({ title, hint, checked, onChange }: { title: string; hint: string; checked: boolean; onChange: (on: boolean) => void }) {
   const t = useTranslator();
@@ -84,7 +84,7 @@ export function PrivacySection() {
     <section className="settings-section" data-guide="privacy">
       <SectionHeader eyebrow="PRIVASI & DATA" title="Anda yang memegang kendali." text="Tentukan apa yang disimpan dan pahami apa yang dikirim." />
       <SectionNotice error={error} success={success} />
-      <Slot name="privacyPanel" />
+      <PrivacyPanel />
       <div className="panel">
         <h3>{t("Pemrosesan audio")}</h3>
         <p className="setting-hint">

@@ -11,12 +11,12 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useLocale } from "../../../foundation/i18n/use-locale";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { newProfile } from "../../../foundation/stores/profiles";
-import { keepProfileDraft, profileDrafts } from "../../../features/stores/profile-drafts";
-import type { SavePendingHandle } from "../screens";
+import { keepProfileDraft, profileDrafts } from "../../../foundation/stores/profile-drafts";
 import { AiImportPanel } from "./AiImportPanel";
 import { joinParagraphs } from "./ai-import";
 import { budgetLine, budgetWatched, isBlankBudget, type TokenBudget } from "./budget";
 import { importablePath, insideZone } from "./import-zone";
+import type { SavePendingHandle } from "../../../foundation/components/save-pending";
 
 const budgetDelayMs = 350;
 

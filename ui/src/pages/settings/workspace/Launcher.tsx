@@ -11,7 +11,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
-import { StatusPill } from "../../../features/components/StatusPill";
+import { StatusPill } from "../../../foundation/components/StatusPill";
 import { guide } from "../../../features/guide/guide-store";
 import { LanguagePicker } from "../../../features/session-options/LanguagePicker";
 import { modeIcons } from "../../../features/session-options/mode-icons";
@@ -19,9 +19,13 @@ import { answerLanguageLabel, modeEntry } from "../../../features/session-option
 import { TranslationPicker } from "../../../features/session-options/TranslationPicker";
 import { startLiveSession } from "../../../features/session-start/preflight";
 import { loopbackAvailable, sessionReadiness, type LocalModelStatus } from "../../../features/session-start/readiness";
-import { account, loadAccount, loadPreferences, preferences } from "../../../features/stores";
+import { account, loadAccount, loadPreferences, preferences } from "../../../foundation/stores";
 import { tabOffered } from "../frame/navigation";
-import { hasSlot, Slot } from "../frame/Slot";
+import { ScriptLibrary } from "../../../features/teleprompter/ScriptLibrary";
+import { AssistantControls } from "../../../features/session-panels/AssistantControls";
+import { InterviewPlanPicker } from "../../../features/session-panels/InterviewPlanPicker";
+import { SessionPresets } from "../../../features/session-panels/SessionPresets";
+import { SharingSwitch } from "../../../features/privacy/SharingSwitch";
 import { singleCheck } from "./readiness-check";
 import type { AssistantConfig } from "../../../foundation/client/records";
 
@@ -127,7 +131,7 @@ export function Launcher() {
     saveAssistantConfig(patch).catch((e: unknown) => setError(scrubbedErrorText(e))).finally(() => setSaving(false));
   }
 
-  if (teleprompter) return <Slot name="scriptLibrary" />;
+  if (teleprompter) return <ScriptLibrary />;
 
   const setupTarget = checkDone && !readiness.ready ? readiness.target : null;
   let button;
@@ -210,25 +214,21 @@ export function Launcher() {
         <span className="setting-hint launcher-detail">{detail}</span>
         {button}
       </div>
-      {interviewLike && hasSlot("interviewPlanPicker") && (
+      {interviewLike && (
         <details className="panel" open={touring || undefined}>
           <summary>{t("Rencana wawancara")} <span className="setting-hint">{config.interviewPlanId ? t("Dipilih") : t("Opsional")}</span></summary>
-          <Slot name="interviewPlanPicker" />
+          <InterviewPlanPicker />
         </details>
       )}
-      {hasSlot("assistantControls") && (
-        <details className="panel" open={touring || undefined}>
-          <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
-          <Slot name="assistantControls" withModes={false} />
-        </details>
-      )}
-      {hasSlot("sessionPresets") && (
-        <details className="panel" data-guide="presets" open={touring || undefined}>
-          <summary>{t("Preset sesi")}</summary>
-          <Slot name="sessionPresets" />
-        </details>
-      )}
-      {interviewLike && <Slot name="sharingSwitch" />}
+      <details className="panel" open={touring || undefined}>
+        <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
+        <AssistantControls withModes={false} />
+      </details>
+      <details className="panel" data-guide="presets" open={touring || undefined}>
+        <summary>{t("Preset sesi")}</summary>
+        <SessionPresets />
+      </details>
+      {interviewLike && <SharingSwitch />}
     </section>
   );
 }

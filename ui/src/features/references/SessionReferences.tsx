@@ -7,8 +7,8 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../foundation/stores/live-session";
-import { useProfileKnowledge } from "../references/use-profile-knowledge";
-import { knowledge, knowledgeKinds, maxSessionReferences } from "../stores/knowledge";
+import { useProfileKnowledge } from "./use-profile-knowledge";
+import { knowledge, knowledgeKinds, maxSessionReferences } from "../../foundation/stores/knowledge";
 const selectionHint =
   "Potongan relevan dari maksimal tiga referensi dipilih di perangkat, hingga sekitar 2.000 token. Tidak menambah permintaan AI.";
 
