@@ -1,5 +1,7 @@
 #include "lib/error_conversions.h"
 
+#include <spdlog/spdlog.h>
+
 #include "presets/preset_texts.h"
 
 namespace parlune::lib {
@@ -45,6 +47,11 @@ AppError map_provider_error(ai::ProviderError error) {
     case Kind::Cancelled: return lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled");
   }
   return internal_error();
+}
+
+AppError network_error(std::string_view detail) {
+  spdlog::warn("Online service unreachable detail={}", detail);
+  return lib::plain_error(lib::ErrorKind::Network, "error.Network");
 }
 
 AppError window_error(std::string display_text) {

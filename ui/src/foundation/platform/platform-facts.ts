@@ -1,7 +1,7 @@
 // What the program says about the platform, read from the bridge at boot: the
 // column of the platform words the texts take, and whether this desktop can
 // keep a window out of screen capture.
-import { currentBridge } from "../bridge/bridge";
+import { currentBridge, type BridgePlatform } from "../bridge/bridge";
 
 export type PlatformWordsColumn = "windows" | "linux";
 
@@ -13,8 +13,17 @@ export interface PlatformFacts {
 // A bridge that does not say claims no protection.
 const unknown: PlatformFacts = { words: "linux", captureProtection: false };
 
+// The bridge's own facts; the desktop and the test host also leave them on the
+// page's global object, for tables read before the bridge is installed.
+function bridgeFacts(): BridgePlatform | undefined {
+  if (currentBridge()) return currentBridge()?.platform;
+  if (typeof window === "undefined") return undefined;
+  const global = window as { __PARLUNE_BRIDGE__?: { platform?: BridgePlatform }; __PARLUNE_IPC__?: { platform?: BridgePlatform } };
+  return global.__PARLUNE_BRIDGE__?.platform ?? global.__PARLUNE_IPC__?.platform;
+}
+
 export function platformFacts(): PlatformFacts {
-  const facts = currentBridge()?.platform;
+  const facts = bridgeFacts();
   return {
     words: facts?.words === "windows" ? "windows" : unknown.words,
     captureProtection: facts?.captureProtection === true,

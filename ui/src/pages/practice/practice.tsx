@@ -22,6 +22,7 @@ import {
 } from "./run-records";
 import { chooseVoice, portraitVariant, type PortraitVariant } from "./voice-choice";
 import "./practice.css";
+import { platformText, platformTextIn } from "../../foundation/platform/platform-words";
 
 type State = "setup" | "preparing" | "history" | "speaking" | "opening" | "recording" | "processing" | "ready" | "review";
 const roomStates: State[] = ["speaking", "opening", "recording", "processing", "ready"];
@@ -600,7 +601,7 @@ function PracticeRoomPage() {
               {t("Suara pewawancara", "Interviewer voice")}
               <select disabled={blocked} value={voiceChoice} onChange={(e) => setVoiceChoice(e.target.value as "online" | "windows")}>
                 <option value="online">Natural (online)</option>
-                <option value="windows">{t("Suara Windows", "Windows voice")}</option>
+                <option value="windows">{t(platformText("systemVoice"), platformTextIn("systemVoice", "en-US"))}</option>
               </select>
             </label>
           )}

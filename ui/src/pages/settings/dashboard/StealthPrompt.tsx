@@ -10,6 +10,7 @@ import { captureProtectionAvailable } from "../../../foundation/platform/platfor
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
 import { Modal } from "../../../foundation/components/Modal";
+import { platformText } from "../../../foundation/platform/platform-words";
 
 export const stealthPromptKey = "parlune_stealth_prompt";
 
@@ -66,7 +67,7 @@ export function StealthPrompt() {
 
   return (
     <Modal title={t("Aktifkan stealth overlay?")} onClose={close}>
-      <p>{t("Stealth menyembunyikan overlay dari tangkapan layar yang didukung Windows. Anda bisa mengubahnya lewat header kapan saja.")}</p>
+      <p>{t(platformText("stealthOffer"))}</p>
       {error && <p className="notice notice-error" role="alert">{error}</p>}
       <div className="modal-actions">
         <button type="button" className="button button-secondary" disabled={busy} onClick={close}>{t("Nanti saja")}</button>
