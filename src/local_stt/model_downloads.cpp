@@ -88,6 +88,7 @@ Result<void, lib::AppError> download_local_model_task(lib::AppHandle& app, Local
   net::Request request{.url = catalog->download_url(model)};
   auto head = client.stream(request, handler, token);
   if (failure) return unexpected(local_model_error(std::move(*failure)));
+  if (!head && head.error().kind == net::HttpErrorKind::Redirect) return unexpected(local_model_error(head.error().message));
   if (!head) return unexpected(lib::network_error(head.error().message));
   if (std::fflush(file.get()) != 0) return unexpected(local_model_error(errno_text()));
   if (std::fclose(file.release()) != 0) return unexpected(local_model_error(errno_text()));

@@ -35,7 +35,8 @@ TEST(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
   ASSERT_TRUE(host.started()) << host.output();
   auto client = host.client();
   auto invoke = [&](const std::string& name, const json& body) {
-    auto response = client.Post("/invoke/" + name, body.dump(), "application/json");
+    const std::string window = name.starts_with("practice_") ? "practice" : "settings";
+    auto response = client.Post("/invoke/" + name, {{"X-Parlune-Window", window}}, body.dump(), "application/json");
     EXPECT_TRUE(response) << name;
     return response ? std::pair{response->status, response->body} : std::pair{0, std::string()};
   };
@@ -69,8 +70,8 @@ TEST(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
       {"job_analysis_start",
        {{"request",
          {{"planId", kPlanId}, {"language", "en-US"}, {"requestId", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"force", false}}}}},
-      {"practice_follow_up", {{"language", "en-US"}, {"focus", "Go"}, {"turns", turns}, {"planned", json::array()}}},
-      {"practice_feedback", {{"turns", turns}, {"language", "en-US"}}},
+      {"practice_follow_up", {{"language", "en"}, {"focus", "Go"}, {"turns", turns}, {"planned", json::array()}}},
+      {"practice_feedback", {{"turns", turns}, {"language", "en"}}},
   };
   for (const auto& path : paths) {
     SCOPED_TRACE(path.command);
