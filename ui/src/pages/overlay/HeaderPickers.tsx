@@ -20,7 +20,7 @@ import { scriptStore } from "../../features/teleprompter/script-store";
 import { ScriptPicker } from "../../features/teleprompter/ScriptPicker";
 import { TranslationPicker } from "../../features/session-options/TranslationPicker";
 import { VocabularyEditor } from "../../features/session-options/VocabularyEditor";
-import { run } from "./Toolbar";
+import { run } from "./run-command";
 
 type Picker = "feature" | "language" | "model" | "profile" | "references" | "script";
 

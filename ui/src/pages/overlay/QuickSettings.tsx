@@ -24,7 +24,8 @@ import { PrivateCursorSwitch } from "../../features/session-options/PrivateCurso
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { ScriptPicker } from "../../features/teleprompter/ScriptPicker";
 import { TeleprompterQuickControls } from "../../features/teleprompter/TeleprompterQuickControls";
-import { resetLayout, run } from "./Toolbar";
+import { run } from "./run-command";
+import { resetLayout } from "./Toolbar";
 
 export const transparencyRange = { min: 5, max: 60 } as const;
 export const quickSettingsTabs = [

@@ -131,3 +131,10 @@ export function resetSession(): void {
   );
 }
 onDataWipe(resetSession);
+
+// A session belongs to one profile and one plan: when either changes, the page
+// starts afresh. The first configuration a page learns is no change.
+assistantConfig.subscribe(({ config }, previous) => {
+  if (!previous.loaded) return;
+  if (config.profileId !== previous.config.profileId || config.interviewPlanId !== previous.config.interviewPlanId) resetSession();
+});

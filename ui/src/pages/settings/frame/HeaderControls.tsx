@@ -14,6 +14,7 @@ import { liveSession, sessionFinalizing, setWindowModes } from "../../../foundat
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
 import { Modal } from "../../../foundation/components/Modal";
 import { Switch } from "../../../foundation/components/Switch";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 
 /** Loads the profiles and the overlay's window modes for the header, once per mount. */
 export function useHeaderLoads(onError: (text: string) => void): void {
@@ -30,15 +31,12 @@ export function ProfilePicker({ onError }: { onError: (text: string) => void }) 
   const profileId = useStore(assistantConfig, (s) => s.config.profileId);
   const running = useStore(liveSession, (s) => s.state !== "Stopped");
   const finalizing = useStore(liveSession, sessionFinalizing);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useBusyAction(onError);
   const [confirming, setConfirming] = useState<string | null | undefined>(undefined);
 
   function save(id: string | null): void {
     setConfirming(undefined);
-    setBusy(true);
-    saveAssistantConfig({ profileId: id })
-      .catch((error: unknown) => onError(scrubbedErrorText(error)))
-      .finally(() => setBusy(false));
+    void run(() => saveAssistantConfig({ profileId: id }));
   }
 
   function choose(value: string): void {
@@ -76,14 +74,9 @@ export function StealthSwitch({ onError }: { onError: (text: string) => void }) 
   const t = useTranslator();
   const protectable = captureProtectionAvailable();
   const stealth = useStore(liveSession, (s) => s.isStealth) && protectable;
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useBusyAction(onError);
 
-  function toggle(): void {
-    setBusy(true);
-    setWindowMode({ stealth: !stealth })
-      .then(setWindowModes, (error: unknown) => onError(scrubbedErrorText(error)))
-      .finally(() => setBusy(false));
-  }
+  const toggle = () => void run(async () => setWindowModes(await setWindowMode({ stealth: !stealth })));
 
   return (
     <label className="header-stealth" title={t(protectable ? "Sembunyikan overlay dari tangkapan layar" : noCaptureProtectionReason)}>

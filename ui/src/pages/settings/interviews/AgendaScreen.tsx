@@ -13,6 +13,7 @@ import { assistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { scheduleText } from "../../../features/schedule-time/schedule-time";
 import {
   applyPlan, editCompany, editPlan, interviews, loadInterviews, newCompany, newInterviewPlan, removeCompany, removePlan,
@@ -32,27 +33,12 @@ export function AgendaScreen() {
   const stored = useStore(profiles, (s) => s.profiles);
   const config = useStore(assistantConfig, (s) => s.config);
   const session = useStore(liveSession, (s) => sessionBusy(s));
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [message, setMessage] = useState("");
+  const { busy, error, setError, notice: message, setNotice: setMessage, run } = useBusyAction();
   const [confirming, setConfirming] = useState<string | null>(null);
 
   useEffect(() => {
     Promise.all([loadInterviews(), loadProfiles()]).catch((failure) => setError(scrubbedErrorText(failure)));
   }, []);
-
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setError("");
-    setMessage("");
-    try {
-      await work();
-    } catch (failure) {
-      setError(scrubbedErrorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const plansSection = store.section === "plans";
   const activeProfileId = config.profileId ?? null;

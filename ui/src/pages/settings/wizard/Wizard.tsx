@@ -10,6 +10,7 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, loadAssistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { setTeleprompterConfig } from "../../../foundation/stores/ui-preferences";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { BrandMark } from "../../../shell/BrandMark";
 import { account } from "../../../foundation/stores/account";
 import type { SavePendingHandle } from "../../../foundation/components/save-pending";
@@ -38,8 +39,7 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
   const signedIn = useStore(account, (s) => s.status?.signedIn === true);
   const [step, setStep] = useState<WizardStep>(1);
   const [managedFlow, setManagedFlow] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { busy, error, setError, run } = useBusyAction();
   const [keyStored, setKeyStored] = useState(false);
   const savePending = useRef<SavePendingHandle>({ current: null }).current;
 
@@ -49,18 +49,6 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
       secretStatus().then((keys) => setKeyStored(keys.some((k) => k.hasKey)), (e: unknown) => setError(scrubbedErrorText(e)));
     }
   }, []);
-
-  async function run(action: () => Promise<void>): Promise<void> {
-    setBusy(true);
-    setError("");
-    try {
-      await action();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setBusy(false);
-    }
-  }
 
   const complete = () => run(async () => {
     await completeSetup();

@@ -6,12 +6,12 @@ import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { listAudioDevices, localModelsStatus, showOverlay, stopSession } from "../../../foundation/client/commands";
 import { listen } from "../../../foundation/client/events";
 import { useTranslator } from "../../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
 import { StatusPill } from "../../../foundation/components/StatusPill";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { guide } from "../../../features/guide/guide-store";
 import { LanguagePicker } from "../../../features/session-options/LanguagePicker";
 import { modeIcons } from "../../../features/session-options/mode-icons";
@@ -43,9 +43,8 @@ export function Launcher() {
   const [checking, setChecking] = useState(insideDesktop());
   const [failed, setFailed] = useState(false);
   const [recheck, setRecheck] = useState(0);
-  const [saving, setSaving] = useState(false);
-  const [working, setWorking] = useState(false);
-  const [error, setError] = useState("");
+  const { busy: working, error, setError, run } = useBusyAction();
+  const { busy: saving, run: runSave } = useBusyAction(setError);
   const teleprompter = config.mode === "teleprompter";
   const touring = useStore(guide, (s) => s.progress.tourId !== null);
 
@@ -112,23 +111,14 @@ export function Launcher() {
   else if (idle && checkDone && readiness.reason && !readiness.ready) detail = t(readiness.reason);
   else if (idle && checkDone && readiness.ready && config.mode === "meeting" && !readiness.hasAnswer) detail = t("Transkrip saja");
 
-  async function startOrStop(): Promise<void> {
-    setWorking(true);
-    setError("");
-    try {
-      if (running) await stopSession();
-      else if (await startLiveSession()) await showOverlay();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setWorking(false);
-    }
-  }
+  const startOrStop = () => run(async () => {
+    if (running) await stopSession();
+    else if (await startLiveSession()) await showOverlay();
+  });
 
   function save(patch: Partial<AssistantConfig>): void {
-    setSaving(true);
     setError("");
-    saveAssistantConfig(patch).catch((e: unknown) => setError(scrubbedErrorText(e))).finally(() => setSaving(false));
+    void runSave(() => saveAssistantConfig(patch));
   }
 
   if (teleprompter) return <ScriptLibrary />;
