@@ -93,7 +93,10 @@ Result<bool, std::string> capture_protection_active(platform::Window& window) { 
 
 void show_window_protected(lib::AppHandle& app, platform::Window& window) {
   Status status = window.show_without_activation();
-  if (status) status = set_capture_protection(window, wanted_protection(window.label()));
+  // A desktop without the protection has nothing to apply and nothing to report.
+  if (status && app.desktop().windows.can_exclude_from_capture()) {
+    status = set_capture_protection(window, wanted_protection(window.label()));
+  }
   if (status) return;
   spdlog::error("Could not apply capture protection when showing window error={}", status.error());
   (void)app.emit(kCaptureProtectionErrorEvent, kCaptureProtectionErrorText);

@@ -45,7 +45,7 @@ export function DiagnosticsSection() {
           {testing ? <LoaderCircle size={15} className="spin" aria-hidden="true" /> : <ScanEye size={15} aria-hidden="true" />}
           {testing ? t("Menguji…") : t("Jalankan pengujian")}
         </button>
-        {result && (result.passed ? <SectionNotice success={result.details} /> : <SectionNotice error={result.details} />)}
+        {result && (result.passed ? <SectionNotice success={t(result.details)} /> : <SectionNotice error={t(result.details)} />)}
         <p className="setting-hint">{t("Perlindungan ini berlaku untuk tangkapan layar standar. Kamera eksternal dan perangkat capture fisik tetap dapat melihat layar.")}</p>
       </div>
     </section>
