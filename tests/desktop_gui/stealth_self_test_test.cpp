@@ -56,7 +56,7 @@ constexpr const char* kOverlayPage = R"html(<!doctype html><html><head><meta cha
 <div id="marker" style="display:none;position:fixed;left:40px;top:40px;width:64px;height:64px;background:rgb(255,18,142)"></div>
 </body></html>)html";
 
-TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestFailsLoudly) {
+TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
   gtk_init(nullptr, nullptr);
   test::TempFolder storage;
   GtkWindowHost windows(storage.path());
