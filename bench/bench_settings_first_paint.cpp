@@ -53,6 +53,7 @@ class TimedWindows final : public WindowHost {
   Status emit(std::string_view event, const nlohmann::ordered_json& payload, std::optional<std::string_view> target) override {
     return inner_.emit(event, payload, target);
   }
+  bool can_exclude_from_capture() const override { return inner_.can_exclude_from_capture(); }
   rt::UiDispatch& ui() override { return inner_.ui(); }
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override { return inner_.run(std::move(setup)); }
   void exit(int code) override { inner_.exit(code); }

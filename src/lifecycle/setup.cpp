@@ -192,8 +192,11 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
 
   auto stored = decode_start_settings(read_start_values(**repo));
-  os::overlay_stealth_flag().store(stored.overlay_stealth);
-  os::main_window_stealth_flag().store(stored.main_window_stealth);
+  // A desktop without capture protection applies none and claims none; the
+  // stored choice stays as it is for a desktop that has it.
+  const bool protectable = app.desktop().windows.can_exclude_from_capture();
+  os::overlay_stealth_flag().store(protectable && stored.overlay_stealth);
+  os::main_window_stealth_flag().store(protectable && stored.main_window_stealth);
 
   {
     auto mode = session->window_mode.lock();

@@ -205,6 +205,10 @@ Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandl
   }
 
   auto result = marker_check(app, *target, confirmed, timings);
+  if (result && !app.desktop().windows.can_exclude_from_capture()) {
+    if (result->details == kMarkerSeen) *result = {false, kSeenWithoutProtection};
+    if (result->passed) *result = {false, kUnseenWithoutProtection};
+  }
 
   emit_ui_action(*target, session::UiActionKind::hideStealthPattern);
   put_back();

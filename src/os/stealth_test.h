@@ -27,6 +27,14 @@ inline constexpr const char* kPictureUnusable =
     "Inconclusive: an empty or uniform capture cannot verify screen protection.";
 inline constexpr const char* kNoUsableMonitor =
     "Inconclusive: no usable desktop capture was available. Unlock the desktop and retry.";
+// What the test saw on a desktop that cannot keep a window out of capture
+// (the pages show their English).
+inline constexpr const char* kSeenWithoutProtection =
+    "Pola uji terlihat dalam tangkapan layar desktop ini. Desktop ini tidak dapat menyembunyikan jendela "
+    "dari tangkapan layar: berbagi layar dan rekaman menampilkan overlay.";
+inline constexpr const char* kUnseenWithoutProtection =
+    "Pola uji tidak terlihat dalam tangkapan ini, tetapi desktop ini tidak dapat "
+    "menyembunyikan jendela dari tangkapan layar: berbagi layar dan rekaman dapat menampilkan overlay.";
 inline constexpr const char* kNoConfirmation =
     "The overlay did not confirm that the marker was painted. Keep it open and retry.";
 

@@ -20,7 +20,8 @@ Result<void, lib::AppError> open_key_portal(platform::Launcher& launcher, Provid
                           .value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("Key page could not be opened: {}", opened.error());
-  return unexpected(lib::plain_error(lib::ErrorKind::Browser, "error.internal"));
+  // The address goes with the refusal, for the user to open by hand.
+  return unexpected(lib::detailed_error(lib::ErrorKind::Browser, "error.internal", std::string(key_page_url(provider))));
 }
 
 }  // namespace parlune::secrets

@@ -63,6 +63,26 @@ class CaptureProtection : public ::testing::Test {
   std::function<void()> during_show;
 };
 
+// A desktop that cannot protect a window: the test says what it saw there, and never passes.
+class UnprotectedCapture : public CaptureProtection {
+ protected:
+  void SetUp() override {
+    desktop.windows().set_capture_exclusion(false);
+    CaptureProtection::SetUp();
+  }
+};
+
+TEST_F(UnprotectedCapture, TheVerdictNamesThisDesktopInPlainWords) {
+  auto seen = run();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(*seen, (StealthTestResult{false, kSeenWithoutProtection}));
+  EXPECT_EQ(alerts(), std::vector<std::string>{kSeenWithoutProtection});
+  paints = false;
+  auto unseen = run();
+  ASSERT_TRUE(unseen);
+  EXPECT_EQ(*unseen, (StealthTestResult{false, kUnseenWithoutProtection}));
+}
+
 TEST_F(CaptureProtection, TheVerdictFollowsWhatTheCaptureSawWithOneAlertPerFailure) {
   auto seen = run();
   ASSERT_TRUE(seen) << lib::app_error_text(seen.error());

@@ -38,6 +38,8 @@ class GtkWindowHost final : public WindowHost {
   Result<std::optional<Monitor>, std::string> primary_monitor() override;
   Status emit(std::string_view event, const nlohmann::ordered_json& payload,
               std::optional<std::string_view> target) override;
+  // X11 has no display affinity: every capture sees every window.
+  bool can_exclude_from_capture() const override { return false; }
   rt::UiDispatch& ui() override { return ui_; }
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override;
   void exit(int code) override;
