@@ -4,7 +4,7 @@ import { useEffect } from "react";
 import { saveTracker } from "../../../foundation/client/save-tracker";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { useStore } from "../../../foundation/store/use-store";
-import { Modal } from "../../../features/components/Modal";
+import { Modal } from "../../../foundation/components/Modal";
 import { hasUnsavedDrafts, startCloseGuard } from "./close-guard";
 
 export function CloseGuard() {
