@@ -180,7 +180,7 @@ await check("the overlay in each mode with its panels, on its own dark surface, 
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
-await check("the practice page's set-up, in both languages", async () => {
+await check("the practice page's set-up and history, in both languages", async () => {
   const host = await startSetUpTestHost(hostBinary);
   const found = [];
   try {
@@ -188,6 +188,9 @@ await check("the practice page's set-up, in both languages", async () => {
       const { page, context } = await open(host, "practice.html", { locale, viewport: { width: 1280, height: 800 } });
       await page.locator("main, .practice-page").first().waitFor();
       found.push(...(await audit(page, `practice ${locale}`)));
+      await page.getByRole("button", { name: word(locale, "Practice history", "Riwayat latihan"), exact: true }).click();
+      await page.getByRole("heading", { name: word(locale, "Practice history", "Riwayat latihan") }).waitFor();
+      found.push(...(await audit(page, `practice history ${locale}`)));
       await context.close();
     }
   } finally {
