@@ -52,6 +52,8 @@ class GtkWindowHost final : public WindowHost {
   bool take_call(platform::CommandCall&& call);
   Result<platform::ServedPage, std::string> serve(std::string_view path);
   void forget(GtkPageWindow* window);
+  // Whether the pages composite on the GPU: found once, when the host is made.
+  bool gpu_compositing() const { return gpu_compositing_; }
 
  private:
   GlibUiDispatch ui_;
@@ -61,6 +63,7 @@ class GtkWindowHost final : public WindowHost {
   WindowEventHandler event_handler_;
   CommandHook command_hook_;
   PageServer page_server_;
+  bool gpu_compositing_ = false;
   int exit_code_ = 0;
   bool running_ = false;
 };
