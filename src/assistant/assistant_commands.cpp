@@ -4,8 +4,8 @@
 
 #include "assistant/assistant_texts.h"
 #include "assistant/config_store.h"
-#include "assistant/config_validation.h"
 #include "db/settings.h"
+#include "interviews/plan_for_session.h"
 #include "lib/error_conversions.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
@@ -37,7 +37,7 @@ Result<void, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandl
   if (*active && session_features_differ(*stored, config)) {
     return unexpected(session_active(texts::kOnlyLanguageDuringSession));
   }
-  if (auto valid = validate_assistant_config(config, db); !valid) return valid;
+  if (auto valid = interviews::validate_config_and_plan(config, db); !valid) return valid;
   auto written =
       lib::map_storage_result(db::set_setting(db, std::string(kAssistantConfigKey), records::to_json_text(config)));
   if (!written) return written;

@@ -13,8 +13,6 @@
 
 namespace parlune::assistant {
 
-inline constexpr std::string_view kAssistantConfigEvent = "assistant-config";
-
 // Holds active_session_id throughout. While a session runs, only the keys other
 // than the mode, access mode, profile and plan may change. Once the new
 // configuration is stored the save succeeds: a session that cannot take it or

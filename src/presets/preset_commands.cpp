@@ -5,10 +5,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "assistant/assistant_commands.h"
 #include "assistant/config_store.h"
-#include "assistant/config_validation.h"
 #include "db/productivity/presets.h"
+#include "interviews/plan_for_session.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
@@ -38,7 +37,7 @@ Result<void, lib::AppError> preset_save(const std::string& id, const std::string
   const auto active = sessions.active_session_id.lock();
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
-  if (auto valid = assistant::validate_assistant_config(*config, db); !valid) return valid;
+  if (auto valid = interviews::validate_config_and_plan(*config, db); !valid) return valid;
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));
 
@@ -72,7 +71,7 @@ Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& 
   assistant::AssistantConfig config = preset->config;
   config.accessMode = current->accessMode;
   config.setupVersion = current->setupVersion;
-  if (auto valid = assistant::validate_assistant_config(config, db); !valid) return valid;
+  if (auto valid = interviews::validate_config_and_plan(config, db); !valid) return valid;
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));
 
