@@ -14,6 +14,7 @@
 #include "local_stt/model_downloads.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
+#include "profile/import_cv/cv_imports.h"
 #include "reminders/reminder_state.h"
 #include "research/research_state.h"
 #include "rt/task_pool.h"
@@ -29,8 +30,14 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   if (auto updates = app.states().find<updates::UpdateState>()) {
     steps.cancellations.push_back([updates] { updates::end_update_work(*updates); });
   }
+  if (auto reminders = app.states().find<reminders::ReminderState>()) {
+    steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
+  }
   if (auto work = app.states().find<teleprompter_voice::VoiceFollowWork>()) {
     steps.stops.push_back([work] { teleprompter_voice::stop_voice_follow(*work); });
+  }
+  if (auto imports = app.states().find<profile::CvImports>()) {
+    steps.stops.push_back([imports] { profile::stop_cv_imports(*imports); });
   }
   if (auto work = app.states().find<practice::PracticeWork>()) {
     steps.stops.push_back([work] { practice::stop_practice(*work); });
@@ -46,9 +53,6 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   }
   if (auto research = app.states().find<research::ResearchState>()) {
     steps.cancellations.push_back([research] { research::cancel_company_research(*research); });
-  }
-  if (auto reminders = app.states().find<reminders::ReminderState>()) {
-    steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
   }
   if (auto work = app.states().find<history_ai::HistoryWork>()) {
     steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });

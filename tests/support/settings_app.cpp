@@ -17,6 +17,7 @@ SettingsApp::SettingsApp(std::optional<secrets::ProviderOrigins> origins) {
   app->states().add(history_work);
   app->states().add(analysis_work);
   app->states().add(cv_grant);
+  app->states().add(cv_imports);
   app->set_executable_folder(executable_folder_.path());
   app->set_app_data_folder(executable_folder_.path() / "data");
   lifecycle::register_application_commands(commands);
