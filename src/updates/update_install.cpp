@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::chrono::seconds kSessionPoll{1};
 constexpr std::string_view kInstallersFolder = "updates";
+constexpr std::string_view kInstallerFolderPrefix = "install-";
 
 using Step = Result<void, std::string>;
 
@@ -238,7 +239,7 @@ Result<void, std::string> run_update_installer(lib::AppHandle& app, const Releas
   if (!installer) return refuse("no installer is available");
   auto data = app.app_data_folder();
   if (!data) return refuse(std::move(data.error()));
-  auto folder = base::make_private_folder(*data / kInstallersFolder, "install-");
+  auto folder = base::make_private_folder(*data / kInstallersFolder, kInstallerFolderPrefix);
   if (!folder) return refuse("no folder for the setup program: " + folder.error());
   const auto file = *folder / ("Parlune_" + release.version + "_x64-setup.exe");
   auto outcome = base::write_new_private_file(file, bytes);
@@ -253,7 +254,15 @@ Result<void, std::string> run_update_installer(lib::AppHandle& app, const Releas
 void remove_left_installers(const std::filesystem::path& app_data) {
   std::error_code error;
   const auto folder = app_data / kInstallersFolder;
+  // Only our own folder, and in it only the folders run_update_installer makes:
+  // a link in either place is left alone, never followed.
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code status_error;
+    if (!it->path().filename().string().starts_with(kInstallerFolderPrefix) ||
+        !std::filesystem::is_directory(it->symlink_status(status_error))) {
+      continue;
+    }
     std::error_code removed;
     std::filesystem::remove_all(it->path(), removed);
     if (removed) spdlog::warn("An earlier setup program could not be removed: {}", removed.message());

@@ -13,6 +13,7 @@
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
 #include "support/fake_update_site.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "updates/update_check.h"
@@ -311,6 +312,39 @@ TEST_F(UpdateCycleTest, AVerifiedReleaseIsWrittenPrivatelyAndHandedOver) {
   }
   remove_left_installers(folder.path() / "data");
   EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "data" / "updates"));
+}
+
+TEST(RemoveLeftInstallers, FollowsNoLink) {
+  test::TempDir folder;
+  const auto outside = folder.path() / "outside";
+  std::filesystem::create_directories(outside / "install-abc123");
+  test::write_file(outside / "install-abc123" / "keep.txt", "mine");
+  test::write_file(outside / "notes.txt", "mine too");
+  const auto data = folder.path() / "data";
+  const auto updates = data / "updates";
+
+  // The updates folder itself a link to a folder elsewhere.
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directory_symlink(outside, updates);
+  remove_left_installers(data);
+  EXPECT_TRUE(std::filesystem::exists(outside / "install-abc123" / "keep.txt"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "notes.txt"));
+
+  // A real updates folder holding a link named as an installer folder, a file
+  // of the user's and a folder of another name beside a left installer.
+  std::filesystem::remove(updates);
+  std::filesystem::create_directories(updates / "install-left01");
+  test::write_file(updates / "install-left01" / "Parlune_0.2.52_x64-setup.exe", "MZ");
+  std::filesystem::create_directory_symlink(outside, updates / "install-link01");
+  test::write_file(updates / "readme.txt", "user");
+  std::filesystem::create_directories(updates / "other");
+  remove_left_installers(data);
+  EXPECT_FALSE(std::filesystem::exists(updates / "install-left01"));
+  EXPECT_TRUE(std::filesystem::is_symlink(updates / "install-link01"));
+  EXPECT_TRUE(std::filesystem::exists(updates / "readme.txt"));
+  EXPECT_TRUE(std::filesystem::exists(updates / "other"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "install-abc123" / "keep.txt"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "notes.txt"));
 }
 
 TEST_F(UpdateCycleTest, NoRefusedOrAlteredReleaseReachesTheInstaller) {

@@ -94,6 +94,7 @@ Result<TranscriptionResult, ProviderError> CloudTranscriptionProvider::cloud_tra
 
   bool answered = false;  // the response has begun: later failures are read failures
   std::string body;
+  bool body_too_large = false;
   TranscriptStream stream;
   std::optional<ProviderError> stream_failure;
   net::StreamHandler handler{
@@ -103,6 +104,8 @@ Result<TranscriptionResult, ProviderError> CloudTranscriptionProvider::cloud_tra
       },
       [&](std::string_view chunk) {
         if (!streaming) {
+          body_too_large = chunk.size() > kMaxTranscriptionBodyBytes - body.size();
+          if (body_too_large) return false;
           body.append(chunk);
           return true;
         }
@@ -116,6 +119,7 @@ Result<TranscriptionResult, ProviderError> CloudTranscriptionProvider::cloud_tra
       }};
   auto head = http_client_->stream(http, handler, token);
   if (stream_failure) return unexpected(std::move(*stream_failure));
+  if (body_too_large) return unexpected(ProviderError::bad_response("Transcription response exceeds size limit"));
   if (!head) {
     const net::HttpError& error = head.error();
     if (error.kind == net::HttpErrorKind::Cancelled || !answered) return unexpected(exchange_failure(error));
