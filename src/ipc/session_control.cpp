@@ -217,7 +217,7 @@ Result<void, lib::AppError> stop_running_session(std::optional<std::string>& act
 
 Result<session::ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app) {
   auto account = app.states().find<account::AccountState>();
-  if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
+  if (!account) return unexpected(lib::internal_error());
   return account::prepare_managed_session(std::move(account));
 }
 
