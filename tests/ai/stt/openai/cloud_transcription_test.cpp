@@ -266,12 +266,17 @@ TEST_F(CloudTranscription, CancelMidStream) {
   EXPECT_EQ(result.error(), ProviderError::cancelled());
 }
 
-TEST_F(CloudTranscription, ExchangeLimitGivesTimeout) {
-  server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
+TEST_F(CloudTranscription, TheExchangeLimitCutsAHeldBody) {
+  // The head came: the limit then ends the read of the whole body (a read
+  // failure), or the stream (a time-out).
   auto client = std::make_shared<const net::HttpClient>(
       net::ClientOptions{.timeouts = {.total = std::chrono::milliseconds(200)}});
-  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "whisper-1", ProviderId::openAi, client);
-  EXPECT_EQ(cloud.transcribe(speech_request(), {}).error(), ProviderError::timeout());
+  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "gpt-transcribe", ProviderId::openAi, client);
+  server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
+  EXPECT_EQ(cloud.transcribe(speech_request(), {}).error(), ProviderError::network("request timed out"));
+  server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
+  Partials partials;
+  EXPECT_EQ(cloud.transcribe_with_partials(speech_request(), {}, partials.sink()).error(), ProviderError::timeout());
 }
 
 }  // namespace
