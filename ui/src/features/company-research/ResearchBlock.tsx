@@ -11,9 +11,9 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
-import { account } from "../stores/account";
-import { interviews } from "../stores/interviews";
-import { loadPreferences, preferences } from "../stores/preferences";
+import { account } from "../../foundation/stores/account";
+import { interviews } from "../../foundation/stores/interviews";
+import { loadPreferences, preferences } from "../../foundation/stores/preferences";
 import { reportFigures, reportRuns, reportSources, type CompanyResearchReport } from "./report-runs";
 
 const maxSources = 12;

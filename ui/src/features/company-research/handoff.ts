@@ -2,7 +2,7 @@
 // strict check of the JSON pasted back, and its merge into the company being
 // edited. The messages are Indonesian in both page languages.
 import type { CompanyProfile } from "../../foundation/client/records";
-import { newCompany } from "../stores/interviews";
+import { newCompany } from "../../foundation/stores/interviews";
 
 export const HANDOFF_FORMAT = "quarel.company.v1";
 

@@ -14,10 +14,10 @@ import { assistantConfig, isManagedAccess } from "../../foundation/stores/assist
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { setActiveSettingsTab, setIsCompactTicker, setPanicMode, uiPreferences } from "../../foundation/stores/ui-preferences";
-import { useEscapeLayer } from "../components/escape-layers";
+import { useEscapeLayer } from "../../foundation/components/escape-layers";
 import { loopbackAvailable, type LocalModelStatus } from "../session-start/readiness";
-import { account, loadAccount, loadPreferences, preferences } from "../stores";
-import { interviews } from "../stores/interviews";
+import { account, loadAccount, loadPreferences, preferences } from "../../foundation/stores";
+import { interviews } from "../../foundation/stores/interviews";
 import { loadScripts, scriptStore } from "../teleprompter/script-store";
 import { gateMessage } from "./gates";
 import {

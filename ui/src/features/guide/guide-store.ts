@@ -10,8 +10,9 @@ import { createStore } from "../../foundation/store/store";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
 import { assistantModes } from "../session-options/modes";
-import { noGuideFocus, setGuideFocus } from "../stores/guide-focus";
+import { noGuideFocus, setGuideFocus } from "../../foundation/stores/guide-focus";
 import { resolvedStep, tourById, type GuideStep, type GuideTour, type ResolvedStep } from "./tours";
+import { onDataWipe } from "../../foundation/data-wipe";
 
 export interface GuideProgress {
   tourId: string | null;
@@ -173,7 +174,8 @@ export async function startAndOpen(id: string): Promise<void> {
 }
 
 /** After a data wipe: no tour counts as viewed. */
-export const forgetViewedTours = () => guide.setState({ viewed: [] });
+const forgetViewedTours = () => guide.setState({ viewed: [] });
+onDataWipe(forgetViewedTours);
 
 // A running tour tells the pages what to show for its step: the workflow
 // pickers the group of a tour named after a mode, the profile tab the view the

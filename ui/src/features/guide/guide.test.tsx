@@ -189,7 +189,7 @@ describe("guide store", () => {
 
   it("makes the workflow pickers show the group of a tour named after a mode, while it runs", async () => {
     const { store } = await page();
-    const { guideFocus: guidedMode } = await import("../stores/guide-focus");
+    const { guideFocus: guidedMode } = await import("../../foundation/stores/guide-focus");
     await store.startTour("sales");
     expect(guidedMode.getState().mode).toBe("sales");
     await store.closeTour();

@@ -2,6 +2,7 @@
 // storage so that read marks survive restarts; newest first, at most 60.
 import { createStore } from "../../foundation/store/store";
 import { readJson, removeKey, writeJson } from "../../foundation/storage";
+import { onDataWipe } from "../../foundation/data-wipe";
 
 export type InboxKind = "support" | "reminder" | "update" | "recovery";
 
@@ -65,7 +66,7 @@ export function markRead(id?: string): void {
 }
 
 /** After a data wipe: no stored list and an empty store. */
-export function clearInbox(): void {
+function clearInbox(): void {
   try {
     for (const key of Object.keys(window.localStorage)) if (key.startsWith(storagePrefix)) removeKey(key);
   } catch {
@@ -73,3 +74,4 @@ export function clearInbox(): void {
   }
   inbox.setState({ owner: "", items: [] });
 }
+onDataWipe(clearInbox);

@@ -13,8 +13,8 @@ import { assistantConfig, isManagedAccess } from "../../foundation/stores/assist
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { profiles } from "../../foundation/stores/profiles";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
-import { account } from "../stores/account";
-import { setPreparationIntent } from "../stores/preparation-intent";
+import { account } from "../../foundation/stores/account";
+import { setPreparationIntent } from "../../foundation/stores/preparation-intent";
 import {
   analysisErrorText, analysisScope, generalErrorText, isFresh, issueText, maxPracticeTopics, shownSelection, statusOrder, toggledSelection,
   type JobAnalysisView, type RequirementStatus,

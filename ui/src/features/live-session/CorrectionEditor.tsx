@@ -2,9 +2,9 @@
 import { useEffect, useRef, useState } from "react";
 import { correctLastTranscript } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionFinalizing, setGenerationError } from "../../foundation/stores/live-session";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import { correctionTarget } from "./conditions";
 import { useDiscardOnContextChange } from "./context-change";
 
@@ -15,7 +15,7 @@ export function CorrectionEditor() {
   const target = useStore(liveSession, correctionTarget);
   const finalizing = useStore(liveSession, sessionFinalizing);
   const [draft, setDraft] = useState<{ turnSeq: number; text: string } | null>(null);
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, run } = useBusyAction(setGenerationError);
   const field = useRef<HTMLTextAreaElement>(null);
   useDiscardOnContextChange(() => setDraft(null));
   const editing = draft !== null;
@@ -27,15 +27,10 @@ export function CorrectionEditor() {
 
   const save = async () => {
     if (!draft) return;
-    setSaving(true);
-    try {
+    await run(async () => {
       await correctLastTranscript(draft.turnSeq, draft.text);
       setDraft(null);
-    } catch (failure) {
-      setGenerationError(scrubbedErrorText(failure));
-    } finally {
-      setSaving(false);
-    }
+    });
   };
 
   if (!draft) {

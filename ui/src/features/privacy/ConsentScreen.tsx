@@ -6,7 +6,7 @@ import { appExit } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
-import { account, logoutAccount } from "../stores/account";
+import { account, logoutAccount } from "../../foundation/stores/account";
 import { LegalLinks } from "./LegalLinks";
 import "./privacy.css";
 import { loadPrivacy, privacy, savePrivacy } from "./privacy-store";

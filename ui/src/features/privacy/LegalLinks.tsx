@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
-import { Modal } from "../components/Modal";
+import { Modal } from "../../foundation/components/Modal";
 import { legalDocuments, type LegalDocument } from "./legal-documents";
 import { policyVersion } from "./privacy-store";
 

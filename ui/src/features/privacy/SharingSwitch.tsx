@@ -5,8 +5,8 @@ import { useState } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
-import { Modal } from "../components/Modal";
-import { Switch } from "../components/Switch";
+import { Modal } from "../../foundation/components/Modal";
+import { Switch } from "../../foundation/components/Switch";
 import { privacy, savePrivacy } from "./privacy-store";
 import { useAccountPrivacy } from "./use-account-privacy";
 

@@ -7,6 +7,7 @@ import type { AccountStatus } from "../../foundation/client/records";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { currentLocale } from "../../foundation/i18n/locale-store";
 import { createStore } from "../../foundation/store/store";
+import { onDataWipe } from "../../foundation/data-wipe";
 
 export const policyVersion = "2026-11-03";
 
@@ -80,6 +81,7 @@ export function resetPrivacy(): void {
   latest += 1;
   privacy.setState(empty, true);
 }
+onDataWipe(resetPrivacy);
 
 listenForPage("privacy-changed", () => {
   if (privacy.getState().key) loadPrivacy().catch(() => {});

@@ -71,7 +71,7 @@ describe("consent gate", () => {
     bridge.answer("privacy_save", (args) => consent(true, args.sharing === true));
     bridge.answer("account_logout", () => true);
     bridge.answer("app_exit", () => null);
-    const { loadAccount } = await import("../stores/account");
+    const { loadAccount } = await import("../../foundation/stores/account");
     await loadAccount();
     const { ConsentGate } = await import("./ConsentGate");
     render(<ConsentGate><p>the page</p></ConsentGate>);
@@ -126,7 +126,7 @@ describe("privacy panel", () => {
     bridge.answer("account_status", () => status("rina@example.com"));
     bridge.answer("privacy_get", () => consent(true, false, 0));
     bridge.answer("privacy_save", (args) => consent(true, args.sharing === true, 0));
-    const { loadAccount } = await import("../stores/account");
+    const { loadAccount } = await import("../../foundation/stores/account");
     await loadAccount();
     const { PrivacyPanel } = await import("./PrivacyPanel");
     render(<PrivacyPanel />);

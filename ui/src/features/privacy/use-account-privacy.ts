@@ -3,7 +3,7 @@
 import { useEffect } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { useStore } from "../../foundation/store/use-store";
-import { account } from "../stores/account";
+import { account } from "../../foundation/stores/account";
 import { loadPrivacy, privacy, privacyKey, resetPrivacy } from "./privacy-store";
 
 export function useAccountPrivacy(): string {

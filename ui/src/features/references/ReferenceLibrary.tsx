@@ -6,15 +6,15 @@ import { useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { knowledgeDelete, knowledgeSave, profileImportCv } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
-import { SessionReferences } from "../session-options/SessionReferences";
+import { useBusyAction } from "../../foundation/use-busy-action";
+import { SessionReferences } from "./SessionReferences";
 import {
   closeKnowledge, editKnowledge, knowledge, knowledgeGeneration, knowledgeKinds, loadKnowledge, maxReferenceText,
   maxReferenceTitle, newKnowledgeDocument, openKnowledge, settleKnowledgeSave, type KnowledgeDocument, type KnowledgeKind,
-} from "../stores/knowledge";
+} from "../../foundation/stores/knowledge";
 import { useProfileKnowledge } from "./use-profile-knowledge";
 import "./references.css";
 
@@ -28,9 +28,7 @@ export function ReferenceLibrary({ profileId }: { profileId: string }) {
   const edits = useStore(knowledge, (s) => s.documentDrafts);
   const config = useStore(assistantConfig, (s) => s.config);
   const sessionLocked = useStore(liveSession, sessionBusy);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [status, setStatus] = useState("");
+  const { busy, error, notice: status, setNotice: setStatus, run } = useBusyAction();
   const [confirmDelete, setConfirmDelete] = useState(false);
 
   const unsaved = Object.values(edits).filter((d) => d.profileId === profileId && !saved.some((s) => s.id === d.id));
@@ -39,19 +37,6 @@ export function ReferenceLibrary({ profileId }: { profileId: string }) {
   const inUse = (id: string) => active && config.knowledgeIds.includes(id);
   const kindLabel = (kind: string) => knowledgeKinds.find((k) => k.kind === kind)?.label ?? kind;
   const locked = busy || sessionLocked || !desktop;
-
-  async function run(action: () => Promise<void>) {
-    setBusy(true);
-    setError("");
-    setStatus("");
-    try {
-      await action();
-    } catch (failure) {
-      setError(scrubbedErrorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  }
 
   function change(patch: Partial<KnowledgeDocument>) {
     if (!open) return;

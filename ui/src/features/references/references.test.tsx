@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { freshPage } from "../../test/fresh-page";
 import { scriptedBridge, settle, type ScriptedBridge } from "../../test/scripted-bridge";
-import type { KnowledgeDocument } from "../stores/knowledge";
+import type { KnowledgeDocument } from "../../foundation/stores/knowledge";
 
 afterEach(cleanup);
 
@@ -49,7 +49,7 @@ describe("reference library", () => {
     await act(settle);
     expect(bridge.calls.find((c) => c.command === "knowledge_save")?.args.document).toMatchObject({ id: "d1", title: "Pricing 2026" });
     expect(screen.getByRole("status").textContent).toBe("Referensi tersimpan. Pilih melalui Referensi sesi untuk menggunakannya.");
-    const { knowledge } = await import("../stores/knowledge");
+    const { knowledge } = await import("../../foundation/stores/knowledge");
     expect(knowledge.getState().documentDrafts.d1).toBeUndefined();
     expect(knowledge.getState().drafts.p1).toMatchObject({ id: "d1", updatedAt: 2 });
   });
@@ -108,7 +108,7 @@ describe("reference library", () => {
     await mount();
     fireEvent.click(entry(/^Pricing/));
     fireEvent.change(field("Judul"), { target: { value: "Changed" } });
-    const { knowledge, loadKnowledge, resetKnowledge } = await import("../stores/knowledge");
+    const { knowledge, loadKnowledge, resetKnowledge } = await import("../../foundation/stores/knowledge");
     act(() => bridge.emit("profile-removed", "p1"));
     expect(knowledge.getState()).toMatchObject({ drafts: {}, documentDrafts: {}, documents: {} });
     let release!: () => void;
@@ -130,7 +130,7 @@ describe("profile tab's references view", () => {
     bridge.answer("profile_token_budget", () => ({ used: 0, limit: 1 }));
     const { assistantConfig } = await import("../../foundation/stores/assistant-config");
     assistantConfig.setState({ config: { ...assistantConfig.getState().config, profileId: "p1" } });
-    const { setGuideFocus } = await import("../stores/guide-focus");
+    const { setGuideFocus } = await import("../../foundation/stores/guide-focus");
     const { ProfileScreen } = await import("../../pages/settings/profile/ProfileScreen");
     render(<ProfileScreen />);
     await act(settle);

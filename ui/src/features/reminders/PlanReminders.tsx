@@ -7,6 +7,7 @@ import { interviewExportCalendar, reminderList, reminderSave } from "../../found
 import type { InterviewPlan, Json } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import "./reminders.css";
 
 export interface InterviewReminder { planId: string; enabled: boolean; minutesBefore: number }
@@ -21,9 +22,7 @@ export const schedulable = (plan: InterviewPlan, savedClean: boolean) =>
 export function PlanReminders({ plan, savedClean }: { plan: InterviewPlan; savedClean: boolean }) {
   const t = useTranslator();
   const [reminder, setReminder] = useState(() => defaultReminder(plan.id));
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [saved, setSaved] = useState("");
+  const { busy, error, notice: saved, setError, run } = useBusyAction();
   const desktop = insideDesktop();
   useEffect(() => {
     setReminder(defaultReminder(plan.id));
@@ -38,12 +37,6 @@ export function PlanReminders({ plan, savedClean }: { plan: InterviewPlan; saved
     );
     return () => { current = false; };
   }, [plan.id, desktop]);
-  const run = (work: () => Promise<unknown>, success = "") => {
-    setBusy(true);
-    setError("");
-    setSaved("");
-    work().then(() => setSaved(success), (failure: unknown) => setError(scrubbedErrorText(failure))).finally(() => setBusy(false));
-  };
   const ready = schedulable(plan, savedClean);
   return (
     <div className="plan-reminders">
@@ -59,7 +52,7 @@ export function PlanReminders({ plan, savedClean }: { plan: InterviewPlan; saved
           {reminderLeadTimes.map((minutes) => <option key={minutes} value={minutes}>{minutes} {t("menit sebelumnya")}</option>)}
         </select>
         <button type="button" className="button button-secondary" disabled={busy || !desktop || !savedClean || (!ready && reminder.enabled)}
-          onClick={() => run(() => reminderSave(reminder as unknown as { [key: string]: Json }), t("Pengingat tersimpan"))}>
+          onClick={() => void run(() => reminderSave(reminder as unknown as { [key: string]: Json }), t("Pengingat tersimpan"))}>
           {t("Simpan pengingat")}
         </button>
       </div>
@@ -67,7 +60,7 @@ export function PlanReminders({ plan, savedClean }: { plan: InterviewPlan; saved
         <p className="hint">{t("Saat Parlune terbuka")}</p>
         <button type="button" className="button button-secondary" disabled={busy || !ready || !desktop}
           title={t("Simpan file .ics lalu impor ke aplikasi kalender; pengingat kalender dapat berjalan saat Parlune ditutup")}
-          onClick={() => run(() => interviewExportCalendar(plan.id))}>
+          onClick={() => void run(() => interviewExportCalendar(plan.id))}>
           {t("Ekspor kalender")}
         </button>
       </div>

@@ -14,7 +14,7 @@ describe("the plan's reminder block", () => {
     await freshPage(bridge, { mirtoai_locale: "en-US" });
     const { installPageTexts } = await import("../../pages/dictionary");
     installPageTexts();
-    const { newInterviewPlan } = await import("../stores/interviews");
+    const { newInterviewPlan } = await import("../../foundation/stores/interviews");
     const base = { ...newInterviewPlan("p"), id: "plan-1", status: "scheduled" as const, scheduledAt: Date.UTC(2027, 0, 5, 9) };
     plan = (patch = {}) => ({ ...base, ...patch });
     bridge.answer("reminder_list", () => [{ planId: "other", enabled: true, minutesBefore: 60 }]);

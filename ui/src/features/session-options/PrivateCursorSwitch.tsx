@@ -3,7 +3,7 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession } from "../../foundation/stores/live-session";
 import { setPrivateCursor, uiPreferences } from "../../foundation/stores/ui-preferences";
-import { Switch } from "../components/Switch";
+import { Switch } from "../../foundation/components/Switch";
 
 export function PrivateCursorSwitch() {
   const t = useTranslator();

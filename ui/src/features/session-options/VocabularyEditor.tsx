@@ -1,10 +1,10 @@
 // Names and technical terms sent to the online transcription services.
 import { useState } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
-import { preferences } from "../stores/preferences";
+import { preferences } from "../../foundation/stores/preferences";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import { parseTerms, vocabularyLimit } from "./vocabulary";
 
 export function VocabularyEditor() {
@@ -12,21 +12,12 @@ export function VocabularyEditor() {
   const terms = useStore(assistantConfig, (s) => s.config.transcriptionTerms);
   const local = useStore(preferences, (s) => s.preferences?.transcriptionEngine === "localWhisper");
   const [draft, setDraft] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState("");
+  const { busy: saving, error, run } = useBusyAction();
 
-  async function save() {
-    setSaving(true);
-    setError("");
-    try {
-      await saveAssistantConfig({ transcriptionTerms: parseTerms(draft ?? terms.join(", ")) });
-      setDraft(null);
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setSaving(false);
-    }
-  }
+  const save = () => run(async () => {
+    await saveAssistantConfig({ transcriptionTerms: parseTerms(draft ?? terms.join(", ")) });
+    setDraft(null);
+  });
 
   return (
     <details className="vocabulary-editor">

@@ -2,7 +2,7 @@
 import type { AssistantMode } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
-import { guideFocus } from "../stores/guide-focus";
+import { guideFocus } from "../../foundation/stores/guide-focus";
 import { modeEntry } from "./modes";
 import { modeForWorkflow, workflowOf, workflows } from "./workflows";
 

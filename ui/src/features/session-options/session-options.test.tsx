@@ -106,7 +106,7 @@ describe("session references", () => {
     bridge.answer("knowledge_list", () => ["a", "b", "c", "d"].map(doc));
     const { assistantConfig } = await import("../../foundation/stores/assistant-config");
     assistantConfig.setState({ config: { ...assistantConfig.getState().config, profileId: "p", knowledgeIds: ["a", "b", "c"] } });
-    const { SessionReferences } = await import("./SessionReferences");
+    const { SessionReferences } = await import("../references/SessionReferences");
     render(<SessionReferences />);
     await act(settle);
     const box = (name: string) => screen.getByRole("checkbox", { name: new RegExp(`^${name}`) }) as HTMLInputElement;
@@ -121,7 +121,7 @@ describe("session references", () => {
     const { deferred } = await import("../../test/scripted-bridge");
     const late = deferred<unknown>();
     bridge.answer("knowledge_list", () => late.promise);
-    const { knowledge, loadKnowledge } = await import("../stores/knowledge");
+    const { knowledge, loadKnowledge } = await import("../../foundation/stores/knowledge");
     const loading = loadKnowledge("p");
     await settle();
     bridge.emit("profile-removed", "p");
@@ -175,7 +175,7 @@ describe("answer behaviour", () => {
 
 describe("workflow picker under a tour", () => {
   it("shows the guided mode's group so its button can be highlighted, keeping the current group pressed", async () => {
-    const { noGuideFocus, setGuideFocus } = await import("../stores/guide-focus");
+    const { noGuideFocus, setGuideFocus } = await import("../../foundation/stores/guide-focus");
     const { WorkflowPicker } = await import("./WorkflowPicker");
     act(() => setGuideFocus({ mode: "sales", view: null }));
     render(<WorkflowPicker mode="interview" disabled={false} onChange={() => {}} />);

@@ -13,7 +13,7 @@ import { Select } from "../../foundation/controls/select/Select";
 import { AnswerBehaviour } from "../session-options/AnswerBehaviour";
 import { LanguagePicker } from "../session-options/LanguagePicker";
 import { answerLanguageLabel } from "../session-options/modes";
-import { SessionReferences } from "../session-options/SessionReferences";
+import { SessionReferences } from "../references/SessionReferences";
 import { TranslationPicker } from "../session-options/TranslationPicker";
 import { VocabularyEditor } from "../session-options/VocabularyEditor";
 import { WorkflowPicker } from "../session-options/WorkflowPicker";

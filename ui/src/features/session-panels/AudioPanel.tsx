@@ -12,9 +12,10 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
-import { Switch } from "../components";
-import type { SavePendingHandle } from "../components/save-pending";
-import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../stores/audio-draft";
+import { Switch } from "../../foundation/components";
+import type { SavePendingHandle } from "../../foundation/components/save-pending";
+import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../../foundation/stores/audio-draft";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
 
 type Probe = AppEvents["audio-probe"];
@@ -33,11 +34,9 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
   const [outputs, setOutputs] = useState<string[]>([]);
   const [inputs, setInputs] = useState<string[]>([]);
   const [loading, setLoading] = useState(false);
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, error, setError, notice, setNotice, run } = useBusyAction();
   const [testing, setTesting] = useState(false);
   const [probe, setProbe] = useState<Probe | null>(null);
-  const [error, setError] = useState("");
-  const [notice, setNotice] = useState("");
   const failedAutoSave = useRef<string | null>(null);
 
   const shown: AppPreferences | null = stored && { ...stored, ...draft };
@@ -76,21 +75,14 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
   async function save(automatic: boolean): Promise<boolean> {
     const current = audioDraft.getState().draft;
     if (!shown || !current || busy || saving || testing) return false;
-    setSaving(true);
-    setError("");
-    try {
+    const saved = await run(async () => {
       await flushAudioDraft();
       setStored(await preferencesGet());
-      failedAutoSave.current = null;
-      setNotice(t("Sumber audio disimpan untuk sesi berikutnya."));
-      return true;
-    } catch (e) {
-      if (automatic) failedAutoSave.current = JSON.stringify(current);
-      setError(scrubbedErrorText(e));
-      return false;
-    } finally {
-      setSaving(false);
-    }
+    }, t("Sumber audio disimpan untuk sesi berikutnya."));
+    // An automatic save that failed is not tried again for the same draft.
+    if (saved) failedAutoSave.current = null;
+    else if (automatic) failedAutoSave.current = JSON.stringify(current);
+    return saved;
   }
 
   useEffect(() => {

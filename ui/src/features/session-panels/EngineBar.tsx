@@ -2,7 +2,7 @@
 // user has not stored saves nothing until the key is connected.
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
-import { configureKey, loadPreferences, patchEngines, preferences } from "../stores/preferences";
+import { configureKey, loadPreferences, patchEngines, preferences } from "../../foundation/stores/preferences";
 import { localModelsStatus, openKeyPortal, showSettings } from "../../foundation/client/commands";
 import { useAppEvent } from "../../foundation/client/use-app-event";
 import type { AppPreferences, LocalWhisperModel, ProviderId, TranscriptionEngine } from "../../foundation/client/records";

@@ -11,7 +11,7 @@ import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
 import { scheduleText } from "../schedule-time/schedule-time";
-import { applyPlan, editPlan, interviews, loadInterviews, newInterviewPlan } from "../stores/interviews";
+import { applyPlan, editPlan, interviews, loadInterviews, newInterviewPlan } from "../../foundation/stores/interviews";
 import "./session-panels.css";
 
 const noPlan = "";

@@ -5,7 +5,7 @@ import { openKeyPortal } from "../../foundation/client/commands";
 import type { ProviderId } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
-import { configureKey, preferences } from "../stores/preferences";
+import { configureKey, preferences } from "../../foundation/stores/preferences";
 import { serviceLabel } from "./engines";
 
 export function KeyButtons({ provider, disabled, onError }: { provider: ProviderId; disabled: boolean; onError: (e: unknown) => void }) {

@@ -14,6 +14,7 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig, takeAssistantConfigEvent } from "../../foundation/stores/assistant-config";
 import { liveSession, resetSession, sessionBusy } from "../../foundation/stores/live-session";
 import { profiles } from "../../foundation/stores/profiles";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
 
 export interface PresetSummary {
@@ -35,11 +36,9 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
   const profileList = useStore(profiles, (s) => s.profiles);
   const [presets, setPresets] = useState<PresetSummary[]>([]);
   const [chosen, setChosen] = useState("");
-  const [working, setWorking] = useState(false);
   const [form, setForm] = useState<string | null>(null);
   const [confirming, setConfirming] = useState(false);
-  const [error, setError] = useState("");
-  const [notice, setNotice] = useState("");
+  const { busy: working, error, setError, notice, setNotice, run: act } = useBusyAction();
   const request = useRef(0);
 
   function reload() {
@@ -61,20 +60,6 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
     setPresets([]);
     setChosen("");
   });
-
-  async function act(action: () => Promise<void>) {
-    if (working) return;
-    setWorking(true);
-    setError("");
-    setNotice("");
-    try {
-      await action();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setWorking(false);
-    }
-  }
 
   const profileName = (id: string | null | undefined) => profileList.find((p) => p.id === id)?.name || pick(locale, "Profil", "Profile");
   const listed = presets.some((p) => p.id === chosen);

@@ -10,7 +10,7 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionBusy, sessionFinalizing } from "../../foundation/stores/live-session";
-import { loadPreferences, patchEngines, preferences } from "../stores/preferences";
+import { loadPreferences, patchEngines, preferences } from "../../foundation/stores/preferences";
 import { downloadPercent } from "./download";
 import { useLocalModels } from "./EngineBar";
 import { KeyButtons } from "./KeyButtons";

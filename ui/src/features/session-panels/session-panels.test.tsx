@@ -189,7 +189,7 @@ describe("audio devices panel", () => {
   });
 
   it("locks the devices and the save button while a session runs, keeping a draft made before", async () => {
-    const { keepAudioDraft } = await import("../stores/audio-draft");
+    const { keepAudioDraft } = await import("../../foundation/stores/audio-draft");
     keepAudioDraft({ micEnabled: true, micDevice: "Headset Mic", loopbackDevice: null });
     const { liveSession } = await import("../../foundation/stores/live-session");
     liveSession.setState({ state: "Listening" });
@@ -264,7 +264,7 @@ describe("session presets", () => {
 describe("interview-plan picker", () => {
   const person = { id: "p1", name: "Rina", jobTitle: "Data engineer" };
   const planned = async () => {
-    const { newInterviewPlan } = await import("../stores/interviews");
+    const { newInterviewPlan } = await import("../../foundation/stores/interviews");
     return [
       { ...newInterviewPlan("p1", "Data engineer"), id: "open", title: "Acme", sessionMode: "technical" as const, answerStyle: "direct" as const },
       { ...newInterviewPlan("p1"), id: "done", title: "Old", status: "completed" as const },
@@ -327,7 +327,7 @@ describe("interview-plan picker", () => {
     await mount(false);
     expect(screen.getByText("Data engineer | Not scheduled")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Jadwalkan" }));
-    const { interviews } = await import("../stores/interviews");
+    const { interviews } = await import("../../foundation/stores/interviews");
     const { uiPreferences } = await import("../../foundation/stores/ui-preferences");
     const draft = interviews.getState().planDrafts[interviews.getState().editingPlanId ?? ""]?.value;
     expect(draft).toMatchObject({ profileId: "p1", position: "Data engineer", status: "scheduled" });

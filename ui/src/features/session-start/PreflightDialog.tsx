@@ -9,8 +9,8 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
-import { Modal } from "../components/Modal";
-import { buildPreparationIntent, setPreparationIntent, type PreparationIntent } from "../stores/preparation-intent";
+import { Modal } from "../../foundation/components/Modal";
+import { buildPreparationIntent, setPreparationIntent, type PreparationIntent } from "../../foundation/stores/preparation-intent";
 import { preflightDialog, type PreflightAnswer } from "./preflight";
 import { preparationIssueTexts } from "./readiness";
 

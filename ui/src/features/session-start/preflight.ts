@@ -7,11 +7,11 @@ import { createStore } from "../../foundation/store/store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig, waitForConfigSaves } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
-import { account, loadAccount } from "../stores/account";
-import { flushAudioDraft } from "../stores/audio-draft";
-import { interviews, loadInterviews } from "../stores/interviews";
-import { loadPreferences, preferences } from "../stores/preferences";
-import { clearPreparationIntent } from "../stores/preparation-intent";
+import { account, loadAccount } from "../../foundation/stores/account";
+import { flushAudioDraft } from "../../foundation/stores/audio-draft";
+import { interviews, loadInterviews } from "../../foundation/stores/interviews";
+import { loadPreferences, preferences } from "../../foundation/stores/preferences";
+import { clearPreparationIntent } from "../../foundation/stores/preparation-intent";
 import { loopbackAvailable, preparationIssues, sessionReadiness, type LocalModelStatus, type PreparationIssue } from "./readiness";
 
 export type PreflightAnswer = "continue" | "cancel" | "complete";

@@ -6,7 +6,7 @@ import { insideDesktop } from "../../foundation/bridge/desktop";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
 import { setActiveSettingsTab, uiPreferences } from "../../foundation/stores/ui-preferences";
-import { account } from "../stores/account";
+import { account } from "../../foundation/stores/account";
 import "./support.css";
 import { clearSupport, isOpenTicket, loadSupport, support } from "./support-store";
 

@@ -10,7 +10,8 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { useStore } from "../../foundation/store/use-store";
 import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
-import { account, loadAccount } from "../stores/account";
+import { account, loadAccount } from "../../foundation/stores/account";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import { countChars, maxBodyChars, validContact, validSubject } from "./contact";
 import "./support.css";
 import { isOpenTicket, loadSupport, selectSupportTicket, support, type SupportDetail, type SupportTicket } from "./support-store";
@@ -75,8 +76,7 @@ function SignedInSupport({ owner }: { owner: string }) {
   const [composing, setComposing] = useState(false);
   const [form, setForm] = useState<TicketForm>(emptyForm);
   const [reply, setReply] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { busy, error, setError, run } = useBusyAction();
   const [copied, setCopied] = useState<string | null>(null);
   const [confirmCancel, setConfirmCancel] = useState(false);
   const createId = useRef<string | null>(null);
@@ -120,17 +120,10 @@ function SignedInSupport({ owner }: { owner: string }) {
 
   const reloadList = () => loadSupport(owner).catch(() => {});
 
-  async function refresh(): Promise<void> {
-    setBusy(true);
-    try {
-      await loadSupport(owner);
-      if (shownId) await fetchDetail(shownId, false);
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setBusy(false);
-    }
-  }
+  const refresh = () => run(async () => {
+    await loadSupport(owner);
+    if (shownId) await fetchDetail(shownId, false);
+  });
 
   function choose(ticket: SupportTicket): void {
     selectSupportTicket(null);
@@ -149,57 +142,36 @@ function SignedInSupport({ owner }: { owner: string }) {
     createId.current = null;
   }
 
-  async function send(): Promise<void> {
-    if (busy) return;
-    setBusy(true);
-    setError("");
+  const send = () => run(async () => {
     createId.current ??= crypto.randomUUID();
-    try {
-      const created = (await supportCreate({ requestId: createId.current, ...form })) as unknown as SupportDetail;
-      setLocalId(created.ticket.id);
-      setDetail(created);
-      setComposing(false);
-      setForm((f) => ({ ...emptyForm, category: f.category }));
-      createId.current = null;
-      selectSupportTicket(null);
-      void reloadList();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setBusy(false);
-    }
-  }
+    const created = (await supportCreate({ requestId: createId.current, ...form })) as unknown as SupportDetail;
+    setLocalId(created.ticket.id);
+    setDetail(created);
+    setComposing(false);
+    setForm((f) => ({ ...emptyForm, category: f.category }));
+    createId.current = null;
+    selectSupportTicket(null);
+    void reloadList();
+  });
 
   async function sendReply(): Promise<void> {
-    if (!shownId || busy) return;
-    setBusy(true);
-    setError("");
-    replyId.current ??= crypto.randomUUID();
-    try {
+    if (!shownId) return;
+    await run(async () => {
+      replyId.current ??= crypto.randomUUID();
       setDetail((await supportReply(shownId, replyId.current, reply)) as unknown as SupportDetail);
       setReply("");
       replyId.current = null;
       void reloadList();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   }
 
-  async function cancel(ticket: SupportTicket): Promise<void> {
-    setBusy(true);
-    setError("");
+  const cancel = (ticket: SupportTicket) => {
     setConfirmCancel(false);
-    try {
+    return run(async () => {
       setDetail((await supportCancel(ticket.id, ticket.revision)) as unknown as SupportDetail);
       void reloadList();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setBusy(false);
-    }
-  }
+    });
+  };
 
   async function copy(number: string): Promise<void> {
     try {

@@ -4,6 +4,7 @@
 import { supportList } from "../../foundation/client/commands";
 import { createStore } from "../../foundation/store/store";
 import { pushNotice, switchOwner } from "../inbox/inbox";
+import { onDataWipe } from "../../foundation/data-wipe";
 
 export interface SupportTicket {
   id: string;
@@ -49,6 +50,7 @@ export function clearSupport(): void {
   inFlight = null;
   support.setState((s) => ({ owner: "", tickets: [], selectedTicketId: null, version: s.version + 1 }));
 }
+onDataWipe(clearSupport);
 
 /** Every ticket with unread messages becomes one inbox notice per change of the ticket. */
 function collectNotices(owner: string, tickets: SupportTicket[]): void {

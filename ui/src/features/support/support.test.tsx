@@ -56,7 +56,7 @@ describe("support tab", () => {
     (await import("../../pages/dictionary")).installPageTexts();
     bridge.answer("account_status", () => signedIn);
     bridge.answer("support_list", () => []);
-    const { loadAccount } = await import("../stores/account");
+    const { loadAccount } = await import("../../foundation/stores/account");
     await loadAccount();
   });
 
@@ -145,7 +145,7 @@ describe("support notifier", () => {
     bridge.answer("account_status", () => signedIn);
     let unread = 0;
     bridge.answer("support_list", () => [ticket({ unread })]);
-    const { loadAccount } = await import("../stores/account");
+    const { loadAccount } = await import("../../foundation/stores/account");
     await loadAccount();
     const { SupportNotifier } = await import("./SupportNotifier");
     render(<SupportNotifier />);

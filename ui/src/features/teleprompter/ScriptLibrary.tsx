@@ -1,11 +1,11 @@
 // The settings window's teleprompter section: the active profile's scripts,
 // one editor draft, and the script the overlay shows.
 import { useEffect, useState } from "react";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { profiles } from "../../foundation/stores/profiles";
 import { useStore } from "../../foundation/store/use-store";
+import { useBusyAction } from "../../foundation/use-busy-action";
 import { loadScripts, newScript, scriptContext, removeScript, saveScript, scriptStore, selectScript, type TeleprompterScript } from "./script-store";
 import "./teleprompter.css";
 
@@ -19,8 +19,10 @@ export function ScriptLibrary() {
   const { scripts, loading, error } = useStore(scriptStore, (s) => s);
   const [draft, setDraft] = useState<TeleprompterScript | null>(null);
   const [dirty, setDirty] = useState(false);
-  const [message, setMessage] = useState("");
-  const [busy, setBusy] = useState(false);
+  const action = useBusyAction();
+  const { busy, run: act } = action;
+  // One line for the last action's outcome, a failure or its success.
+  const message = action.error || action.notice;
 
   useEffect(() => {
     void loadScripts(profileId);
@@ -35,18 +37,6 @@ export function ScriptLibrary() {
   const change = (patch: Partial<TeleprompterScript>) => {
     setDraft({ ...editing, ...patch });
     setDirty(true);
-  };
-  const act = async (work: () => Promise<unknown>, done: string) => {
-    setBusy(true);
-    setMessage("");
-    try {
-      await work();
-      setMessage(done);
-    } catch (failure) {
-      setMessage(scrubbedErrorText(failure));
-    } finally {
-      setBusy(false);
-    }
   };
 
   return (

@@ -7,7 +7,7 @@ async function page() {
   const { assistantConfig } = await import("../../foundation/stores/assistant-config");
   const copy = await import("./reading-copy");
   const { scriptStore, newScript } = await import("./script-store");
-  const { interviews, newInterviewPlan } = await import("../stores");
+  const { interviews, newInterviewPlan } = await import("../../foundation/stores");
   const configure = (patch: object) => assistantConfig.setState({ config: { ...assistantConfig.getState().config, ...patch } });
   return { ...copy, configure, scriptStore, newScript, interviews, newInterviewPlan };
 }

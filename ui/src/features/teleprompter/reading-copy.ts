@@ -3,8 +3,9 @@
 import type { AssistantConfig } from "../../foundation/client/records";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { createStore } from "../../foundation/store/store";
-import { interviews } from "../stores";
+import { interviews } from "../../foundation/stores";
 import { scriptStore } from "./script-store";
+import { onDataWipe } from "../../foundation/data-wipe";
 
 export interface ReadingCopy {
   id: string;
@@ -31,6 +32,7 @@ export function openReadingCopy(text: string, title: string): boolean {
 }
 
 export const closeReadingCopy = () => readingCopy.setState({ copy: null });
+onDataWipe(closeReadingCopy);
 
 assistantConfig.subscribe((state) => {
   const copy = readingCopy.getState().copy;

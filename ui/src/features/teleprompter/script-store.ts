@@ -8,6 +8,7 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { createStore } from "../../foundation/store/store";
+import { onDataWipe } from "../../foundation/data-wipe";
 
 export interface TeleprompterScript {
   id: string;
@@ -71,10 +72,11 @@ listenForPage("teleprompter-changed", (profileId) => {
 listenForPage("profiles-changed", reloadActive);
 
 /** After a data wipe: no scripts, and a load still running is dropped. */
-export function clearScripts(): void {
+function clearScripts(): void {
   sequence += 1;
   scriptStore.setState(scriptStore.getInitialState(), true);
 }
+onDataWipe(clearScripts);
 
 let queue: Promise<unknown> = Promise.resolve();
 /** Runs `change` after every change asked for before it, whether or not those failed. */

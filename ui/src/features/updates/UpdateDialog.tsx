@@ -2,7 +2,7 @@
 // core's status, opens by itself once when the core says the notice is due,
 // and offers check, install and cancel.
 import { useEffect } from "react";
-import { Modal } from "../components/Modal";
+import { Modal } from "../../foundation/components/Modal";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";

@@ -1,6 +1,7 @@
 // Follows the commands that store user settings, so the settings page can tell
 // saved, saving and failed, and whether leaving would lose work.
 import { createStore } from "../store/store";
+import { onDataWipe } from "../data-wipe";
 
 export const trackedSaveCommands = [
   "assistant_save",
@@ -80,6 +81,7 @@ export function requestExitDecision(): Promise<boolean> {
 }
 
 /** After a data wipe: no failures and no saved time. */
-export function resetSaveTracker(): void {
+function resetSaveTracker(): void {
   saveTracker.setState({ failed: [], savedAt: 0 });
 }
+onDataWipe(resetSaveTracker);

@@ -38,7 +38,7 @@ describe("save", () => {
   });
 
   it("stops a running session first when the profile changes, clears plan and references, resets the session", async () => {
-    store.assistantConfig.setState((s) => ({ config: { ...s.config, profileId: "a", interviewPlanId: "p", knowledgeIds: ["k"] } }));
+    store.assistantConfig.setState((s) => ({ config: { ...s.config, profileId: "a", interviewPlanId: "p", knowledgeIds: ["k"] }, loaded: true }));
     session.liveSession.setState({ state: "Listening", generationError: "old" });
     await store.saveAssistantConfig({ profileId: "b" });
     expect(bridge.calls.map((c) => c.command)).toEqual(["stop_session", "assistant_save"]);
@@ -103,6 +103,13 @@ describe("load", () => {
     expect(bridge.calls.filter((c) => c.command === "assistant_get")).toHaveLength(1);
   });
 
+  it("keeps what the page knows of the session when the first configuration names a profile and plan", async () => {
+    bridge.answer("assistant_get", () => stored({ profileId: "p", interviewPlanId: "plan" }));
+    session.liveSession.setState({ state: "Listening", generationError: "kept" });
+    await store.loadAssistantConfig();
+    expect(session.liveSession.getState()).toMatchObject({ state: "Listening", generationError: "kept" });
+  });
+
   it("fails with the installer sync and tries again on the next load", async () => {
     bridge.answer("installation_marker", () => Promise.reject("down"));
     await expect(store.loadAssistantConfig()).rejects.toBe("down");
@@ -112,6 +119,7 @@ describe("load", () => {
 
 describe("assistant-config event", () => {
   it("takes the payload and resets the session when the profile changes", async () => {
+    store.assistantConfig.setState({ loaded: true });
     session.liveSession.setState({ generationError: "x" });
     const config = { ...store.assistantConfig.getState().config, profileId: "p2", mode: "teleprompter" as const };
     bridge.emit("assistant-config", config);

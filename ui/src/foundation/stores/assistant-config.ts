@@ -9,8 +9,9 @@ import { alignLanguages, languageCustomised, markLanguageCustomised } from "../i
 import { currentLocale } from "../i18n/locale-store";
 import { createStore } from "../store/store";
 import { defaultAssistantConfig } from "./default-assistant-config";
-import { resetSession, sessionStopped } from "./live-session";
+import { sessionStopped } from "./live-session/state";
 import { setTeleprompterConfig } from "./ui-preferences";
+import { onDataWipe } from "../data-wipe";
 
 export interface AssistantConfigState {
   config: AssistantConfig;
@@ -68,7 +69,6 @@ async function applySave(patch: Partial<AssistantConfig>, silent: boolean): Prom
   if (insideDesktop()) next = storedConfig(await assistantSave(next), next);
   assistantConfig.setState({ config: next });
   if (!silent && languageFields.some((field) => field in patch)) markLanguageCustomised();
-  if (profileChanges || planChanges) resetSession();
   if (patch.mode) followMode(patch.mode);
 }
 
@@ -87,13 +87,13 @@ export const waitForConfigSaves = (): Promise<void> => queue;
 export function takeAssistantConfigEvent(config: AssistantConfig): void {
   const previous = assistantConfig.getState().config;
   assistantConfig.setState({ config, loaded: true });
-  if (config.profileId !== previous.profileId || config.interviewPlanId !== previous.interviewPlanId) resetSession();
   if (config.mode !== previous.mode) followMode(config.mode);
 }
 
 /** After a data wipe: the built-in default, not loaded. */
-export function resetAssistantConfig(): void {
+function resetAssistantConfig(): void {
   assistantConfig.setState({ config: defaultAssistantConfig(currentLocale()), loaded: false });
 }
+onDataWipe(resetAssistantConfig);
 
 listenForPage("assistant-config", takeAssistantConfigEvent);

@@ -7,6 +7,7 @@ import type { Locale, Profile } from "../client/records";
 import { languageOfLocale } from "../i18n/language-alignment";
 import { currentLocale } from "../i18n/locale-store";
 import { createStore } from "../store/store";
+import { onDataWipe } from "../data-wipe";
 
 export const generalProfileId = "__general__";
 
@@ -19,7 +20,8 @@ export async function loadProfiles(): Promise<void> {
   profiles.setState({ profiles: list.filter((p) => p.id !== generalProfileId) });
 }
 
-export const clearProfiles = () => profiles.setState({ profiles: [] });
+const clearProfiles = () => profiles.setState({ profiles: [] });
+onDataWipe(clearProfiles);
 
 export function newProfile(locale: Locale = currentLocale()): Profile {
   const now = Date.now();

@@ -11,7 +11,7 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, setStealthWarning } from "../../foundation/stores/live-session";
 import { setPanicMode, uiPreferences } from "../../foundation/stores/ui-preferences";
-import { ReminderBanner } from "../../features/components";
+import { ReminderBanner } from "../../foundation/components";
 import { AnswerView, ErrorNotice } from "../../features/live-session/AnswerView";
 import { ScreenSolvePanel } from "../../features/live-session/ScreenSolvePanel";
 import { PartialTranscript } from "../../features/live-session/Transcript";

@@ -11,16 +11,16 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
-import { useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { EngineBar } from "../../features/session-panels/EngineBar";
 import { LanguagePicker } from "../../features/session-options/LanguagePicker";
 import { assistantModes, modeEntry } from "../../features/session-options/modes";
-import { SessionReferences } from "../../features/session-options/SessionReferences";
+import { SessionReferences } from "../../features/references/SessionReferences";
 import { scriptStore } from "../../features/teleprompter/script-store";
 import { ScriptPicker } from "../../features/teleprompter/ScriptPicker";
 import { TranslationPicker } from "../../features/session-options/TranslationPicker";
 import { VocabularyEditor } from "../../features/session-options/VocabularyEditor";
-import { run } from "./Toolbar";
+import { run } from "./run-command";
 
 type Picker = "feature" | "language" | "model" | "profile" | "references" | "script";
 

@@ -4,7 +4,7 @@ import { useRef, useState } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionFinalizing } from "../../foundation/stores/live-session";
-import { useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { showPieces } from "./pieces";
 import { barHeights, pipelineLabel, pipelineRows } from "./pipeline";
 

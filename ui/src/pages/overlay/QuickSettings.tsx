@@ -12,7 +12,7 @@ import { liveSession, setWindowModes } from "../../foundation/stores/live-sessio
 import {
   setBgOpacity, setOverlayHeight, setOverlayWidth, setTeleprompterConfig, setTextSize, uiPreferences,
 } from "../../foundation/stores/ui-preferences";
-import { Switch, useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { Switch, useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { AssistantControls } from "../../features/session-panels/AssistantControls";
 import { AudioPanel } from "../../features/session-panels/AudioPanel";
 import { InterviewPlanPicker } from "../../features/session-panels/InterviewPlanPicker";
@@ -23,7 +23,8 @@ import { PrivateCursorSwitch } from "../../features/session-options/PrivateCurso
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
 import { ScriptPicker } from "../../features/teleprompter/ScriptPicker";
 import { TeleprompterQuickControls } from "../../features/teleprompter/TeleprompterQuickControls";
-import { resetLayout, run } from "./Toolbar";
+import { run } from "./run-command";
+import { resetLayout } from "./Toolbar";
 
 export const transparencyRange = { min: 5, max: 60 } as const;
 export const quickSettingsTabs = [

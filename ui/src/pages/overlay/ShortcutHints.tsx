@@ -6,7 +6,7 @@ import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession } from "../../foundation/stores/live-session";
 import { uiPreferences } from "../../foundation/stores/ui-preferences";
 import { hotkeyMap } from "./hotkeys";
-import { run } from "./Toolbar";
+import { run } from "./run-command";
 
 export const normalCursorCombo = "Ctrl+Shift+F8";
 

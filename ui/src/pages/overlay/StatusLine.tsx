@@ -17,7 +17,7 @@ import { IntroductionButton } from "../../features/teleprompter/ReadingCopyView"
 import { hotkeyMap } from "./hotkeys";
 import { showPieces } from "./pieces";
 import { answerButtonDisabled, answerButtonLabel, pausedForQueue, statusText } from "./status";
-import { run } from "./Toolbar";
+import { run } from "./run-command";
 
 function CopyTranscript() {
   const t = useTranslator();

@@ -8,26 +8,21 @@ import { insideDesktop } from "../../foundation/bridge/desktop";
 import { appExit, resetOverlayLayout, setOverlayDocked, setSessionPaused, showSettings, solveScreen } from "../../foundation/client/commands";
 import { currentWindow } from "../../foundation/client/window";
 import { useTranslator } from "../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useLocale } from "../../foundation/i18n/use-locale";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess } from "../../foundation/stores/assistant-config";
-import { liveSession, sessionFinalizing, setGenerationError, setWindowModes } from "../../foundation/stores/live-session";
+import { liveSession, sessionFinalizing, setWindowModes } from "../../foundation/stores/live-session";
 import {
   setIsCompactTicker, setOverlayDock, setOverlayHeight, setOverlayWidth, toggleCompactTicker, togglePanicMode, uiPreferences,
 } from "../../foundation/stores/ui-preferences";
-import { useEscapeLayer, usePanelPlacement } from "../../features/components";
+import { useEscapeLayer, usePanelPlacement } from "../../foundation/components";
 import { startLiveSession } from "../../features/session-start/preflight";
-import { account, preferences } from "../../features/stores";
+import { account, preferences } from "../../foundation/stores";
 import { HeaderPickers } from "./HeaderPickers";
 import { PipelineIndicator } from "./PipelineIndicator";
+import { run, showCommandFailure } from "./run-command";
 import { pressSessionButton, sessionButton } from "./session-button";
 import { pauseDisabled, srStatus } from "./status";
-
-const showFailure = (failure: unknown) => setGenerationError(scrubbedErrorText(failure));
-
-/** Runs a command and shows its failure in the answer area. */
-export const run = (command: () => Promise<unknown>) => void command().catch(showFailure);
 
 let docking = false;
 export async function setDocked(docked: boolean): Promise<void> {
@@ -37,7 +32,7 @@ export async function setDocked(docked: boolean): Promise<void> {
     const result = (await setOverlayDocked(docked)) as { docked?: unknown; leftEdge?: unknown };
     setOverlayDock(result?.docked === true, result?.leftEdge === true);
   } catch (failure) {
-    showFailure(failure);
+    showCommandFailure(failure);
   } finally {
     docking = false;
   }

@@ -299,7 +299,7 @@ describe("the overlay frame", () => {
   it("sends a signed-in account to the privacy terms instead of starting, until it accepted them", async () => {
     answers.show_settings = null;
     await mountOverlay();
-    const { account } = await import("../../features/stores");
+    const { account } = await import("../../foundation/stores");
     const { privacy } = await import("../../features/privacy/privacy-store");
     act(() => account.setState({ status: { configured: true, signedIn: true, email: "a@b.c", verificationEmail: null, retryAfterSeconds: 0 } }));
     act(() => privacy.setState({ key: "a@b.c", value: { version: "v", accepted: false, sharing: false, sharedCount: 0, sharingSince: null } }));

@@ -43,7 +43,7 @@ async function mountOverlay(list: () => unknown, patch: Partial<AssistantConfig>
   await freshPage(bridge);
   const { installPageTexts } = await import("../dictionary");
   installPageTexts();
-  const { usePageEvents } = await import("../../features/page-events/use-page-events");
+  const { usePageEvents } = await import("../page-events/use-page-events");
   const { OverlayFrame } = await import("./Frame");
   const { loadAssistantConfig } = await import("../../foundation/stores/assistant-config");
   await loadAssistantConfig();

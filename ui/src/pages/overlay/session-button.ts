@@ -8,7 +8,7 @@ import { liveSession, setGenerationError } from "../../foundation/stores/live-se
 import { toggleTeleprompterAutoScroll, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { privacy, privacyKey } from "../../features/privacy/privacy-store";
 import { startLiveSession } from "../../features/session-start/preflight";
-import { account } from "../../features/stores";
+import { account } from "../../foundation/stores";
 
 export const sessionButton = createStore({ busy: false });
 

@@ -7,6 +7,7 @@ import { t } from "../../i18n/translate";
 import { assistantConfig } from "../assistant-config";
 import { defaultAssistantConfig } from "../default-assistant-config";
 import { initialLiveSession, liveSession } from "./state";
+import { onDataWipe } from "../../data-wipe";
 
 export interface FrameClock {
   request(callback: () => void): number;
@@ -129,3 +130,11 @@ export function resetSession(): void {
     true,
   );
 }
+onDataWipe(resetSession);
+
+// A session belongs to one profile and one plan: when either changes, the page
+// starts afresh. The first configuration a page learns is no change.
+assistantConfig.subscribe(({ config }, previous) => {
+  if (!previous.loaded) return;
+  if (config.profileId !== previous.config.profileId || config.interviewPlanId !== previous.config.interviewPlanId) resetSession();
+});

@@ -6,7 +6,7 @@ import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
-import { account, logoutAccount } from "../../../features/stores/account";
+import { account, logoutAccount } from "../../../foundation/stores/account";
 import { usePopover } from "../frame/popover";
 
 const brandImage = "/brand/parlune.svg";

@@ -9,7 +9,7 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
-import { account, loadAccount, logoutAccount, sendAccountEmail, signInWithGoogle, verifyAccount } from "../../../features/stores/account";
+import { account, loadAccount, logoutAccount, sendAccountEmail, signInWithGoogle, verifyAccount } from "../../../foundation/stores/account";
 import { BrandMark } from "../../../shell/BrandMark";
 import { SectionHeader } from "../frame/SectionHeader";
 import { useResendCountdown } from "./countdown";

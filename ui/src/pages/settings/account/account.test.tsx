@@ -38,7 +38,7 @@ describe("account screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "Sign up" }));
     expect(screen.getByText("Create your Parlune account")).toBeTruthy();
     bridge.answer("account_status", () => signedIn);
-    const { loadAccount } = await import("../../../features/stores/account");
+    const { loadAccount } = await import("../../../foundation/stores/account");
     await act(() => loadAccount());
     expect(screen.getByText("VERIFIED ACCOUNT")).toBeTruthy();
     expect(screen.getByText("rina@example.com")).toBeTruthy();
@@ -89,7 +89,7 @@ describe("account screen", () => {
     await renderScreen(signedIn);
     const first = deferred();
     bridge.answer("account_status", () => first.promise);
-    const { loadAccount } = await import("../../../features/stores/account");
+    const { loadAccount } = await import("../../../foundation/stores/account");
     const slow = loadAccount();
     bridge.answer("account_status", () => Promise.reject({ code: "Rejected", messageId: "error.account.Rejected" }));
     await act(() => loadAccount());
@@ -120,7 +120,7 @@ describe("account menu", () => {
     await freshPage(bridge, { mirtoai_locale: "en-US" });
     (await import("../../dictionary")).installPageTexts();
     bridge.answer("account_status", () => signedIn);
-    const { loadAccount } = await import("../../../features/stores/account");
+    const { loadAccount } = await import("../../../foundation/stores/account");
     await loadAccount();
   });
 

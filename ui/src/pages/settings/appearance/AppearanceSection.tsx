@@ -9,7 +9,8 @@ import { liveSession, setWindowModes } from "../../../foundation/stores/live-ses
 import {
   setBgOpacity, setOverlayHeight, setOverlayWidth, setTextSize, uiPreferences,
 } from "../../../foundation/stores/ui-preferences";
-import { Switch } from "../../../features/components/Switch";
+import { Switch } from "../../../foundation/components/Switch";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { PrivateCursorSwitch } from "../../../features/session-options/PrivateCursorSwitch";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
 import { resetOverlay } from "./reset-overlay";
@@ -32,29 +33,15 @@ function ProtectionSwitch({ title, hint, on, busy, error, onToggle }: {
 
 function OverlayProtection() {
   const stealth = useStore(liveSession, (s) => s.isStealth);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  function toggle(): void {
-    setBusy(true);
-    setError("");
-    setWindowMode({ stealth: !stealth })
-      .then(setWindowModes, (e: unknown) => setError(scrubbedErrorText(e)))
-      .finally(() => setBusy(false));
-  }
+  const { busy, error, run } = useBusyAction();
+  const toggle = () => void run(async () => setWindowModes(await setWindowMode({ stealth: !stealth })));
   return <ProtectionSwitch title="Stealth overlay" hint="Sembunyikan overlay dari tangkapan layar." on={stealth} busy={busy} error={error} onToggle={toggle} />;
 }
 
 function MainWindowProtection() {
   const [on, setOn] = useState<boolean | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const apply = (enabled: boolean | null) => {
-    setBusy(true);
-    setError("");
-    mainWindowPrivacy(enabled)
-      .then((state) => setOn(state === true), (e: unknown) => setError(scrubbedErrorText(e)))
-      .finally(() => setBusy(false));
-  };
+  const { busy, error, run } = useBusyAction();
+  const apply = (enabled: boolean | null) => void run(async () => setOn((await mainWindowPrivacy(enabled)) === true));
   useEffect(() => {
     if (insideDesktop()) apply(null);
   }, []);

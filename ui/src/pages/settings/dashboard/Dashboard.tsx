@@ -14,7 +14,7 @@ import { assistantConfig, isManagedAccess } from "../../../foundation/stores/ass
 import { liveSession, sessionFinalizing, setWindowModes } from "../../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
-import { account, editPlan, interviews, loadAccount, loadInterviews, loadPreferences, newInterviewPlan, preferences } from "../../../features/stores";
+import { account, editPlan, interviews, loadAccount, loadInterviews, loadPreferences, newInterviewPlan, preferences } from "../../../foundation/stores";
 import { tabOffered } from "../frame/navigation";
 import type { TabId } from "../frame/tabs";
 import { ActivityChart } from "./ActivityChart";

@@ -4,10 +4,10 @@ import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { getWindowMode, setWindowMode } from "../../../foundation/client/commands";
 import { useTranslator } from "../../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
-import { Modal } from "../../../features/components/Modal";
+import { Modal } from "../../../foundation/components/Modal";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 
 export const stealthPromptKey = "parlune_stealth_prompt";
 
@@ -33,8 +33,7 @@ export function StealthPrompt() {
   const stealth = useStore(liveSession, (s) => s.isStealth);
   const [modeKnown, setModeKnown] = useState(false);
   const [open, setOpen] = useState(() => insideDesktop() && !promptAnswered());
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { busy, error, run } = useBusyAction();
 
   useEffect(() => {
     if (!open) return;
@@ -51,16 +50,10 @@ export function StealthPrompt() {
     setOpen(false);
   };
 
-  function enable(): void {
-    setBusy(true);
-    setError("");
-    setWindowMode({ stealth: true })
-      .then((mode) => {
-        setWindowModes(mode);
-        close();
-      }, (e: unknown) => setError(scrubbedErrorText(e)))
-      .finally(() => setBusy(false));
-  }
+  const enable = () => void run(async () => {
+    setWindowModes(await setWindowMode({ stealth: true }));
+    close();
+  });
 
   return (
     <Modal title={t("Aktifkan stealth overlay?")} onClose={close}>

@@ -7,7 +7,7 @@ import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { setStealthWarning } from "../../../foundation/stores/live-session";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
-import { hasSlot, Slot } from "../frame/Slot";
+import { UsagePanel } from "../../../features/session-panels/UsagePanel";
 
 export function DiagnosticsSection() {
   const t = useTranslator();
@@ -33,12 +33,10 @@ export function DiagnosticsSection() {
   return (
     <section className="settings-section" data-guide="diagnostics">
       <SectionHeader eyebrow="DIAGNOSTIK" title="Periksa sebelum percakapan." text="Verifikasi perlindungan tangkapan layar pada perangkat ini." />
-      {hasSlot("usagePanel") && (
-        <div className="panel">
-          <h3>{t("Pemakaian AI")}</h3>
-          <Slot name="usagePanel" />
-        </div>
-      )}
+      <div className="panel">
+        <h3>{t("Pemakaian AI")}</h3>
+        <UsagePanel />
+      </div>
       <div className="panel">
         <h3>{t("Uji perlindungan layar")}</h3>
         <p className="setting-hint">{t("Overlay akan menampilkan pola uji sementara. Aplikasi memeriksa apakah pola itu terlihat melalui API tangkapan layar Windows.")}</p>

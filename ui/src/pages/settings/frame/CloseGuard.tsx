@@ -5,7 +5,7 @@ import { saveTracker } from "../../../foundation/client/save-tracker";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { useLocale } from "../../../foundation/i18n/use-locale";
 import { useStore } from "../../../foundation/store/use-store";
-import { Modal } from "../../../features/components/Modal";
+import { Modal } from "../../../foundation/components/Modal";
 import { hasUnsavedDrafts, startCloseGuard } from "./close-guard";
 
 export function CloseGuard() {

@@ -11,8 +11,9 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing, setWindowModes } from "../../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
-import { Modal } from "../../../features/components/Modal";
-import { Switch } from "../../../features/components/Switch";
+import { Modal } from "../../../foundation/components/Modal";
+import { Switch } from "../../../foundation/components/Switch";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 
 /** Loads the profiles and the overlay's window modes for the header, once per mount. */
 export function useHeaderLoads(onError: (text: string) => void): void {
@@ -29,15 +30,12 @@ export function ProfilePicker({ onError }: { onError: (text: string) => void }) 
   const profileId = useStore(assistantConfig, (s) => s.config.profileId);
   const running = useStore(liveSession, (s) => s.state !== "Stopped");
   const finalizing = useStore(liveSession, sessionFinalizing);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useBusyAction(onError);
   const [confirming, setConfirming] = useState<string | null | undefined>(undefined);
 
   function save(id: string | null): void {
     setConfirming(undefined);
-    setBusy(true);
-    saveAssistantConfig({ profileId: id })
-      .catch((error: unknown) => onError(scrubbedErrorText(error)))
-      .finally(() => setBusy(false));
+    void run(() => saveAssistantConfig({ profileId: id }));
   }
 
   function choose(value: string): void {
@@ -74,14 +72,9 @@ export function ProfilePicker({ onError }: { onError: (text: string) => void }) 
 export function StealthSwitch({ onError }: { onError: (text: string) => void }) {
   const t = useTranslator();
   const stealth = useStore(liveSession, (s) => s.isStealth);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useBusyAction(onError);
 
-  function toggle(): void {
-    setBusy(true);
-    setWindowMode({ stealth: !stealth })
-      .then(setWindowModes, (error: unknown) => onError(scrubbedErrorText(error)))
-      .finally(() => setBusy(false));
-  }
+  const toggle = () => void run(async () => setWindowModes(await setWindowMode({ stealth: !stealth })));
 
   return (
     <label className="header-stealth" title={t("Sembunyikan overlay dari tangkapan layar")}>

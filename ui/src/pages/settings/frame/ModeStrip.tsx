@@ -1,22 +1,17 @@
 // The workspace tab's strip of workflows, over the launcher; the launcher holds the interview focus.
-import { useState } from "react";
 import type { AssistantMode } from "../../../foundation/client/records";
-import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { WorkflowPicker } from "../../../features/session-options/WorkflowPicker";
 
 export function ModeStrip() {
   const mode = useStore(assistantConfig, (s) => s.config.mode);
   const sessionRuns = useStore(liveSession, sessionBusy);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState("");
+  const { busy: saving, error, run } = useBusyAction();
   const choose = (next: AssistantMode) => {
-    if (next === mode) return;
-    setSaving(true);
-    setError("");
-    saveAssistantConfig({ mode: next }).catch((e: unknown) => setError(scrubbedErrorText(e))).finally(() => setSaving(false));
+    if (next !== mode) void run(() => saveAssistantConfig({ mode: next }));
   };
   return (
     <div className="mode-strip">

@@ -7,8 +7,8 @@ import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences"
 import type { AssistantConfig } from "../../../foundation/client/records";
 import { resetOverlay } from "../appearance/reset-overlay";
 import { tabOffered } from "./navigation";
-import { Slot } from "./Slot";
 import { usePopover } from "./popover";
+import { UpdateButton } from "../../../features/updates/UpdateButton";
 
 export function MoreMenu({ config, onError }: { config: AssistantConfig; onError: (error: unknown) => void }) {
   const t = useTranslator();
@@ -30,7 +30,7 @@ export function MoreMenu({ config, onError }: { config: AssistantConfig; onError
       </button>
       {open && (
         <div ref={panel} className="popover-menu" role="menu" onKeyDown={onKeyDown} onClick={(e) => (e.target as HTMLElement).closest("button") && setOpen(false)}>
-          <Slot name="updateButton" />
+          <UpdateButton />
           <button type="button" role="menuitem" onClick={run(resetOverlay)}>{t("Reset ukuran & posisi overlay")}</button>
           {tabOffered("guide", config) && (
             <button type="button" role="menuitem" onClick={run(() => setActiveSettingsTab("guide"))}>{t("Panduan")}</button>

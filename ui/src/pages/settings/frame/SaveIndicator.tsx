@@ -4,9 +4,9 @@ import { useEffect, useState } from "react";
 import { saveTracker } from "../../../foundation/client/save-tracker";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { useStore } from "../../../foundation/store/use-store";
-import { audioDraft } from "../../../features/stores/audio-draft";
-import { interviews } from "../../../features/stores/interviews";
-import { profileDrafts } from "../../../features/stores/profile-drafts";
+import { audioDraft } from "../../../foundation/stores/audio-draft";
+import { interviews } from "../../../foundation/stores/interviews";
+import { profileDrafts } from "../../../foundation/stores/profile-drafts";
 import { hasUnsavedDrafts } from "./close-guard";
 
 const savedShownMs = 5_000;

@@ -10,13 +10,12 @@ import { liveSession } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/ui-preferences";
 import { usePageBoot } from "../../../foundation/use-page-boot";
 import { Notice } from "../../../foundation/controls/notice/Notice";
-import { ReminderBanner, StartupScreen } from "../../../features/components";
-import { loadAccount, loadPreferences } from "../../../features/stores";
-import { usePageEvents } from "../../../features/page-events/use-page-events";
+import { ReminderBanner, StartupScreen } from "../../../foundation/components";
+import { loadAccount, loadPreferences } from "../../../foundation/stores";
+import { usePageEvents } from "../../page-events/use-page-events";
 import { GuideCoach } from "../../../features/guide/GuideCoach";
 import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
-import { settingsScreens, settingsSlots } from "../screens";
 import { Wizard } from "../wizard/Wizard";
 import { useFirstSectionMark } from "./first-section";
 import { useHeaderLoads } from "./HeaderControls";
@@ -24,10 +23,13 @@ import { ModeStrip } from "./ModeStrip";
 import { offeredTabs } from "./navigation";
 import { SectionStrip } from "./SectionStrip";
 import { Sidebar } from "./Sidebar";
-import { Slot } from "./Slot";
 import { StatusBar } from "./StatusBar";
 import { TopBar } from "./TopBar";
-import { isSettingsSection, type TabId } from "./tabs";
+import { isSettingsSection } from "./tabs";
+import { settingsScreens } from "../screens";
+import { ConsentGate } from "../../../features/privacy/ConsentGate";
+import { SupportNotifier } from "../../../features/support/SupportNotifier";
+import { UpdateDialog } from "../../../features/updates/UpdateDialog";
 
 const boot = () => Promise.all([loadAssistantConfig(), loadAccount()]);
 let started: Promise<unknown> | null = null;
@@ -46,7 +48,7 @@ function firstOrNewBoot(): Promise<unknown> {
 
 function TabPanel({ tab }: { tab: string }) {
   useFirstSectionMark();
-  const Screen = settingsScreens[tab as TabId];
+  const Screen = settingsScreens[tab as keyof typeof settingsScreens];
   const section = isSettingsSection(tab);
   return (
     <div
@@ -110,8 +112,8 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
       </main>
       <PreflightDialog />
       <GuideCoach surface="settings" />
-      <Slot name="supportNotifier" />
-      <Slot name="updateDialog" />
+      <SupportNotifier />
+      <UpdateDialog />
     </div>
   );
 }
@@ -152,6 +154,5 @@ export function SettingsFrame() {
   ) : (
     <Layout tab={tab} lastSection={lastSection} />
   );
-  const ConsentGate = settingsSlots.consentGate;
-  return ConsentGate && insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page;
+  return insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page;
 }

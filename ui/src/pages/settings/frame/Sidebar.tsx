@@ -9,8 +9,8 @@ import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences"
 import { BrandMark } from "../../../shell/BrandMark";
 import { CommunityLinks } from "../../../features/support/CommunityLinks";
 import { offeredTabs, settingsToolTarget, tabOffered } from "./navigation";
-import { Slot } from "./Slot";
 import { isSettingsSection } from "./tabs";
+import { AccountMenu } from "../account/AccountMenu";
 
 export const sidebarCollapsedKey = "parlune_sidebar_collapsed";
 
@@ -69,7 +69,7 @@ export function Sidebar({ active, lastSection, config }: { active: string; lastS
             </button>
           )}
         </div>
-        <Slot name="accountMenu" />
+        <AccountMenu />
       </div>
     </nav>
   );

@@ -4,7 +4,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { isManagedAccess } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
 import type { AssistantConfig, ProviderId, TranscriptionEngine } from "../../../foundation/client/records";
-import { preferences } from "../../../features/stores/preferences";
+import { preferences } from "../../../foundation/stores/preferences";
 import { SaveIndicator } from "./SaveIndicator";
 
 export const engineLabel = (engine: TranscriptionEngine | ProviderId) =>

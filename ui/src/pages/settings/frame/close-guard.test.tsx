@@ -6,7 +6,7 @@ import { deferred, scriptedBridge, settle, type ScriptedBridge } from "../../../
 let bridge: ScriptedBridge;
 let guard: typeof import("./close-guard");
 let tracker: typeof import("../../../foundation/client/save-tracker");
-let stores: typeof import("../../../features/stores");
+let stores: typeof import("../../../foundation/stores");
 let stop: () => void;
 
 const sent = (command: string) => bridge.calls.filter((c) => c.command === command).map((c) => Object.values(c.args)[0]);
@@ -18,7 +18,7 @@ beforeEach(async () => {
   await freshPage(bridge, { mirtoai_locale: "en-US" });
   guard = await import("./close-guard");
   tracker = await import("../../../foundation/client/save-tracker");
-  stores = await import("../../../features/stores");
+  stores = await import("../../../foundation/stores");
   (await import("../../dictionary")).installPageTexts();
 });
 

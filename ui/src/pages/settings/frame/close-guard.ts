@@ -6,9 +6,9 @@ import { resolveCloseRequest, setUnsavedChanges } from "../../../foundation/clie
 import { listen } from "../../../foundation/client/events";
 import { requestExitDecision, saveTracker, waitForSaves } from "../../../foundation/client/save-tracker";
 import { waitForConfigSaves } from "../../../foundation/stores/assistant-config";
-import { audioDraft } from "../../../features/stores/audio-draft";
-import { interviews } from "../../../features/stores/interviews";
-import { profileDrafts } from "../../../features/stores/profile-drafts";
+import { audioDraft } from "../../../foundation/stores/audio-draft";
+import { interviews } from "../../../foundation/stores/interviews";
+import { profileDrafts } from "../../../foundation/stores/profile-drafts";
 
 /** Stores holding drafts; a store's issue adds its own test here. */
 interface Subscribable {

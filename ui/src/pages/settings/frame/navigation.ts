@@ -1,13 +1,10 @@
-// Which tabs the page offers now: a tab needs a screen, and managed access
-// hides the own-key connections.
+// Which tabs the page offers now: managed access hides the own-key connections.
 import type { AssistantConfig } from "../../../foundation/client/records";
 import { isManagedAccess } from "../../../foundation/stores/assistant-config";
-import { settingsScreens } from "../screens";
 import { tabs, type TabId, type TabInfo } from "./tabs";
 
 export function tabOffered(id: TabId, config: AssistantConfig): boolean {
-  if (id === "providers" && isManagedAccess(config)) return false;
-  return settingsScreens[id] !== undefined;
+  return !(id === "providers" && isManagedAccess(config));
 }
 
 export const offeredTabs = (kind: TabInfo["kind"], config: AssistantConfig): TabInfo[] =>

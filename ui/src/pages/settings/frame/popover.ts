@@ -1,7 +1,7 @@
 // Popover keyboard rules: the first enabled button takes the focus on opening,
 // arrows move with wrap-around, Home and End jump, Escape and an outside press close.
 import { useEffect, useRef, type KeyboardEvent, type RefObject } from "react";
-import { useEscapeLayer } from "../../../features/components/escape-layers";
+import { useEscapeLayer } from "../../../foundation/components/escape-layers";
 
 const buttons = (root: HTMLElement | null) => [...(root?.querySelectorAll<HTMLElement>("button:not(:disabled)") ?? [])];
 

@@ -10,7 +10,7 @@ import { Select } from "../../../foundation/controls/select/Select";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
-import { Slot } from "../frame/Slot";
+import { UpdateButton } from "../../../features/updates/UpdateButton";
 
 export const appVersion = version;
 
@@ -53,7 +53,7 @@ export function GeneralSection() {
         </div>
         <div className="setting-row">
           <div className="setting-title">Parlune <span className="setting-hint">v{appVersion}</span></div>
-          <Slot name="updateButton" />
+          <UpdateButton />
         </div>
       </div>
     </section>

@@ -17,8 +17,9 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { assistantModes } from "../../../features/session-options/modes";
-import { interviews, loadInterviews } from "../../../features/stores/interviews";
+import { interviews, loadInterviews } from "../../../foundation/stores/interviews";
 import { AiUpdateControls, useAiUpdate } from "./AiUpdate";
 import type { MeetingItem } from "./board";
 import { clip } from "./board";
@@ -123,8 +124,7 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
   const [entries, setEntries] = useState<HistoryEntry[]>([]);
   const [more, setMore] = useState(false);
   const [loading, setLoading] = useState(insideDesktop);  // the first search starts at once
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useBusyAction();
   const [width, setWidth] = useState<number>(listWidthBounds.start);
   const [confirmDelete, setConfirmDelete] = useState<string | null>(null);
   const update = useAiUpdate(() => setRefresh((n) => n + 1), setError);
@@ -159,11 +159,10 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
     setSelected(entries[0]?.session.id ?? null);
   }, [loading, entries, selected, openedSession, setSelected]);
 
-  const act = (work: () => Promise<unknown>) => {
-    setError("");
-    setBusy(true);
-    work().then(() => setRefresh((n) => n + 1), (failure: unknown) => setError(scrubbedErrorText(failure))).finally(() => setBusy(false));
-  };
+  const act = (work: () => Promise<unknown>) => void run(async () => {
+    await work();
+    setRefresh((n) => n + 1);
+  });
   const opened = openedSession?.entry.session.id === selected ? openedSession : null;
   const selectedEntry = opened?.entry ?? entries.find((e) => e.session.id === selected) ?? null;
   const filtered = text.trim() !== "" || bookmarkedOnly || profileFilter !== "" || companyId !== "" || mode !== "";

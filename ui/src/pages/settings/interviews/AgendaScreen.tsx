@@ -13,16 +13,17 @@ import { assistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../../foundation/stores/profiles";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { scheduleText } from "../../../features/schedule-time/schedule-time";
 import {
   applyPlan, editCompany, editPlan, interviews, loadInterviews, newCompany, newInterviewPlan, removeCompany, removePlan,
   saveCompany, savePlan,
-} from "../../../features/stores/interviews";
+} from "../../../foundation/stores/interviews";
 import { SectionHeader } from "../frame/SectionHeader";
-import { Slot } from "../frame/Slot";
 import { PlanForm } from "./PlanForm";
 import { duplicatePlan, isInactive, isInterviewLike, listedPlans, statusLabel } from "./plans";
 import "./agenda.css";
+import { CompanyForm } from "../../../features/company-research/CompanyForm";
 
 export function AgendaScreen() {
   const t = useTranslator();
@@ -32,27 +33,12 @@ export function AgendaScreen() {
   const stored = useStore(profiles, (s) => s.profiles);
   const config = useStore(assistantConfig, (s) => s.config);
   const session = useStore(liveSession, (s) => sessionBusy(s));
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [message, setMessage] = useState("");
+  const { busy, error, setError, notice: message, setNotice: setMessage, run } = useBusyAction();
   const [confirming, setConfirming] = useState<string | null>(null);
 
   useEffect(() => {
     Promise.all([loadInterviews(), loadProfiles()]).catch((failure) => setError(scrubbedErrorText(failure)));
   }, []);
-
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setError("");
-    setMessage("");
-    try {
-      await work();
-    } catch (failure) {
-      setError(scrubbedErrorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const plansSection = store.section === "plans";
   const activeProfileId = config.profileId ?? null;
@@ -222,7 +208,7 @@ export function AgendaScreen() {
                 <h3>{t("Profil perusahaan")}</h3>
                 <span className="agenda-state">{t(companyDirty ? "Belum disimpan" : "Tersimpan")}</span>
               </header>
-              <Slot name="companyForm" company={company} disabled={busy} onChange={(patch: Partial<CompanyProfile>) => {
+              <CompanyForm company={company} disabled={busy} onChange={(patch: Partial<CompanyProfile>) => {
                 const current = interviews.getState().companyDrafts[company.id]?.value ?? company;
                 editCompany({ ...current, ...patch });
               }} />

@@ -6,12 +6,13 @@ import { useTranslator } from "../../../foundation/dictionary/translator";
 import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { useStore } from "../../../foundation/store/use-store";
 import { profiles } from "../../../foundation/stores/profiles";
-import { editPlan, interviews } from "../../../features/stores/interviews";
-import { preparationIntent } from "../../../features/stores/preparation-intent";
+import { editPlan, interviews } from "../../../foundation/stores/interviews";
+import { preparationIntent } from "../../../foundation/stores/preparation-intent";
 import { localInputValue, readLocalInput, scheduleText } from "../../../features/schedule-time/schedule-time";
 import { answerLengths, answerStyles } from "../../../features/session-options/answer-options";
-import { Slot } from "../frame/Slot";
 import { checklist, isInterviewLike, planStatuses, sessionModes, statusLabel, toggledPreparation, withProfile } from "./plans";
+import { JobAnalysisSection } from "../../../features/job-analysis/JobAnalysisSection";
+import { PlanReminders } from "../../../features/reminders/PlanReminders";
 
 type SubTab = "details" | "preparation" | "schedule";
 
@@ -113,7 +114,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
       {tab === "preparation" && (
         <div className="agenda-sections">
           {interviewLike && (
-            <Slot name="jobAnalysisSection" plan={plan} savedClean={savedClean} disabled={busy} onVacancy={(vacancy: string) => { change({ vacancy }); setTab("details"); }} />
+            <JobAnalysisSection plan={plan} savedClean={savedClean} disabled={busy} onVacancy={(vacancy: string) => { change({ vacancy }); setTab("details"); }} />
           )}
           <details>
             <summary>{t("Bahasa dan gaya jawaban")}</summary>
@@ -180,7 +181,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
           </Field>
           {scheduleError && <p className="notice notice-error" role="alert">{scheduleError}</p>}
           <p className="agenda-schedule">{scheduleText(plan.scheduledAt, plan.timeZone, locale)}</p>
-          <Slot name="planReminders" plan={plan} savedClean={savedClean} />
+          <PlanReminders plan={plan} savedClean={savedClean} />
           <Field label={t("Media")}>
             <select value={plan.format} onChange={(e) => change({ format: e.target.value as InterviewPlan["format"] })}>
               {([["online", "Online"], ["onsite", "Tatap muka"], ["phone", "Telepon"]] as const).map(([v, l]) => <option key={v} value={v}>{t(l)}</option>)}

@@ -8,7 +8,7 @@ import { unlessNotOffered } from "../../../foundation/client/not-offered";
 import type { AccountStatus } from "../../../foundation/client/records";
 import { createStore } from "../../../foundation/store/store";
 import { pushNotice, switchOwner } from "../../../features/inbox/inbox";
-import type { ReminderNotice } from "../../../features/components/reminder-notices";
+import type { ReminderNotice } from "../../../foundation/components/reminder-notices";
 
 export const ownerKey = (status: AccountStatus | null) =>
   status?.signedIn ? status.email || "account" : "device";

@@ -9,10 +9,11 @@ import { useLocale } from "../../../foundation/i18n/use-locale";
 import { Select } from "../../../foundation/controls/select/Select";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess } from "../../../foundation/stores/assistant-config";
-import { Switch } from "../../../features/components/Switch";
+import { Switch } from "../../../foundation/components/Switch";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
-import { Slot } from "../frame/Slot";
 import { confirmationWord, retentionChoices, savePrivacyChoices, type PrivacyChoices } from "./privacy-form";
+import { PrivacyPanel } from "../../../features/privacy/PrivacyPanel";
 
 function SwitchRow({ title, hint, checked, onChange }: { title: string; hint: string; checked: boolean; onChange: (on: boolean) => void }) {
   const t = useTranslator();
@@ -34,11 +35,9 @@ export function PrivacySection() {
   const { locale } = useLocale();
   const managed = useStore(assistantConfig, (s) => isManagedAccess(s.config));
   const [form, setForm] = useState<PrivacyChoices | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [wiping, setWiping] = useState(false);
+  const { busy: saving, error, setError, notice: success, setNotice: setSuccess, run } = useBusyAction();
+  const { busy: wiping, run: runWipe } = useBusyAction(setError);
   const [word, setWord] = useState("");
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
 
   const reload = () => preferencesGet().then((prefs) => setForm(choicesOf(prefs)));
 
@@ -47,34 +46,18 @@ export function PrivacySection() {
   }, []);
 
   async function save(): Promise<void> {
-    if (!form) return;
-    setError("");
-    setSuccess("");
-    setSaving(true);
-    try {
-      setForm(choicesOf(await savePrivacyChoices(form)));
-      setSuccess(t("Preferensi privasi disimpan."));
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setSaving(false);
-    }
+    if (form) await run(async () => setForm(choicesOf(await savePrivacyChoices(form))), t("Preferensi privasi disimpan."));
   }
 
   async function wipe(): Promise<void> {
     setError("");
     setSuccess("");
-    setWiping(true);
-    try {
+    await runWipe(async () => {
       await dataWipe();
       setSuccess(t("Data dan koneksi aplikasi dihapus."));
       setWord("");
       await reload();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setWiping(false);
-    }
+    });
   }
 
   const patch = (change: Partial<PrivacyChoices>) => setForm((f) => (f ? { ...f, ...change } : f));
@@ -84,7 +67,7 @@ export function PrivacySection() {
     <section className="settings-section" data-guide="privacy">
       <SectionHeader eyebrow="PRIVASI & DATA" title="Anda yang memegang kendali." text="Tentukan apa yang disimpan dan pahami apa yang dikirim." />
       <SectionNotice error={error} success={success} />
-      <Slot name="privacyPanel" />
+      <PrivacyPanel />
       <div className="panel">
         <h3>{t("Pemrosesan audio")}</h3>
         <p className="setting-hint">

@@ -7,16 +7,16 @@ import { profileImportCv, profileList, profileQuestions, profileSave, profileTok
 import type { Profile } from "../../../foundation/client/records";
 import { currentWindow } from "../../../foundation/client/window";
 import { useTranslator } from "../../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useLocale } from "../../../foundation/i18n/use-locale";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { newProfile } from "../../../foundation/stores/profiles";
-import { keepProfileDraft, profileDrafts } from "../../../features/stores/profile-drafts";
-import type { SavePendingHandle } from "../screens";
+import { keepProfileDraft, profileDrafts } from "../../../foundation/stores/profile-drafts";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { AiImportPanel } from "./AiImportPanel";
 import { joinParagraphs } from "./ai-import";
 import { budgetLine, budgetWatched, isBlankBudget, type TokenBudget } from "./budget";
 import { importablePath, insideZone } from "./import-zone";
+import type { SavePendingHandle } from "../../../foundation/components/save-pending";
 
 const budgetDelayMs = 350;
 
@@ -50,9 +50,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
   const [edited, setEdited] = useState(false);
   const [step, setStep] = useState(1);
   const [budget, setBudget] = useState<TokenBudget | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const { busy, error, notice: success, setNotice: setSuccess, run } = useBusyAction();
   const [questions, setQuestions] = useState("");
   const [importOpen, setImportOpen] = useState(false);
   const stepButtons = useRef<(HTMLButtonElement | null)[]>([]);
@@ -85,22 +83,8 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
     keepProfileDraft(next);
   };
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setError("");
-    setSuccess("");
-    try {
-      await work();
-    } catch (failure) {
-      setError(scrubbedErrorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const save = async (): Promise<boolean> => {
-    let saved = false;
-    await run(async () => {
+  const save = (): Promise<boolean> =>
+    run(async () => {
       const current = state.current.draft;
       if (current.name.trim() === "" || current.jobTitle.trim() === "") {
         throw new Error(t("Isi nama dan posisi tujuan sebelum menyimpan profil. Anda tetap dapat melewati bagian ini."));
@@ -121,10 +105,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
       setDraft(stamped);
       setDirty(false);
       setSuccess(t("Profil tersimpan."));
-      saved = true;
     });
-    return saved;
-  };
 
   useEffect(() => {
     if (!savePending) return;
@@ -134,8 +115,8 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
     };
   });
 
-  const importDocument = (sourcePath: string | null) =>
-    run(async () => {
+  const importDocument = async (sourcePath: string | null) => {
+    await run(async () => {
       const result = (await profileImportCv(sourcePath)) as { text: string; resumeDigest: string; sourceName: string };
       const current = state.current.draft;
       change({
@@ -144,6 +125,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
       });
       setSuccess(`${t("Dokumen ditambahkan")}: ${result.sourceName}. ${t("Periksa ringkasan sebelum menyimpan.")}`);
     });
+  };
 
   const askQuestions = () =>
     run(async () => {

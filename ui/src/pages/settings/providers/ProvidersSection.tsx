@@ -8,7 +8,7 @@ import { Select } from "../../../foundation/controls/select/Select";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
-import { configureKey, loadPreferences, patchEngines, preferences } from "../../../features/stores/preferences";
+import { configureKey, loadPreferences, patchEngines, preferences } from "../../../foundation/stores/preferences";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
 
 const providers: Array<{ id: ProviderId; label: string; tooltip: string }> = [

@@ -9,13 +9,16 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, loadAssistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { setTeleprompterConfig } from "../../../foundation/stores/ui-preferences";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { BrandMark } from "../../../shell/BrandMark";
-import { account } from "../../../features/stores/account";
-import { settingsSlots, type SavePendingHandle } from "../screens";
+import { account } from "../../../foundation/stores/account";
+import type { SavePendingHandle } from "../../../foundation/components/save-pending";
+import { AudioPanel } from "../../../features/session-panels/AudioPanel";
+import { AccountScreen } from "../account/AccountScreen";
+import { WizardProfileEditor } from "../profile/WizardProfileEditor";
 import { useFirstSectionMark } from "../frame/first-section";
 import { SectionNotice } from "../frame/SectionHeader";
-import { Slot } from "../frame/Slot";
-import { offeredSteps, stepAfter, stepBefore, type WizardStep } from "./steps";
+import { stepAfter, stepBefore, type WizardStep } from "./steps";
 
 /** Marks the setup done: the configuration first, then the stored preferences. */
 export async function completeSetup(): Promise<void> {
@@ -30,13 +33,11 @@ export async function completeSetup(): Promise<void> {
 export function Wizard({ onComplete }: { onComplete: () => void }) {
   useFirstSectionMark();
   const t = useTranslator();
-  const offered = offeredSteps(settingsSlots);
   const managed = useStore(assistantConfig, (s) => s.config.accessMode === "managedPreview");
   const signedIn = useStore(account, (s) => s.status?.signedIn === true);
   const [step, setStep] = useState<WizardStep>(1);
   const [managedFlow, setManagedFlow] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { busy, error, setError, run } = useBusyAction();
   const [keyStored, setKeyStored] = useState(false);
   const savePending = useRef<SavePendingHandle>({ current: null }).current;
 
@@ -47,18 +48,6 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
     }
   }, []);
 
-  async function run(action: () => Promise<void>): Promise<void> {
-    setBusy(true);
-    setError("");
-    try {
-      await action();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setBusy(false);
-    }
-  }
-
   const complete = () => run(async () => {
     await completeSetup();
     onComplete();
@@ -66,7 +55,7 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
 
   const primary = () => run(async () => {
     if (step >= 3 && savePending.current && !(await savePending.current())) return;
-    const next = stepAfter(step, offered);
+    const next = stepAfter(step);
     if (next === null) {
       await completeSetup();
       onComplete();
@@ -76,12 +65,12 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
   });
 
   function back(): void {
-    const target = stepBefore(step, offered, managed);
+    const target = stepBefore(step, managed);
     setStep(target.step);
     setManagedFlow(target.managedFlow);
   }
 
-  const isLast = stepAfter(step, offered) === null;
+  const isLast = stepAfter(step) === null;
 
   return (
     <div className="wizard">
@@ -105,27 +94,25 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
                 <span className="access-label">{t("API SENDIRI")}</span>
                 <span>{t("Pakai API key layanan AI Anda.")}</span>
               </button>
-              {settingsSlots.accountScreen && (
-                <button type="button" className="access-card" disabled={busy} onClick={() => void run(async () => {
-                  await saveAssistantConfig({ accessMode: "managedPreview" });
-                  setManagedFlow(true);
-                })}>
-                  <span className="access-label">{t("AKUN PARLUNE")}</span>
-                  <span>{t("Masuk dan pakai layanan AI Parlune.")}</span>
-                </button>
-              )}
+              <button type="button" className="access-card" disabled={busy} onClick={() => void run(async () => {
+                await saveAssistantConfig({ accessMode: "managedPreview" });
+                setManagedFlow(true);
+              })}>
+                <span className="access-label">{t("AKUN PARLUNE")}</span>
+                <span>{t("Masuk dan pakai layanan AI Parlune.")}</span>
+              </button>
             </div>
           </section>
         )}
         {step === 1 && managedFlow && (
           <section>
             <button type="button" className="button button-quiet" onClick={() => setManagedFlow(false)}>{t("Kembali")}</button>
-            <Slot name="accountScreen" embedded />
+            <AccountScreen embedded />
             {signedIn && (
               <button type="button" className="button button-primary" disabled={busy} onClick={() => void run(async () => {
                 await saveAssistantConfig({ accessMode: "managedPreview" });
                 setManagedFlow(false);
-                setStep(stepAfter(2, offered) ?? 2);
+                setStep(stepAfter(2) ?? 2);
               })}>
                 {t("Lanjut dengan akun ini")}
               </button>
@@ -156,7 +143,7 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
         {step === 3 && (
           <section>
             <h1>{t("Sumber audio")}</h1>
-            <Slot name="audioDevicesPanel" savePending={savePending} />
+            <AudioPanel savePending={savePending} />
           </section>
         )}
         {step === 4 && (
@@ -164,7 +151,7 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
             <p className="section-eyebrow">{t("PENGETAHUAN ANDA | OPSIONAL")}</p>
             <h1>{t("Profil Anda")}</h1>
             <p>{t("Simpan fakta agar AI memberi jawaban personal.")}</p>
-            <Slot name="profileEditor" savePending={savePending} />
+            <WizardProfileEditor savePending={savePending} />
           </section>
         )}
       </main>
@@ -174,7 +161,7 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
           <span className="topbar-spacer" />
           <button type="button" className="button button-secondary" disabled={busy} onClick={() => {
             setManagedFlow(false);
-            const next = stepAfter(step, offered);
+            const next = stepAfter(step);
             if (next === null) void complete();
             else setStep(next);
           }}>{t("Lewati")}</button>

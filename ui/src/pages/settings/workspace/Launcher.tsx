@@ -6,12 +6,12 @@ import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { listAudioDevices, localModelsStatus, showOverlay, stopSession } from "../../../foundation/client/commands";
 import { listen } from "../../../foundation/client/events";
 import { useTranslator } from "../../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
-import { StatusPill } from "../../../features/components/StatusPill";
+import { StatusPill } from "../../../foundation/components/StatusPill";
+import { useBusyAction } from "../../../foundation/use-busy-action";
 import { guide } from "../../../features/guide/guide-store";
 import { LanguagePicker } from "../../../features/session-options/LanguagePicker";
 import { modeIcons } from "../../../features/session-options/mode-icons";
@@ -19,9 +19,13 @@ import { answerLanguageLabel, modeEntry } from "../../../features/session-option
 import { TranslationPicker } from "../../../features/session-options/TranslationPicker";
 import { startLiveSession } from "../../../features/session-start/preflight";
 import { loopbackAvailable, sessionReadiness, type LocalModelStatus } from "../../../features/session-start/readiness";
-import { account, loadAccount, loadPreferences, preferences } from "../../../features/stores";
+import { account, loadAccount, loadPreferences, preferences } from "../../../foundation/stores";
 import { tabOffered } from "../frame/navigation";
-import { hasSlot, Slot } from "../frame/Slot";
+import { ScriptLibrary } from "../../../features/teleprompter/ScriptLibrary";
+import { AssistantControls } from "../../../features/session-panels/AssistantControls";
+import { InterviewPlanPicker } from "../../../features/session-panels/InterviewPlanPicker";
+import { SessionPresets } from "../../../features/session-panels/SessionPresets";
+import { SharingSwitch } from "../../../features/privacy/SharingSwitch";
 import { singleCheck } from "./readiness-check";
 import type { AssistantConfig } from "../../../foundation/client/records";
 
@@ -39,9 +43,8 @@ export function Launcher() {
   const [checking, setChecking] = useState(insideDesktop());
   const [failed, setFailed] = useState(false);
   const [recheck, setRecheck] = useState(0);
-  const [saving, setSaving] = useState(false);
-  const [working, setWorking] = useState(false);
-  const [error, setError] = useState("");
+  const { busy: working, error, setError, run } = useBusyAction();
+  const { busy: saving, run: runSave } = useBusyAction(setError);
   const teleprompter = config.mode === "teleprompter";
   const touring = useStore(guide, (s) => s.progress.tourId !== null);
 
@@ -108,26 +111,17 @@ export function Launcher() {
   else if (idle && checkDone && readiness.reason && !readiness.ready) detail = t(readiness.reason);
   else if (idle && checkDone && readiness.ready && config.mode === "meeting" && !readiness.hasAnswer) detail = t("Transkrip saja");
 
-  async function startOrStop(): Promise<void> {
-    setWorking(true);
-    setError("");
-    try {
-      if (running) await stopSession();
-      else if (await startLiveSession()) await showOverlay();
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setWorking(false);
-    }
-  }
+  const startOrStop = () => run(async () => {
+    if (running) await stopSession();
+    else if (await startLiveSession()) await showOverlay();
+  });
 
   function save(patch: Partial<AssistantConfig>): void {
-    setSaving(true);
     setError("");
-    saveAssistantConfig(patch).catch((e: unknown) => setError(scrubbedErrorText(e))).finally(() => setSaving(false));
+    void runSave(() => saveAssistantConfig(patch));
   }
 
-  if (teleprompter) return <Slot name="scriptLibrary" />;
+  if (teleprompter) return <ScriptLibrary />;
 
   const setupTarget = checkDone && !readiness.ready ? readiness.target : null;
   let button;
@@ -210,25 +204,21 @@ export function Launcher() {
         <span className="setting-hint launcher-detail">{detail}</span>
         {button}
       </div>
-      {interviewLike && hasSlot("interviewPlanPicker") && (
+      {interviewLike && (
         <details className="panel" open={touring || undefined}>
           <summary>{t("Rencana wawancara")} <span className="setting-hint">{config.interviewPlanId ? t("Dipilih") : t("Opsional")}</span></summary>
-          <Slot name="interviewPlanPicker" />
+          <InterviewPlanPicker />
         </details>
       )}
-      {hasSlot("assistantControls") && (
-        <details className="panel" open={touring || undefined}>
-          <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
-          <Slot name="assistantControls" withModes={false} />
-        </details>
-      )}
-      {hasSlot("sessionPresets") && (
-        <details className="panel" data-guide="presets" open={touring || undefined}>
-          <summary>{t("Preset sesi")}</summary>
-          <Slot name="sessionPresets" />
-        </details>
-      )}
-      {interviewLike && <Slot name="sharingSwitch" />}
+      <details className="panel" open={touring || undefined}>
+        <summary>{t("Pengaturan sesi")} <span className="setting-hint">{config.mode === "translate" ? t("Pemicu, istilah") : t("Respons, istilah, referensi")}</span></summary>
+        <AssistantControls withModes={false} />
+      </details>
+      <details className="panel" data-guide="presets" open={touring || undefined}>
+        <summary>{t("Preset sesi")}</summary>
+        <SessionPresets />
+      </details>
+      {interviewLike && <SharingSwitch />}
     </section>
   );
 }

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { freshPage } from "../../test/fresh-page";
 import { deferred, scriptedBridge, settle, type ScriptedBridge } from "../../test/scripted-bridge";
-import type { AppPreferences, CompanyProfile, InterviewPlan } from "../../foundation/client/records";
+import type { AppPreferences, CompanyProfile, InterviewPlan } from "../client/records";
 
 let bridge: ScriptedBridge;
 let stores: typeof import("./index");
@@ -208,7 +208,7 @@ describe("preparation intent", () => {
     { missing: ["position", "vacancy"], planId: "p", target: "interviews", field: "position" },
     { missing: ["vacancy"], planId: "p", target: "interviews", field: "vacancy" },
   ])("missing $missing with plan $planId points at $target / $field", async ({ missing, planId, target, field }) => {
-    const { assistantConfig } = await import("../../foundation/stores/assistant-config");
+    const { assistantConfig } = await import("./assistant-config");
     const config = { ...assistantConfig.getState().config, interviewPlanId: planId, profileId: "me" };
     expect(stores.buildPreparationIntent(config, missing)).toMatchObject({ target, field, planId, profileId: "me" });
   });

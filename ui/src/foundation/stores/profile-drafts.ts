@@ -1,6 +1,7 @@
 // Profiles being edited, kept until saved or dropped.
-import type { Profile } from "../../foundation/client/records";
-import { createStore } from "../../foundation/store/store";
+import type { Profile } from "../client/records";
+import { createStore } from "../store/store";
+import { onDataWipe } from "../data-wipe";
 
 export const profileDrafts = createStore<{ drafts: Record<string, Profile>; editingId: string | null }>({
   drafts: {},
@@ -19,4 +20,5 @@ export function clearProfileDraft(id: string): void {
 }
 
 /** After a data wipe. */
-export const dropProfileDrafts = () => profileDrafts.setState({ drafts: {}, editingId: null });
+const dropProfileDrafts = () => profileDrafts.setState({ drafts: {}, editingId: null });
+onDataWipe(dropProfileDrafts);

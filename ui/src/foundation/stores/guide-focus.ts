@@ -1,8 +1,8 @@
 // What a running guided tour asks the pages to show, so that its step's target
 // exists to be highlighted: the workflow group of the mode it sets up and the
 // profile tab's sub-view. The tour sets it; the pages only read it.
-import type { AssistantMode } from "../../foundation/client/records";
-import { createStore } from "../../foundation/store/store";
+import type { AssistantMode } from "../client/records";
+import { createStore } from "../store/store";
 
 export interface GuideFocus {
   /** The assistant mode a workflow tour sets up. */

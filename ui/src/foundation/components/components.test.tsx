@@ -26,7 +26,7 @@ describe("reminder notices", () => {
 
   it("shows the oldest notice, opens the schedule and dismisses it; a failure becomes the answer error", async () => {
     const { ReminderBanner } = await import("./ReminderBanner");
-    const { liveSession } = await import("../../foundation/stores/live-session");
+    const { liveSession } = await import("../stores/live-session");
     notices.pushReminder({ ...notice("a", "<b>HR call</b>"), nativeSent: false });
     notices.pushReminder(notice("b", "Second"));
     render(<ReminderBanner />);

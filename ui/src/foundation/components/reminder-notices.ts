@@ -1,5 +1,6 @@
 // The interview reminders that fell due: at most five, one per plan.
-import { createStore } from "../../foundation/store/store";
+import { createStore } from "../store/store";
+import { onDataWipe } from "../data-wipe";
 
 export interface ReminderNotice {
   planId: string;
@@ -22,4 +23,5 @@ export function dismissReminder(planId: string): void {
   reminderNotices.setState((s) => ({ notices: s.notices.filter((n) => n.planId !== planId) }));
 }
 
-export const clearReminders = () => reminderNotices.setState({ notices: [] });
+const clearReminders = () => reminderNotices.setState({ notices: [] });
+onDataWipe(clearReminders);

@@ -1,14 +1,15 @@
 // Interview plans and companies with their edit drafts.
-import { insideDesktop } from "../../foundation/bridge/desktop";
+import { insideDesktop } from "../bridge/desktop";
 import {
   companyDelete, companyList, companySave, interviewDelete, interviewList, interviewSave, teleprompterSelect,
-} from "../../foundation/client/commands";
-import { listenForPage } from "../../foundation/client/events";
-import { unlessNotOffered } from "../../foundation/client/not-offered";
-import type { CompanyProfile, InterviewPlan } from "../../foundation/client/records";
-import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
-import { createStore } from "../../foundation/store/store";
+} from "../client/commands";
+import { listenForPage } from "../client/events";
+import { unlessNotOffered } from "../client/not-offered";
+import type { CompanyProfile, InterviewPlan } from "../client/records";
+import { assistantConfig, saveAssistantConfig } from "./assistant-config";
+import { createStore } from "../store/store";
 import { preparationIntent } from "./preparation-intent";
+import { onDataWipe } from "../data-wipe";
 
 export interface Draft<T> {
   value: T;
@@ -216,10 +217,11 @@ export function attachIntroductionScript(profileId: string, scriptId: string): v
 }
 
 /** After a data wipe. */
-export function resetInterviews(): void {
+function resetInterviews(): void {
   loadNumber += 1;
   interviews.setState((s) => ({ ...empty, privacyRevision: s.privacyRevision + 1 }));
 }
+onDataWipe(resetInterviews);
 
 listenForPage("interviews-changed", () => {
   loadInterviews().catch(() => {});

@@ -1,11 +1,11 @@
 // The application preferences and which AI services have a key.
-import { insideDesktop } from "../../foundation/bridge/desktop";
-import { preferencesGet, secretConfigure, secretStatus, setAiEngines } from "../../foundation/client/commands";
-import { listenForPage } from "../../foundation/client/events";
+import { insideDesktop } from "../bridge/desktop";
+import { preferencesGet, secretConfigure, secretStatus, setAiEngines } from "../client/commands";
+import { listenForPage } from "../client/events";
 import type {
   AppPreferences, LocalWhisperModel, ProviderId, ProviderKeyStatus, TranscriptionEngine,
-} from "../../foundation/client/records";
-import { createStore } from "../../foundation/store/store";
+} from "../client/records";
+import { createStore } from "../store/store";
 
 export interface PreferencesState {
   preferences: AppPreferences | null;

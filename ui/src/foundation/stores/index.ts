@@ -1,5 +1,5 @@
-// The feature stores of the overlay and settings pages; loading this module
-// installs their event listeners for the page's whole life.
+// The account, preference, plan and knowledge stores of the overlay and settings
+// pages; loading this module installs their event listeners for the page's whole life.
 export * from "./account";
 export * from "./audio-draft";
 export * from "./interviews";

@@ -1,8 +1,9 @@
 // Where the user was sent to complete missing preparation; kept in local
 // storage for two hours so the other window can follow it.
-import type { AssistantConfig } from "../../foundation/client/records";
-import { createStore } from "../../foundation/store/store";
-import { onStorageChange, readJson, removeKey, writeJson } from "../../foundation/storage";
+import type { AssistantConfig } from "../client/records";
+import { createStore } from "../store/store";
+import { onStorageChange, readJson, removeKey, writeJson } from "../storage";
+import { onDataWipe } from "../data-wipe";
 
 export const preparationIntentKey = "parlune_preparation_v1";
 const maxAgeMs = 7_200_000;
@@ -65,6 +66,7 @@ export function clearPreparationIntent(): void {
   removeKey(preparationIntentKey);
   preparationIntent.setState({ intent: null });
 }
+onDataWipe(clearPreparationIntent);
 
 const reread = () => preparationIntent.setState({ intent: parsePreparationIntent(readJson(preparationIntentKey)) });
 

@@ -1,14 +1,13 @@
 // Up to three of the active profile's reference documents, whose relevant
 // passages the core adds to the next answers.
 import { Info } from "lucide-react";
-import { useState } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing } from "../../foundation/stores/live-session";
-import { useProfileKnowledge } from "../references/use-profile-knowledge";
-import { knowledge, knowledgeKinds, maxSessionReferences } from "../stores/knowledge";
+import { useProfileKnowledge } from "./use-profile-knowledge";
+import { knowledge, knowledgeKinds, maxSessionReferences } from "../../foundation/stores/knowledge";
+import { useBusyAction } from "../../foundation/use-busy-action";
 const selectionHint =
   "Potongan relevan dari maksimal tiga referensi dipilih di perangkat, hingga sekitar 2.000 token. Tidak menambah permintaan AI.";
 
@@ -19,20 +18,10 @@ export function SessionReferences() {
   const finalizing = useStore(liveSession, sessionFinalizing);
   const documents = useProfileKnowledge(profileId);
   const loadError = useStore(knowledge, (s) => s.error);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState("");
+  const { busy: saving, error, run } = useBusyAction();
 
-  async function toggle(id: string) {
-    setSaving(true);
-    setError("");
-    try {
-      await saveAssistantConfig({ knowledgeIds: chosen.includes(id) ? chosen.filter((k) => k !== id) : [...chosen, id] });
-    } catch (e) {
-      setError(scrubbedErrorText(e));
-    } finally {
-      setSaving(false);
-    }
-  }
+  const toggle = (id: string) =>
+    run(() => saveAssistantConfig({ knowledgeIds: chosen.includes(id) ? chosen.filter((k) => k !== id) : [...chosen, id] }));
 
   const kindLabel = (kind: string) => knowledgeKinds.find((k) => k.kind === kind)?.label ?? kind;
   const full = chosen.length >= maxSessionReferences;

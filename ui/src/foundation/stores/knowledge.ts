@@ -1,10 +1,11 @@
 // The reference documents of each profile, loaded on demand. A generation
 // number, raised by a data wipe or a profile removal, drops every answer that
 // such a change overtook; loads of one profile are ordered by their counter.
-import { insideDesktop } from "../../foundation/bridge/desktop";
-import { knowledgeList } from "../../foundation/client/commands";
-import { listenForPage } from "../../foundation/client/events";
-import { createStore } from "../../foundation/store/store";
+import { insideDesktop } from "../bridge/desktop";
+import { knowledgeList } from "../client/commands";
+import { listenForPage } from "../client/events";
+import { createStore } from "../store/store";
+import { onDataWipe } from "../data-wipe";
 
 export type KnowledgeKind = "project" | "product" | "sop" | "presentation" | "reference";
 
@@ -105,6 +106,7 @@ export function resetKnowledge(): void {
   loads = {};
   knowledge.setState(empty());
 }
+onDataWipe(resetKnowledge);
 
 function forgetProfile(profileId: string): void {
   generation += 1;

@@ -10,8 +10,8 @@ import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
 import { dispatchCopilotEvent, liveSession, setGenerationError, setWindowModes } from "../../foundation/stores/live-session";
 import { setActiveSettingsTab, setBgOpacity } from "../../foundation/stores/ui-preferences";
-import { pushReminder } from "../components/reminder-notices";
-import { loadScripts, scriptStore } from "../teleprompter/script-store";
+import { pushReminder } from "../../foundation/components/reminder-notices";
+import { loadScripts, scriptStore } from "../../features/teleprompter/script-store";
 import { cleanUpAfterWipe } from "./data-wipe";
 import { applyOverlayAction } from "./overlay-actions";
 

@@ -1,12 +1,12 @@
 // The sign-in state and the sign-in actions; only the latest action may change the store.
-import { insideDesktop } from "../../foundation/bridge/desktop";
-import { accountEmail, accountGoogle, accountLogout, accountStatus, accountVerify } from "../../foundation/client/commands";
-import { listenForPage } from "../../foundation/client/events";
-import { unlessNotOffered } from "../../foundation/client/not-offered";
-import type { AccountStatus } from "../../foundation/client/records";
-import { windowLabel } from "../../foundation/client/window";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
-import { createStore } from "../../foundation/store/store";
+import { insideDesktop } from "../bridge/desktop";
+import { accountEmail, accountGoogle, accountLogout, accountStatus, accountVerify } from "../client/commands";
+import { listenForPage } from "../client/events";
+import { unlessNotOffered } from "../client/not-offered";
+import type { AccountStatus } from "../client/records";
+import { windowLabel } from "../client/window";
+import { scrubbedErrorText } from "../i18n/error-text";
+import { createStore } from "../store/store";
 
 export interface AccountState {
   status: AccountStatus | null;

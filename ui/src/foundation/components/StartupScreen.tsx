@@ -1,5 +1,5 @@
 // Shown while a page loads its settings, and with a retry when that failed.
-import { pick, useLocale } from "../../foundation/i18n/use-locale";
+import { pick, useLocale } from "../i18n/use-locale";
 
 export function StartupScreen({ error, onRetry }: { error?: string | null; onRetry: () => void }) {
   const { locale } = useLocale();

@@ -1,7 +1,8 @@
 // Audio-device choices made but not saved yet; one flush at a time saves them.
-import { preferencesGet, preferencesSave } from "../../foundation/client/commands";
-import type { AppPreferences } from "../../foundation/client/records";
-import { createStore } from "../../foundation/store/store";
+import { preferencesGet, preferencesSave } from "../client/commands";
+import type { AppPreferences } from "../client/records";
+import { createStore } from "../store/store";
+import { onDataWipe } from "../data-wipe";
 
 export type AudioDraft = Pick<AppPreferences, "micEnabled" | "micDevice" | "loopbackDevice">;
 
@@ -13,6 +14,7 @@ export function keepAudioDraft(prefs: AudioDraft): void {
 }
 
 export const clearAudioDraft = () => audioDraft.setState({ draft: null });
+onDataWipe(clearAudioDraft);
 
 let running: Promise<void> | null = null;
 

@@ -1,10 +1,10 @@
 // The banner of the oldest interview reminder that fell due.
 import { Bell, X } from "lucide-react";
-import { showSettings } from "../../foundation/client/commands";
-import { scrubbedErrorText } from "../../foundation/i18n/error-text";
-import { pick, useLocale } from "../../foundation/i18n/use-locale";
-import { liveSession } from "../../foundation/stores/live-session";
-import { useStore } from "../../foundation/store/use-store";
+import { showSettings } from "../client/commands";
+import { scrubbedErrorText } from "../i18n/error-text";
+import { pick, useLocale } from "../i18n/use-locale";
+import { liveSession } from "../stores/live-session";
+import { useStore } from "../store/use-store";
 import { dismissReminder, reminderNotices } from "./reminder-notices";
 
 export function ReminderBanner() {

@@ -1,0 +1,25 @@
+// Removes every page-side trace of the user's data after the core wiped it:
+// local storage first, then each store's own reset, and the page settings last,
+// as they select the first-run wizard.
+import { runDataWipeResets } from "../../foundation/data-wipe";
+import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
+
+const wipedPrefixes = ["mirtoai_", "mirtoai:"];
+
+function removeWipedKeys(): void {
+  try {
+    const keys = Object.keys(window.localStorage).filter((key) => wipedPrefixes.some((prefix) => key.startsWith(prefix)));
+    for (const key of keys) window.localStorage.removeItem(key);
+  } catch {
+    // Unavailable storage holds nothing to remove.
+  }
+}
+
+export function cleanUpAfterWipe(): void {
+  removeWipedKeys();
+  try {
+    runDataWipeResets();
+  } finally {
+    resetUiPreferencesAfterWipe();
+  }
+}
