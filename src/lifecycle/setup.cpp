@@ -169,8 +169,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   if (auto folder = app.app_data_folder()) updates::remove_left_installers(*folder);
 
   auto& states = app.states();
-  // The shared state objects in their order; those of subsystems not built yet
-  // take their places when they come.
+  // The shared state objects, in their order.
   states.add(*repo);
   // The test host registers its own, facing the loopback service, first.
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
