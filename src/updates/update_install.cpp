@@ -29,13 +29,6 @@ using Step = Result<void, std::string>;
 
 Step refuse(std::string reason) { return unexpected(std::move(reason)); }
 
-bool same_hex(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The session gate: held while `update_installing` is set.
 class SessionGate {
  public:
@@ -217,7 +210,8 @@ Result<void, std::string> check_update_file(const Release& release, std::string_
                                             std::string_view expected_sha256) {
   base::Sha256 digest;
   digest.update(bytes);
-  if (!same_hex(digest.hex_digest(), expected_sha256)) return refuse("the digest differs");
+  // Byte for byte: the manifest's digest is the file's in lower-case hex.
+  if (digest.hex_digest() != expected_sha256) return refuse("the digest differs");
   const auto signature_file = minisign::decode_base64(release.signature);
   if (!signature_file) return refuse("the signature is not Base64");
   auto signature = minisign::read_signature(*signature_file);

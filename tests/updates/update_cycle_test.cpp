@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -365,6 +366,14 @@ TEST_F(UpdateCycleTest, NoRefusedOrAlteredReleaseReachesTheInstaller) {
       {"another key", [](auto&) {}, {.secret_key = other.secret_file}},
       {"no version signed", [](auto&) {}, {.trusted_comment = "timestamp:1\tfile:Parlune_0.2.52_x64-setup.exe"}},
       {"another version signed", [](auto&) {}, {.trusted_comment = "version:0.2.53"}},
+      // The check takes either case; only the lower-case digest matches the file's.
+      {"upper-case digest", [&](auto& r) {
+         auto manifest = site.manifest(r);
+         std::string upper = r.sha256;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         manifest["download"]["sha256"] = upper;
+         site.answer_manifest(manifest);
+       }},
   };
   for (const auto& c : cases) {
     const auto release = publish("0.2.52", c.options);
