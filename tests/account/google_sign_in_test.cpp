@@ -67,7 +67,7 @@ TEST_F(GoogleSignInTest, RequestsThatAreNotThisAttemptsRedirectGetTheReplyAndThe
       {"split writes", {{callback_request("state={state}&code=abc"), true}}, "abc"},
       {"escaped code", {{callback_request("state={state}&code=a%2Fb+c")}}, "a/b c"},
       {"not UTF-8 first", {{"GET /auth/callback?state={state}&code=\xff HTTP/1.1\r\n\r\n"}, {callback_request("state={state}&code=abc")}}, "abc"},
-      {"reset first", {{"GET /auth/cal", false, true}, {callback_request("state={state}&code=abc")}}, "abc"},
+      {"reset first", {{.text = "GET /auth/cal", .reset = true}, {callback_request("state={state}&code=abc")}}, "abc"},
   };
   for (const auto& c : cases) {
     auto signed_in = sign_in_with(c.script);
@@ -85,7 +85,7 @@ TEST_F(GoogleSignInTest, SilentConnectionsDoNotHoldUpTheRedirect) {
   state_ = make_state(AccountLimits{.google_wait = std::chrono::seconds(5),
                                     .callback_read = std::chrono::seconds(1),
                                     .callback_write = std::chrono::milliseconds(300)});
-  std::vector<BrowserRequest> script(40, BrowserRequest{.hold = true});
+  std::vector<BrowserRequest> script(40, BrowserRequest{.text = "", .hold = true});
   script.push_back({callback_request("state={state}&code=abc")});
   auto signed_in = sign_in_with(script);
   ASSERT_TRUE(signed_in) << signed_in.error().kind;

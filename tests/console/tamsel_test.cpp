@@ -121,7 +121,7 @@ TEST_F(TamselTest, RefusesViewsAndOversizedValuesAndLeavesNoFileBeside) {
        "SELECT i + 1 FROM n) SELECT i AS id, 's1' AS session_id, 'candidate' AS role, 1 AS stt_ms, NULL AS ttft_ms "
        "FROM n;",
        "Error: \"The database's sessions and messages are not tables.\"\n"},
-      {"a value over the limit", "UPDATE messages SET role = printf('%.*c', 17000000, 'x');",
+      {"a value over the limit", "UPDATE messages SET stt_ms = printf('%.*c', 17000000, 'x');",
        "Error: SQLite error 18: string or blob too big\n"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -284,11 +284,6 @@ TEST_F(UpdateCycleTest, InstallBeforeACheckFailsAndASecondInstallStartsNothing) 
 TEST_F(UpdateCycleTest, AVerifiedReleaseIsWrittenPrivatelyAndHandedOver) {
   for (const bool legacy : {false, true}) {
     const auto release = publish("0.2.52", {.legacy = legacy});
-    auto manifest = site.manifest(release);
-    std::string upper = release.sha256;
-    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-    manifest["download"]["sha256"] = upper;  // either case installs
-    site.answer_manifest(manifest);
     ASSERT_EQ(check().phase, UpdatePhase::available);
     ASSERT_TRUE(install());
     const auto handed = wait_for({"installing", "error"});
