@@ -6,7 +6,11 @@
 //   session reads it: once after building the request, and once started before
 //   building it (run under tests/headless-env, which gives a keyring);
 // - answer-stream (SSE) parsing throughput;
-// - from a WAV segment handed to transcribe to the request's first byte on the wire.
+// - from a WAV segment handed to transcribe to the request's first byte on the wire;
+// - over TLS: the second answer on the warm connection and the first answer of a
+//   warmed session, beside bare libcurl reusing its handle (goal at most 1.2x,
+//   no handshake on the second answer); a new TLS connection beside bare libcurl
+//   with its CA bundle cached (goal at most 1.2x) and with libcurl's defaults.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -28,11 +32,12 @@
 #include "ai/llm/openai/answer_stream.h"
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/stt/openai/cloud_transcription.h"
+#include "ai/traits/connection_warmup.h"
+#include "net/http_client.h"
 #include "audio/wav.h"
 #include "platform/linux/secret_service_store.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
-#include "session/runtime/engines.h"
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
 #include "platform/memory/memory_credential_store.h"
@@ -93,7 +98,7 @@ void first_delta_through_keyring(benchmark::State& state, bool started_ahead) {
     state.SkipWithError("the keyring refused the key");
     return;
   }
-  llm::OpenAiChatProvider provider(session::credentials_access(credentials, secrets::ProviderId::openAi), "gpt-6-luna",
+  llm::OpenAiChatProvider provider(credentials_access(credentials, secrets::ProviderId::openAi), "gpt-6-luna",
                                    std::nullopt);
   double total_us = 0;
   for (auto _ : state) {
@@ -146,6 +151,151 @@ void BM_BareCurlFirstByte(benchmark::State& state) {
   latencies.bare_us = total_us / static_cast<double>(state.iterations());
   state.counters["first_byte_us"] = latencies.bare_us;
 }
+
+// A TLS service whose certificate the clients trust by its PEM text.
+struct TlsService {
+  test::FakeAiServer server{test::HttpPeer::Scheme::Https};
+  std::string pem = server.peer().certificate_pem();
+  TlsService() { server.answer_always(test::kResponses, test::sse_answer(short_answer())); }
+  ProviderAccess access() const {
+    auto access = key_access(server.openai_origin(), "sk-bench");
+    access.trusted_ca_pem = pem;
+    return access;
+  }
+};
+
+struct TlsLatencies {
+  double warm_us = 0;
+  double warmed_first_us = 0;
+  double bare_us = 0;
+} tls_latencies;
+
+// Microseconds from stream_chat to the first text.
+double first_delta_us(const llm::OpenAiChatProvider& provider, benchmark::State& state) {
+  const auto started = Clock::now();
+  auto stream = provider.stream_chat(question(), {});
+  auto first = stream.next();
+  const auto arrived = Clock::now();
+  if (!first || !*first) state.SkipWithError("no first delta");
+  while (stream.next()) {
+  }
+  return std::chrono::duration<double, std::micro>(arrived - started).count();
+}
+
+void BM_TlsSecondAnswerFirstDelta(benchmark::State& state) {
+  TlsService service;
+  llm::OpenAiChatProvider provider(service.access(), "gpt-6-luna", std::nullopt);
+  first_delta_us(provider, state);
+  const int handshakes = service.server.peer().handshakes();
+  double total_us = 0;
+  for (auto _ : state) total_us += first_delta_us(provider, state);
+  tls_latencies.warm_us = total_us / static_cast<double>(state.iterations());
+  state.counters["first_delta_us"] = tls_latencies.warm_us;
+  state.counters["handshakes"] = service.server.peer().handshakes() - handshakes;
+}
+
+// Each iteration is a new session: its clients are made, its connection warmed
+// (not timed), then its first answer is timed; the session's end closes it all.
+void BM_TlsWarmedSessionFirstDelta(benchmark::State& state) {
+  TlsService service;
+  double total_us = 0;
+  for (auto _ : state) {
+    llm::OpenAiChatProvider provider(service.access(), "gpt-6-luna", std::nullopt);
+    warm_connections({service.access()}, {}).wait();
+    const double us = first_delta_us(provider, state);
+    total_us += us;
+    state.SetIterationTime(us / 1e6);
+  }
+  tls_latencies.warmed_first_us = total_us / static_cast<double>(state.iterations());
+  state.counters["first_delta_us"] = tls_latencies.warmed_first_us;
+}
+
+struct FirstByteNoted {
+  Clock::time_point arrived{};
+  bool seen = false;
+};
+
+std::size_t note_first_byte(char*, std::size_t size, std::size_t count, void* user) {
+  auto& noted = *static_cast<FirstByteNoted*>(user);
+  if (!noted.seen) noted = {Clock::now(), true};
+  return size * count;  // reads on to the body's end, so the handle keeps its connection
+}
+
+void BM_TlsBareCurlReusedFirstByte(benchmark::State& state) {
+  TlsService service;
+  const std::string url = service.server.openai_origin() + std::string(test::kResponses);
+  const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
+  curl_blob ca{service.pem.data(), service.pem.size(), CURL_BLOB_COPY};
+  CURL* easy = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Authorization: Bearer sk-bench");
+  FirstByteNoted noted;
+  auto request = [&] {
+    noted = {};
+    const auto started = Clock::now();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &note_first_byte);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &noted);
+    if (curl_easy_perform(easy) != CURLE_OK || !noted.seen) state.SkipWithError("bare request failed");
+    return std::chrono::duration<double, std::micro>(noted.arrived - started).count();
+  };
+  request();
+  const int handshakes = service.server.peer().handshakes();
+  double total_us = 0;
+  for (auto _ : state) total_us += request();
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(easy);
+  tls_latencies.bare_us = total_us / static_cast<double>(state.iterations());
+  state.counters["first_byte_us"] = tls_latencies.bare_us;
+  state.counters["handshakes"] = service.server.peer().handshakes() - handshakes;
+}
+
+// A new TLS connection up to the certificate check, against a peer the system
+// roots do not know: the whole handshake and the CA store, and nothing else.
+struct RefusedConnections {
+  double client_us = 0;
+  double bare_cached_us = 0;
+} refused;
+
+void BM_TlsNewConnectionClient(benchmark::State& state) {
+  test::HttpPeer peer(test::HttpPeer::Scheme::Https);
+  const net::HttpClient client;
+  double total_us = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    auto reply = client.send(net::Request{.url = peer.url("/")});
+    total_us += std::chrono::duration<double, std::micro>(Clock::now() - started).count();
+    if (reply || reply.error().kind != net::HttpErrorKind::Connect) state.SkipWithError("the peer was not refused");
+  }
+  refused.client_us = total_us / static_cast<double>(state.iterations());
+  state.counters["connection_us"] = refused.client_us;
+}
+
+void bare_new_connection(benchmark::State& state, bool cache_the_bundle) {
+  test::HttpPeer peer(test::HttpPeer::Scheme::Https);
+  const std::string url = peer.url("/");
+  CURL* easy = curl_easy_init();
+  double total_us = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    if (cache_the_bundle) curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    if (curl_easy_perform(easy) != CURLE_PEER_FAILED_VERIFICATION) state.SkipWithError("the peer was not refused");
+    total_us += std::chrono::duration<double, std::micro>(Clock::now() - started).count();
+  }
+  curl_easy_cleanup(easy);
+  const double us = total_us / static_cast<double>(state.iterations());
+  if (cache_the_bundle) refused.bare_cached_us = us;
+  state.counters["connection_us"] = us;
+}
+
+void BM_TlsNewConnectionBareCurlCachedBundle(benchmark::State& state) { bare_new_connection(state, true); }
+void BM_TlsNewConnectionBareCurlDefaults(benchmark::State& state) { bare_new_connection(state, false); }
 
 // The readers below are fed in pieces of this size, as a transfer hands them on.
 constexpr std::size_t kReaderChunk = 16 * 1024;
@@ -360,6 +510,12 @@ void BM_TranscribeToFirstByte(benchmark::State& state) {
 
 BENCHMARK(BM_StreamChatFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TlsSecondAnswerFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TlsWarmedSessionFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseManualTime();
+BENCHMARK(BM_TlsBareCurlReusedFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TlsNewConnectionClient)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TlsNewConnectionBareCurlCachedBundle)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TlsNewConnectionBareCurlDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_ManagedStreamChatFirstPiece)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_ManagedBareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_StreamChatFirstDeltaKeyringReadAtTheSend)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -379,6 +535,17 @@ int main(int argc, char** argv) {
   if (latencies.client_us > 0 && latencies.bare_us > 0) {
     std::printf("first delta: client %.0f us, bare libcurl %.0f us, ratio %.2f, extra %.0f us\n", latencies.client_us,
                 latencies.bare_us, latencies.client_us / latencies.bare_us, latencies.client_us - latencies.bare_us);
+  }
+  using parlune::ai::tls_latencies;
+  if (tls_latencies.bare_us > 0) {
+    std::printf("TLS first delta: second answer %.0f us (%.2fx), warmed first answer %.0f us (%.2fx), bare reused %.0f us\n",
+                tls_latencies.warm_us, tls_latencies.warm_us / tls_latencies.bare_us, tls_latencies.warmed_first_us,
+                tls_latencies.warmed_first_us / tls_latencies.bare_us, tls_latencies.bare_us);
+  }
+  using parlune::ai::refused;
+  if (refused.client_us > 0 && refused.bare_cached_us > 0) {
+    std::printf("new TLS connection: client %.0f us, bare libcurl with a cached bundle %.0f us, ratio %.2f\n",
+                refused.client_us, refused.bare_cached_us, refused.client_us / refused.bare_cached_us);
   }
   benchmark::Shutdown();
   return 0;

@@ -4,9 +4,7 @@ namespace parlune::ai {
 namespace {
 
 ProviderAccess groq_access(const std::shared_ptr<const secrets::ProviderCredentials>& credentials) {
-  const auto url = credentials->provider_base_url(true);
-  return ProviderAccess{url ? url->text : std::string(),
-                        [credentials] { return credentials->provider_authorization(true); }};
+  return credentials_access(credentials, secrets::ProviderId::groq);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "net/curl_pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,8 +10,8 @@ namespace parlune::net {
 
 namespace {
 
-// Idle slots kept beyond this are closed: a burst of parallel requests does not
-// hold its connections for the rest of the run.
+// Idle slots kept beyond this are closed, the least recently used first: a burst
+// of parallel requests does not hold its connections for the rest of the run.
 constexpr std::size_t kMaxIdleSlots = 8;
 
 void init_curl_once() {
@@ -35,17 +36,30 @@ CurlPool::CurlPool() {
 }
 
 CurlPool::~CurlPool() {
-  for (Slot slot : idle_) destroy(slot);
+  for (const IdleSlot& idle : idle_) destroy(idle.slot);
   curl_share_cleanup(share_);
 }
 
-CurlPool::Lease CurlPool::lease() {
+std::shared_ptr<CurlPool> CurlPool::process_pool() {
+  static std::mutex mutex;
+  static std::weak_ptr<CurlPool> current;
+  std::lock_guard guard(mutex);
+  auto pool = current.lock();
+  if (!pool) {
+    pool = std::make_shared<CurlPool>();
+    current = pool;
+  }
+  return pool;
+}
+
+CurlPool::Lease CurlPool::lease(std::string key) {
   Slot slot;
   {
     std::lock_guard guard(mutex_);
-    if (!idle_.empty()) {
-      slot = idle_.back();
-      idle_.pop_back();
+    auto last = std::find_if(idle_.rbegin(), idle_.rend(), [&](const IdleSlot& idle) { return idle.key == key; });
+    if (last != idle_.rend()) {
+      slot = last->slot;
+      idle_.erase(std::next(last).base());
     }
   }
   if (!slot.easy) {
@@ -57,7 +71,7 @@ CurlPool::Lease CurlPool::lease() {
     }
   }
   curl_easy_setopt(slot.easy, CURLOPT_SHARE, share_);
-  return Lease(*this, slot);
+  return Lease(*this, slot, std::move(key));
 }
 
 CurlPool::Lease::~Lease() {
@@ -68,18 +82,20 @@ CurlPool::Lease::~Lease() {
     base::wipe_secret(line->data, std::strlen(line->data));
   }
   curl_slist_free_all(headers_);
-  pool_.give_back(slot_);
+  pool_.give_back(std::move(key_), slot_);
 }
 
-void CurlPool::give_back(Slot slot) {
+void CurlPool::give_back(std::string key, Slot slot) {
+  Slot evicted;
   {
     std::lock_guard guard(mutex_);
-    if (idle_.size() < kMaxIdleSlots) {
-      idle_.push_back(slot);
-      return;
+    idle_.push_back(IdleSlot{std::move(key), slot});
+    if (idle_.size() > kMaxIdleSlots) {
+      evicted = idle_.front().slot;
+      idle_.erase(idle_.begin());
     }
   }
-  destroy(slot);
+  destroy(evicted);
 }
 
 void CurlPool::destroy(Slot slot) {

@@ -1,12 +1,14 @@
-// Keeps idle libcurl transfer handles of one client for reuse, each with its own
-// connection cache, and shares name lookups and TLS sessions between them.
-// Internal to the HTTP client.
+// Keeps idle libcurl transfer handles of the whole process for reuse, each with
+// its own connection cache, filed by the host they last talked to, and shares
+// name lookups and TLS sessions between them. Internal to the HTTP client.
 #pragma once
 
 #include <curl/curl.h>
 
 #include <array>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace parlune::net {
@@ -22,10 +24,10 @@ class CurlPool {
 
   // A slot handed out with default options and the share attached. It owns what
   // the request binds to the easy handle; on destruction it resets the handle,
-  // frees those and gives the slot back.
+  // frees those and gives the slot back under its key.
   class Lease {
    public:
-    Lease(CurlPool& pool, Slot slot) : pool_(pool), slot_(slot) {}
+    Lease(CurlPool& pool, Slot slot, std::string key) : pool_(pool), slot_(slot), key_(std::move(key)) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     ~Lease();
@@ -37,6 +39,7 @@ class CurlPool {
    private:
     CurlPool& pool_;
     Slot slot_;
+    std::string key_;
     curl_slist* headers_ = nullptr;
     curl_mime* form_ = nullptr;
   };
@@ -46,18 +49,30 @@ class CurlPool {
   CurlPool(const CurlPool&) = delete;
   CurlPool& operator=(const CurlPool&) = delete;
 
-  Lease lease();
+  // The pool every client of the process shares, so that one host's warm
+  // connection serves them all. It lives while a client holds it: with the
+  // last client gone, its connections close.
+  static std::shared_ptr<CurlPool> process_pool();
+
+  // The idle slot last used under key (its connection to that host is likely
+  // still open), or a fresh one.
+  Lease lease(std::string key);
 
  private:
+  struct IdleSlot {
+    std::string key;
+    Slot slot;
+  };
+
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* pool);
   static void unlock(CURL*, curl_lock_data data, void* pool);
-  void give_back(Slot slot);
+  void give_back(std::string key, Slot slot);
   static void destroy(Slot slot);
 
   CURLSH* share_ = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks_;
   std::mutex mutex_;
-  std::vector<Slot> idle_;
+  std::vector<IdleSlot> idle_;  // least recently used first
 };
 
 }  // namespace parlune::net

@@ -15,6 +15,12 @@ using Clock = std::chrono::steady_clock;
 // needs a periodic look.
 constexpr std::chrono::milliseconds kLongestWait{3'600'000};
 
+// Once the handler has what it wants, the rest of the body is read and dropped,
+// so that the connection stays open for the next request; a peer that holds the
+// body open or sends much more loses the connection instead.
+constexpr std::chrono::milliseconds kDrainTime{100};
+constexpr std::size_t kDrainBytes = 64 * 1024;
+
 struct Transfer {
   Transfer(CURL* easy, const TransferLimits& limits, const StreamHandler& handler)
       : easy(easy), limits(limits), handler(handler) {}
@@ -28,8 +34,21 @@ struct Transfer {
   curl_off_t uploaded = 0;
   Clock::time_point last_activity = Clock::now();
   std::optional<HttpError> failure;  // a callback ended the transfer for this reason
-  bool stopped = false;              // the handler asked to stop
+  bool stopped = false;              // the handler asked to stop: the body is being drained
+  Clock::time_point drain_end{};
+  std::size_t drained = 0;
   std::exception_ptr exception;      // thrown by the handler, rethrown once curl is out of the way
+
+  void stop() {
+    stopped = true;
+    drain_end = Clock::now() + kDrainTime;
+  }
+
+  // Counts bytes read after the stop; false once they pass the bound.
+  bool drain(std::size_t length) {
+    drained += length;
+    return drained <= kDrainBytes;
+  }
 
   bool deliver_head() {
     head_delivered = true;
@@ -61,9 +80,10 @@ bool is_final_head(const Transfer& transfer) {
 // the first body byte is seen as what it is: a failure of the body.
 bool head_ended(Transfer& transfer) {
   if (transfer.head_delivered || !is_final_head(transfer)) return true;
+  // A handler that wants no body has the body drained, as after a stop in the body.
   if (!transfer.deliver_head()) {
-    transfer.stopped = true;
-    return false;
+    transfer.stop();
+    return true;
   }
   const auto& cap = transfer.limits.max_body_bytes;
   const auto announced = announced_length(transfer.head);
@@ -103,9 +123,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   std::size_t length = size * count;
   transfer.last_activity = Clock::now();
   try {
+    if (transfer.stopped) return transfer.drain(length) ? length : 0;
     if (!transfer.head_delivered && !transfer.deliver_head()) {
-      transfer.stopped = true;
-      return 0;
+      transfer.stop();
+      return transfer.drain(length) ? length : 0;
     }
     const auto& cap = transfer.limits.max_body_bytes;
     if (cap && length > *cap - transfer.received) {
@@ -113,10 +134,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
       return 0;
     }
     transfer.received += length;
-    if (!transfer.handler.on_body(std::string_view(data, length))) {
-      transfer.stopped = true;
-      return 0;
-    }
+    if (!transfer.handler.on_body(std::string_view(data, length))) transfer.stop();
   } catch (...) {
     transfer.exception = std::current_exception();
     return 0;
@@ -162,6 +180,7 @@ HttpError curl_error(CURLcode code) {
 }
 
 std::optional<Clock::time_point> next_wake(const Transfer& transfer) {
+  if (transfer.stopped) return transfer.drain_end;
   std::optional<Clock::time_point> wake = transfer.limits.deadline;
   if (transfer.limits.inactivity) {
     auto idle_end = transfer.last_activity + *transfer.limits.inactivity;
@@ -173,10 +192,23 @@ std::optional<Clock::time_point> next_wake(const Transfer& transfer) {
   return wake;
 }
 
+std::optional<HttpError> exceeded_limit(const Transfer& transfer, Clock::time_point now) {
+  const auto& limits = transfer.limits;
+  if (limits.deadline && now >= *limits.deadline) {
+    return HttpError{HttpErrorKind::TotalTimeout, "request timed out"};
+  }
+  if (limits.inactivity && now >= transfer.last_activity + *limits.inactivity) {
+    return HttpError{HttpErrorKind::InactivityTimeout, "no data sent or received within the time limit"};
+  }
+  if (auto arrival = limits.arrival ? limits.arrival->pending() : std::nullopt; arrival && now >= *arrival) {
+    return HttpError{HttpErrorKind::ArrivalTimeout, "the awaited response did not arrive in time"};
+  }
+  return std::nullopt;
+}
+
 // Drives the transfer until curl is done or a limit, the token or an error stops
 // it; returns why it was stopped, or nothing when curl finished.
 std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::CancellationToken& token) {
-  const auto& limits = transfer.limits;
   while (true) {
     int running = 0;
     if (CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
@@ -185,14 +217,11 @@ std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::Cance
     if (running == 0) return std::nullopt;
     if (token.is_cancelled()) return cancelled_error();
     auto now = Clock::now();
-    if (limits.deadline && now >= *limits.deadline) {
-      return HttpError{HttpErrorKind::TotalTimeout, "request timed out"};
-    }
-    if (limits.inactivity && now >= transfer.last_activity + *limits.inactivity) {
-      return HttpError{HttpErrorKind::InactivityTimeout, "no data sent or received within the time limit"};
-    }
-    if (auto arrival = limits.arrival ? limits.arrival->pending() : std::nullopt; arrival && now >= *arrival) {
-      return HttpError{HttpErrorKind::ArrivalTimeout, "the awaited response did not arrive in time"};
+    // The caller has its answer: only the drain's own bound applies now.
+    if (transfer.stopped) {
+      if (now >= transfer.drain_end) return transport_error("the rest of the body did not come in time");
+    } else if (auto limit = exceeded_limit(transfer, now)) {
+      return limit;
     }
     auto wait = kLongestWait;
     if (auto wake = next_wake(transfer)) {
@@ -246,9 +275,10 @@ Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const
   curl_multi_remove_handle(multi, easy);
 
   if (transfer.exception) std::rethrow_exception(transfer.exception);
+  // However the drain ended, the handler has had all it asked for.
+  if (transfer.stopped) return std::move(transfer.head);
   if (stop) return unexpected(std::move(*stop));
   if (transfer.failure) return unexpected(std::move(*transfer.failure));
-  if (transfer.stopped) return std::move(transfer.head);
   if (code != CURLE_OK) return unexpected(curl_error(code));
   if (!transfer.head_delivered) transfer.deliver_head();
   return std::move(transfer.head);

@@ -80,6 +80,14 @@ void set_body(CurlPool::Lease& lease, const Request& request) {
   if (request.method == Method::Get && has_body) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
 }
 
+// The slots of one origin hold that origin's idle connections.
+std::string pool_key(const std::string& address, const std::string& trust) {
+  const auto url = parse_url(address);
+  if (!url) return trust;
+  const std::string port = url->port.value_or(url->scheme == "https" ? "443" : "80");
+  return url->scheme + "://" + url->host + ":" + port + trust;
+}
+
 #ifdef PARLUNE_TESTING
 // The CURLOPT_CONNECT_TO line for the URL, when one of the entries names its host.
 std::optional<std::string> connect_to_entry(const std::vector<ConnectTo>& entries, const std::string& address) {
@@ -97,8 +105,12 @@ std::optional<std::string> connect_to_entry(const std::vector<ConnectTo>& entrie
 
 }  // namespace
 
-HttpClient::HttpClient(ClientOptions options)
-    : options_(std::move(options)), pool_(std::make_unique<CurlPool>()) {}
+HttpClient::HttpClient(ClientOptions options) : options_(std::move(options)), pool_(CurlPool::process_pool()) {
+#ifdef PARLUNE_TESTING
+  // A connection verified against other roots is never handed to this client.
+  if (!options_.trusted_ca_pem.empty()) trust_key_ = " " + std::to_string(std::hash<std::string>{}(options_.trusted_ca_pem));
+#endif
+}
 
 HttpClient::~HttpClient() = default;
 
@@ -119,9 +131,12 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   if (auto checked = check_request(request); !checked) return unexpected(std::move(checked.error()));
   auto started = std::chrono::steady_clock::now();
 
-  auto lease = pool_->lease();
+  auto lease = pool_->lease(pool_key(request.url, trust_key_));
   CURL* easy = lease.easy();
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  // libcurl keeps the parsed CA bundle for the next connection only when no CA
+  // directory is set; the bundle holds the same roots, so trust is unchanged.
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   if (options_.max_redirects > 0) {
@@ -145,6 +160,7 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   if (!options_.trusted_ca_pem.empty()) {
     curl_blob pem{const_cast<char*>(options_.trusted_ca_pem.data()), options_.trusted_ca_pem.size(), CURL_BLOB_COPY};
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &pem);
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
   }
   // Freed before the lease resets the handle, after the transfer.
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to(nullptr, &curl_slist_free_all);

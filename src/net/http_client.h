@@ -1,6 +1,7 @@
 // The HTTP(S) client every outside service goes through. One object per set of
-// options, shared by reference and safe to use from many threads at once;
-// connections are pooled and reused.
+// options, shared by reference and safe to use from many threads at once.
+// Idle connections are kept per host, shared by all the clients alive, so every
+// client talking to one service reuses the same warm connection.
 #pragma once
 
 #include <chrono>
@@ -60,7 +61,8 @@ class HttpClient {
 
  private:
   ClientOptions options_;
-  std::unique_ptr<CurlPool> pool_;
+  std::shared_ptr<CurlPool> pool_;
+  std::string trust_key_;  // tells apart the idle connections of clients trusting other roots
 };
 
 }  // namespace parlune::net

@@ -90,11 +90,15 @@ bool valid_turns(const std::vector<PracticeTurn>& turns, std::size_t most) {
 }  // namespace
 
 Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow& window, const std::string& plan_id,
-                                                   const db::DbRepo& db) {
+                                                   const db::DbRepo& db, lib::AppHandle& app) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   auto plan = lib::map_storage_result(db::get_interview_plan(db, plan_id));
   if (!plan) return unexpected(std::move(plan.error()));
   if (!*plan) return unexpected(lib::practice_error("invalid"));
+  // The topics the user chose in the plan's current analysis, if it is still current.
+  auto linked = job_analysis::resolve_practice_analysis(db, app, app.states().find<account::AccountState>(),
+                                                        (*plan)->id, (*plan)->profileId, std::nullopt);
+  if (!linked) return unexpected(std::move(linked.error()));
   std::string company;
   if ((*plan)->companyId) {
     auto stored = lib::map_storage_result(db::get_company(db, *(*plan)->companyId));
@@ -109,6 +113,7 @@ Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow
   setup.company = std::move(company);
   setup.profileId = (*plan)->profileId;
   setup.planId = (*plan)->id;
+  setup.analysis = std::move(*linked);
   return setup;
 }
 
@@ -124,9 +129,9 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::Ca
   }
   auto language = practice_language_name(setup.language);
   if (!language) return unexpected(std::move(language.error()));
-  if (setup.analysis && (!setup.profileId || !setup.planId)) return unexpected(lib::practice_error("invalid"));
-  if (setup.profileId && setup.planId) {
-    // The requirements to train come from the stored analysis as it is now.
+  if (setup.analysis) {
+    if (!setup.profileId || !setup.planId) return unexpected(lib::practice_error("invalid"));
+    // The link must still match the plan's stored analysis.
     auto linked = job_analysis::resolve_practice_analysis(context.db, context.app,
                                                           context.app.states().find<account::AccountState>(),
                                                           *setup.planId, *setup.profileId, setup.analysis);
@@ -223,7 +228,7 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
 void register_practice_ai_commands(lib::CommandRegistry& commands) {
   using lib::arg;
   commands.add("practice_plan", practice_plan, lib::calling_window, arg<std::string>("planId"),
-               lib::state<db::DbRepo>);
+               lib::state<db::DbRepo>, lib::app_handle);
   commands.add(
       "practice_questions",
       [](const platform::CallingWindow& window, PracticeSetup setup, std::vector<std::string> selected,

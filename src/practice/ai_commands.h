@@ -31,7 +31,7 @@ struct PracticeAiContext {
 };
 
 Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow& window, const std::string& plan_id,
-                                                   const db::DbRepo& db);
+                                                   const db::DbRepo& db, lib::AppHandle& app);
 Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::CallingWindow& window, PracticeSetup setup,
                                                               std::vector<std::string> selected,
                                                               const PracticeAiContext& context);

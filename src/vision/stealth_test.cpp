@@ -1,5 +1,7 @@
 #include "vision/stealth_test.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -74,14 +76,33 @@ bool is_marker_pixel(const std::uint8_t* p) {
   return p[0] >= 250 && p[1] >= 14 && p[1] <= 22 && p[2] >= 138 && p[2] <= 146 && p[3] >= 200;
 }
 
+// Whether the row holds a marker pixel at all: the same test without branches,
+// which the compiler makes vector code, for the rows (nearly all) without one.
+bool row_has_marker(const std::uint8_t* p, std::uint32_t width) {
+  unsigned any = 0;
+  for (std::uint32_t x = 0; x < width; ++x, p += 4) {
+    any |= static_cast<unsigned>(p[0] >= 250) & static_cast<unsigned>(static_cast<std::uint8_t>(p[1] - 14) <= 8) &
+           static_cast<unsigned>(static_cast<std::uint8_t>(p[2] - 138) <= 8) & static_cast<unsigned>(p[3] >= 200);
+  }
+  return any != 0;
+}
+
 // Per row, the run of marker pixels ending at each x; per column, how many
 // rows in a row have a run of at least 16 ending there. Both reaching 16 is a
-// block, as a scan of every corner would find, in one pass.
+// block, as a scan of every corner would find, in one pass. A row without a
+// marker pixel only sets every column back to none.
 bool find_marker_block(const platform::RgbaImage& image) {
   if (image.width < kMarkerSide || image.height < kMarkerSide || !pixels_match_size(image)) return false;
   std::vector<std::uint32_t> rows_with_run(image.width, 0);
+  bool counting = false;  // some column has a count above none
   for (std::uint32_t y = 0; y < image.height; ++y) {
     const std::uint8_t* p = &image.pixels[std::size_t{y} * image.width * 4];
+    if (!row_has_marker(p, image.width)) {
+      if (counting) std::fill(rows_with_run.begin(), rows_with_run.end(), 0);
+      counting = false;
+      continue;
+    }
+    counting = true;
     std::uint32_t run = 0;
     for (std::uint32_t x = 0; x < image.width; ++x, p += 4) {
       run = is_marker_pixel(p) ? run + 1 : 0;

@@ -77,17 +77,17 @@ std::string open_with_four_questions(const std::string& prefix) {
   EXPECT_TRUE(wait_until([&] { return pixel(window, 846, 687) == kButtonBlue; }, 60s)) << "the set-up never painted";
   screenshot(window, prefix + "setup.png");
 
-  // The bank's input; each question stored shows one more row (the newest first).
+  // The bank's input; each question stored shows one more row under its heading (the newest first).
   EXPECT_TRUE(click(window, 518, 497));
   const std::vector<std::string> questions = {"Tell me about yourself.", "Why this role?", "A hard bug you fixed?",
                                               "Your next step?"};
   for (std::size_t i = 0; i < questions.size(); ++i) {
     EXPECT_TRUE(run({"xdotool", "type", "--delay", "5", questions[i]}));
     EXPECT_TRUE(run({"xdotool", "key", "Return"}));
-    const int row = 548 + 45 * static_cast<int>(i);
+    const int row = 592 + 45 * static_cast<int>(i);
     EXPECT_TRUE(wait_until([&] { return pixel(window, 213, row) != kPanel; })) << "question " << i << " not stored";
   }
-  for (int y : {548, 593, 638, 683}) EXPECT_TRUE(click(window, 213, y));
+  for (int y : {592, 637, 682, 727}) EXPECT_TRUE(click(window, 213, y));
   screenshot(window, prefix + "bank.png");
   EXPECT_TRUE(click(window, 363, 221));
   EXPECT_TRUE(run({"xdotool", "type", "--delay", "5", "Data Engineer"}));
@@ -99,7 +99,7 @@ std::string open_with_four_questions(const std::string& prefix) {
 void start_and_hear_the_question(const std::string& window) {
   const int loudest = loudest_on_sink([&] {
     ASSERT_TRUE(run({"xdotool", "key", "Return"}));
-    EXPECT_TRUE(wait_until([&] { return pixel(window, 685, 569) == kButtonBlue; }, 30s)) << "no recording followed";
+    EXPECT_TRUE(wait_until([&] { return pixel(window, 632, 488) == kButtonBlue; }, 30s)) << "no recording followed";
   });
   EXPECT_GT(loudest, 1000) << "the question was not heard on the null sink";
 }

@@ -181,6 +181,8 @@ TEST(HttpClientFailure, DroppedConnectionIsATransportError) {
     ASSERT_FALSE(response);
     EXPECT_EQ(response.error().kind, HttpErrorKind::Transport) << response.error().message;
   }
+  // Bytes of the answer had arrived: sending the request again could answer it twice.
+  EXPECT_EQ(peer.requests().size(), 2u);
 }
 
 }  // namespace

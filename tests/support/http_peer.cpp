@@ -1,5 +1,9 @@
 #include "support/http_peer.h"
 
+#include <sys/socket.h>
+
+#include <limits>
+#include <set>
 #include <stdexcept>
 
 namespace parlune::test {
@@ -63,10 +67,18 @@ std::optional<std::string> ChunkFeed::next(End& end) {
 HttpPeer::HttpPeer(Scheme scheme, const std::vector<std::string>& names, int port) {
   if (scheme == Scheme::Https) {
     certificate_ = std::make_unique<SelfSignedCertificate>(names);
-    server_ = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
+    auto tls = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
+    SSL_CTX_set_app_data(tls->ssl_context(), this);
+    SSL_CTX_set_info_callback(tls->ssl_context(), &HttpPeer::on_tls_state);
+    server_ = std::move(tls);
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
+  // A response's head and its first piece go out in separate writes: without this,
+  // the second waits for the client's delayed acknowledgement (some 40 ms).
+  server_->set_tcp_nodelay(true);
+  // A connection serves any number of requests, not the library's five.
+  server_->set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
   // The server asks for its workers once it is running, which is when stop() works.
   server_->new_task_queue = [this] {
     {
@@ -157,6 +169,33 @@ void HttpPeer::hold() const {
 std::vector<PeerRequest> HttpPeer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::size_t HttpPeer::connections() const {
+  std::lock_guard lock(mutex_);
+  std::set<int> ports;
+  for (const auto& request : requests_) ports.insert(request.remote_port);
+  return ports.size();
+}
+
+int HttpPeer::handshakes() const {
+  std::lock_guard lock(mutex_);
+  return handshakes_;
+}
+
+void HttpPeer::close_kept_connections() {
+  std::lock_guard lock(mutex_);
+  // The server's worker sees the end of its socket and closes it.
+  for (int socket : tls_sockets_) shutdown(socket, SHUT_RDWR);
+  tls_sockets_.clear();
+}
+
+void HttpPeer::on_tls_state(const SSL* ssl, int where, int) {
+  if ((where & SSL_CB_HANDSHAKE_DONE) == 0) return;
+  auto* peer = static_cast<HttpPeer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+  std::lock_guard lock(peer->mutex_);
+  ++peer->handshakes_;
+  peer->tls_sockets_.push_back(SSL_get_fd(ssl));
 }
 
 bool HttpPeer::wait_for_requests(std::size_t count, std::chrono::milliseconds limit) const {

@@ -94,6 +94,13 @@ class HttpPeer {
   void hold() const;
 
   std::vector<PeerRequest> requests() const;
+  // The TCP connections the requests so far came on.
+  std::size_t connections() const;
+  // The TLS handshakes an Https peer has completed, resumed ones included.
+  int handshakes() const;
+  // An Https peer closes every connection it has kept open, as a service does
+  // with idle ones, without a word to the client.
+  void close_kept_connections();
   // Waits until at least count requests have arrived; false when limit passed first.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
@@ -106,7 +113,11 @@ class HttpPeer {
 
   void serve(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
 
+  static void on_tls_state(const SSL* ssl, int where, int value);
+
   std::unique_ptr<SelfSignedCertificate> certificate_;
+  int handshakes_ = 0;             // guarded by mutex_
+  std::vector<int> tls_sockets_{};  // guarded by mutex_
   std::unique_ptr<httplib::Server> server_;
   std::string origin_;
   std::thread thread_;

@@ -26,6 +26,9 @@ Result<TextRoute, lib::AppError> choose_text_route(assistant::AccessMode access,
   if (!base) return unexpected(lib::map_secret_error(std::move(base.error())));
   ProviderAccess provider_access{base->text,
                                  [&credentials, use_groq] { return credentials.provider_authorization(use_groq); }};
+#ifdef PARLUNE_TESTING
+  provider_access.trusted_ca_pem = std::string(credentials.trusted_ca_pem());
+#endif
   if (use_groq) {
     return TextRoute{std::make_shared<llm::OpenAiChatProvider>(std::move(provider_access), std::string(kGroqTextModel),
                                                                std::nullopt, true),

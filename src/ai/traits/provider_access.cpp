@@ -17,6 +17,27 @@ ProviderAccess key_access(std::string base_url, std::string api_key) {
                         }};
 }
 
+ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
+                                  secrets::ProviderId provider) {
+  const bool groq = provider == secrets::ProviderId::groq;
+  auto base = credentials->provider_base_url(groq);
+  ProviderAccess access{base ? base->text : std::string(), {}};
+#ifdef PARLUNE_TESTING
+  access.trusted_ca_pem = std::string(credentials->trusted_ca_pem());
+#endif
+  access.authorization = [credentials = std::move(credentials), groq] {
+    return credentials->provider_authorization(groq);
+  };
+  return access;
+}
+
+net::ClientOptions access_client_options([[maybe_unused]] const ProviderAccess& access, net::ClientOptions options) {
+#ifdef PARLUNE_TESTING
+  options.trusted_ca_pem = access.trusted_ca_pem;
+#endif
+  return options;
+}
+
 // Shared by the reading job and the handle: whichever goes last wipes a value left in it.
 struct StartedAuthorization::Read {
   std::function<Result<std::string, secrets::CredentialError>()> authorization;

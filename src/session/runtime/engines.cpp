@@ -15,17 +15,8 @@
 
 namespace parlune::session {
 
+using ai::credentials_access;
 using preferences::TranscriptionEngine;
-
-ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
-                                      secrets::ProviderId provider) {
-  const bool groq = provider == secrets::ProviderId::groq;
-  auto base = credentials->provider_base_url(groq);
-  return ai::ProviderAccess{base ? base->text : std::string(),
-                            [credentials = std::move(credentials), groq] {
-                              return credentials->provider_authorization(groq);
-                            }};
-}
 
 Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app,
                                                       preferences::LocalWhisperModel model) {

@@ -36,10 +36,6 @@ struct AnswerModels {
   std::shared_ptr<ai::ChatProvider> vision;
 };
 
-// One service through the shared credentials: the key is read at every request.
-ai::ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,
-                                      secrets::ProviderId provider);
-
 // The checks of a local engine that need no model file: its path resolves and
 // the processor can run it.
 Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app, preferences::LocalWhisperModel model);

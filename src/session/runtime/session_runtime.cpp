@@ -4,6 +4,7 @@
 
 #include "account/community/share_plan.h"
 #include "ai/model_config.h"
+#include "ai/traits/connection_warmup.h"
 #include "assistant/config_store.h"
 #include "lib/error_conversions.h"
 #include "rt/oneshot.h"
@@ -52,6 +53,17 @@ std::optional<TranscriptSharing> sharing_of(std::optional<account::SharePlan> pl
                            }};
 }
 
+// The services the session's transcriptions and answers go to.
+std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in, bool local) {
+  std::vector<ai::ProviderAccess> services;
+  if (!local) {
+    const bool groq = in.preferences.transcriptionEngine == TranscriptionEngine::groq;
+    services.push_back(ai::credentials_access(in.credentials, groq ? secrets::ProviderId::groq : secrets::ProviderId::openAi));
+  }
+  if (in.answers_available) services.push_back(ai::credentials_access(in.credentials, in.preferences.answerProvider));
+  return services;
+}
+
 }  // namespace
 
 Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntimeInputs in) {
@@ -88,6 +100,10 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     if (!built) return unexpected(std::move(built.error()));
     provider = std::move(*built);
   }
+
+  // Built before the warm-up: the clients alive keep its connections.
+  auto answer_models = build_answer_models(*models, in.credentials, in.managed);
+  if (!in.managed && in.credentials) (void)ai::warm_connections(session_services(in, local), stop_token);
 
   auto [commands, inbox] = session_command_channel();
   auto [generation, generation_inbox] = generation_command_channel();
@@ -156,7 +172,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                    finished_token,
                                    std::move(generation_inbox),
                                    commands,
-                                   build_answer_models(*models, in.credentials, in.managed),
+                                   std::move(answer_models),
                                    models->stt.primary,
                                    models->llm.primary,
                                    models->vision.primary,

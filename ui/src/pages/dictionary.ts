@@ -34,6 +34,7 @@ import { tutorialTexts } from "./settings/tutorials/texts";
 import { wizardTexts } from "./settings/wizard/texts";
 import { launcherTexts } from "./settings/workspace/texts";
 import { overlayTexts } from "./overlay/texts";
+import { practiceTexts } from "./practice/texts";
 
 export const pageTextMaps: readonly Record<string, string>[] = [
   sessionOptionTexts,
@@ -69,6 +70,7 @@ export const pageTextMaps: readonly Record<string, string>[] = [
   liveSessionTexts,
   teleprompterTexts,
   overlayTexts,
+  practiceTexts,
 ];
 
 export const installPageTexts = () => installTexts(pageTextMaps);

@@ -27,8 +27,8 @@ struct StreamSettings {
   bool report_progress;
 };
 
-net::ClientOptions answer_client_options(std::chrono::milliseconds silence_limit) {
-  net::ClientOptions options;
+net::ClientOptions answer_client_options(const ProviderAccess& access, std::chrono::milliseconds silence_limit) {
+  net::ClientOptions options = access_client_options(access);
   // A limit on silence, not on the whole answer: long answers may stream for minutes.
   options.timeouts.inactivity = silence_limit;
   options.idle_connection_lifetime = std::chrono::seconds(90);
@@ -145,14 +145,14 @@ class AnswerTask {
 OpenAiChatProvider::OpenAiChatProvider(ProviderAccess access, std::string default_model,
                                        std::optional<std::string> fallback_model, bool text_only)
     : access_(std::move(access)),
-      http_client_(std::make_shared<const net::HttpClient>(answer_client_options(kExchangeSilenceLimit))),
+      http_client_(std::make_shared<const net::HttpClient>(answer_client_options(access_, kExchangeSilenceLimit))),
       default_model_(std::move(default_model)),
       fallback_model_(std::move(fallback_model)),
       text_only_(text_only) {}
 
 #ifdef PARLUNE_TESTING
 void OpenAiChatProvider::set_silence_limit_for_testing(std::chrono::milliseconds limit) {
-  http_client_ = std::make_shared<const net::HttpClient>(answer_client_options(limit));
+  http_client_ = std::make_shared<const net::HttpClient>(answer_client_options(access_, limit));
 }
 #endif
 

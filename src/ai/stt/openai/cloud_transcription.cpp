@@ -20,8 +20,9 @@ constexpr std::chrono::seconds kExchangeLimit{15};
 constexpr std::array<std::string_view, 3> kStreamingModels = {"gpt-transcribe", "gpt-4o-transcribe",
                                                               "gpt-4o-mini-transcribe"};
 
-std::shared_ptr<const net::HttpClient> exchange_client() {
-  return std::make_shared<const net::HttpClient>(net::ClientOptions{.timeouts = {.total = kExchangeLimit}});
+std::shared_ptr<const net::HttpClient> exchange_client(const ProviderAccess& access) {
+  return std::make_shared<const net::HttpClient>(
+      access_client_options(access, net::ClientOptions{.timeouts = {.total = kExchangeLimit}}));
 }
 
 net::MultipartForm transcription_form(const TranscriptionRequest& request, const std::string& model, bool streaming) {
@@ -52,7 +53,7 @@ std::optional<ProviderError> status_failure(const net::ResponseHead& head) {
 
 CloudTranscriptionProvider::CloudTranscriptionProvider(ProviderAccess access, std::string model,
                                                        secrets::ProviderId provider)
-    : CloudTranscriptionProvider(std::move(access), std::move(model), provider, exchange_client()) {}
+    : CloudTranscriptionProvider(access, std::move(model), provider, exchange_client(access)) {}
 
 CloudTranscriptionProvider::CloudTranscriptionProvider(ProviderAccess access, std::string model,
                                                        secrets::ProviderId provider,

@@ -160,7 +160,7 @@ export function JobAnalysisSection({ plan, savedClean, disabled, onVacancy }: Jo
   const analysing = busy && running?.phase === "analysis";
 
   return (
-    <section className="job-analysis" aria-labelledby="job-analysis-title">
+    <section className="job-analysis" aria-labelledby="job-analysis-title" data-preparation-field="analysis" tabIndex={-1}>
       <header className="job-analysis-head">
         <div>
           <h3 id="job-analysis-title">{t("Analisis lowongan")}</h3>

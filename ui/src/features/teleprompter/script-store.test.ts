@@ -2,9 +2,10 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const list = vi.fn();
 const select = vi.fn();
+const save = vi.fn();
 vi.mock("../../foundation/client/commands", () => ({
   teleprompterList: (id: string) => list(id),
-  teleprompterSave: vi.fn(async () => null),
+  teleprompterSave: (script: unknown) => save(script),
   teleprompterSelect: (p: string, id: string) => select(p, id),
   teleprompterDelete: vi.fn(async () => null),
 }));
@@ -12,7 +13,7 @@ vi.mock("../../foundation/bridge/desktop", () => ({ insideDesktop: () => true })
 
 const { assistantConfig } = await import("../../foundation/stores/assistant-config");
 const { uiPreferences } = await import("../../foundation/stores/ui-preferences");
-const { loadScripts, newScript, scriptStore, selectScript } = await import("./script-store");
+const { editScript, loadScripts, newScript, removeScript, saveScript, scriptStore, selectScript } = await import("./script-store");
 
 const script = (id: string, selected: boolean, content = `text ${id}`) => ({ ...newScript("p"), id, selected, content });
 
@@ -24,6 +25,10 @@ describe("script store", () => {
   beforeEach(() => {
     list.mockReset();
     select.mockReset();
+    save.mockReset();
+    save.mockResolvedValue(null);
+    list.mockResolvedValue([]);
+    scriptStore.setState({ drafts: {} });
   });
 
   it("drops a reply a newer load overtook and shows the selected script", async () => {
@@ -56,5 +61,55 @@ describe("script store", () => {
     await loadScripts("");
     expect(list).not.toHaveBeenCalled();
     expect(uiPreferences.getState().teleprompterConfig.text).toBe("");
+  });
+});
+
+describe("script drafts", () => {
+  beforeEach(() => {
+    list.mockReset();
+    list.mockResolvedValue([]);
+    save.mockReset();
+    save.mockResolvedValue(null);
+    scriptStore.setState({ drafts: {} });
+    activate("p");
+  });
+
+  const draftOf = (profileId: string) => scriptStore.getState().drafts[profileId];
+
+  it.each([
+    { name: "settles on save when unchanged", typedDuringSave: false, after: { dirty: false, saved: true } },
+    { name: "stays dirty when typed into during the save", typedDuringSave: true, after: { dirty: true, saved: false } },
+  ])("a draft $name", async ({ typedDuringSave, after }) => {
+    const edited = { ...script("a", false), title: "Intro" };
+    editScript("p", { script: edited, dirty: true, saved: false });
+    editScript("q", { script: { ...script("z", false), profileId: "q" }, dirty: true, saved: false });
+    save.mockImplementationOnce(async () => {
+      if (typedDuringSave) editScript("p", { script: { ...edited, content: "more" }, dirty: true, saved: false });
+      return null;
+    });
+    await saveScript(edited);
+    expect(draftOf("p")).toMatchObject(after);
+    expect(draftOf("q")).toMatchObject({ dirty: true });
+  });
+
+  it("drops the draft of a removed script only", async () => {
+    editScript("p", { script: script("a", false), dirty: true, saved: true });
+    editScript("q", { script: { ...script("a2", false), profileId: "q" }, dirty: true, saved: true });
+    await removeScript(script("b", false));
+    expect(draftOf("p")).toBeDefined();
+    await removeScript(script("a", false));
+    expect(draftOf("p")).toBeUndefined();
+    expect(draftOf("q")).toBeDefined();
+  });
+
+  it("clears the older version's text once a script holds it", async () => {
+    localStorage.setItem("mirtoai_legacy_teleprompter_draft", JSON.stringify("old words"));
+    window.dispatchEvent(new StorageEvent("storage", { key: "mirtoai_legacy_teleprompter_draft" }));
+    expect(scriptStore.getState().legacyText).toBe("old words");
+    await saveScript(script("a", false, "other words"));
+    expect(scriptStore.getState().legacyText).toBe("old words");
+    await saveScript(script("b", false, "old words"));
+    expect(scriptStore.getState().legacyText).toBe("");
+    expect(localStorage.getItem("mirtoai_legacy_teleprompter_draft")).toBeNull();
   });
 });

@@ -6,8 +6,9 @@ import { teleprompterDelete, teleprompterList, teleprompterSave, teleprompterSel
 import { listenForPage } from "../../foundation/client/events";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
-import { setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
+import { legacyTeleprompterDraftKey, setTeleprompterConfig, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { createStore } from "../../foundation/store/store";
+import { onStorageChange, readJson, removeKey } from "../../foundation/storage";
 import { onDataWipe } from "../../foundation/data-wipe";
 
 export interface TeleprompterScript {
@@ -23,14 +24,43 @@ export interface TeleprompterScript {
   updatedAt: number;
 }
 
+/** The script being edited for one profile; `saved` once the core holds it. */
+export interface ScriptDraft {
+  script: TeleprompterScript;
+  dirty: boolean;
+  saved: boolean;
+}
+
 export interface ScriptStoreState {
   profileId: string;
   scripts: TeleprompterScript[];
   loading: boolean;
   error: string;
+  drafts: Record<string, ScriptDraft>;
+  /** The one script text an older version kept, before scripts belonged to profiles. */
+  legacyText: string;
 }
 
-export const scriptStore = createStore<ScriptStoreState>({ profileId: "", scripts: [], loading: false, error: "" });
+const readLegacyText = () => {
+  const value = readJson(legacyTeleprompterDraftKey);
+  return typeof value === "string" ? value : "";
+};
+
+const emptyState = (): ScriptStoreState => ({
+  profileId: "", scripts: [], loading: false, error: "", drafts: {}, legacyText: readLegacyText(),
+});
+
+export const scriptStore = createStore<ScriptStoreState>(emptyState());
+
+onStorageChange((key) => {
+  if (key === legacyTeleprompterDraftKey) scriptStore.setState({ legacyText: readLegacyText() });
+});
+
+export function editScript(profileId: string, draft: ScriptDraft): void {
+  scriptStore.setState((s) => ({ drafts: { ...s.drafts, [profileId]: draft } }));
+}
+
+export const hasDirtyScriptDraft = () => Object.values(scriptStore.getState().drafts).some((d) => d.dirty);
 
 let sequence = 0;
 const activeProfile = () => assistantConfig.getState().config.profileId ?? "";
@@ -74,7 +104,7 @@ listenForPage("profiles-changed", reloadActive);
 /** After a data wipe: no scripts, and a load still running is dropped. */
 function clearScripts(): void {
   sequence += 1;
-  scriptStore.setState(scriptStore.getInitialState(), true);
+  scriptStore.setState(emptyState(), true);
 }
 onDataWipe(clearScripts);
 
@@ -89,7 +119,17 @@ function inTurn<T>(change: () => Promise<T>): Promise<T> {
 export const saveScript = (script: TeleprompterScript) =>
   inTurn(async () => {
     await teleprompterSave(script as never);
-    await loadScripts(script.profileId);
+    const { legacyText, drafts } = scriptStore.getState();
+    if (legacyText !== "" && legacyText === script.content) {
+      removeKey(legacyTeleprompterDraftKey);
+      scriptStore.setState({ legacyText: "" });
+    }
+    const draft = drafts[script.profileId];
+    // An edit typed while the save ran keeps the draft dirty.
+    if (draft?.script.id === script.id && JSON.stringify(draft.script) === JSON.stringify(script)) {
+      editScript(script.profileId, { script, dirty: false, saved: true });
+    }
+    if (scriptStore.getState().profileId === script.profileId) await loadScripts(script.profileId);
   });
 
 export const selectScript = (script: TeleprompterScript) =>
@@ -106,7 +146,12 @@ export const selectScript = (script: TeleprompterScript) =>
 export const removeScript = (script: TeleprompterScript) =>
   inTurn(async () => {
     await teleprompterDelete(script.profileId, script.id);
-    await loadScripts(script.profileId);
+    scriptStore.setState((s) => {
+      if (s.drafts[script.profileId]?.script.id !== script.id) return {};
+      const { [script.profileId]: _dropped, ...drafts } = s.drafts;
+      return { drafts };
+    });
+    if (scriptStore.getState().profileId === script.profileId) await loadScripts(script.profileId);
   });
 
 /** The script's position and company, as one line. */

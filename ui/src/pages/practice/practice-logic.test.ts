@@ -62,26 +62,12 @@ describe("voice choice", () => {
   });
 });
 
-import { deliveryFigures, planIdOf, savedRun } from "./run-records";
+import { planIdOf } from "./run-records";
 
 describe("run records", () => {
   it("decodes the plan id of a percent-encoded address", () => {
     expect(planIdOf("?plan=%7B0F8FAD5B-D9CB-469F-A165-70867728950E%7D")).toBe("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
     expect(planIdOf("?plan=urn%3Auuid%3Aab")).toBe("urn:uuid:ab");
     expect(planIdOf("")).toBeNull();
-  });
-  it("shows the delivery figures", () => {
-    expect(deliveryFigures({ durationMs: 75_999, speakingMs: 38_000, longPauses: 2 })).toEqual({
-      length: "1:15",
-      speechShare: 50,
-      pauses: 2,
-    });
-    expect(deliveryFigures({ durationMs: 0, speakingMs: 0, longPauses: 0 }).speechShare).toBe(0);
-  });
-  it("keeps one earlier answer per retried turn", () => {
-    const setup = { language: "en", focus: "general", position: "", company: "", profileId: null, planId: null, analysis: null };
-    const run = savedRun({ id: "r", startedAt: 5 }, setup, [], new Map([[1, "old"]]), null);
-    expect(run.previous).toEqual([{ turn: 1, answer: "old" }]);
-    expect(run.feedback).toBeNull();
   });
 });

@@ -16,6 +16,9 @@ export interface PracticeFeedbackItem {
   improvement: string;
   evidence: string | null;
 }
+export interface PracticeFeedback {
+  items: PracticeFeedbackItem[];
+}
 export interface PracticeSetup {
   language: string;
   focus: string;
@@ -31,7 +34,7 @@ export interface PracticeRun {
   setup: PracticeSetup;
   turns: PracticeTurn[];
   previous: { turn: number; answer: string }[];
-  feedback: { items: PracticeFeedbackItem[] } | null;
+  feedback: PracticeFeedback | null;
 }
 export interface PracticeRunSummary {
   id: string;
@@ -53,28 +56,13 @@ export function planIdOf(search: string): string | null {
   return new URLSearchParams(search).get("plan");
 }
 
-/** Speaking figures of one answer: minutes:seconds, the speech share, long pauses. */
-export function deliveryFigures(delivery: PracticeDelivery): { length: string; speechShare: number; pauses: number } {
-  const seconds = Math.floor(delivery.durationMs / 1000);
-  const length = `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
-  const speechShare = delivery.durationMs > 0 ? Math.round((delivery.speakingMs * 100) / delivery.durationMs) : 0;
-  return { length, speechShare, pauses: delivery.longPauses };
-}
-
-/** The run as saved: the turns, the earlier answers of retried turns and the review. */
-export function savedRun(
-  identity: { id: string; startedAt: number },
-  setup: PracticeSetup,
-  turns: PracticeTurn[],
-  previous: Map<number, string>,
-  feedback: PracticeRun["feedback"],
-): PracticeRun {
+/** The estimated delivery of one answer: whole seconds, words per minute ("—" without a duration), long pauses. */
+export function deliveryList(answer: string, delivery: PracticeDelivery): { seconds: number; wordsPerMinute: number | null; pauses: number } {
+  const trimmed = answer.trim();
+  const words = trimmed === "" ? 0 : trimmed.split(/\s+/u).length;
   return {
-    id: identity.id,
-    startedAt: identity.startedAt,
-    setup,
-    turns,
-    previous: [...previous].map(([turn, answer]) => ({ turn, answer })),
-    feedback,
+    seconds: Math.round(delivery.durationMs / 1000),
+    wordsPerMinute: delivery.durationMs === 0 ? null : Math.round((words * 60_000) / delivery.durationMs),
+    pauses: delivery.longPauses,
   };
 }

@@ -13,18 +13,17 @@ import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { AgendaScreen } from "./interviews/AgendaScreen";
 import { PracticeLobby } from "./practice/PracticeLobby";
 import { PrivacySection } from "./privacy/PrivacySection";
-import { ProfileScreen } from "./profile/ProfileScreen";
+import { ProfileHub } from "./profile/ProfileHub";
 import { ProvidersSection } from "./providers/ProvidersSection";
 import { TutorialsTab } from "./tutorials/TutorialsTab";
 import { Launcher } from "./workspace/Launcher";
-import { ScriptLibrary } from "../../features/teleprompter/ScriptLibrary";
 import { SupportTab } from "../../features/support/SupportTab";
 
 export const settingsScreens: Record<Exclude<TabId, "wizard">, ComponentType> = {
   dashboard: Dashboard,
   workspace: Launcher,
   interviews: AgendaScreen,
-  profile: ProfileScreen,
+  profile: ProfileHub,
   history: HistoryView,
   practice: PracticeLobby,
   tutorials: TutorialsTab,
@@ -37,6 +36,6 @@ export const settingsScreens: Record<Exclude<TabId, "wizard">, ComponentType> = 
   hotkeys: HotkeysSection,
   privacy: PrivacySection,
   diagnostics: DiagnosticsSection,
-  teleprompter: ScriptLibrary,
+  teleprompter: ProfileHub,
   support: SupportTab,
 };

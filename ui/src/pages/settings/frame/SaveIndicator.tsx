@@ -7,6 +7,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { audioDraft } from "../../../foundation/stores/audio-draft";
 import { interviews } from "../../../foundation/stores/interviews";
 import { profileDrafts } from "../../../foundation/stores/profile-drafts";
+import { scriptStore } from "../../../features/teleprompter/script-store";
 import { hasUnsavedDrafts } from "./close-guard";
 
 const savedShownMs = 5_000;
@@ -19,6 +20,7 @@ export function SaveIndicator() {
   useStore(profileDrafts, (s) => s.drafts);
   useStore(interviews, (s) => s.planDrafts);
   useStore(interviews, (s) => s.companyDrafts);
+  useStore(scriptStore, (s) => s.drafts);
   const [acknowledged, setAcknowledged] = useState(0);
 
   useEffect(() => {

@@ -15,6 +15,9 @@ import { loadAccount, loadPreferences } from "../../../foundation/stores";
 import { usePageEvents } from "../../page-events/use-page-events";
 import { GuideCoach } from "../../../features/guide/GuideCoach";
 import { PreflightDialog } from "../../../features/session-start/PreflightDialog";
+import { PreparationBanner } from "../../../features/session-start/PreparationBanner";
+import { privacy } from "../../../features/privacy/privacy-store";
+import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
 import { Wizard } from "../wizard/Wizard";
 import { useFirstSectionMark } from "./first-section";
@@ -75,6 +78,21 @@ function ShellError({ text, onDismiss }: { text: string; onDismiss: () => void }
   );
 }
 
+function ShareFailure() {
+  const t = useTranslator();
+  const { locale } = useLocale();
+  const failed = useStore(privacy, (s) => s.shareResult?.failed === true);
+  if (!failed) return null;
+  return (
+    <Notice role="alert" className="notice notice-error">
+      {t("Sesi selesai, tetapi kiriman transkrip belum tersimpan di server. Riwayat di perangkat mengikuti pengaturan penyimpanan.")}
+      <button type="button" aria-label={pick(locale, "Tutup", "Dismiss")} onClick={() => privacy.setState({ shareResult: null })}>
+        <X size={14} aria-hidden="true" />
+      </button>
+    </Notice>
+  );
+}
+
 function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
   const t = useTranslator();
   const config = useStore(assistantConfig, (s) => s.config);
@@ -102,7 +120,9 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
             liveSession.setState({ generationError: null });
           }} />
         )}
+        <ShareFailure />
         <ReminderBanner />
+        <PreparationBanner />
         <InterruptedBanner />
         <div id="settings-content" className="settings-content" tabIndex={-1}>
           {isSettingsSection(tab) && <SectionStrip sections={sections} active={tab} />}

@@ -76,6 +76,24 @@ describe("answering a review", () => {
     { name: "nothing unsaved", prepare: () => {}, leave: true, asks: false },
     { name: "an open draft", prepare: () => audioChoice("x"), leave: null, asks: true },
     {
+      name: "a dirty script draft",
+      prepare: async () => {
+        const scripts = await import("../../../features/teleprompter/script-store");
+        scripts.editScript("p", { script: scripts.newScript("p"), dirty: true, saved: false });
+      },
+      leave: null,
+      asks: true,
+    },
+    {
+      name: "a script draft opened but not changed",
+      prepare: async () => {
+        const scripts = await import("../../../features/teleprompter/script-store");
+        scripts.editScript("p", { script: scripts.newScript("p"), dirty: false, saved: true });
+      },
+      leave: true,
+      asks: false,
+    },
+    {
       name: "an earlier failed save",
       prepare: async () => {
         bridge.answer("preferences_save", () => Promise.reject({ code: "Database", messageId: "error.database" }));
@@ -157,6 +175,15 @@ describe("the dialog and the save indicator", () => {
     });
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(sent("resolve_close_request")).toEqual([false, false]);
+  });
+
+  it("shows an unsaved script draft", async () => {
+    const { SaveIndicator } = await import("./SaveIndicator");
+    const scripts = await import("../../../features/teleprompter/script-store");
+    render(<SaveIndicator />);
+    expect(screen.getByRole("status").textContent).toBe("");
+    act(() => scripts.editScript("p", { script: scripts.newScript("p"), dirty: true, saved: false }));
+    expect(screen.getByRole("status").textContent).toBe("Unsaved draft");
   });
 
   it("shows Saved for five seconds after each save", async () => {

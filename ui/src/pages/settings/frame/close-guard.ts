@@ -9,8 +9,9 @@ import { waitForConfigSaves } from "../../../foundation/stores/assistant-config"
 import { audioDraft } from "../../../foundation/stores/audio-draft";
 import { interviews } from "../../../foundation/stores/interviews";
 import { profileDrafts } from "../../../foundation/stores/profile-drafts";
+import { hasDirtyScriptDraft, scriptStore } from "../../../features/teleprompter/script-store";
 
-/** Stores holding drafts; a store's issue adds its own test here. */
+/** Stores holding drafts. */
 interface Subscribable {
   subscribe(listener: () => void): () => void;
 }
@@ -25,6 +26,7 @@ const draftSources: Array<{ store: Subscribable; unsaved: () => boolean }> = [
       return [...Object.values(s.planDrafts), ...Object.values(s.companyDrafts)].some((d) => d.dirty);
     },
   },
+  { store: scriptStore, unsaved: hasDirtyScriptDraft },
 ];
 
 export const hasUnsavedDrafts = () => draftSources.some((s) => s.unsaved());

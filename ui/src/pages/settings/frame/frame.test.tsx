@@ -75,6 +75,30 @@ describe("settings frame", () => {
     expect(screen.getByRole("button", { name: collapsed ? "Expand sidebar" : "Collapse sidebar" })).toBeTruthy();
   });
 
+  it("shows a failed transcript share until dismissed", async () => {
+    const { bridge } = await openPage();
+    const notice = "Session ended, but the transcript submission was not saved on the server. Device history follows your storage settings.";
+    act(() => bridge.emit("community-share-finished", { sessionId: "s1", saved: false, failed: false }));
+    expect(screen.queryByText(notice)).toBeNull();
+    act(() => bridge.emit("community-share-finished", { sessionId: "s1", saved: false, failed: true }));
+    fireEvent.click(screen.getByText(notice).querySelector("button")!);
+    expect(screen.queryByText(notice)).toBeNull();
+  });
+
+  it("shares one hub between the profile and the scripts, with Profile marked for both", async () => {
+    const { prefs } = await openPage();
+    act(() => prefs.setActiveSettingsTab("teleprompter"));
+    await act(settle);
+    expect(screen.getByRole("region", { name: "Teleprompter scripts" })).toBeTruthy();
+    expect(document.querySelector("[data-tab='profile']")?.getAttribute("aria-current")).toBe("page");
+    fireEvent.click(screen.getByRole("button", { name: "Profile & knowledge" }));
+    await act(settle);
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("profile");
+    expect(screen.queryByRole("region", { name: "Teleprompter scripts" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Teleprompter scripts" }));
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("teleprompter");
+  });
+
   it("returns the Settings tool to the last section shown", async () => {
     const { prefs } = await openPage();
     const settingsTool = () => screen.getByRole("button", { name: "Settings" });

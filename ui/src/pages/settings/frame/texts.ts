@@ -1,5 +1,7 @@
 // English of the settings frame's texts.
 export const frameTexts: Record<string, string> = {
+  "Sesi selesai, tetapi kiriman transkrip belum tersimpan di server. Riwayat di perangkat mengikuti pengaturan penyimpanan.":
+    "Session ended, but the transcript submission was not saved on the server. Device history follows your storage settings.",
   Dashboard: "Dashboard",
   Mulai: "Start",
   Agenda: "Schedule",

@@ -10,18 +10,20 @@ import { editPlan, interviews } from "../../../foundation/stores/interviews";
 import { preparationIntent } from "../../../foundation/stores/preparation-intent";
 import { localInputValue, readLocalInput, scheduleText } from "../../../features/schedule-time/schedule-time";
 import { answerLengths, answerStyles } from "../../../features/session-options/answer-options";
+import { LanguagePicker } from "../../../features/session-options/LanguagePicker";
+import { IntroductionScript } from "./IntroductionScript";
 import { checklist, isInterviewLike, planStatuses, sessionModes, statusLabel, toggledPreparation, withProfile } from "./plans";
 import { JobAnalysisSection } from "../../../features/job-analysis/JobAnalysisSection";
 import { PlanReminders } from "../../../features/reminders/PlanReminders";
 
 type SubTab = "details" | "preparation" | "schedule";
 
-const languages = ["English", "Indonesian", "Japanese", "Mandarin", "Korean", "Spanish", "French", "German", "Arabic", "Hindi", "Portuguese", "Malay"];
-
 function openingTab(plan: InterviewPlan): SubTab {
   const intent = preparationIntent.getState().intent;
   const { planPreparationId } = interviews.getState();
-  if ((intent?.returnToAnalysis && intent.planId === plan.id) || planPreparationId === plan.id || plan.introductionScriptId) {
+  // A preflight sent the user to a field of the details.
+  const detailsField = intent?.target === "interviews" && intent.planId === plan.id && (intent.field === "position" || intent.field === "vacancy");
+  if (!detailsField && ((intent?.returnToAnalysis && intent.planId === plan.id) || planPreparationId === plan.id || plan.introductionScriptId)) {
     if (planPreparationId === plan.id) interviews.setState({ planPreparationId: null });
     return "preparation";
   }
@@ -68,7 +70,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
               {sessionModes.map(([value, label]) => <option key={value} value={value}>{t(label)}</option>)}
             </select>
           </Field>
-          <Field label={pick(locale, "Judul", "Title")}>{text("title", 200, { "aria-label": t("Judul rencana"), placeholder: t("Interview | posisi | perusahaan") })}</Field>
+          <Field label={pick(locale, "Judul", "Title")}>{text("title", 200, { "aria-label": t("Judul rencana"), placeholder: t("Interview | posisi | perusahaan"), "data-preparation-field": "plan" })}</Field>
           <Field label={pick(locale, "Profil", "Profile")}>
             <select aria-label={t("Profil rencana")} value={plan.profileId} onChange={(e) => {
               const chosen = stored.find((p) => p.id === e.target.value);
@@ -121,9 +123,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
             <div className="agenda-grid">
               {([["sourceLanguage", "Bahasa sumber"], ["answerLanguage", "Bahasa jawaban"], ["translationLanguage", "Bahasa terjemahan"]] as const).map(([key, label]) => (
                 <Field key={key} label={t(label)}>
-                  <select value={plan[key]} onChange={(e) => change({ [key]: e.target.value })}>
-                    {[...new Set([plan[key], ...languages])].map((l) => <option key={l} value={l}>{l}</option>)}
-                  </select>
+                  <LanguagePicker value={plan[key]} label={t(label)} disabled={busy} onChange={(value) => change({ [key]: value })} />
                 </Field>
               ))}
               <Field label={t("Gaya tutur")}>
@@ -144,6 +144,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
           </details>
           <details open={!interviewLike || plan.introductionScriptId !== null}>
             <summary>{t("Naskah, catatan, dan daftar cek")}</summary>
+            <IntroductionScript plan={plan} interviewLike={interviewLike} onChange={change} />
             <Field label={t("Catatan persiapan")}>{area("notes", 3, 4000)}</Field>
             <Field label={t(interviewLike ? "Pertanyaan untuk interviewer" : "Pertanyaan untuk sesi")}>{area("questions", 3, 4000)}</Field>
             <div className="agenda-checklist">

@@ -94,4 +94,12 @@ export const agendaTexts: Record<string, string> = {
   "Evaluasi interview": "Session review",
   "Hasil interview dan tindak lanjut Anda.": "Session outcome and your next steps.",
   "Ubah status rencana sebelum menggunakannya kembali.": "Change the plan's status before using it again.",
+  "Perkenalan | naskah sendiri": "Introduction | your script",
+  "Naskah pembuka": "Opening script",
+  "Pilih naskah dari profil ini": "Select a script from this profile",
+  Tulis: "Write",
+  "Tulis sendiri tanpa AI. Simpan untuk kembali dan menautkan naskah ke draft rencana ini.":
+    "Write your own script without AI. Save to return and attach it to this plan.",
+  "Simpan atau batalkan dahulu draft naskah profil ini di pustaka Teleprompter.":
+    "Save or discard this profile's script draft in the Teleprompter library first.",
 };

@@ -1,5 +1,6 @@
 // English of the profile screen's texts.
 export const profileTexts: Record<string, string> = {
+  "Profil & pengetahuan": "Profile & knowledge",
   "Pilih profil untuk diedit": "Select a profile to edit",
   "Pilih profil": "Select profile",
   "Profil baru": "New profile",

@@ -1,0 +1,222 @@
+// A whole practice run in Chromium against the real parlune_test_host and
+// parlune_fake_ai: a plan with a stored job analysis, the microphone playing
+// espeak-ng speech, two answers, one corrected in the review, fresh feedback,
+// the run saved and read back with sqlite3; then the history filtered by the
+// plan, two runs compared and one deleted after the page asked.
+//
+//   node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { startSetUpTestHost } from "./support/test-host.mjs";
+
+const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
+if (!hostArg || !fakeArg || !shotsArg) {
+  console.error("usage: node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>");
+  process.exit(2);
+}
+const shots = path.resolve(shotsArg);
+mkdirSync(shots, { recursive: true });
+
+const fake = spawn(path.resolve(fakeArg), [], { stdio: ["ignore", "pipe", "inherit"] });
+const fakeOrigin = await new Promise((resolve, reject) => {
+  let output = "";
+  fake.stdout.on("data", (chunk) => {
+    output += chunk;
+    const match = /listening (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+    if (match) resolve(match[1]);
+  });
+  fake.on("exit", (code) => reject(new Error(`parlune_fake_ai ended with ${code}: ${output}`)));
+});
+const queue = (route, answer) => fetch(`${fakeOrigin}/__fake/answer?path=${route}`, { method: "POST", body: JSON.stringify(answer) });
+const sent = async (route) => (await fetch(`${fakeOrigin}/__fake/requests?path=${route}`)).json();
+const chat = "/openai/v1/chat/completions";
+const transcriptions = "/openai/v1/audio/transcriptions";
+const says = (content) => queue(chat, { pieces: [JSON.stringify({ choices: [{ index: 0, message: { role: "assistant", content: JSON.stringify(content) }, finish_reason: "stop" }] })] });
+const heard = (text) => queue(transcriptions, { pieces: [JSON.stringify({ text })] });
+const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`;
+
+const profile = {
+  id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
+  resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.", jobDescription: "", notes: "",
+  customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
+};
+const plan = {
+  id: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b", sessionMode: "interview", profileId: profile.id, companyId: null,
+  introductionScriptId: null, title: "Interview | Backend", position: "Backend Engineer",
+  vacancy: "Strong Go experience required.\n\nPostgreSQL tuning is a plus.", stage: "HR", format: "online", scheduledAt: null,
+  timeZone: "UTC", durationMinutes: 60, location: "", meetingUrl: "", interviewer: "", notes: "", questions: "", followUp: "",
+  status: "draft", sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
+  answerStyle: "natural", answerLength: "balanced", preparation: [], createdAt: 1, updatedAt: 1,
+};
+const evidence = (paragraphId, quote) => ({ paragraphId, quote });
+const requirements = {
+  scopeNote: "",
+  requirements: [
+    { id: "x", requirement: "Go services", status: "supported", explanation: "Named in the profile.", question: "",
+      vacancyEvidence: evidence("v0", "Strong Go experience"), profileEvidence: [evidence("p0", "Built Go services")] },
+    { id: "x", requirement: "PostgreSQL tuning", status: "clarify", explanation: "Queries, not tuning.", question: "Which tuning?",
+      vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
+  ],
+};
+const questions = ["Tell me about your Go work.", "How do you tune PostgreSQL?", "Why Acme?", "What would you learn first?"];
+const feedback = (second) => ({
+  items: [
+    { verdict: "answersQuestion", strength: "Concrete.", improvement: "Name a result.", evidence: "Go services" },
+    { verdict: "partial", strength: "Clear.", improvement: `Say more about ${second}.`, evidence: null },
+  ],
+});
+
+/** Spoken English as a 16-bit WAV, for the host's scripted microphone. */
+function speech(text) {
+  const folder = mkdtempSync(path.join(tmpdir(), "practice-speech-"));
+  try {
+    const file = path.join(folder, "answer.wav");
+    execFileSync("espeak-ng", ["-v", "en-us", "-s", "150", "-w", file, text]);
+    return readFileSync(file);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+/** The microphone's meter rose with the speech and fell quiet after it: the whole answer is in. */
+async function spoken(page) {
+  const level = (above) => {
+    const now = Number(document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") ?? 0);
+    return above ? now > 0.2 : now < 0.05;
+  };
+  await page.waitForFunction(level, true);
+  await page.waitForFunction(level, false);
+}
+const sql = (database, query) => execFileSync("sqlite3", ["-json", database, query]).toString().trim();
+
+const browser = await launchChromium();
+const { check, finish } = checks();
+
+await check("a run on a plan keeps its analysis topics and the corrected answer; the history filters, compares and asks before deleting", async () => {
+  const host = await startSetUpTestHost(path.resolve(hostArg), {
+    env: { PARLUNE_TEST_OPENAI_ORIGIN: fakeOrigin, PARLUNE_TEST_GROQ_ORIGIN: fakeOrigin },
+  });
+  try {
+    await host.control("/test/prompt", ["sk-typed", "gsk-typed"]);
+    assert((await host.invoke("secret_configure", { provider: "openAi" })).status === 200, "the OpenAI key was not stored");
+    assert((await host.invoke("secret_configure", { provider: "groq" })).status === 200, "the Groq key was not stored");
+    assert((await host.invoke("profile_save", { profile })).status === 200, "profile_save failed");
+    assert((await host.invoke("interview_save", { plan })).status === 200, "interview_save failed");
+    await queue("/v1/responses", { contentType: "text/event-stream",
+      pieces: [sse("response.output_text.delta", { item_id: "msg_1", delta: JSON.stringify(requirements) }),
+        sse("response.completed", { response: { id: "resp_1", status: "completed" } })] });
+    const request = { planId: plan.id, language: "en-US", requestId: "0f8fad5b-d9cb-469f-a165-70867728950e", force: false };
+    assert((await host.invoke("job_analysis_start", { request })).status === 200, "the analysis did not run");
+    const { analysis } = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
+    const selection = { planId: plan.id, language: "en-US", analysisId: analysis.id, fingerprint: analysis.fingerprint, selectedIds: ["r1", "r2"] };
+    assert((await host.invoke("job_analysis_select", { selection })).status === 200, "the selection was not stored");
+    const mic = await fetch(`${host.origin}/test/audio/mic?name=Headset`, {
+      method: "POST", headers: { authorization: `Bearer ${host.token}`, "content-type": "audio/wav" }, body: speech("I built Go services at Acme for three years."),
+    });
+    assert(mic.status === 204, `mic: ${mic.status}`);
+
+    const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
+    await context.addInitScript(() => {
+      localStorage.setItem("mirtoai_locale", "en-US");
+      // No system voice: each question is shown to be read, as on a machine without one.
+      Object.defineProperty(window, "speechSynthesis", { value: undefined });
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(`${host.origin}/practice.html?plan=${plan.id}`);
+
+    const topics = page.getByTestId("practice-topics");
+    await topics.waitFor();
+    assert((await topics.locator("li").allTextContents()).join("|") === "Go services|PostgreSQL tuning", "the plan's topics are not shown");
+    await page.getByLabel("Interviewer voice").selectOption("windows");
+    await says({ questions });
+    await page.getByRole("button", { name: "Start practice" }).click();
+
+    const ready = page.getByRole("button", { name: "Start answering" });
+    await ready.waitFor();
+    const asked = await sent(chat);
+    const document = JSON.parse(JSON.parse(asked[0].body).messages.at(-1).content);
+    assert(JSON.stringify(document.trainingTargets) === '["Go services","PostgreSQL tuning"]', `targets: ${JSON.stringify(document.trainingTargets)}`);
+
+    // The first answer, finished by hand; no follow-up comes back.
+    await heard("I built Go services at Acme.");
+    await says({ question: null });
+    await ready.click();
+    await spoken(page);
+    await page.getByRole("button", { name: "Finish answer" }).click();
+    await page.getByText("Question 2 / 4").waitFor();
+    // The second answer ends the run.
+    await heard("I tuned queries.");
+    await says(feedback("indexes"));
+    await page.getByRole("button", { name: "Start answering" }).click();
+    await spoken(page);
+    await page.getByRole("button", { name: "End", exact: true }).click();
+
+    await page.getByRole("heading", { name: "Review your answers" }).waitFor();
+    await page.locator("[data-verdict='answersQuestion']").waitFor();
+    assert(await page.locator("[data-verdict='partial']").count() === 1, "the second verdict is missing");
+    assert(await page.getByText("What worked").count() === 1, "only a backed strength is shown");
+    assert(await page.getByText("Estimated delivery").count() === 2, "no delivery list");
+    assert(await page.getByRole("button", { name: "Practice history" }).isDisabled(), "history before saving");
+
+    const second = page.getByLabel("Your answer").nth(1);
+    await second.fill("I tuned PostgreSQL indexes and queries.");
+    assert(await page.locator("[data-verdict]").count() === 0, "an edit kept the feedback");
+    await says(feedback("the indexes"));
+    await page.getByRole("button", { name: "Refresh feedback" }).click();
+    await page.locator("[data-verdict='partial']").waitFor();
+    await page.getByRole("button", { name: "Save result" }).click();
+    await page.getByRole("button", { name: "Saved" }).waitFor();
+    await page.evaluate(() => document.fonts.ready);
+    await page.screenshot({ path: path.join(shots, "practice-review-en-US.png"), fullPage: true });
+
+    const row = JSON.parse(sql(host.database,
+      "SELECT plan_id AS plan, json_extract(snapshot,'$.setup.analysis.topics') AS topics, json_extract(snapshot,'$.turns[1].answer') AS answer, json_array_length(snapshot,'$.feedback.items') AS items FROM practice_runs"));
+    assert(row.length === 1, `rows: ${row.length}`);
+    assert(row[0].plan === plan.id, `plan: ${row[0].plan}`);
+    assert(row[0].topics === '["Go services","PostgreSQL tuning"]', `topics: ${row[0].topics}`);
+    assert(row[0].answer === "I tuned PostgreSQL indexes and queries.", `answer: ${row[0].answer}`);
+    assert(row[0].items === 2, `feedback items: ${row[0].items}`);
+
+    // A second run of the same profile without the plan, saved by the core's own command.
+    const other = {
+      id: "3f2a1b0c-9d8e-4f7a-8b6c-5d4e3f2a1b0c", startedAt: 1_700_000_000_000,
+      setup: { language: "en", focus: "general", position: "", company: "", profileId: profile.id, planId: null, analysis: null },
+      turns: [{ question: "Why Acme?", answer: "The billing team.", delivery: null }], previous: [], feedback: null,
+    };
+    assert((await host.invoke("practice_save_run", { run: other }, "practice")).status === 200, "the second run was not saved");
+
+    await page.getByRole("button", { name: "Practice history" }).click();
+    const rows = page.locator(".practice-history-list li");
+    await rows.first().waitFor();
+    assert(await page.getByLabel("This plan only").isChecked(), "the plan filter is not on");
+    assert(await rows.count() === 1, `plan rows: ${await rows.count()}`);
+    await page.getByLabel("This plan only").uncheck();
+    await page.locator(".practice-history-list li:nth-child(2)").waitFor();
+    const boxes = page.getByLabel("Choose to compare");
+    await boxes.nth(0).check();
+    await boxes.nth(1).check();
+    await page.getByRole("button", { name: "Compare two sessions" }).click();
+    await page.locator(".practice-compare section").nth(1).waitFor();
+    assert(await page.locator(".practice-compare").getByText("General practice").count() === 1, "the compared run without a role");
+    await page.screenshot({ path: path.join(shots, "practice-history-en-US.png"), fullPage: true });
+
+    await page.locator(`[data-run='${other.id}']`).getByRole("button", { name: "Delete" }).click();
+    assert(sql(host.database, "SELECT count(*) AS n FROM practice_runs") === '[{"n":2}]', "deleted before the user confirmed");
+    await page.getByRole("button", { name: "Delete result" }).click();
+    await page.locator(`[data-run='${other.id}']`).waitFor({ state: "detached" });
+    assert(await page.locator(".practice-compare").count() === 0, "the comparison outlived the deleted run");
+    assert(sql(host.database, "SELECT count(*) AS n FROM practice_runs") === '[{"n":1}]', "the run is still stored");
+    assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+await browser.close();
+fake.kill("SIGTERM");
+finish();

@@ -1,0 +1,51 @@
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { afterEach, expect, it } from "vitest";
+import { freshPage } from "../../test/fresh-page";
+import { scriptedBridge } from "../../test/scripted-bridge";
+
+afterEach(cleanup);
+
+const config = {
+  profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
+  answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",
+  interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic", generationLimit: 0, transcriptionTerms: [],
+};
+
+it("a failed transcription says why and takes a typed answer; the data wipe leaves no run to save", async () => {
+  const bridge = scriptedBridge("practice");
+  const answers: Record<string, unknown> = {
+    installation_locale: "en-US", installation_marker: "1", assistant_get: config, profile_list: [], practice_bank: [], get_session_metrics: null,
+    get_window_mode: { stealth: false, clickThrough: false }, teleprompter_list: [],
+    practice_questions: { questions: ["Q1?", "Q2?", "Q3?", "Q4?"], standardQuestions: false }, practice_follow_up: null,
+    practice_feedback: { items: [{ verdict: "partial", strength: "", improvement: "Add a result.", evidence: null }] },
+  };
+  for (const [command, answer] of Object.entries(answers)) bridge.answer(command, () => answer);
+  bridge.answer("practice_record", () => Promise.reject({ code: "NoApiKey", messageId: "error.no_api_key", details: "Groq" }));
+  await freshPage(bridge, { mirtoai_locale: "en-US" });
+  document.body.innerHTML = '<div id="root"></div>';
+  await act(async () => {
+    await import("./practice");
+  });
+
+  fireEvent.click(await screen.findByRole("button", { name: "Start practice" }));
+  // No voice here: the question is shown to be read.
+  fireEvent.click(await screen.findByRole("button", { name: "Start answering" }));
+  expect((await screen.findByRole("alert")).textContent).toBe("Connect your AI service API key in AI connection first.");
+  expect(screen.getByText("Your answer was not transcribed. Record it again, or type your answer.")).toBeTruthy();
+  expect(screen.getByRole("button", { name: "Start answering" })).toBeTruthy();
+
+  fireEvent.change(screen.getByLabelText("Type your answer"), { target: { value: "I built the billing service." } });
+  fireEvent.click(screen.getByRole("button", { name: "Use this answer" }));
+  await screen.findByText("Question 2 / 4");
+  const followUp = bridge.calls.find((call) => call.command === "practice_follow_up");
+  expect(followUp?.args.turns).toEqual([{ question: "Q1?", answer: "I built the billing service.", delivery: null }]);
+
+  fireEvent.click(await screen.findByRole("button", { name: "End" }));
+  await screen.findByRole("heading", { name: "Review your answers" });
+  await waitFor(() => expect(document.querySelector("[data-verdict='partial']")).not.toBeNull());
+
+  act(() => bridge.emit("copilot-event", { type: "uiAction", payload: { action: "dataWiped" } }));
+  await screen.findByRole("heading", { name: "Set up your practice" });
+  expect(screen.queryByRole("button", { name: "Save result" })).toBeNull();
+  expect(bridge.calls.some((call) => call.command === "practice_save_run")).toBe(false);
+});
