@@ -24,7 +24,8 @@ it("gives no other text two different English forms across the maps", async () =
 // the dictionary serves one meaning, the message id the other, so a view that
 // means the second must show it by its id.
 const secondMeanings = [
-  ["Kembali", "closeGuard.stay"], ["Selesai", "common.finish"], ["Tutup", "common.dismiss"], ["Profil", "tab.profile"],
+  ["Kembali", "closeGuard.stay"], ["Selesai", "common.finish"], ["Tutup", "common.dismiss"], ["Ulangi", "status.regenerate"],
+  ["Profil", "tab.profile"],
   ["Tampilan", "tab.appearance"], ["Bahasa jawaban", "profile.answerLang"], ["Sumber audio", "onboarding.audioTitle"],
   ["Overlay", "onboarding.overlayTitle"],
 ];
