@@ -186,7 +186,10 @@ await check("shortcuts: a combination another action holds is refused with the c
     const taken = await page.getByRole("textbox", { name: "Show / hide overlay" }).inputValue();
     await row.fill(taken);
     await page.getByRole("button", { name: "Save Solve screen" }).click();
-    await page.locator(".notice-error").first().waitFor();
+    const refusal = page.locator(".notice-error").first();
+    await refusal.waitFor();
+    const said = await refusal.textContent();
+    assert(said.includes(`${taken}: is already used by "Show / hide overlay".`), `the refusal does not name the holder: ${said}`);
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-refused-en-US.png") });
     await context.close();
   } finally {
@@ -204,7 +207,10 @@ await check("shortcuts: a combination another program holds gives both exact tex
     await row.fill("Ctrl+Alt+J");
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     await page.locator(".notice-error").nth(1).waitFor();
-    const [joined, single] = await page.locator(".notice-error").allTextContents();
+    // The section's joined error sits in the notice stack, the per-conflict one beside the shortcuts.
+    const texts = await page.locator(".notice-error").allTextContents();
+    const joined = texts.find((text) => text.includes("Try:")) ?? "";
+    const single = texts.find((text) => !text.includes("Try:")) ?? "";
     assert(/^Ctrl\+Alt\+J: .+\. Try: \S+/.test(joined), `joined text: ${joined}`);
     assert(/^Ctrl\+Alt\+J: .+\. Try \S+/.test(single) && !single.includes("Try:"), `per conflict: ${single}`);
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-held-en-US.png") });
@@ -419,9 +425,8 @@ await check("profile: a résumé imported through the file dialog and a drop, sa
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Save profile" }).click();
-    const notice = page.locator(".profile-editor .notice").first();
-    await notice.waitFor();
-    assert((await notice.textContent()) === "Profile saved.", `save: ${await notice.textContent()}`);
+    // The success joins the page's notice stack, beside the import's notice that may still show.
+    await page.locator(".notice-stack .toast-success").filter({ hasText: /^Profile saved\.$/ }).waitFor();
     await page.reload();
     await page.locator("[data-tab='profile']").click();
     const stored = (await host.invoke("profile_list")).json;

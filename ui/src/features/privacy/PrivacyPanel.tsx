@@ -5,6 +5,8 @@ import { useState } from "react";
 import { privacyDeleteShared } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
+import { countText } from "../../foundation/i18n/plural";
+import { useLocale } from "../../foundation/i18n/use-locale";
 import { useStore } from "../../foundation/store/use-store";
 import { Modal } from "../../foundation/components/Modal";
 import { Switch } from "../../foundation/components/Switch";
@@ -18,6 +20,7 @@ const ignore = () => {};
 
 export function PrivacyPanel() {
   const t = useTranslator();
+  const { locale } = useLocale();
   const key = useAccountPrivacy();
   const signedIn = key !== "";
   const { value, loading, error: storeError } = useStore(privacy, (s) => s);
@@ -68,7 +71,7 @@ export function PrivacyPanel() {
           {!signedIn && <p className="setting-hint">{t("Berbagi memerlukan akun. Riwayat lokal tetap terpisah.")}</p>}
           {signedIn && (
             <div className="setting-row">
-              <span>{value.sharedCount} {t("kiriman masih tersimpan")}</span>
+              <span>{countText(locale, value.sharedCount, { id: "kiriman masih tersimpan", one: "retained submission", other: "retained submissions" })}</span>
               <button type="button" className="button button-secondary" disabled={loading || deleting || value.sharedCount === 0} onClick={() => setConfirmDelete(true)}>
                 {t("Hapus kiriman")}
               </button>

@@ -22,7 +22,6 @@ export const privacyConsentTexts: Record<string, string> = {
   "Setuju dan aktifkan": "Agree and enable",
   "Batal": "Cancel",
   "Berbagi memerlukan akun. Riwayat lokal tetap terpisah.": "Sharing requires an account. Local history stays separate.",
-  "kiriman masih tersimpan": "retained submissions",
   "Hapus kiriman": "Delete submissions",
   "Hapus semua transkrip yang sudah dibagikan? Riwayat lokal tetap ada.": "Delete all shared raw transcripts? Local history is kept.",
   "Ya, hapus kiriman": "Yes, delete submissions",

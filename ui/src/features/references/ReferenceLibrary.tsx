@@ -17,6 +17,7 @@ import {
 } from "../../foundation/stores/knowledge";
 import { useProfileKnowledge } from "./use-profile-knowledge";
 import "./references.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 const savedText = "Referensi tersimpan. Pilih melalui Referensi sesi untuk menggunakannya.";
 
@@ -158,7 +159,7 @@ export function ReferenceLibrary({ profileId }: { profileId: string }) {
                 <button type="button" className="button button-quiet" onClick={() => setConfirmDelete(false)}>{t("Batal")}</button>
               </div>
             )}
-            {status && <p className="notice notice-success" role="status">{status}</p>}
+            {status && <Notice className="notice notice-success" role="status">{status}</Notice>}
           </div>
         )}
       </div>

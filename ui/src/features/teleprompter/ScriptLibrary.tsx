@@ -9,6 +9,7 @@ import { showOverlay } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useBusyAction } from "../../foundation/use-busy-action";
+import { countText } from "../../foundation/i18n/plural";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/assistant-config";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
@@ -213,11 +214,12 @@ function ScriptList({ scripts, loading, draft, locked, onNew, onOpen }: {
   onOpen: (script: TeleprompterScript) => void;
 }) {
   const t = useTranslator();
+  const { locale } = useLocale();
   return (
     <aside className="script-list" aria-label={t("Naskah tersimpan")}>
       <header>
         <h3>{t("Naskah tersimpan")}</h3>
-        <span>{scripts.length} {t("naskah")}</span>
+        <span>{countText(locale, scripts.length, { id: "naskah", one: "script", other: "scripts" })}</span>
         <button type="button" disabled={locked} onClick={onNew}>{t("Baru")}</button>
       </header>
       {loading && <p>{t("Memuat naskah…")}</p>}

@@ -78,7 +78,6 @@ export const teleprompterTexts: Record<string, string> = {
   "Pilih naskah atau buat naskah baru.": "Select a script or create one.",
   "Buat naskah": "Create script",
   "Naskah tersimpan": "Saved scripts",
-  naskah: "scripts",
   Baru: "New",
   "Belum ada naskah. Buat satu untuk lowongan ini.": "No scripts yet. Create one for this opportunity.",
   "Tanpa konteks lowongan": "No opportunity context",

@@ -63,7 +63,7 @@ export function StatusLine() {
       <span className="overlay-status-text" role="status" title={queueHint}>{status}</span>
       <span className="overlay-status-actions">
         {(mode === "interview" || mode === "technical") && (
-          <span className={sharing ? "sharing-indicator is-on" : "sharing-indicator"}
+          <span className={sharing ? "sharing-indicator is-on" : "sharing-indicator"} role="img"
             title={t(sharing ? "Berbagi transkrip aktif" : "Berbagi transkrip nonaktif")}
             aria-label={t(sharing ? "Berbagi transkrip aktif" : "Berbagi transkrip nonaktif")} />
         )}

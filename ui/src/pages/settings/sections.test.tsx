@@ -54,14 +54,16 @@ describe("shortcut refusals", () => {
       await settle();
     });
     await save();
-    expect(screen.getAllByRole("alert").map((a) => a.textContent)).toEqual([
-      "Ctrl+Alt+H: Combination is held by another program. Try: Ctrl+Alt+Shift+H",
+    // The section's error is in the notice stack; each conflict stays beside the shortcuts.
+    const alerts = () => screen.getAllByRole("alert").map((a) => a.textContent).sort();
+    expect(alerts()).toEqual([
       "Ctrl+Alt+H: Combination is held by another program. Try Ctrl+Alt+Shift+H",
+      "Ctrl+Alt+H: Combination is held by another program. Try: Ctrl+Alt+Shift+H",
     ]);
-    // A duplicate in the map is thrown; the last known conflicts stay shown under it.
+    // A duplicate in the map is thrown; the last known conflicts stay shown beside it.
     refusal = new Error("failed to register shortcut: Combination is already assigned to another action");
     await save();
-    expect(screen.getAllByRole("alert")[0].textContent).toBe("failed to register shortcut: Combination is already assigned to another action");
+    expect(alerts()).toContain("failed to register shortcut: Combination is already assigned to another action");
   });
 });
 

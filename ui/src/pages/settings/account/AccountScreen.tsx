@@ -13,6 +13,7 @@ import { account, loadAccount, logoutAccount, sendAccountEmail, signInWithGoogle
 import { BrandMark } from "../../../shell/BrandMark";
 import { SectionHeader } from "../frame/SectionHeader";
 import { useResendCountdown } from "./countdown";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function AccountScreen({ embedded = false }: { embedded?: boolean }) {
   const t = useTranslator();
@@ -140,7 +141,7 @@ export function AccountScreen({ embedded = false }: { embedded?: boolean }) {
         </>
       )}
 
-      {notice && <p className="notice notice-success" role="status">{t(notice)}</p>}
+      {notice && <Notice className="notice notice-success" role="status">{t(notice)}</Notice>}
       {(error || switchError) && (
         <div className="notice notice-error" role="alert">
           <p>{error || switchError}</p>

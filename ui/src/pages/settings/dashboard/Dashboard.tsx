@@ -8,6 +8,7 @@ import { unlessNotOffered } from "../../../foundation/client/not-offered";
 import type { InterviewPlan } from "../../../foundation/client/records";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { countText } from "../../../foundation/i18n/plural";
 import { useLocale } from "../../../foundation/i18n/use-locale";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess } from "../../../foundation/stores/assistant-config";
@@ -110,7 +111,7 @@ export function Dashboard() {
   const quick = (["audio", "teleprompter", "history"] as const).filter(offered);
   const quickLabel = { audio: "Periksa sumber audio", teleprompter: "Buka naskah tersimpan", history: "Tinjau riwayat sesi" };
   const profileCount = profileList.length;
-  const profileCountText = locale === "id-ID" ? `${profileCount} profil tersimpan` : `${profileCount} ${profileCount === 1 ? "saved profile" : "saved profiles"}`;
+  const profileCountText = countText(locale, profileCount, { id: "profil tersimpan", one: "saved profile", other: "saved profiles" });
 
   return (
     <div className="dashboard">

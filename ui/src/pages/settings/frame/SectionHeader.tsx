@@ -1,5 +1,6 @@
 // The heading block at the top of a settings section.
 import { useTranslator } from "../../../foundation/dictionary/translator";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function SectionHeader({ eyebrow, title, text }: { eyebrow?: string; title: string; text?: string }) {
   const t = useTranslator();
@@ -12,12 +13,12 @@ export function SectionHeader({ eyebrow, title, text }: { eyebrow?: string; titl
   );
 }
 
-/** A failure or success line of a section; nothing when empty. */
+/** A failure or success of a section, in the page's notice stack, so it never moves the section's controls. */
 export function SectionNotice({ error, success }: { error?: string; success?: string }) {
   return (
     <>
-      {error ? <p className="notice notice-error" role="alert">{error}</p> : null}
-      {success ? <p className="notice notice-success" role="status">{success}</p> : null}
+      {error ? <Notice className="notice notice-error" role="alert">{error}</Notice> : null}
+      {success ? <Notice className="notice notice-success" role="status">{success}</Notice> : null}
     </>
   );
 }

@@ -169,7 +169,7 @@ export function SettingsFrame() {
       <Wizard onComplete={() => {
         setSetupPending(false);
         setActiveSettingsTab("dashboard");
-      }} />
+      }} onLeave={setupPending ? undefined : () => setActiveSettingsTab(lastSection || "general")} />
     </div>
   ) : (
     <Layout tab={tab} lastSection={lastSection} />

@@ -56,6 +56,16 @@ describe("settings frame", () => {
     expect(screen.getAllByRole("tab").filter((t) => t.tabIndex === 0)).toHaveLength(1);
   });
 
+  it.each(["button", "Escape"])("leads a reopened wizard back to the section it was opened from, by %s", async (way) => {
+    const { prefs } = await openPage();
+    act(() => prefs.setActiveSettingsTab("general"));
+    act(() => prefs.setActiveSettingsTab("wizard"));
+    await act(settle);
+    if (way === "button") fireEvent.click(screen.getByRole("button", { name: "Back to settings" }));
+    else act(() => void fireEvent.keyDown(window, { key: "Escape" }));
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("general");
+  });
+
   it("sends managed access from the connections to the account, and leaves them out of the strip", async () => {
     const { prefs } = await openPage({}, baseConfig({ accessMode: "managedPreview" }));
     act(() => prefs.setActiveSettingsTab("providers"));

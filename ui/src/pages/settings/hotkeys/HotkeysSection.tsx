@@ -7,7 +7,7 @@ import { hotkeysGet, hotkeysSet } from "../../../foundation/client/commands";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
-import { conflictText, readHotkeyState, refusalText, shortcutActions, type HotkeyBinding, type HotkeyState } from "./shortcuts";
+import { conflictText, heldByText, readHotkeyState, refusalText, shortcutActions, type HotkeyBinding, type HotkeyState } from "./shortcuts";
 
 export function HotkeysSection() {
   const t = useTranslator();
@@ -37,7 +37,7 @@ export function HotkeysSection() {
         setError(refusalText(result.conflicts, t));
       }
     } catch (e) {
-      setError(scrubbedErrorText(e));
+      setError(heldByText(state?.bindings ?? [], binding.action, combo, t) ?? scrubbedErrorText(e));
     } finally {
       setSaving(null);
     }

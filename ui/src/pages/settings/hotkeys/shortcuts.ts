@@ -35,6 +35,19 @@ export const refusalText = (conflicts: HotkeyConflict[], t: Translate) =>
 /** The notice of one conflict in the shown state. */
 export const conflictText = (c: HotkeyConflict, t: Translate) => `${c.requestedCombo}: ${c.errorMessage}. ${t("Coba")} ${c.suggestedAlternative}`;
 
+const comboKey = (combo: string) => combo.toLowerCase().split("+").map((k) => k.trim()).sort().join("+");
+
+/**
+ * The refusal of a combination another action of ours already holds, naming that
+ * action in the interface language; null when no other action holds it.
+ */
+export function heldByText(bindings: HotkeyBinding[], action: string, combo: string, t: Translate): string | null {
+  const holder = bindings.find((b) => b.action !== action && b.combo !== "" && comboKey(b.combo) === comboKey(combo));
+  if (!holder) return null;
+  const label = shortcutActions[holder.action]?.label ?? holder.action;
+  return `${combo}: ${t("sudah dipakai untuk")} "${t(label)}". ${t("Pilih kombinasi lain atau ubah pintasan itu dahulu.")}`;
+}
+
 export function readHotkeyState(value: unknown): HotkeyState {
   const record = typeof value === "object" && value !== null ? (value as Partial<HotkeyState>) : {};
   return { bindings: Array.isArray(record.bindings) ? record.bindings : [], conflicts: Array.isArray(record.conflicts) ? record.conflicts : [] };

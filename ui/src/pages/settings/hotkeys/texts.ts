@@ -10,6 +10,8 @@ export const hotkeyTexts: Record<string, string> = {
   "Pintasan disimpan.": "Shortcut saved.",
   Alternatif: "Try",
   Coba: "Try",
+  "sudah dipakai untuk": "is already used by",
+  "Pilih kombinasi lain atau ubah pintasan itu dahulu.": "Choose another combination, or change that shortcut first.",
   "Contoh format: Ctrl+Alt+Space. Tidak ada kombinasi yang dijamin bebas konflik pada semua perangkat.":
     "Example format: Ctrl+Alt+Space. No combination is guaranteed conflict-free on every device.",
   "Jawab pertanyaan terakhir": "Answer latest question",

@@ -24,6 +24,7 @@ import { PlanForm } from "./PlanForm";
 import { duplicatePlan, isInactive, isInterviewLike, listedPlans, statusLabel } from "./plans";
 import "./agenda.css";
 import { CompanyForm } from "../../../features/company-research/CompanyForm";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function AgendaScreen() {
   const t = useTranslator();
@@ -99,7 +100,7 @@ export function AgendaScreen() {
       </div>
       {session && <p className="notice">{t("Akhiri sesi sebelum menyimpan perubahan. Draft tetap tersedia.")}</p>}
       {error && <p className="notice notice-error" role="alert">{error}</p>}
-      {message && <p className="notice notice-success" role="status">{message}</p>}
+      {message && <Notice className="notice notice-success" role="status">{message}</Notice>}
       {confirming && (
         <div className="agenda-confirm" role="alertdialog">
           <span>{t(plansSection ? "Hapus rencana ini? Profil dan naskah tetap tersimpan." : "Hapus perusahaan? Rencana tetap tersimpan tanpa tautan perusahaan.")}</span>
@@ -169,7 +170,7 @@ export function AgendaScreen() {
           {plansSection && !plan && (
             <div className="agenda-empty">
               <p>{t("Pilih rencana atau buat yang baru.")}</p>
-              <button type="button" disabled={busy} onClick={create}>{t("Buat rencana")}</button>
+              <button type="button" className="primary" disabled={busy} onClick={create}>{t("Buat rencana")}</button>
             </div>
           )}
           {plansSection && plan && (
@@ -199,7 +200,7 @@ export function AgendaScreen() {
           {!plansSection && !company && (
             <div className="agenda-empty">
               <p>{t("Pilih perusahaan atau tambahkan yang baru.")}</p>
-              <button type="button" disabled={busy} onClick={create}>{t("Tambah perusahaan")}</button>
+              <button type="button" className="primary" disabled={busy} onClick={create}>{t("Tambah perusahaan")}</button>
             </div>
           )}
           {!plansSection && company && (

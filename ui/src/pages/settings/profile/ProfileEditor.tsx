@@ -17,6 +17,7 @@ import { joinParagraphs } from "./ai-import";
 import { budgetLine, budgetWatched, isBlankBudget, type TokenBudget } from "./budget";
 import { importablePath, insideZone } from "./import-zone";
 import type { SavePendingHandle } from "../../../foundation/components/save-pending";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 const budgetDelayMs = 350;
 
@@ -166,7 +167,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
         ))}
       </nav>
       {error && <p className="notice notice-error" role="alert">{error}</p>}
-      {success && <p className="notice notice-success" role="status">{success}</p>}
+      {success && <Notice className="notice notice-success" role="status">{success}</Notice>}
       <fieldset disabled={busy} className="profile-fields">
         {step === 1 && (
           <>

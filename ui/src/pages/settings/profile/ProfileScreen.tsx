@@ -71,7 +71,7 @@ export function ProfileScreen() {
         <>
           <div className="profile-status">
             <span>{t(status)}</span>
-            <span className="profile-info" aria-label={t("Info draft profil")}
+            <span className="profile-info" role="img" aria-label={t("Info draft profil")}
               title={t("Draft hanya di RAM jendela ini selama aplikasi terbuka. Simpan untuk menyimpan permanen. Mengedit tidak mengganti profil aktif; Gunakan profil akan mengakhiri sesi sebelumnya.")}><Info size={14} aria-hidden /></span>
             {edited.id === activeId ? (
               <span className="status-pill">{t("Digunakan")}</span>

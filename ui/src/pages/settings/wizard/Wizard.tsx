@@ -30,7 +30,11 @@ export async function completeSetup(): Promise<void> {
   setTeleprompterConfig({ enabled: assistantConfig.getState().config.mode === "teleprompter", isAutoScroll: false });
 }
 
-export function Wizard({ onComplete }: { onComplete: () => void }) {
+/**
+ * The wizard. Reopened from the settings (setup already done), it offers `onLeave`:
+ * a way back to where the user came from, also on Escape.
+ */
+export function Wizard({ onComplete, onLeave }: { onComplete: () => void; onLeave?: () => void }) {
   useFirstSectionMark();
   const t = useTranslator();
   const managed = useStore(assistantConfig, (s) => s.config.accessMode === "managedPreview");
@@ -47,6 +51,15 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
       secretStatus().then((keys) => setKeyStored(keys.some((k) => k.hasKey)), (e: unknown) => setError(scrubbedErrorText(e)));
     }
   }, []);
+
+  useEffect(() => {
+    if (!onLeave) return;
+    const leave = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && !event.defaultPrevented) onLeave();
+    };
+    window.addEventListener("keydown", leave);
+    return () => window.removeEventListener("keydown", leave);
+  }, [onLeave]);
 
   const complete = () => run(async () => {
     await completeSetup();
@@ -77,6 +90,9 @@ export function Wizard({ onComplete }: { onComplete: () => void }) {
       <header className="wizard-header">
         <BrandMark size={28} />
         <span className="wizard-name">Parlune <small>DESKTOP</small></span>
+        {onLeave && (
+          <button type="button" className="button button-quiet" onClick={onLeave}>{t("Kembali ke pengaturan")}</button>
+        )}
         {step >= 2 && (
           <button type="button" className="button button-quiet" disabled={busy} onClick={() => void complete()}>{t("Atur nanti")}</button>
         )}

@@ -1,6 +1,7 @@
 // English of the first-run wizard's texts.
 export const wizardTexts: Record<string, string> = {
   "Atur nanti": "Set up later",
+  "Kembali ke pengaturan": "Back to settings",
   "Pilih jalur": "Choose access",
   "API SENDIRI": "YOUR API",
   "Pakai API key layanan AI Anda.": "Connect your own AI service key.",
