@@ -1,7 +1,7 @@
 // The AI clients' own costs against a loopback service that answers at once:
 // - from stream_chat to the first text delivered, beside a bare libcurl request
-//   for the same answer's first byte (the ratio and the extra time are printed;
-//   goal at most 150 us more);
+//   for the same answer's first byte, both reusing their connection (the ratio
+//   and the extra time are printed; goal at most 150 us more);
 // - the same with the key read from the desktop's Secret Service, as a live
 //   session reads it: once after building the request, and once started before
 //   building it (run under tests/headless-env, which gives a keyring);
@@ -121,9 +121,15 @@ void first_delta_through_keyring(benchmark::State& state, bool started_ahead) {
 void BM_StreamChatFirstDeltaKeyringReadAtTheSend(benchmark::State& state) { first_delta_through_keyring(state, false); }
 void BM_StreamChatFirstDeltaKeyringReadStartedAhead(benchmark::State& state) { first_delta_through_keyring(state, true); }
 
-std::size_t stop_at_first_byte(char*, std::size_t, std::size_t, void* arrived) {
-  *static_cast<Clock::time_point*>(arrived) = Clock::now();
-  return 0;  // stops the transfer at the first body byte
+struct FirstByteNoted {
+  Clock::time_point arrived{};
+  bool seen = false;
+};
+
+std::size_t note_first_byte(char*, std::size_t size, std::size_t count, void* user) {
+  auto& noted = *static_cast<FirstByteNoted*>(user);
+  if (!noted.seen) noted = {Clock::now(), true};
+  return size * count;  // reads on to the body's end, so the handle keeps its connection
 }
 
 void BM_BareCurlFirstByte(benchmark::State& state) {
@@ -136,15 +142,15 @@ void BM_BareCurlFirstByte(benchmark::State& state) {
   headers = curl_slist_append(headers, "Authorization: Bearer sk-bench");
   double total_us = 0;
   for (auto _ : state) {
-    Clock::time_point arrived;
+    FirstByteNoted noted;
     const auto started = Clock::now();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &stop_at_first_byte);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &arrived);
-    curl_easy_perform(easy);  // ends with a write error: the transfer was stopped on purpose
-    total_us += std::chrono::duration<double, std::micro>(arrived - started).count();
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &note_first_byte);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &noted);
+    if (curl_easy_perform(easy) != CURLE_OK || !noted.seen) state.SkipWithError("bare request failed");
+    total_us += std::chrono::duration<double, std::micro>(noted.arrived - started).count();
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(easy);
@@ -208,17 +214,6 @@ void BM_TlsWarmedSessionFirstDelta(benchmark::State& state) {
   }
   tls_latencies.warmed_first_us = total_us / static_cast<double>(state.iterations());
   state.counters["first_delta_us"] = tls_latencies.warmed_first_us;
-}
-
-struct FirstByteNoted {
-  Clock::time_point arrived{};
-  bool seen = false;
-};
-
-std::size_t note_first_byte(char*, std::size_t size, std::size_t count, void* user) {
-  auto& noted = *static_cast<FirstByteNoted*>(user);
-  if (!noted.seen) noted = {Clock::now(), true};
-  return size * count;  // reads on to the body's end, so the handle keeps its connection
 }
 
 void BM_TlsBareCurlReusedFirstByte(benchmark::State& state) {
@@ -376,16 +371,18 @@ void BM_ManagedBareCurlFirstByte(benchmark::State& state) {
   headers = curl_slist_append(headers, bearer.c_str());
   double total_us = 0;
   for (auto _ : state) {
-    Clock::time_point arrived;
+    FirstByteNoted noted;
     const auto started = Clock::now();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &stop_at_first_byte);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &arrived);
-    curl_easy_perform(easy);  // ends with a write error: the transfer was stopped on purpose
-    total_us += std::chrono::duration<double, std::micro>(arrived - started).count();
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &note_first_byte);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &noted);
+    if (curl_easy_perform(easy) != CURLE_OK || !noted.seen) state.SkipWithError("bare request failed");
+    total_us += std::chrono::duration<double, std::micro>(noted.arrived - started).count();
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(easy);

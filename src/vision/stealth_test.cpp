@@ -1,6 +1,7 @@
 #include "vision/stealth_test.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <cstring>
 #include <thread>
@@ -14,6 +15,10 @@
 #include "rt/ui_dispatch.h"
 #include "session/events/session_alerts.h"
 #include "vision/screen_capture_error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace parlune::vision {
 namespace {
@@ -76,40 +81,63 @@ bool is_marker_pixel(const std::uint8_t* p) {
   return p[0] >= 250 && p[1] >= 14 && p[1] <= 22 && p[2] >= 138 && p[2] <= 146 && p[3] >= 200;
 }
 
-// Whether the row holds a marker pixel at all: the same test without branches,
-// which the compiler makes vector code, for the rows (nearly all) without one.
-bool row_has_marker(const std::uint8_t* p, std::uint32_t width) {
-  unsigned any = 0;
-  for (std::uint32_t x = 0; x < width; ++x, p += 4) {
-    any |= static_cast<unsigned>(p[0] >= 250) & static_cast<unsigned>(static_cast<std::uint8_t>(p[1] - 14) <= 8) &
-           static_cast<unsigned>(static_cast<std::uint8_t>(p[2] - 138) <= 8) & static_cast<unsigned>(p[3] >= 200);
+namespace {
+
+using Bits = std::vector<std::uint64_t>;
+
+// Bit x of `bits` (cleared by the caller): pixel x of the row has the marker
+// colour. Four pixels at a time where SSE2 is there, every byte within its
+// range at once.
+void marker_bits(const std::uint8_t* p, std::uint32_t width, std::uint64_t* bits) {
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi32(static_cast<int>(0xC88A0EFAu));    // 250, 14, 138, 200
+  const __m128i high = _mm_set1_epi32(static_cast<int>(0xFF9216FFu));   // 255, 22, 146, 255
+  const __m128i all = _mm_set1_epi32(-1);
+  for (; x + 4 <= width; x += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t{x} * 4));
+    const __m128i within = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(four, low), four),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(four, high), four));
+    const auto found = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(within, all))));
+    bits[x / 64] |= found << (x % 64);
   }
-  return any != 0;
+#endif
+  for (; x < width; ++x) {
+    if (is_marker_pixel(p + std::size_t{x} * 4)) bits[x / 64] |= std::uint64_t{1} << (x % 64);
+  }
 }
 
-// Per row, the run of marker pixels ending at each x; per column, how many
-// rows in a row have a run of at least 16 ending there. Both reaching 16 is a
-// block, as a scan of every corner would find, in one pass. A row without a
-// marker pixel only sets every column back to none.
+// Keeps bit x only where bits x to x + 15 are all set: four doublings of the run.
+void keep_runs_of_sixteen(Bits& bits) {
+  for (unsigned shift = 1; shift < kMarkerSide; shift *= 2) {
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      const std::uint64_t next = i + 1 < bits.size() ? bits[i + 1] << (64 - shift) : 0;
+      bits[i] &= (bits[i] >> shift) | next;
+    }
+  }
+}
+
+}  // namespace
+
+// Per row, a bit for each x where a run of 16 marker pixels starts; a block is
+// a bit set in 16 rows in a row. The colour test runs over whole rows without
+// branches, the runs and the rows are word-wide ANDs.
 bool find_marker_block(const platform::RgbaImage& image) {
   if (image.width < kMarkerSide || image.height < kMarkerSide || !pixels_match_size(image)) return false;
-  std::vector<std::uint32_t> rows_with_run(image.width, 0);
-  bool counting = false;  // some column has a count above none
+  const std::size_t words = (std::size_t{image.width} + 63) / 64;
+  std::vector<Bits> recent(kMarkerSide, Bits(words));  // the last 16 rows' run starts, as a ring
+  Bits row(words);
   for (std::uint32_t y = 0; y < image.height; ++y) {
-    const std::uint8_t* p = &image.pixels[std::size_t{y} * image.width * 4];
-    if (!row_has_marker(p, image.width)) {
-      if (counting) std::fill(rows_with_run.begin(), rows_with_run.end(), 0);
-      counting = false;
-      continue;
+    Bits& runs = recent[y % kMarkerSide];
+    std::fill(runs.begin(), runs.end(), 0);
+    marker_bits(&image.pixels[std::size_t{y} * image.width * 4], image.width, runs.data());
+    keep_runs_of_sixteen(runs);
+    if (y + 1 < kMarkerSide) continue;
+    row = recent[0];
+    for (std::uint32_t back = 1; back < kMarkerSide; ++back) {
+      for (std::size_t i = 0; i < words; ++i) row[i] &= recent[back][i];
     }
-    counting = true;
-    std::uint32_t run = 0;
-    for (std::uint32_t x = 0; x < image.width; ++x, p += 4) {
-      run = is_marker_pixel(p) ? run + 1 : 0;
-      std::uint32_t& rows = rows_with_run[x];
-      rows = run >= kMarkerSide ? rows + 1 : 0;
-      if (rows >= kMarkerSide) return true;
-    }
+    if (std::any_of(row.begin(), row.end(), [](std::uint64_t word) { return word != 0; })) return true;
   }
   return false;
 }

@@ -10,16 +10,14 @@ namespace parlune::db {
 namespace {
 
 constexpr std::string_view kSelect = "SELECT ";
-// instr() takes the text literally: "%" and "_" are no wildcards here. The
-// message test is one scan of the messages in stored order, made once into a
-// set of session ids, not a look-up of every message of every session.
+// instr() takes the text literally: "%" and "_" are no wildcards here.
 constexpr std::string_view kSearchHistoryAfterSession =
     ",p.name,COALESCE(c.company_name,''),c.mode,"
     "(SELECT COUNT(*) FROM message_bookmarks b JOIN messages m ON m.id=b.message_id WHERE m.session_id=s.id) "
     "FROM sessions s JOIN profiles p ON p.id=s.profile_id LEFT JOIN session_context c ON c.session_id=s.id "
     "WHERE (?1='' OR instr(lower(s.title),lower(?1))>0 OR instr(lower(p.name),lower(?1))>0 "
     "OR instr(lower(COALESCE(c.company_name,'')),lower(?1))>0 "
-    "OR s.id IN (SELECT m.session_id FROM messages m WHERE instr(lower(m.content),lower(?1))>0)) "
+    "OR EXISTS(SELECT 1 FROM messages m WHERE m.session_id=s.id AND instr(lower(m.content),lower(?1))>0)) "
     "AND (?2 IS NULL OR s.profile_id=?2) AND (?3 IS NULL OR c.company_id=?3) AND (?4 IS NULL OR c.mode=?4) "
     "AND (?5=0 OR EXISTS(SELECT 1 FROM message_bookmarks b JOIN messages m ON m.id=b.message_id "
     "WHERE m.session_id=s.id)) "
