@@ -1,7 +1,8 @@
 // The latency report as a user runs it, a new process each time, beside the
 // sqlite3 CLI reading the same rows into a CSV file: a database of the
 // program's schema holding 200,000 messages, (a) all in one session, every one
-// timed, and (b) a session of 200 among them. Medians side by side.
+// timed, and (b) a session of 200 among them; and (c) the start alone, its
+// help text beside the sqlite3 CLI's version. Medians side by side.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -111,6 +112,18 @@ void BM_SessionOf200Among200000(benchmark::State& state) {
   compare(state, database, "small");  // goal: vs_sqlite3 at most 1.5 (start-up)
 }
 BENCHMARK(BM_SessionOf200Among200000)->Iterations(41)->Unit(benchmark::kMillisecond);
+
+void BM_HelpAlone(benchmark::State& state) {
+  std::vector<double> help, version;
+  for (auto _ : state) {
+    help.push_back(run_ms({PARLUNE_TAMSEL, "--help"}, "/dev/null"));
+    version.push_back(run_ms({"sqlite3", "-version"}, "/dev/null"));
+  }
+  state.counters["tamsel_p50_ms"] = median_ms(help);
+  state.counters["sqlite3_p50_ms"] = median_ms(version);
+  state.counters["vs_sqlite3"] = median_ms(help) / median_ms(version);
+}
+BENCHMARK(BM_HelpAlone)->Iterations(41)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

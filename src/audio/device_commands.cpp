@@ -70,7 +70,7 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
   return std::move(*result);
 }
 
-Result<void, lib::AppError> set_audio_device(const std::string&, const std::string&) {
+Result<void, lib::AppError> set_audio_device(const std::string&, const std::optional<std::string>&) {
   return unexpected(lib::detailed_error(lib::ErrorKind::Unsupported, kAudioDeviceId, texts::kSaveSourcesInSettings));
 }
 
@@ -85,7 +85,7 @@ Result<void, lib::AppError> calibrate_echo_gate() {
 void register_audio_device_commands(lib::CommandRegistry& commands) {
   commands.add("list_audio_devices", list_audio_devices, lib::arg<std::string>("kind"), lib::app_handle);
   commands.add("set_audio_device", set_audio_device, lib::arg<std::string>("kind"),
-               lib::arg<std::string>("deviceName"));
+               lib::optional_arg<std::string>("deviceName"));
   commands.add("test_audio_capture", test_audio_capture, lib::optional_arg<std::string>("device"), lib::app_handle);
   commands.add("autodetect_loopback", autodetect_loopback);
   commands.add("calibrate_echo_gate", calibrate_echo_gate);

@@ -26,7 +26,7 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
                                                            lib::AppHandle& app);
 
 // Device choice is saved with the preferences, not here.
-Result<void, lib::AppError> set_audio_device(const std::string& kind, const std::string& device_name);
+Result<void, lib::AppError> set_audio_device(const std::string& kind, const std::optional<std::string>& device_name);
 Result<void, lib::AppError> autodetect_loopback();
 Result<void, lib::AppError> calibrate_echo_gate();
 

@@ -151,32 +151,48 @@ bool starts_with_unicode_space(std::string_view text) {
 bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 
 std::string collapse_unicode_space(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // Written through a pointer into a buffer as long as the text (the result
+  // is never longer), eight bytes at a time over runs of visible ASCII.
+  std::string out(text.size(), '\0');
+  char* const begin = out.data();
+  char* to = begin;
+  const char* const data = text.data();
   bool pending_space = false;
+  const auto word_start = [&] {
+    if (pending_space) *to++ = ' ';
+    pending_space = false;
+  };
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
     // A run of ASCII that is not white space is copied whole.
+    while (pos + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + pos, 8);
+      // A byte below 0x21 or from 0x80 on sets its top bit in one of the two.
+      if (((word - 0x2121212121212121ULL) | word) & 0x8080808080808080ULL) break;
+      pos += 8;
+    }
     while (pos < text.size() && is_ascii(text[pos]) && !is_ascii_space(text[pos])) ++pos;
     if (pos > at) {
-      if (pending_space) out.push_back(' ');
-      pending_space = false;
-      out.append(text.substr(at, pos - at));
+      word_start();
+      std::memcpy(to, data + at, pos - at);
+      to += pos - at;
       continue;
     }
     if (is_ascii_space(text[pos])) {
-      pending_space = !out.empty();
+      pending_space = to != begin;
       ++pos;
       continue;
     }
     if (is_unicode_space(next_char(text, pos))) {
-      pending_space = !out.empty();
+      pending_space = to != begin;
       continue;
     }
-    if (pending_space) out.push_back(' ');
-    pending_space = false;
-    out.append(text.substr(at, pos - at));
+    word_start();
+    std::memcpy(to, data + at, pos - at);
+    to += pos - at;
   }
+  out.resize(static_cast<std::size_t>(to - begin));
   return out;
 }
 

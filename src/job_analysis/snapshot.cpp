@@ -9,36 +9,44 @@ namespace {
 
 constexpr std::uint32_t kRuleVersion = 1;
 
-std::string without_carriage_returns_before_line_feeds(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t from = 0; from < text.size();) {
-    const auto pair = text.find("\r\n", from);
-    if (pair == std::string_view::npos) {
-      out.append(text.substr(from));
-      break;
+// Where the paragraph from `from` on ends, and `next` where the one after it
+// starts: a blank line, as "\n\n" or, with a CR LF line end, "\n\r\n". Read
+// in the text as given: the carriage returns that a CR LF text would lose
+// only ever stand beside a line feed, which collapses into the same space.
+std::size_t paragraph_end(std::string_view text, std::size_t from, std::size_t& next) {
+  for (std::size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] == '\n') {
+      next = at + 2;
+      return at;
     }
-    out.append(text.substr(from, pair - from));
-    from = pair + 1;  // the line feed starts the next run
+    if (at + 2 < text.size() && text[at + 1] == '\r' && text[at + 2] == '\n') {
+      next = at + 3;
+      return at;
+    }
   }
-  return out;
+  return std::string_view::npos;
+}
+
+// The paragraphs of `text` after those already in `paragraphs`, numbered on.
+void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisParagraph>& paragraphs) {
+  for (std::size_t from = 0;;) {
+    std::size_t next = 0;
+    const std::size_t end = paragraph_end(text, from, next);
+    const std::size_t length = end == std::string_view::npos ? end : end - from;
+    std::string paragraph = base::collapse_unicode_space(text.substr(from, length));
+    if (!paragraph.empty()) {
+      paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(paragraph)});
+    }
+    if (end == std::string_view::npos) break;
+    from = next;
+  }
 }
 
 }  // namespace
 
 std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char prefix) {
-  const std::string normalised = without_carriage_returns_before_line_feeds(text);
   std::vector<AnalysisParagraph> paragraphs;
-  std::string_view rest = normalised;
-  while (true) {
-    const auto cut = rest.find("\n\n");
-    std::string paragraph = base::collapse_unicode_space(rest.substr(0, cut));
-    if (!paragraph.empty()) {
-      paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(paragraph)});
-    }
-    if (cut == std::string_view::npos) break;
-    rest.remove_prefix(cut + 2);
-  }
+  append_paragraphs(text, prefix, paragraphs);
   return paragraphs;
 }
 
@@ -48,8 +56,10 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   if (base::is_blank(source.resume_text) && base::is_blank(source.notes)) return tl::unexpected(std::string("profile"));
   if (base::is_blank(source.position)) return tl::unexpected(std::string("position"));
 
-  const std::string profile_text = source.resume_text + "\n\n" + source.notes;
-  if (base::count_chars(profile_text) + base::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
+  // The profile is the résumé, a blank line and the notes: counted and split
+  // in its two parts, without joining them.
+  const std::size_t profile_chars = base::count_chars(source.resume_text) + 2 + base::count_chars(source.notes);
+  if (profile_chars + base::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
     return tl::unexpected(std::string("length"));
   }
 
@@ -61,7 +71,8 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   snapshot.position = base::collapse_unicode_space(source.position);
   snapshot.stage = base::collapse_unicode_space(source.stage);
   snapshot.language = std::string(language);
-  snapshot.profile = split_paragraphs(profile_text, 'p');
+  append_paragraphs(source.resume_text, 'p', snapshot.profile);
+  append_paragraphs(source.notes, 'p', snapshot.profile);
   snapshot.vacancy = split_paragraphs(source.vacancy, 'v');
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
     return tl::unexpected(std::string("length"));

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "base/utf8.h"
 
@@ -10,6 +12,19 @@ namespace parlune::json {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+
+// Whether one of the eight bytes is zero; exact, not only a hint.
+bool has_zero_byte(std::uint64_t word) { return ((word - kEveryByte) & ~word & kTopBits) != 0; }
+
+// Whether one of the eight bytes is a control character, a quote, a
+// backslash or not ASCII.
+bool needs_attention(std::uint64_t word) {
+  return (((word - 0x20 * kEveryByte) | word) & kTopBits) != 0 || has_zero_byte(word ^ ('"' * kEveryByte)) ||
+         has_zero_byte(word ^ ('\\' * kEveryByte));
+}
 
 void append_escape(std::string& out, unsigned char c) {
   switch (c) {
@@ -90,6 +105,14 @@ void append_string(std::string& out, std::string_view text) {
   std::size_t i = 0;
   const auto flush = [&] { out.append(text.substr(run_start, i - run_start)); };
   while (i < text.size()) {
+    // Eight bytes at a time while none needs escaping or decoding.
+    while (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if (needs_attention(word)) break;
+      i += 8;
+    }
+    if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
       ++i;

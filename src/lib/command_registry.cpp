@@ -62,4 +62,13 @@ std::vector<std::string_view> CommandRegistry::registered_names() const {
   return names;
 }
 
+std::vector<CommandShape> CommandRegistry::shapes() const {
+  std::vector<CommandShape> shapes;
+  for (const auto& row : command_table()) {
+    const auto index = command_index(row);
+    if (handlers_[index]) shapes.push_back(CommandShape{row.name, argument_keys(row), answers_[index]});
+  }
+  return shapes;
+}
+
 }  // namespace parlune::lib

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "lib/app_error.h"
@@ -32,6 +33,16 @@ namespace parlune::lib {
 // A bound handler: takes its parameters from the context, runs, and gives the answer.
 using BoundCommand = std::function<platform::CommandAnswer(const CommandContext&)>;
 
+// What a successful call answers: JSON null, a record's JSON form, or raw bytes.
+enum class AnswerKind { Null, Record, Binary };
+
+// A registered command as a page sees it.
+struct CommandShape {
+  std::string_view name;
+  std::vector<ArgumentKey> keys;
+  AnswerKind answer;
+};
+
 platform::CommandAnswer null_answer();
 platform::CommandAnswer failure_answer(const AppError& error);
 platform::CommandAnswer binary_answer(platform::BinaryResult&& result);
@@ -42,6 +53,25 @@ template <class T>
 struct is_result : std::false_type {};
 template <class T>
 struct is_result<Result<T, AppError>> : std::true_type {};
+
+// What a handler is given for a parameter, and so what it answers.
+template <class P>
+using taken_t = typename decltype(take(std::declval<const P&>(), std::declval<const CommandContext&>()))::value_type;
+template <class P>
+using passed_t = decltype(pass(std::declval<taken_t<P>&>()));
+template <class F, class... Params>
+using answered_t = typename std::invoke_result_t<const F&, passed_t<Params>...>::value_type;
+
+template <class R>
+constexpr AnswerKind answer_kind() {
+  if constexpr (std::is_void_v<R>) {
+    return AnswerKind::Null;
+  } else if constexpr (std::is_same_v<R, platform::BinaryResult>) {
+    return AnswerKind::Binary;
+  } else {
+    return AnswerKind::Record;
+  }
+}
 
 template <class R>
 platform::CommandAnswer answer_of(Result<R, AppError>&& result) {
@@ -90,6 +120,7 @@ class CommandRegistry {
     (append_key(keys, detail::declared_key(params)), ...);
     const CommandRow* row = admit(name, keys);
     if (row == nullptr) return false;
+    answers_[command_index(*row)] = detail::answer_kind<detail::answered_t<F, Params...>>();
     handlers_[command_index(*row)] = std::make_shared<const BoundCommand>(
         [handler = std::move(handler), params...](const CommandContext& context) {
           std::tuple<> none;
@@ -102,6 +133,8 @@ class CommandRegistry {
   std::shared_ptr<const BoundCommand> handler(const CommandRow& row) const;
 
   std::vector<std::string_view> registered_names() const;
+  // The registered commands in table order.
+  std::vector<CommandShape> shapes() const;
   const std::vector<std::string>& problems() const { return problems_; }
 
  private:
@@ -111,6 +144,7 @@ class CommandRegistry {
   const CommandRow* admit(std::string_view name, const std::vector<ArgumentKey>& keys);
 
   std::array<std::shared_ptr<const BoundCommand>, 144> handlers_;
+  std::array<AnswerKind, 144> answers_{};
   std::vector<std::string> problems_;
 };
 

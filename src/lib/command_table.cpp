@@ -36,7 +36,7 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
 
     // Audio capture and speech recognition
     {"list_audio_devices", "kind", kTask},
-    {"set_audio_device", "kind deviceName", kTask},
+    {"set_audio_device", "kind deviceName?", kTask},
     {"test_audio_capture", "device?", kTask},
     {"autodetect_loopback", "", kTask},
     {"calibrate_echo_gate", "", kTask},

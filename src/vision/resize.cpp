@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define PARLUNE_RESIZE_AVX2 1
+#endif
 
 namespace parlune::vision {
 namespace {
@@ -122,9 +126,21 @@ constexpr int kSplitBits = 11;
 struct PairWeights {
   std::vector<std::uint32_t> high;
   std::vector<std::uint32_t> low;
+  // For two output pixels at once: per two pixels and pair of taps, the high
+  // halves of the first pixel four times, of the second four times, then the
+  // low halves alike, ready to load as two 256-bit vectors.
+  std::vector<std::uint32_t> lanes;
 };
 
-PairWeights pair_weights(const Taps& taps) {
+#if defined(PARLUNE_RESIZE_AVX2)
+bool has_avx2() {
+  static const bool supported = __builtin_cpu_supports("avx2") != 0;
+  return supported;
+}
+#endif
+
+// `lanes` only for the weights across, on a processor with AVX2.
+PairWeights pair_weights(const Taps& taps, bool across = false) {
   PairWeights pairs;
   const std::size_t n = taps.weights.size() / 2;
   pairs.high.resize(n);
@@ -136,16 +152,37 @@ PairWeights pair_weights(const Taps& taps) {
     pairs.high[i] = static_cast<std::uint32_t>(a >> kSplitBits) | static_cast<std::uint32_t>(b >> kSplitBits) << 16;
     pairs.low[i] = static_cast<std::uint32_t>(a & kLowMask) | static_cast<std::uint32_t>(b & kLowMask) << 16;
   }
+#if defined(PARLUNE_RESIZE_AVX2)
+  const std::size_t per_pixel = taps.count / 2;
+  if (across && has_avx2() && per_pixel > 0) {
+    const std::size_t blocks = n / per_pixel / 2;
+    pairs.lanes.resize(blocks * per_pixel * 16);
+    auto* lane = pairs.lanes.data();
+    for (std::size_t block = 0; block < blocks; ++block) {
+      const std::size_t at = block * 2 * per_pixel;
+      for (std::size_t j = 0; j < per_pixel; ++j, lane += 16) {
+        for (int k = 0; k < 4; ++k) {
+          lane[k] = pairs.high[at + j];
+          lane[4 + k] = pairs.high[at + per_pixel + j];
+          lane[8 + k] = pairs.low[at + j];
+          lane[12 + k] = pairs.low[at + per_pixel + j];
+        }
+      }
+    }
+  }
+#endif
   return pairs;
 }
 
+// Output pixels `from` to `to` of the row.
 template <std::size_t Pairs>
 void resample_row_in_pairs(const Taps& taps, const PairWeights& weights, const std::uint8_t* in, std::uint8_t* out,
-                           std::uint32_t out_width) {
+                           std::uint32_t from, std::uint32_t to) {
   const std::size_t pairs = Pairs ? Pairs : taps.count / 2;
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi32(kHalf);
-  for (std::uint32_t x = 0; x < out_width; ++x, out += 4) {
+  out += static_cast<std::size_t>(from) * 4;
+  for (std::uint32_t x = from; x < to; ++x, out += 4) {
     const std::uint8_t* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
     const std::size_t at = static_cast<std::size_t>(x) * pairs;
     __m128i high = zero;
@@ -167,11 +204,12 @@ void resample_row_in_pairs(const Taps& taps, const PairWeights& weights, const s
 // One output row from the rows filtered across, `weights` a pair of them at
 // a time, 16 bytes at once; the last bytes of an odd width as plain sums.
 void resample_down_in_pairs(const std::uint8_t* const* rows, const std::int32_t* w, const std::uint32_t* high,
-                            const std::uint32_t* low, std::size_t count, std::uint8_t* out, std::size_t bytes) {
+                            const std::uint32_t* low, std::size_t count, std::uint8_t* out, std::size_t from,
+                            std::size_t bytes) {
   const std::size_t pairs = count / 2;
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi32(kHalf);
-  std::size_t i = 0;
+  std::size_t i = from;
   for (; i + 16 <= bytes; i += 16) {
     __m128i highs[4] = {zero, zero, zero, zero};
     __m128i lows[4] = {zero, zero, zero, zero};
@@ -204,14 +242,115 @@ void resample_down_in_pairs(const std::uint8_t* const* rows, const std::int32_t*
   }
 }
 
+#if defined(PARLUNE_RESIZE_AVX2)
+// The same sums as above, two output pixels at once (one per 128-bit lane)
+// across, and 32 bytes at once down; the rest of a row goes to the SSE2 loops.
+template <std::size_t Pairs>
+__attribute__((target("avx2"))) std::uint32_t resample_row_in_pairs_avx2(const Taps& taps, const PairWeights& weights,
+                                                                           const std::uint8_t* in, std::uint8_t* out,
+                                                                           std::uint32_t out_width) {
+  const std::size_t pairs = Pairs ? Pairs : taps.count / 2;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(kHalf);
+  // Two pixels' bytes to 16-bit lanes r0 r1 g0 g1 b0 b1 a0 a1, in each lane.
+  const __m256i side_by_side = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
+                                                0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+  std::uint32_t x = 0;
+  for (; x + 2 <= out_width; x += 2, out += 8) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    const std::uint8_t* q = in + static_cast<std::size_t>(taps.first[x + 1]) * 4;
+    const auto* lane = reinterpret_cast<const __m256i*>(&weights.lanes[static_cast<std::size_t>(x) * pairs * 8]);
+    __m256i high = zero;
+    __m256i low = zero;
+    for (std::size_t j = 0; j < pairs; ++j, p += 8, q += 8, lane += 2) {
+      const __m256i two = _mm256_shuffle_epi8(
+          _mm256_setr_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))),
+          side_by_side);
+      high = _mm256_add_epi32(high, _mm256_madd_epi16(two, _mm256_loadu_si256(lane)));
+      low = _mm256_add_epi32(low, _mm256_madd_epi16(two, _mm256_loadu_si256(lane + 1)));
+    }
+    __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(high, kSplitBits), low), half);
+    sum = _mm256_srai_epi32(sum, kPrecisionBits);
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(sum, zero), zero);
+    const int first = _mm256_cvtsi256_si32(packed);
+    const int second = _mm256_extract_epi32(packed, 4);
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + 4, &second, 4);
+  }
+  return x;
+}
+
+// Returns how many bytes it wrote.
+__attribute__((target("avx2"))) std::size_t resample_down_in_pairs_avx2(const std::uint8_t* const* rows,
+                                                                          const std::uint32_t* high,
+                                                                          const std::uint32_t* low, std::size_t count,
+                                                                          std::uint8_t* out, std::size_t bytes) {
+  const std::size_t pairs = count / 2;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(kHalf);
+  std::size_t i = 0;
+  // Unpacking and packing both stay within 128-bit lanes, so the bytes come
+  // back in their order.
+  for (; i + 32 <= bytes; i += 32) {
+    __m256i highs[4] = {zero, zero, zero, zero};
+    __m256i lows[4] = {zero, zero, zero, zero};
+    for (std::size_t j = 0; j < pairs; ++j) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * j] + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * j + 1] + i));
+      const __m256i wh = _mm256_set1_epi32(static_cast<int>(high[j]));
+      const __m256i wl = _mm256_set1_epi32(static_cast<int>(low[j]));
+      const __m256i first = _mm256_unpacklo_epi8(a, b);
+      const __m256i second = _mm256_unpackhi_epi8(a, b);
+      const __m256i parts[4] = {_mm256_unpacklo_epi8(first, zero), _mm256_unpackhi_epi8(first, zero),
+                                _mm256_unpacklo_epi8(second, zero), _mm256_unpackhi_epi8(second, zero)};
+      for (int k = 0; k < 4; ++k) {
+        highs[k] = _mm256_add_epi32(highs[k], _mm256_madd_epi16(parts[k], wh));
+        lows[k] = _mm256_add_epi32(lows[k], _mm256_madd_epi16(parts[k], wl));
+      }
+    }
+    __m256i sums[4];
+    for (int k = 0; k < 4; ++k) {
+      sums[k] = _mm256_srai_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(highs[k], kSplitBits), lows[k]), half), kPrecisionBits);
+    }
+    const __m256i bytes32 =
+        _mm256_packus_epi16(_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes32);
+  }
+  return i;
+}
+#endif
+
+// A row across in pairs of taps: two pixels at once where the processor has
+// AVX2, the rest one at a time.
+template <std::size_t Pairs>
+void resample_row_pairs(const Taps& taps, const PairWeights& weights, const std::uint8_t* in, std::uint8_t* out,
+                        std::uint32_t out_width) {
+  std::uint32_t done = 0;
+#if defined(PARLUNE_RESIZE_AVX2)
+  if (has_avx2()) done = resample_row_in_pairs_avx2<Pairs>(taps, weights, in, out, out_width);
+#endif
+  resample_row_in_pairs<Pairs>(taps, weights, in, out, done, out_width);
+}
+
+void resample_down_pairs(const std::uint8_t* const* rows, const std::int32_t* w, const std::uint32_t* high,
+                         const std::uint32_t* low, std::size_t count, std::uint8_t* out, std::size_t bytes) {
+  std::size_t done = 0;
+#if defined(PARLUNE_RESIZE_AVX2)
+  if (has_avx2()) done = resample_down_in_pairs_avx2(rows, high, low, count, out, bytes);
+#endif
+  resample_down_in_pairs(rows, w, high, low, count, out, done, bytes);
+}
+
 using PairResampler = void (*)(const Taps&, const PairWeights&, const std::uint8_t*, std::uint8_t*, std::uint32_t);
 
 PairResampler pair_resampler(std::size_t count) {
   switch (count) {
-    case 2: return resample_row_in_pairs<1>;
-    case 4: return resample_row_in_pairs<2>;
-    case 6: return resample_row_in_pairs<3>;
-    default: return resample_row_in_pairs<0>;
+    case 2: return resample_row_pairs<1>;
+    case 4: return resample_row_pairs<2>;
+    case 6: return resample_row_pairs<3>;
+    default: return resample_row_pairs<0>;
   }
 }
 #endif
@@ -264,7 +403,7 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
   const Taps columns = across ? make_taps(image.width, size.width, 2) : Taps{};
 #if defined(__SSE2__)
   const bool in_pairs = columns.count % 2 == 0;
-  const PairWeights weights = in_pairs ? pair_weights(columns) : PairWeights{};
+  const PairWeights weights = in_pairs ? pair_weights(columns, true) : PairWeights{};
   const PairResampler resample_pairs = pair_resampler(columns.count);
 #endif
   std::vector<std::uint8_t> premultiplied_row(in_stride);
@@ -311,8 +450,8 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
 #if defined(__SSE2__)
       if (down_in_pairs) {
         const std::size_t at = y * rows.count / 2;
-        resample_down_in_pairs(window.data(), w, &row_weights.high[at], &row_weights.low[at], rows.count, target,
-                               out_stride);
+        resample_down_pairs(window.data(), w, &row_weights.high[at], &row_weights.low[at], rows.count, target,
+                            out_stride);
         continue;
       }
 #endif

@@ -101,11 +101,11 @@ TEST_F(DeviceCommandsTest, CommandsThatAreNotOfferedAlwaysRefuse) {
               failure(R"({"code":"Unsupported","messageId":"error.audio_device","details":)"
                       R"("Echo calibration has not been implemented."})"));
   }
-  // Its arguments are still read first.
-  EXPECT_EQ(call("set_audio_device", {{"kind", "mic"}}),
-            rejection("invalid args `deviceName` for command `set_audio_device`: command set_audio_device missing "
-                      "required key deviceName"));
+  // The device name may be left out (the system default); the arguments are still read first.
+  EXPECT_EQ(call("set_audio_device", {{"kind", "mic"}}), device);
+  EXPECT_EQ(call("set_audio_device", {{"kind", "mic"}, {"deviceName", nullptr}}), device);
   EXPECT_EQ(call("set_audio_device", {{"kind", 1}, {"deviceName", "x"}}).kind, CommandAnswer::Kind::Rejection);
+  EXPECT_EQ(call("set_audio_device", {{"kind", "mic"}, {"deviceName", 1}}).kind, CommandAnswer::Kind::Rejection);
 }
 
 TEST_F(DeviceCommandsTest, ProbeIsRefusedWhileAnotherRuns) {

@@ -64,6 +64,27 @@ TEST(JsonWriter, EscapesStringsAndMendsBadUtf8) {
   }
 }
 
+// Long texts are read eight bytes at a time: a character that needs care is
+// still found at every place of such a step.
+TEST(JsonWriter, EscapesAtAnyPlaceOfALongText) {
+  struct Special {
+    std::string text;
+    std::string written;
+  };
+  const Special specials[] = {
+      {"\"", "\\\""}, {"\\", "\\\\"}, {"\x1f", "\\u001f"}, {"\n", "\\n"},
+      {"\xC3\xA9", "\xC3\xA9"}, {"\xFF", "\xEF\xBF\xBD"},
+  };
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (const auto& special : specials) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      std::string out;
+      append_string(out, plain.substr(0, at) + special.text + plain.substr(at));
+      EXPECT_EQ(out, '"' + plain.substr(0, at) + special.written + plain.substr(at) + '"') << at;
+    }
+  }
+}
+
 TEST(JsonWriter, PlacesCommasInNestedOutput) {
   Writer writer;
   writer.begin_object();

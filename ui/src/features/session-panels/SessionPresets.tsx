@@ -3,7 +3,7 @@
 import { Save, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
-import { presetApply, presetDelete, presetList, presetSave } from "../../foundation/client/commands";
+import { assistantGet, presetApply, presetDelete, presetList, presetSave } from "../../foundation/client/commands";
 import { useAppEvent } from "../../foundation/client/use-app-event";
 import type { AssistantConfig } from "../../foundation/client/records";
 import { Select } from "../../foundation/controls/select/Select";
@@ -81,7 +81,9 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
         <button type="button" className="chip" disabled={working || busy || !listed}
           title={t("Menerapkan profil, bahasa, referensi, dan model tanpa memulai sesi")}
           onClick={() => void act(async () => {
-            takeAssistantConfigEvent(await presetApply(chosen));
+            // The apply answers nothing: the stored configuration is read back at once.
+            await presetApply(chosen);
+            takeAssistantConfigEvent(await assistantGet());
             resetSession();
             setNotice(t("Preset diterapkan | sesi belum dimulai"));
           })}>

@@ -233,7 +233,8 @@ describe("session presets", () => {
     bridge.answer("preset_list", () => [{ id: "p1", name: "English interview", config: { profileId: "gone" } }]);
     bridge.answer("assistant_save", (args) => (order.push("assistant_save"), args.config));
     bridge.answer("preset_save", (args) => (order.push("preset_save"), args));
-    bridge.answer("preset_apply", () => ({ ...(bridge.calls.find((c) => c.command === "assistant_save")?.args.config as object), mode: "meeting" }));
+    bridge.answer("preset_apply", () => null);
+    bridge.answer("assistant_get", () => ({ ...(bridge.calls.find((c) => c.command === "assistant_save")?.args.config as object), mode: "meeting" }));
     const { SessionPresets } = await import("./SessionPresets");
     render(<SessionPresets />);
     await act(settle);

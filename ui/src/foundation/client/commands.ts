@@ -17,18 +17,18 @@ export const resolveCloseRequest = (leave: boolean) => invoke<null>("resolve_clo
 
 // Settings and credentials
 export const preferencesGet = () => invoke<AppPreferences>("preferences_get");
-export const preferencesSave = (preferences: AppPreferences) => invoke<AppPreferences>("preferences_save", { preferences });
+export const preferencesSave = (preferences: AppPreferences) => invoke<null>("preferences_save", { preferences });
 export const setAiEngines = (transcriptionEngine?: TranscriptionEngine, answerProvider?: ProviderId, localWhisperModel?: LocalWhisperModel) =>
   invoke<AppPreferences>("set_ai_engines", { transcriptionEngine, answerProvider, localWhisperModel });
 export const assistantGet = () => invoke<AssistantConfig>("assistant_get");
-export const assistantSave = (config: AssistantConfig) => invoke<AssistantConfig | null>("assistant_save", { config });
+export const assistantSave = (config: AssistantConfig) => invoke<null>("assistant_save", { config });
 export const presetList = () => invoke<JsonRecord[]>("preset_list");
-export const presetSave = (id: string, name: string) => invoke<JsonRecord>("preset_save", { id, name });
-export const presetApply = (id: string) => invoke<AssistantConfig>("preset_apply", { id });
+export const presetSave = (id: string, name: string) => invoke<null>("preset_save", { id, name });
+export const presetApply = (id: string) => invoke<null>("preset_apply", { id });
 export const presetDelete = (id: string) => invoke<null>("preset_delete", { id });
 export const secretStatus = () => invoke<ProviderKeyStatus[]>("secret_status");
 export const secretConfigure = (provider: ProviderId) => invoke<null>("secret_configure", { provider });
-export const secretTest = (provider: ProviderId) => invoke<Json>("secret_test", { provider });
+export const secretTest = (provider: ProviderId) => invoke<null>("secret_test", { provider });
 export const secretDelete = (provider: ProviderId) => invoke<null>("secret_delete", { provider });
 export const openKeyPortal = (provider: ProviderId) => invoke<null>("open_key_portal", { provider });
 export const guideGet = () => invoke<JsonRecord>("guide_get");
@@ -38,8 +38,8 @@ export const guideSave = (progress: JsonRecord) => invoke<JsonRecord>("guide_sav
 export const listAudioDevices = (kind: string) => invoke<string[]>("list_audio_devices", { kind });
 export const setAudioDevice = (kind: string, deviceName?: string | null) => invoke<null>("set_audio_device", { kind, deviceName });
 export const testAudioCapture = (device?: string | null) => invoke<JsonRecord>("test_audio_capture", { device });
-export const autodetectLoopback = () => invoke<Json>("autodetect_loopback");
-export const calibrateEchoGate = () => invoke<Json>("calibrate_echo_gate");
+export const autodetectLoopback = () => invoke<null>("autodetect_loopback");
+export const calibrateEchoGate = () => invoke<null>("calibrate_echo_gate");
 export const localModelsStatus = () => invoke<JsonRecord[]>("local_models_status");
 export const downloadLocalModel = (model: LocalWhisperModel) => invoke<null>("download_local_model", { model });
 export const cancelLocalModelDownload = () => invoke<null>("cancel_local_model_download");
@@ -47,15 +47,15 @@ export const deleteLocalModel = (model: LocalWhisperModel) => invoke<null>("dele
 
 // Live session
 export const startSession = (profileId: string, consentAccepted = false) => invoke<Json>("start_session", { profileId, consentAccepted });
-export const stopSession = () => invoke<Json>("stop_session");
-export const finishMeeting = () => invoke<Json>("finish_meeting");
-export const setSessionPaused = (paused: boolean) => invoke<Json>("set_session_paused", { paused });
+export const stopSession = () => invoke<null>("stop_session");
+export const finishMeeting = () => invoke<null>("finish_meeting");
+export const setSessionPaused = (paused: boolean) => invoke<null>("set_session_paused", { paused });
 export const attachEvents = () => invoke<null>("attach_events");
 export const getSessionMetrics = () => invoke<JsonRecord>("get_session_metrics");
-export const forceAnswer = () => invoke<Json>("force_answer");
-export const cancelGeneration = () => invoke<Json>("cancel_generation");
-export const steerAnswer = (direction: string, expectedTurn?: number | null) => invoke<Json>("steer_answer", { direction, expectedTurn });
-export const correctLastTranscript = (turnSeq: number, text: string) => invoke<Json>("correct_last_transcript", { turnSeq, text });
+export const forceAnswer = () => invoke<null>("force_answer");
+export const cancelGeneration = () => invoke<null>("cancel_generation");
+export const steerAnswer = (direction: string, expectedTurn?: number | null) => invoke<null>("steer_answer", { direction, expectedTurn });
+export const correctLastTranscript = (turnSeq: number, text: string) => invoke<null>("correct_last_transcript", { turnSeq, text });
 
 // Overlay and desktop integration
 export interface WindowModePatch { stealth?: boolean; clickThrough?: boolean; hidden?: boolean; bgOpacity?: number }
@@ -77,29 +77,29 @@ export const appExit = () => invoke<null>("app_exit");
 // Profiles and interview preparation
 export const profileList = () => invoke<Profile[]>("profile_list");
 export const profileGet = (id: string) => invoke<Profile>("profile_get", { id });
-export const profileSave = (profile: Profile) => invoke<Profile>("profile_save", { profile });
+export const profileSave = (profile: Profile) => invoke<null>("profile_save", { profile });
 export const profileDelete = (id: string) => invoke<null>("profile_delete", { id });
 export const profileImportCv = (sourcePath: string | null = null) => invoke<JsonRecord>("profile_import_cv", { sourcePath });
 export const profileTokenBudget = (profile: Profile) => invoke<JsonRecord>("profile_token_budget", { profile });
 export const profileQuestions = (profile: Profile, language?: string | null) => invoke<Json>("profile_questions", { profile, language });
 export const profileReviewGenerate = (sessionId: string) => invoke<JsonRecord[]>("profile_review_generate", { sessionId });
 export const profileReviewList = (sessionId: string) => invoke<JsonRecord[]>("profile_review_list", { sessionId });
-export const profileReviewDecide = (id: string, value?: string | null) => invoke<Json>("profile_review_decide", { id, value });
+export const profileReviewDecide = (id: string, value?: string | null) => invoke<null>("profile_review_decide", { id, value });
 export const interviewList = () => invoke<InterviewPlan[]>("interview_list");
-export const interviewSave = (plan: InterviewPlan) => invoke<InterviewPlan>("interview_save", { plan });
+export const interviewSave = (plan: InterviewPlan) => invoke<null>("interview_save", { plan });
 export const interviewDelete = (id: string) => invoke<null>("interview_delete", { id });
 export const companyList = () => invoke<CompanyProfile[]>("company_list");
-export const companySave = (company: CompanyProfile) => invoke<CompanyProfile>("company_save", { company });
+export const companySave = (company: CompanyProfile) => invoke<null>("company_save", { company });
 export const companyDelete = (id: string) => invoke<null>("company_delete", { id });
 export const companyResearch = (company: CompanyProfile) => invoke<JsonRecord>("company_research", { company });
 export const companyResearchCancel = () => invoke<null>("company_research_cancel");
 export const researchOpenSource = (url: string) => invoke<null>("research_open_source", { url });
 export const jobAnalysisGet = (planId: string, language: string) => invoke<JsonRecord>("job_analysis_get", { planId, language });
 export const jobAnalysisStart = (request: JsonRecord) => invoke<JsonRecord>("job_analysis_start", { request });
-export const jobAnalysisSelect = (selection: JsonRecord) => invoke<JsonRecord>("job_analysis_select", { selection });
+export const jobAnalysisSelect = (selection: JsonRecord) => invoke<null>("job_analysis_select", { selection });
 export const jobAnalysisCancel = (requestId: string) => invoke<null>("job_analysis_cancel", { requestId });
 export const knowledgeList = (profileId: string) => invoke<JsonRecord[]>("knowledge_list", { profileId });
-export const knowledgeSave = (document: JsonRecord) => invoke<JsonRecord>("knowledge_save", { document });
+export const knowledgeSave = (document: JsonRecord) => invoke<null>("knowledge_save", { document });
 export const knowledgeDelete = (id: string, profileId: string) => invoke<null>("knowledge_delete", { id, profileId });
 
 // Practice and teleprompter
@@ -114,39 +114,39 @@ export const practiceCancel = () => invoke<null>("practice_cancel");
 export const practiceFollowUp = (language: string, focus: string, turns: JsonRecord[], planned: string[]) =>
   invoke<Json>("practice_follow_up", { language, focus, turns, planned });
 export const practiceFeedback = (turns: JsonRecord[], language: string) => invoke<JsonRecord>("practice_feedback", { turns, language });
-export const practiceSaveRun = (run: JsonRecord) => invoke<Json>("practice_save_run", { run });
+export const practiceSaveRun = (run: JsonRecord) => invoke<null>("practice_save_run", { run });
 export const practiceHistory = (profileId?: string | null, planId?: string | null) => invoke<JsonRecord[]>("practice_history", { profileId, planId });
 export const practiceGetRun = (id: string) => invoke<JsonRecord>("practice_get_run", { id });
 export const practiceDeleteRun = (id: string) => invoke<null>("practice_delete_run", { id });
 export const teleprompterList = (profileId: string) => invoke<JsonRecord[]>("teleprompter_list", { profileId });
-export const teleprompterSave = (script: JsonRecord) => invoke<JsonRecord>("teleprompter_save", { script });
-export const teleprompterSelect = (profileId: string, id: string) => invoke<Json>("teleprompter_select", { profileId, id });
+export const teleprompterSave = (script: JsonRecord) => invoke<null>("teleprompter_save", { script });
+export const teleprompterSelect = (profileId: string, id: string) => invoke<null>("teleprompter_select", { profileId, id });
 export const teleprompterDelete = (profileId: string, id: string) => invoke<null>("teleprompter_delete", { profileId, id });
-export const teleprompterVoiceFollow = (id: string, events: Channel<string | null>) => invoke<Json>("teleprompter_voice_follow", { id, events });
+export const teleprompterVoiceFollow = (id: string, events: Channel<string | null>) => invoke<null>("teleprompter_voice_follow", { id, events });
 export const teleprompterVoiceStop = (id: string) => invoke<null>("teleprompter_voice_stop", { id });
 
 // History, meetings and reminders
 export const sessionList = (profileId?: string | null) => invoke<JsonRecord[]>("session_list", { profileId });
 export const sessionMessages = (sessionId: string) => invoke<JsonRecord[]>("session_messages", { sessionId });
 export const sessionDetails = (sessionId: string) => invoke<JsonRecord>("session_details", { sessionId });
-export const sessionRename = (sessionId: string, title: string) => invoke<Json>("session_rename", { sessionId, title });
+export const sessionRename = (sessionId: string, title: string) => invoke<null>("session_rename", { sessionId, title });
 export const sessionDelete = (sessionId: string) => invoke<null>("session_delete", { sessionId });
-export const sessionExportFile = (sessionId: string) => invoke<Json>("session_export_file", { sessionId });
+export const sessionExportFile = (sessionId: string) => invoke<null>("session_export_file", { sessionId });
 export const sessionExportMd = (sessionId: string) => invoke<string>("session_export_md", { sessionId });
 export const historySearch = (query: JsonRecord) => invoke<JsonRecord[]>("history_search", { query });
-export const historyRegenerate = (sessionId: string, purpose: AssistantMode) => invoke<Json>("history_regenerate", { sessionId, purpose });
+export const historyRegenerate = (sessionId: string, purpose: AssistantMode) => invoke<null>("history_regenerate", { sessionId, purpose });
 export const historyCancel = () => invoke<null>("history_cancel");
 export const messageBookmark = (sessionId: string, messageId: number, bookmarked: boolean) =>
-  invoke<Json>("message_bookmark", { sessionId, messageId, bookmarked });
-export const transcriptCorrect = (sessionId: string, messageId: number, text: string) => invoke<Json>("transcript_correct", { sessionId, messageId, text });
-export const meetingItemSave = (item: JsonRecord) => invoke<JsonRecord>("meeting_item_save", { item });
+  invoke<null>("message_bookmark", { sessionId, messageId, bookmarked });
+export const transcriptCorrect = (sessionId: string, messageId: number, text: string) => invoke<null>("transcript_correct", { sessionId, messageId, text });
+export const meetingItemSave = (item: JsonRecord) => invoke<null>("meeting_item_save", { item });
 export const meetingItemDelete = (id: string, sessionId: string) => invoke<null>("meeting_item_delete", { id, sessionId });
-export const meetingActionComplete = (id: string, sessionId: string) => invoke<Json>("meeting_action_complete", { id, sessionId });
+export const meetingActionComplete = (id: string, sessionId: string) => invoke<null>("meeting_action_complete", { id, sessionId });
 export const meetingOpenActions = (profileId?: string | null) => invoke<JsonRecord[]>("meeting_open_actions", { profileId });
 export const reminderList = () => invoke<JsonRecord[]>("reminder_list");
-export const reminderSave = (reminder: JsonRecord) => invoke<Json>("reminder_save", { reminder });
-export const interviewExportCalendar = (planId: string) => invoke<Json>("interview_export_calendar", { planId });
-export const dataWipe = () => invoke<Json>("data_wipe");
+export const reminderSave = (reminder: JsonRecord) => invoke<null>("reminder_save", { reminder });
+export const interviewExportCalendar = (planId: string) => invoke<null>("interview_export_calendar", { planId });
+export const dataWipe = () => invoke<null>("data_wipe");
 
 // Account and managed AI service
 export const accountStatus = () => invoke<AccountStatus>("account_status");
@@ -166,7 +166,7 @@ export const supportReply = (ticketId: string, requestId: string, body: string) 
 export const supportCancel = (ticketId: string, revision: number) => frameworkInvoke<JsonRecord>("support_cancel", { ticketId, revision });
 export const privacyGet = () => invoke<JsonRecord>("privacy_get");
 export const privacySave = (version: string, locale: string, sharing: boolean) => invoke<JsonRecord>("privacy_save", { version, locale, sharing });
-export const privacyDeleteShared = () => invoke<Json>("privacy_delete_shared");
+export const privacyDeleteShared = () => invoke<null>("privacy_delete_shared");
 export const socialLinks = () => frameworkInvoke<JsonRecord>("social_links");
 export const socialOpen = (service: string) => frameworkInvoke<null>("social_open", { service });
 export const tutorialsList = () => invoke<JsonRecord[]>("tutorials_list");
@@ -175,7 +175,7 @@ export const practiceCuratedQuestions = (company: string, position: string, stag
   invoke<JsonRecord[]>("practice_curated_questions", { company, position, stage, language });
 export const updatesStatus = () => invoke<UpdateStatus>("updates_status");
 export const updatesCheck = () => invoke<UpdateStatus>("updates_check");
-export const updatesInstall = () => invoke<Json>("updates_install");
+export const updatesInstall = () => invoke<null>("updates_install");
 export const updatesCancel = () => invoke<null>("updates_cancel");
 export const updatesClaimNotice = () => invoke<boolean>("updates_claim_notice");
-export const updatesDismissNotice = () => invoke<Json>("updates_dismiss_notice");
+export const updatesDismissNotice = () => invoke<null>("updates_dismiss_notice");
