@@ -17,7 +17,7 @@
 #include "vision/jpeg_encoder.h"
 #include "vision/png_encoder.h"
 #include "vision/resize.h"
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ platform::RgbaImage marker_worst_case() {
 
 void BM_FindMarkerBlock_WorstCase4K(benchmark::State& state) {
   static const auto image = marker_worst_case();
-  for (auto _ : state) benchmark::DoNotOptimize(vision::find_marker_block(image));
+  for (auto _ : state) benchmark::DoNotOptimize(os::find_marker_block(image));
 }
 
 void BM_Floor_SequentialRead4K(benchmark::State& state) {
@@ -180,9 +180,9 @@ void BM_Record_LiteralCornerScan4K(benchmark::State& state) {
     bool found = false;
     for (std::uint32_t y = 0; y + 16 <= image.height && !found; ++y) {
       for (std::uint32_t x = 0; x + 16 <= image.width && !found; ++x) {
-        bool whole = vision::is_marker_pixel(at(x, y));
+        bool whole = os::is_marker_pixel(at(x, y));
         for (std::uint32_t dy = 0; dy < 16 && whole; ++dy) {
-          for (std::uint32_t dx = 0; dx < 16 && whole; ++dx) whole = vision::is_marker_pixel(at(x + dx, y + dy));
+          for (std::uint32_t dx = 0; dx < 16 && whole; ++dx) whole = os::is_marker_pixel(at(x + dx, y + dy));
         }
         found = whole;
       }

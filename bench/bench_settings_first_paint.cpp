@@ -3,8 +3,8 @@
 // created first, as the set-up does): a set-up user lands on the dashboard, a
 // fresh one on the first-run wizard. The baseline is the same window loading a
 // one-element page from the same scheme. Wall times in milliseconds, with the
-// phases between: the page's load start, its document received, its scripts
-// run, the boot's two answers sent by the core.
+// phases between: the page's load start, its document received, its modules
+// evaluated, its scripts run, the boot's two answers sent by the core.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -53,6 +53,7 @@ class TimedWindows final : public WindowHost {
   Status emit(std::string_view event, const nlohmann::ordered_json& payload, std::optional<std::string_view> target) override {
     return inner_.emit(event, payload, target);
   }
+  bool can_exclude_from_capture() const override { return inner_.can_exclude_from_capture(); }
   rt::UiDispatch& ui() override { return inner_.ui(); }
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override { return inner_.run(std::move(setup)); }
   void exit(int code) override { inner_.exit(code); }
@@ -97,8 +98,8 @@ class TimedWindows final : public WindowHost {
 struct Phases {
   Phases since(double created) const {
     Phases relative = *this;
-    for (double* time : {&relative.load_start, &relative.page_received, &relative.scripts_run, &relative.boot_answered,
-                         &relative.first_section}) {
+    for (double* time : {&relative.load_start, &relative.page_received, &relative.modules_evaluated,
+                         &relative.scripts_run, &relative.boot_answered, &relative.first_section}) {
       if (*time != 0) *time -= created;
     }
     return relative;
@@ -106,6 +107,7 @@ struct Phases {
 
   double load_start = 0;
   double page_received = 0;
+  double modules_evaluated = 0;  // the settings page only
   double scripts_run = 0;
   double boot_answered = 0;  // the settings page only
   double first_section = 0;
@@ -114,6 +116,7 @@ struct Phases {
 using PhaseField = double Phases::*;
 const std::vector<std::pair<const char*, PhaseField>> kPhaseNames = {
     {"load start", &Phases::load_start},       {"page received", &Phases::page_received},
+    {"modules evaluated", &Phases::modules_evaluated},
     {"scripts run", &Phases::scripts_run},     {"boot answered", &Phases::boot_answered},
     {"first section", &Phases::first_section},
 };
@@ -126,8 +129,10 @@ Phases page_phases(PageDriver& driver) {
       " const mark = performance.getEntriesByName('parlune:first-section')[0];"
       " if (!mark) return requestAnimationFrame(check);"
       " const load = performance.getEntriesByType('navigation')[0];"
+      " const evaluated = performance.getEntriesByName('parlune:modules-evaluated')[0];"
       " const at = (t) => performance.timeOrigin + t;"
       " resolve({origin: performance.timeOrigin, page: at(load.responseEnd),"
+      "   evaluated: evaluated ? at(evaluated.startTime) : 0,"
       "   run: at(load.domContentLoadedEventStart), section: at(mark.startTime)}); }; check(); });";
   for (int attempt = 0;; ++attempt) {
     try {
@@ -135,6 +140,7 @@ Phases page_phases(PageDriver& driver) {
       Phases phases;
       phases.load_start = times["origin"].get<double>();
       phases.page_received = times["page"].get<double>();
+      phases.modules_evaluated = times["evaluated"].get<double>();
       phases.scripts_run = times["run"].get<double>();
       phases.first_section = times["section"].get<double>();
       return phases;
@@ -256,7 +262,9 @@ int main(int argc, char** argv) {
   for (const auto& [name, field] : kPhaseNames) {
     std::cout << "  " << std::left << std::setw(17) << name << std::right << std::setw(6) << median_of(dashboard, field)
               << std::setw(6) << median_of(wizard, field) << std::setw(6)
-              << (field == &Phases::boot_answered ? 0.0 : median_of(baseline, field)) << "\n";
+              << (field == &Phases::boot_answered || field == &Phases::modules_evaluated ? 0.0
+                                                                                     : median_of(baseline, field))
+              << "\n";
   }
   return 0;
 }

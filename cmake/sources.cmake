@@ -25,7 +25,7 @@ if(parlune_linux_sources)
   target_link_libraries(parlune_platform_linux
     PUBLIC parlune_core PkgConfig::GTK3 PkgConfig::WEBKIT
     PRIVATE parlune_warnings PkgConfig::PULSE PkgConfig::APPINDICATOR PkgConfig::LIBNOTIFY PkgConfig::X11
-            OpenSSL::Crypto)
+            OpenSSL::Crypto PkgConfig::EPOXY)
 else()
   add_library(parlune_platform_linux INTERFACE)
   target_link_libraries(parlune_platform_linux INTERFACE parlune_core)

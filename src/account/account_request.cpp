@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <spdlog/spdlog.h>
+
 #include "json/writer.h"
 
 namespace parlune::account {
@@ -69,6 +71,7 @@ Result<std::string, lib::AppError> send_prepared_request(const PreparedRequest& 
     const auto kind = response.error().kind;
     if (kind == net::HttpErrorKind::TooLarge) return unexpected(account_error(AccountErrorKind::Response));
     if (kind == net::HttpErrorKind::Cancelled) return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
+    spdlog::warn("Account service unreachable detail={}", response.error().message);
     return unexpected(account_error(AccountErrorKind::Network));
   }
   if (response->status >= 200 && response->status <= 299) return std::move(response->body);

@@ -11,7 +11,6 @@ inline constexpr const char* kEmailCodeLead = "Kode untuk ";
 inline constexpr const char* kEmailCodeTail = ". Masukkan kode dari email pada kolom Password.";
 inline constexpr const char* kCredentialDialogFailed = "Credential dialog failed (";
 inline constexpr const char* kNoCredentialDialog = "Credential dialog failed (no dialog)";
-inline constexpr std::string_view kInvalidWebLink = "Invalid web link";
 // The browser tab's page once the sign-in has come back.
 inline constexpr std::string_view kGoogleSignInReturned = "Return to Parlune to finish signing in. You may close this tab.";
 

@@ -4,20 +4,15 @@
 #include "account/account_session.h"
 #include "account/wipe_sign_out.h"
 #include "assistant/config_store.h"
-#include "history_ai/history_work.h"
 #include "ipc/session_control.h"
-#include "job_analysis/analysis_work.h"
-#include "research/research_state.h"
+#include "lib/background_work.h"
 #include "os/window.h"
 
 namespace parlune::account {
 
-Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle& app, assistant::AccessMode access_mode) {
-  if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
-  if (access_mode != assistant::AccessMode::managedPreview) return {};
+Result<void, lib::AppError> stop_managed_work_for_sign_out(lib::AppHandle& app) {
   // Only fired: each job empties its own slot when it ends.
-  if (auto history = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*history);
-  if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
+  lib::cancel_app_work(app, {lib::WorkKind::historyUpdate, lib::WorkKind::companyResearch});
   // A live session on the service ends as at exit; its end must be stored
   // before the account it ran on goes.
   auto sessions = app.states().find<ipc::AppSessionState>();
@@ -28,10 +23,13 @@ Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle& app, assistan
 
 Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& app, const db::DbRepo& repo,
                                            const std::string& window_label) {
+  // The analysis stops in every access mode, so before the configuration is
+  // read: one that cannot be read leaves no analysis running.
+  lib::cancel_app_work(app, {lib::WorkKind::jobAnalysis});
   auto config = assistant::load_assistant_config(repo, app);
   if (!config) return unexpected(std::move(config.error()));
-  if (auto stopped = stop_work_for_sign_out(app, config->accessMode); !stopped) {
-    return unexpected(std::move(stopped.error()));
+  if (config->accessMode == assistant::AccessMode::managedPreview) {
+    if (auto stopped = stop_managed_work_for_sign_out(app); !stopped) return unexpected(std::move(stopped.error()));
   }
   bool confirmed = false;
   {

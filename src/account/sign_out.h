@@ -6,7 +6,6 @@
 #include <string>
 
 #include "account/account_state.h"
-#include "assistant/assistant_config.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
@@ -14,14 +13,15 @@
 
 namespace parlune::account {
 
-// Stops what runs on the user's account before a sign-out: in every mode the
-// job analysis; with the managed service also the AI history update, the
-// company research and the live session (whose failed end-time write stops
-// the sign-out). Each subsystem's stop is looked up and skipped while that
-// subsystem is not part of the program; each adds its call here.
-Result<void, lib::AppError> stop_work_for_sign_out(lib::AppHandle& app, assistant::AccessMode access_mode);
+// Stops what runs on the managed service's account before a sign-out: the AI
+// history update, the company research and the live session (whose failed
+// end-time write stops the sign-out). Each subsystem's stop is looked up and
+// skipped while that subsystem is not part of the program.
+Result<void, lib::AppError> stop_managed_work_for_sign_out(lib::AppHandle& app);
 
-// True when the service confirmed the sign-out; the local one happens either way.
+// Cancels the job analysis first (in every access mode), then reads the
+// configuration and stops the managed work. True when the service confirmed
+// the sign-out; the local one happens either way.
 Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& app, const db::DbRepo& repo,
                                            const std::string& window_label);
 

@@ -6,6 +6,11 @@ namespace parlune::ai {
 
 using Kind = ProviderError::Kind;
 
+ProviderError ProviderError::no_api_key(secrets::ProviderId provider) {
+  ProviderError error{Kind::NoApiKey};
+  error.provider = provider;
+  return error;
+}
 ProviderError ProviderError::rate_limited(std::optional<std::uint64_t> retry_after_secs) {
   return ProviderError{Kind::RateLimited, retry_after_secs, {}};
 }
@@ -26,6 +31,7 @@ std::string display(const ProviderError& error) {
       return error.retry_after_secs
                  ? "rate limited: retry after " + std::to_string(*error.retry_after_secs) + " s"
                  : "rate limited";
+    case Kind::NoApiKey: return "no API key stored";
     case Kind::Timeout: return "request timed out";
     case Kind::Unauthorized: return "unauthorized";
     case Kind::ModelUnavailable: return "model unavailable";

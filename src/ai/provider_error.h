@@ -5,15 +5,20 @@
 #include <optional>
 #include <string>
 
+#include "secrets/provider_id.h"
+
 namespace parlune::ai {
 
 struct ProviderError {
-  enum class Kind { RateLimited, Timeout, Unauthorized, ModelUnavailable, Network, BadResponse, Cancelled };
+  enum class Kind { NoApiKey, RateLimited, Timeout, Unauthorized, ModelUnavailable, Network, BadResponse, Cancelled };
 
   Kind kind;
   std::optional<std::uint64_t> retry_after_secs{};// RateLimited: the service's retry delay
   std::string message{};                          // Network and BadResponse
+  secrets::ProviderId provider = secrets::ProviderId::openAi;  // NoApiKey: whose key is missing
 
+  // No key stored: refused before any request is made.
+  static ProviderError no_api_key(secrets::ProviderId provider);
   static ProviderError rate_limited(std::optional<std::uint64_t> retry_after_secs);
   static ProviderError timeout();
   static ProviderError unauthorized();

@@ -8,12 +8,11 @@ void register_history_ai_commands(lib::CommandRegistry& commands) {
   commands.add(
       "history_regenerate",
       [](const std::string& session_id, assistant::AssistantMode purpose, lib::AppHandle& app, const db::DbRepo& db,
-         ipc::AppSessionState& sessions, HistoryWork& work, const secrets::ProviderCredentials& credentials) {
-        return history_regenerate(session_id, purpose, UpdateServices{db, app, sessions, credentials}, work);
+         ipc::AppSessionState& sessions, HistoryWork& work) {
+        return history_regenerate(session_id, purpose, UpdateServices{db, app, sessions}, work);
       },
       lib::arg<std::string>("sessionId"), lib::arg<assistant::AssistantMode>("purpose"), lib::app_handle,
-      lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<HistoryWork>,
-      lib::state<secrets::ProviderCredentials>);
+      lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<HistoryWork>);
   commands.add(
       "history_cancel",
       [](HistoryWork& work) -> Result<void, lib::AppError> {

@@ -5,11 +5,13 @@
 namespace parlune::history_ai {
 
 std::optional<HistoryWorkClaim> HistoryWorkClaim::claim(HistoryWork& work,
-                                                        std::optional<rt::CancellationToken>& locked_slot) {
+                                                        std::optional<rt::CancellationToken>& locked_slot,
+                                                        lib::BackgroundWork* background) {
   if (locked_slot) return std::nullopt;
   const rt::CancellationToken token;
   locked_slot = token;
-  return HistoryWorkClaim(work, token);
+  auto entry = background ? background->enter(lib::WorkKind::historyUpdate, token) : lib::WorkEntry{};
+  return HistoryWorkClaim(work, token, std::move(entry));
 }
 
 HistoryWorkClaim& HistoryWorkClaim::operator=(HistoryWorkClaim&& other) noexcept {
@@ -17,6 +19,7 @@ HistoryWorkClaim& HistoryWorkClaim::operator=(HistoryWorkClaim&& other) noexcept
     release();
     work_ = std::exchange(other.work_, nullptr);
     token_ = other.token_;
+    entry_ = std::move(other.entry_);
   }
   return *this;
 }

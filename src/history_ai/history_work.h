@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "lib/background_work.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"
 
@@ -30,10 +31,14 @@ struct HistoryWork {
 class HistoryWorkClaim {
  public:
   // A fresh token in the slot, which the caller holds locked (`work.job`);
-  // none while another job holds it. The claim must outlive that lock.
-  static std::optional<HistoryWorkClaim> claim(HistoryWork& work, std::optional<rt::CancellationToken>& locked_slot);
+  // none while another job holds it. The claim must outlive that lock. With a
+  // list of background work, the job is in it as a history update while the
+  // claim lasts.
+  static std::optional<HistoryWorkClaim> claim(HistoryWork& work, std::optional<rt::CancellationToken>& locked_slot,
+                                               lib::BackgroundWork* background = nullptr);
 
-  HistoryWorkClaim(HistoryWorkClaim&& other) noexcept : work_(other.work_), token_(other.token_) {
+  HistoryWorkClaim(HistoryWorkClaim&& other) noexcept
+      : work_(other.work_), token_(other.token_), entry_(std::move(other.entry_)) {
     other.work_ = nullptr;
   }
   HistoryWorkClaim(const HistoryWorkClaim&) = delete;
@@ -44,10 +49,12 @@ class HistoryWorkClaim {
   const rt::CancellationToken& token() const { return token_; }
 
  private:
-  HistoryWorkClaim(HistoryWork& work, rt::CancellationToken token) : work_(&work), token_(std::move(token)) {}
+  HistoryWorkClaim(HistoryWork& work, rt::CancellationToken token, lib::WorkEntry entry)
+      : work_(&work), token_(std::move(token)), entry_(std::move(entry)) {}
   void release();
   HistoryWork* work_;
   rt::CancellationToken token_;
+  lib::WorkEntry entry_;
 };
 
 // Fires the running job's token, if any; the job then ends and empties its slot.

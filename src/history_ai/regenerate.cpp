@@ -8,13 +8,11 @@
 
 #include "account/account_error.h"
 #include "account/account_state.h"
+#include "ai/groq_clients.h"
 #include "ai/model_config.h"
 #include "ai/prompt/answer_prompt_context.h"
-#include "ai/prompt/answer_token_budget.h"
+#include "ai/prompt/answer_request.h"
 #include "ai/prompt/prompt_text.h"
-#include "ai/prompt/question_prompt.h"
-#include "ai/prompt/system_prompt.h"
-#include "ai/text/text_route.h"
 #include "assistant/config_store.h"
 #include "assistant/default_answer_context.h"
 #include "base/clock.h"
@@ -25,6 +23,7 @@
 #include "db/sessions.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
+#include "engines/text_engine.h"
 #include "history_ai/update_texts.h"
 #include "knowledge/retrieval.h"
 #include "lib/error_conversions.h"
@@ -96,28 +95,6 @@ Result<WriteOutcome, db::DbError> write_update(db::Connection& c, const UpdateWr
   return WriteOutcome::Stored;
 }
 
-// The streamed answer, bounded; an error item ends it with the provider's error.
-Result<std::string, lib::AppError> collect_answer(ai::ChatStream stream, const rt::CancellationToken& token) {
-  std::string answer;
-  while (auto item = stream.next(token)) {
-    if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
-    answer += (*item)->text;
-    if (answer.size() > kMaxAnswerBytes) return unexpected(lib::refusal(texts::kAnswerTooLong));
-  }
-  return answer;
-}
-
-Result<ai::text::TextRoute, lib::AppError> choose_route(const UpdateServices& services, assistant::AccessMode access,
-                                                       const ai::ModelConfig& models,
-                                                       const rt::CancellationToken& token) {
-  std::shared_ptr<account::AccountState> account;
-  if (access == assistant::AccessMode::managedPreview) {
-    account = services.app.states().find<account::AccountState>();
-    if (!account) return unexpected(account::account_unavailable_error());
-  }
-  return ai::text::choose_text_route(access, models, services.db, services.credentials, std::move(account), token);
-}
-
 }  // namespace
 
 Done regenerate_history_answer(const UpdateServices& services, const std::string& session_id, AssistantMode purpose,
@@ -166,20 +143,21 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   if (!preferences) return unexpected(std::move(preferences.error()));
   auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
   if (!models) return unexpected(std::move(models.error()));
-  const std::string model = preferences->answerProvider == secrets::ProviderId::groq
-                                ? std::string(ai::text::kGroqTextModel)
-                                : models->llm.primary;
-  auto route = choose_route(services, current->accessMode, *models, token);
-  if (!route) return unexpected(std::move(route.error()));
+  if (current->accessMode == assistant::AccessMode::managedPreview &&
+      !services.app.states().find<account::AccountState>()) {
+    return unexpected(account::account_unavailable_error());
+  }
+  auto engine = engines::text_engine(services.app, token);
+  if (!engine) return unexpected(std::move(engine.error()));
+  // The update names its model by the answer provider on either route.
+  engine->model = preferences->answerProvider == secrets::ProviderId::groq ? std::string(ai::kGroqChatModel)
+                                                                          : models->llm.primary;
 
-  ai::ChatRequest request{.instructions = ai::build_answer_system_prompt(context),
-                          .messages = {ai::ChatMessage{.role = "user",
-                                                       .content = ai::build_question_prompt(context, text)}},
-                          .images = {},
-                          .model = model,
-                          .reasoning_effort = "low",
-                          .max_output_tokens = ai::answer_token_budget(context)};
-  auto answer = collect_answer(route->provider->stream_chat(std::move(request), token), token);
+  auto request = ai::build_answer_request(context, text);
+  auto answer = engines::complete_text(*engine, std::move(request), kMaxAnswerBytes, token);
+  if (!answer && answer.error() == engines::reply_too_long_error()) {
+    return unexpected(lib::refusal(texts::kAnswerTooLong));
+  }
   if (!answer) return unexpected(std::move(answer.error()));
   if (!ai::extract_script_block(*answer)) return unexpected(lib::refusal(texts::kAnswerIncomplete));
   if (token.is_cancelled()) return unexpected(lib::refusal(texts::kCancelled));
@@ -201,7 +179,7 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
                                  .role = "assistant",
                                  .content = std::move(*answer),
                                  .provider = texts::kProvider,
-                                 .model = model,
+                                 .model = engine->model,
                                  .created_at = base::now_unix_millis()};
 
   // Held to the end, so a correction, a deletion or a wipe waits for the result.
@@ -227,7 +205,7 @@ Done history_regenerate(const std::string& session_id, AssistantMode purpose, co
     const auto held = services.sessions.active_session_id.lock();
     if (*held || services.sessions.finalizing()) return unexpected(lib::refusal(texts::kLiveSession));
     auto job = work.job.lock();
-    claim = HistoryWorkClaim::claim(work, *job);
+    claim = HistoryWorkClaim::claim(work, *job, services.app.states().find<lib::BackgroundWork>().get());
     if (!claim) return unexpected(lib::refusal(texts::kAnotherUpdate));
   }
   const rt::Watchdog watchdog(claim->token(), work.time_limit());

@@ -13,7 +13,6 @@
 #include "lib/app_handle.h"
 #include "base/result.h"
 #include "rt/cancellation_token.h"
-#include "secrets/provider_credentials.h"
 
 namespace parlune::history_ai {
 
@@ -24,7 +23,6 @@ struct UpdateServices {
   const db::DbRepo& db;
   lib::AppHandle& app;
   ipc::AppSessionState& sessions;
-  const secrets::ProviderCredentials& credentials;
 };
 
 // Every check and read, the AI request on `token`, then, under the live

@@ -9,11 +9,10 @@
 #include "db/repo.h"
 #include "db/retention.h"
 #include "guide/guide_state.h"
-#include "history_ai/history_work.h"
 #include "ipc/ipc_texts.h"
+#include "lib/background_work.h"
 #include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
-#include "research/research_state.h"
 #include "rt/task_pool.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
@@ -73,8 +72,7 @@ Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sess
   }
 
   // Running jobs are told to stop; the wipe does not wait for them.
-  if (auto work = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*work);
-  if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
+  lib::cancel_app_work(app, {lib::WorkKind::historyUpdate, lib::WorkKind::companyResearch});
   const auto [main_key, free_quota_key] = delete_provider_keys(app);
   const bool signed_out = account::sign_out_for_wipe(app);
   const bool local_data = wipe_database(app);

@@ -5,7 +5,6 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
-#include "account/managed/managed_session.h"
 #include "assistant/config_store.h"
 #include "base/clock.h"
 #include "base/unicode_text.h"
@@ -64,7 +63,7 @@ struct Admission {
   assistant::AssistantConfig config;
   profile::Profile profile;
   bool answers_available = false;
-  std::optional<session::ManagedSessionContext> managed;
+  std::optional<engines::ManagedSessionContext> managed;
 };
 
 Result<Admission, lib::AppError> admit(const std::string& profile_id, bool consent_argument, lib::AppHandle& app,
@@ -135,7 +134,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   };
 
   if (cfg.accessMode == assistant::AccessMode::managedPreview) {
-    auto managed = prepare_managed_session(app);
+    auto managed = engines::prepare_managed_session(app);
     if (!managed) return unexpected(std::move(managed.error()));
     admission.managed = std::move(*managed);
     admission.answers_available = true;
@@ -214,12 +213,6 @@ Result<void, lib::AppError> stop_running_session(std::optional<std::string>& act
 }
 
 }  // namespace
-
-Result<session::ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app) {
-  auto account = app.states().find<account::AccountState>();
-  if (!account) return unexpected(lib::internal_error());
-  return account::prepare_managed_session(std::move(account));
-}
 
 Result<std::string, lib::AppError> start_session(const std::string& profile_id, std::optional<bool> consent_accepted,
                                                  lib::AppHandle& app, AppSessionState& state,

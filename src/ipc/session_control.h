@@ -17,7 +17,7 @@
 #include "profile/saved_profile.h"
 #include "lib/app_handle.h"
 #include "session/metrics/session_metrics.h"
-#include "session/runtime/engines.h"
+#include "engines/session_engines.h"
 
 namespace parlune::ipc {
 
@@ -54,9 +54,5 @@ void finalize_session_task(std::string session_id, rt::CancellationToken stop_to
 
 // The shutdown's step: stops the running session and writes its end.
 Result<void, lib::AppError> persist_session_at_exit(AppSessionState& state, const db::DbRepo& db);
-
-// What a managedPreview start runs on: the service's readiness and its engines;
-// with no account state, Configuration, what an unconfigured account gives.
-Result<session::ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app);
 
 }  // namespace parlune::ipc

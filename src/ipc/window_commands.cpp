@@ -13,7 +13,7 @@
 #include "ipc/app_session_state.h"
 #include "ipc/ipc_texts.h"
 #include "ipc/screen_solve.h"
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
 namespace parlune::ipc {
 namespace {
@@ -47,11 +47,11 @@ Result<std::string, lib::AppError> solve_screen(std::optional<std::uint32_t> mon
 }
 
 Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, AppSessionState& state) {
-  return vision::stealth_self_test(app, state);
+  return os::stealth_self_test(app, state);
 }
 
 Result<void, lib::AppError> stealth_pattern_ready(const platform::CallingWindow& window, AppSessionState& state) {
-  return vision::stealth_pattern_ready(window.label, state);
+  return os::stealth_pattern_ready(window.label, state);
 }
 
 Result<void, lib::AppError> show_practice_command(const platform::CallingWindow& window, lib::AppHandle& app,

@@ -11,6 +11,7 @@
 #include "job_analysis/selection.h"
 #include "job_analysis/service.h"
 #include "job_analysis/snapshot.h"
+#include "lib/background_work.h"
 #include "lib/error_conversions.h"
 #include "rt/deadline.h"
 
@@ -19,10 +20,12 @@ namespace {
 
 using ViewResult = Result<JobAnalysisView, lib::AppError>;
 
-// Empties the slot whatever the start's outcome.
+// Empties the slot whatever the start's outcome; the job is in the app's
+// background work meanwhile.
 struct WorkRelease {
   AnalysisWork& work;
   rt::CancellationToken token;
+  lib::WorkEntry entry;
   ~WorkRelease() { release_analysis_work(work, token); }
 };
 
@@ -45,11 +48,9 @@ ViewResult job_analysis_start(const AnalysisRequest& request, lib::AppHandle& ap
   if (sessions.command_sender.lock()->has_value()) return unexpected(lib::analysis_error("active"));
   auto token = claim_analysis_work(work, request.requestId);
   if (!token) return unexpected(std::move(token.error()));
-  const WorkRelease release{work, *token};
+  const WorkRelease release{work, *token, lib::enter_app_work(app, lib::WorkKind::jobAnalysis, *token)};
 
-  AnalysisRunContext context{db, app.shared_from_this(), account_of(app),
-                             app.states().find<secrets::ProviderCredentials>()};
-  if (!context.credentials) return unexpected(lib::internal_error());
+  AnalysisRunContext context{db, app.shared_from_this(), account_of(app)};
   // The losing run's own token fires, so it stops and never stores.
   auto raced = rt::race_deadline(*token, std::chrono::milliseconds(work.limit_ms.load()),
                                  [context = std::move(context), request](const rt::CancellationToken& run) {

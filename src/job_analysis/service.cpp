@@ -1,12 +1,10 @@
 #include "job_analysis/service.h"
 
-#include "ai/model_config.h"
-#include "ai/text/text_route.h"
-#include "assistant/config_store.h"
 #include "base/clock.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
 #include "db/job_analysis.h"
+#include "engines/text_engine.h"
 #include "job_analysis/analysis_view.h"
 #include "job_analysis/fingerprint.h"
 #include "job_analysis/output_checks.h"
@@ -26,16 +24,6 @@ constexpr std::string_view kShapeLine =
     R"("profileEvidence":[{"paragraphId":"p0","quote":"Exact substring from that profile paragraph"}]}]})";
 
 // The reply's text pieces in one buffer, refused once it would pass the limit.
-Result<std::string, lib::AppError> collect_reply(ai::ChatStream stream) {
-  std::string reply;
-  while (auto item = stream.next()) {
-    if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
-    if (reply.size() + (*item)->text.size() > kMaxReplyBytes) return unexpected(lib::analysis_error("response"));
-    reply += (*item)->text;
-  }
-  return reply;
-}
-
 }  // namespace
 
 std::string analysis_instruction(std::string_view language) {
@@ -74,21 +62,17 @@ Result<JobAnalysisView, lib::AppError> run_job_analysis(const AnalysisRunContext
     if (view->analysis && view->analysis->fingerprint == fingerprint) return view;
   }
 
-  auto config = assistant::load_assistant_config(db, *context.app);
-  if (!config) return unexpected(std::move(config.error()));
-  auto models = ai::parse_model_config(ai::shipped_model_config());
-  if (!models) return unexpected(lib::internal_error());
-  auto route =
-      ai::text::choose_text_route(config->accessMode, *models, db, *context.credentials, context.account, token);
-  if (!route) return unexpected(std::move(route.error()));
+  auto engine = engines::text_engine(*context.app, token);
+  if (!engine) return unexpected(std::move(engine.error()));
 
   ai::ChatRequest chat{.instructions = analysis_instruction(request.language),
                        .messages = {ai::ChatMessage{.role = "user", .content = built->json}},
                        .images = {},
-                       .model = route->model,
+                       .model = {},
                        .reasoning_effort = "low",
                        .max_output_tokens = kAnalysisOutputTokens};
-  auto reply = collect_reply(route->provider->stream_chat(std::move(chat), token));
+  auto reply = engines::complete_text(*engine, std::move(chat), kMaxReplyBytes, token);
+  if (!reply && reply.error() == engines::reply_too_long_error()) return unexpected(lib::analysis_error("response"));
   if (!reply) return unexpected(std::move(reply.error()));
   // White space around the object only: a fence or a sentence is refused.
   auto output = records::from_json_text<AnalysisOutput>(base::trim_unicode_space(*reply));

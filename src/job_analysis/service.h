@@ -14,7 +14,6 @@
 #include "lib/app_handle.h"
 #include "base/result.h"
 #include "rt/cancellation_token.h"
-#include "secrets/provider_credentials.h"
 
 namespace parlune::job_analysis {
 
@@ -26,7 +25,6 @@ struct AnalysisRunContext {
   db::DbRepo db;
   std::shared_ptr<lib::AppHandle> app;
   std::shared_ptr<account::AccountState> account;  // none: the managed route is not configured
-  std::shared_ptr<const secrets::ProviderCredentials> credentials;
 };
 
 // The system instruction, in the reply language of "en-US" or "id-ID".

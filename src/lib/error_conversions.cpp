@@ -1,6 +1,6 @@
 #include "lib/error_conversions.h"
 
-#include "presets/preset_texts.h"
+#include <spdlog/spdlog.h>
 
 namespace parlune::lib {
 
@@ -33,6 +33,8 @@ AppError map_secret_error(secrets::CredentialError error) {
 AppError map_provider_error(ai::ProviderError error) {
   using Kind = ai::ProviderError::Kind;
   switch (error.kind) {
+    case Kind::NoApiKey:
+      return lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", secrets::provider_display_name(error.provider));
     case Kind::RateLimited: return lib::plain_error(lib::ErrorKind::RateLimited, "error.rate_limited");
     case Kind::Timeout: return lib::plain_error(lib::ErrorKind::Timeout, "error.timeout");
     case Kind::Unauthorized: return lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized");
@@ -43,6 +45,11 @@ AppError map_provider_error(ai::ProviderError error) {
     case Kind::Cancelled: return lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled");
   }
   return internal_error();
+}
+
+AppError network_error(std::string_view detail) {
+  spdlog::warn("Online service unreachable detail={}", detail);
+  return lib::plain_error(lib::ErrorKind::Network, "error.Network");
 }
 
 AppError window_error(std::string display_text) {
@@ -59,6 +66,5 @@ AppError account_storage_error() { return account_error(lib::ErrorKind::Storage)
 
 AppError account_response_error() { return account_error(lib::ErrorKind::Response); }
 
-AppError invalid_preset_error() { return lib::refusal(presets::texts::kPresetInvalid); }
 
 }  // namespace parlune::lib

@@ -21,6 +21,9 @@ AppError map_provider_error(ai::ProviderError error);
 // Window: "error.window" with the window system's display text ("channel closed"
 // when the reply of work handed to the window thread never came).
 AppError window_error(std::string display_text);
+// A failed exchange with an online service: the catalogue's network text for
+// the user, the transport's own words (`detail`) to the log only.
+AppError network_error(std::string_view detail);
 // Pipeline: "error.pipeline" with the inner failure's text ("channel closed",
 // "no available capacity", a task or encoder error, or a plain message).
 AppError pipeline_error(std::string display_text);
@@ -28,7 +31,6 @@ AppError pipeline_error(std::string display_text);
 AppError internal_error();
 AppError account_storage_error();   // Storage, "error.account.Storage"
 AppError account_response_error();  // Response, "error.account.Response"
-AppError invalid_preset_error();    // Validation, "error.internal", "Preset tidak valid."
 
 // The mapping forms: a success value passes through untouched (moved, never
 // copied); only a failure is converted.

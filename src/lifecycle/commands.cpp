@@ -22,7 +22,7 @@
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
 #include "productivity/meeting_item_commands.h"
-#include "profile/questions.h"
+#include "profile/question_commands.h"
 #include "profile_review/review_commands.h"
 #include "reminders/reminder_commands.h"
 #include "research/research_commands.h"

@@ -18,6 +18,7 @@
 #include "ipc/window_commands.h"
 #include "lib/app_icon.h"
 #include "base/logging.h"
+#include "lib/background_work.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/lifecycle_texts.h"
 #include "profile/cv_file_grant.h"
@@ -179,6 +180,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   auto update_settings = updates::program_update_settings();
   update_settings.shut_down = [](lib::AppHandle& handle) { begin_shutdown(handle); };
   states.add(std::make_shared<updates::UpdateState>(std::move(update_settings)));
+  states.add(std::make_shared<lib::BackgroundWork>());
   states.add(std::make_shared<research::ResearchState>());
   states.add(std::make_shared<history_ai::HistoryWork>());
   states.add(std::make_shared<job_analysis::AnalysisWork>());
@@ -191,8 +193,11 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
 
   auto stored = decode_start_settings(read_start_values(**repo));
-  os::overlay_stealth_flag().store(stored.overlay_stealth);
-  os::main_window_stealth_flag().store(stored.main_window_stealth);
+  // A desktop without capture protection applies none and claims none; the
+  // stored choice stays as it is for a desktop that has it.
+  const bool protectable = app.desktop().windows.can_exclude_from_capture();
+  os::overlay_stealth_flag().store(protectable && stored.overlay_stealth);
+  os::main_window_stealth_flag().store(protectable && stored.main_window_stealth);
 
   {
     auto mode = session->window_mode.lock();

@@ -5,18 +5,15 @@
 
 #include <spdlog/spdlog.h>
 
-#include "history_ai/history_work.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
-#include "job_analysis/analysis_work.h"
 #include "ipc/session_control.h"
+#include "lib/background_work.h"
 #include "lib/command_registry.h"
-#include "local_stt/model_downloads.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
 #include "profile/import_cv/cv_imports.h"
 #include "reminders/reminder_state.h"
-#include "research/research_state.h"
 #include "rt/task_pool.h"
 #include "teleprompter_voice/voice_follow_work.h"
 #include "updates/update_install.h"
@@ -51,20 +48,15 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
       steps.persist_session = [sessions, db] { return ipc::persist_session_at_exit(*sessions, *db); };
     }
   }
-  if (auto research = app.states().find<research::ResearchState>()) {
-    steps.cancellations.push_back([research] { research::cancel_company_research(*research); });
-  }
-  if (auto work = app.states().find<history_ai::HistoryWork>()) {
-    steps.cancellations.push_back([work] { history_ai::cancel_history_work(*work); });
-  }
-  if (auto work = app.states().find<job_analysis::AnalysisWork>()) {
-    steps.cancellations.push_back([work] { job_analysis::cancel_analysis_work(*work); });
-  }
-  if (auto downloads = app.states().find<local_stt::LocalModelDownloads>()) {
-    steps.cancellations.push_back([downloads] {
-      local_stt::cancel_model_download(*downloads);
+  // The background jobs by kind, each at its place in the order.
+  if (auto background = app.states().find<lib::BackgroundWork>()) {
+    steps.cancellations.push_back([background] { background->cancel({lib::WorkKind::companyResearch}); });
+    steps.cancellations.push_back([background] { background->cancel({lib::WorkKind::historyUpdate}); });
+    steps.cancellations.push_back([background] { background->cancel({lib::WorkKind::jobAnalysis}); });
+    steps.cancellations.push_back([background] {
+      background->cancel({lib::WorkKind::modelDownload});
       // The download removes its partial file as it ends.
-      if (!local_stt::wait_for_no_model_download(*downloads, kDownloadStopLimit)) {
+      if (!background->wait_idle({lib::WorkKind::modelDownload}, std::chrono::steady_clock::now() + kDownloadStopLimit)) {
         spdlog::warn("Model download still running at shutdown");
       }
     });

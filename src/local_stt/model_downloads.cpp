@@ -6,11 +6,13 @@
 #include <system_error>
 
 #include "base/sha256.h"
+#include "lib/background_work.h"
 #include "local_stt/local_model_status.h"
 #include "local_stt/model_paths.h"
 #include "net/http_client.h"
 #include "records/codec.h"
 #include "local_stt/local_model_texts.h"
+#include "lib/error_conversions.h"
 
 namespace parlune::local_stt {
 
@@ -44,7 +46,7 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-Result<void, std::string> download_local_model_task(lib::AppHandle& app, LocalWhisperModel model,
+Result<void, lib::AppError> download_local_model_task(lib::AppHandle& app, LocalWhisperModel model,
                                                     const std::filesystem::path& final_path,
                                                     const std::filesystem::path& partial_path,
                                                     const rt::CancellationToken& token) {
@@ -86,21 +88,22 @@ Result<void, std::string> download_local_model_task(lib::AppHandle& app, LocalWh
       }};
   net::Request request{.url = catalog->download_url(model)};
   auto head = client.stream(request, handler, token);
-  if (failure) return unexpected(std::move(*failure));
-  if (!head) return unexpected(std::move(head.error().message));
-  if (std::fflush(file.get()) != 0) return unexpected(errno_text());
-  if (std::fclose(file.release()) != 0) return unexpected(errno_text());
+  if (failure) return unexpected(local_model_error(std::move(*failure)));
+  if (!head && head.error().kind == net::HttpErrorKind::Redirect) return unexpected(local_model_error(head.error().message));
+  if (!head) return unexpected(lib::network_error(head.error().message));
+  if (std::fflush(file.get()) != 0) return unexpected(local_model_error(errno_text()));
+  if (std::fclose(file.release()) != 0) return unexpected(local_model_error(errno_text()));
 
   if (received != expected.size_bytes || digest.hex_digest() != expected.sha256) {
-    return unexpected(std::string(texts::kVerificationFailed));
+    return unexpected(local_model_error(texts::kVerificationFailed));
   }
   // A cancel that came in time still wins over the last steps.
-  if (token.is_cancelled()) return unexpected(std::string(texts::kDownloadCancelled));
+  if (token.is_cancelled()) return unexpected(local_model_error(texts::kDownloadCancelled));
   std::error_code error;
   if (std::filesystem::exists(final_path, error)) std::filesystem::remove(final_path, error);
-  if (error) return unexpected(error.message());
+  if (error) return unexpected(local_model_error(error.message()));
   std::filesystem::rename(partial_path, final_path, error);
-  if (error) return unexpected(error.message());
+  if (error) return unexpected(local_model_error(error.message()));
   return {};
 }
 
@@ -119,7 +122,7 @@ Result<void, lib::AppError> run_download(lib::AppHandle& app, LocalWhisperModel 
   if (installed) return {};
   std::filesystem::remove(partial, error);  // best effort: a failed download leaves nothing behind
   if (token.is_cancelled()) return unexpected(local_model_error(texts::kDownloadCancelled));
-  return unexpected(local_model_error(std::move(installed.error())));
+  return unexpected(std::move(installed.error()));
 }
 
 }  // namespace
@@ -132,6 +135,8 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
     if (downloads.active) return unexpected(local_model_error(texts::kAnotherDownload));
     downloads.active = ActiveDownload{model, token};
   }
+  // Left once the download has ended and removed what it left behind.
+  const lib::WorkEntry entry = lib::enter_app_work(app, lib::WorkKind::modelDownload, token);
   auto outcome = run_download(app, model, token);
   {
     std::lock_guard lock(downloads.mutex);

@@ -25,6 +25,9 @@ bool wanted_protection(const std::string& label) {
   return false;
 }
 
+// Refused before anything is tried or stored: the desktop has no such protection.
+lib::AppError no_capture_protection() { return lib::plain_error(lib::ErrorKind::Window, "error.stealthUnsupported"); }
+
 Status apply_effective_click_through(platform::Window& overlay, bool value) {
   if (auto status = set_overlay_no_activate(overlay, value); !status) return status;
   return overlay.set_ignore_cursor_events(value);
@@ -82,7 +85,7 @@ Status set_capture_protection(platform::Window& window, bool enabled) {
   if (auto status = window.set_capture_excluded(enabled); !status) return status;
   auto confirmed = window.capture_excluded();
   if (!confirmed) return unexpected(confirmed.error());
-  if (*confirmed != enabled) return unexpected(std::string("Windows did not confirm the requested capture mode"));
+  if (*confirmed != enabled) return unexpected(std::string("the window system did not confirm the requested capture mode"));
   return {};
 }
 
@@ -90,7 +93,10 @@ Result<bool, std::string> capture_protection_active(platform::Window& window) { 
 
 void show_window_protected(lib::AppHandle& app, platform::Window& window) {
   Status status = window.show_without_activation();
-  if (status) status = set_capture_protection(window, wanted_protection(window.label()));
+  // A desktop without the protection has nothing to apply and nothing to report.
+  if (status && app.desktop().windows.can_exclude_from_capture()) {
+    status = set_capture_protection(window, wanted_protection(window.label()));
+  }
   if (status) return;
   spdlog::error("Could not apply capture protection when showing window error={}", status.error());
   (void)app.emit(kCaptureProtectionErrorEvent, kCaptureProtectionErrorText);
@@ -187,6 +193,7 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
       }
       if (overlays.empty()) return unexpected(lib::window_error(texts::kNoAppWindow));
       const bool wanted = *change.stealth;
+      if (wanted && !windows.can_exclude_from_capture()) return unexpected(no_capture_protection());
       const bool previous = mode->mode.stealth;
       auto status = run_ui_job(windows.ui(), [&overlays, wanted, previous]() -> Status {
         return apply_stealth(overlays, wanted, previous);
@@ -268,6 +275,7 @@ Result<bool, lib::AppError> main_window_privacy(const std::string& caller, lib::
   auto& windows = app.desktop().windows;
   auto settings = windows.window(kSettingsLabel);
   if (!settings) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
+  if (enabled.value_or(false) && !windows.can_exclude_from_capture()) return unexpected(no_capture_protection());
 
   auto result = run_ui_job(windows.ui(), [&settings, enabled]() -> Result<bool, std::string> {
     if (enabled) {

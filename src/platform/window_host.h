@@ -114,6 +114,10 @@ class WindowHost {
   virtual Status emit(std::string_view event, const nlohmann::ordered_json& payload,
                       std::optional<std::string_view> target = std::nullopt) = 0;
 
+  // Whether this window system can keep a window out of screen capture at all;
+  // where it cannot, every request to exclude one fails.
+  virtual bool can_exclude_from_capture() const = 0;
+
   virtual rt::UiDispatch& ui() = 0;
   // Runs the set-up on the UI thread, then the event loop until exit(); the
   // exit code, or the set-up's failure (the loop then never runs).

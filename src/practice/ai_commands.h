@@ -13,6 +13,7 @@
 #include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "base/result.h"
+#include "practice/practice_ai_context.h"
 #include "practice/practice_completion.h"
 #include "practice/practice_feedback.h"
 #include "practice/practice_questions.h"
@@ -21,14 +22,6 @@
 
 namespace parlune::practice {
 
-// What the model commands share: the job slot, the store, the clients.
-struct PracticeAiContext {
-  std::shared_ptr<PracticeWork> work;
-  const db::DbRepo& db;
-  lib::AppHandle& app;
-  const ai::GroqClients& groq;
-  std::chrono::steady_clock::duration own_key_limit = kOwnKeyCallLimit;
-};
 
 Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow& window, const std::string& plan_id,
                                                    const db::DbRepo& db, lib::AppHandle& app);
@@ -45,18 +38,6 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
                                                           const std::vector<PracticeTurn>& turns,
                                                           const std::string& language,
                                                           const PracticeAiContext& context);
-
-// Runs a practice command with its shared objects; a missing one leaves the
-// room unavailable.
-template <class F>
-auto with_practice_context(lib::AppHandle& app, F command)
-    -> decltype(command(std::declval<const PracticeAiContext&>())) {
-  auto work = app.states().find<PracticeWork>();
-  auto db = app.states().find<db::DbRepo>();
-  auto groq = app.states().find<ai::GroqClients>();
-  if (!work || !db || !groq) return unexpected(lib::practice_error("unavailable"));
-  return command(PracticeAiContext{work, *db, app, *groq});
-}
 
 void register_practice_ai_commands(lib::CommandRegistry& commands);
 

@@ -1,5 +1,6 @@
 #include "practice/practice_completion.h"
 
+#include "ai/groq_clients.h"
 #include "json/writer.h"
 #include "base/unicode_text.h"
 
@@ -38,7 +39,7 @@ ai::ChatRequest practice_request(const PracticeCall& call) {
   ai::ChatRequest request;
   request.instructions = practice_system_prompt(call.language_name, call.task);
   request.messages = {{"user", practice_json_text(call.document)}};
-  request.model = kPracticeModel;
+  request.model = ai::kGroqChatModel;
   request.reasoning_effort = "low";
   request.max_output_tokens = call.max_tokens;
   return request;

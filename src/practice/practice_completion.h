@@ -26,7 +26,6 @@ namespace parlune::practice {
 inline constexpr std::chrono::seconds kOwnKeyCallLimit{35};
 inline constexpr std::size_t kMaxManagedAnswerBytes = 1'048'576;
 inline constexpr std::size_t kManagedAnswerChars = 900;
-inline constexpr const char* kPracticeModel = "openai/gpt-oss-20b";
 
 std::string practice_system_prompt(std::string_view language_name, std::string_view task);
 

@@ -12,7 +12,7 @@
 #include "platform/page_call.h"
 #include "base/result.h"
 #include "platform/audio_devices.h"
-#include "practice/ai_commands.h"
+#include "practice/practice_ai_context.h"
 #include "practice/practice_run.h"
 #include "rt/clock.h"
 

@@ -8,7 +8,7 @@
 #include "lib/app_error.h"
 #include "platform/page_call.h"
 #include "lib/command_registry.h"
-#include "practice/ai_commands.h"
+#include "practice/practice_ai_context.h"
 
 namespace parlune::practice {
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "ai/traits/transcription_engine.h"
+#include "local_stt/local_whisper_model.h"
 #include "records/record.h"
 #include "secrets/provider_id.h"
 
@@ -14,14 +16,12 @@ namespace parlune::preferences {
 
 inline constexpr std::string_view kAppPreferencesKey = "app_preferences";
 
-enum class TranscriptionEngine { openAi, localWhisper, groq };
-PARLUNE_ENUM(TranscriptionEngine, openAi, localWhisper, groq)
+// The engine enums belong to their engines; the preferences store the choice.
+using ai::TranscriptionEngine;
+using local_stt::LocalWhisperModel;
 
 // The service that writes the answers is one of the two key holders.
 using secrets::ProviderId;
-
-enum class LocalWhisperModel { tiny, base, small };
-PARLUNE_ENUM(LocalWhisperModel, tiny, base, small)
 
 struct AppPreferences {
   bool onboardingCompleted = false;

@@ -20,20 +20,19 @@ using ReviewResult = Result<std::vector<ProfileReview>, lib::AppError>;
 }  // namespace
 
 ReviewResult profile_review_generate(const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db,
-                                     ipc::AppSessionState& sessions, history_ai::HistoryWork& work,
-                                     const secrets::ProviderCredentials& credentials) {
+                                     ipc::AppSessionState& sessions, history_ai::HistoryWork& work) {
   std::optional<history_ai::HistoryWorkClaim> claim;
   {
     const auto sender = sessions.command_sender.lock();
     if (*sender) return unexpected(lib::refusal(texts::kSessionRunning));
     auto job = work.job.lock();
-    claim = history_ai::HistoryWorkClaim::claim(work, *job);
+    claim = history_ai::HistoryWorkClaim::claim(work, *job, app.states().find<lib::BackgroundWork>().get());
     if (!claim) return unexpected(lib::refusal(texts::kAnotherReview));
   }
   // Run here, never left running: a review stored before the limit or a
   // cancel stands; one stopped before its write answers why.
   const rt::Watchdog watchdog(claim->token(), work.time_limit());
-  auto reviews = run_profile_review(db, app, credentials, session_id, watchdog.token());
+  auto reviews = run_profile_review(db, app, session_id, watchdog.token());
   if (!reviews) {
     if (const auto reason = watchdog.fired()) {
       return unexpected(lib::refusal(*reason == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
@@ -87,8 +86,7 @@ Result<void, lib::AppError> profile_review_decide(const std::string& id, const s
 
 void register_profile_review_commands(lib::CommandRegistry& commands) {
   commands.add("profile_review_generate", profile_review_generate, lib::arg<std::string>("sessionId"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<history_ai::HistoryWork>,
-               lib::state<secrets::ProviderCredentials>);
+               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<history_ai::HistoryWork>);
   commands.add("profile_review_list", profile_review_list, lib::arg<std::string>("sessionId"), lib::state<db::DbRepo>);
   commands.add("profile_review_decide", profile_review_decide, lib::arg<std::string>("id"),
                lib::optional_arg<std::string>("value"), lib::app_handle, lib::state<db::DbRepo>,

@@ -16,13 +16,12 @@
 #include "lib/command_registry.h"
 #include "base/result.h"
 #include "profile_review/profile_review.h"
-#include "secrets/provider_credentials.h"
 
 namespace parlune::profile_review {
 
 Result<std::vector<ProfileReview>, lib::AppError> profile_review_generate(
     const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db, ipc::AppSessionState& sessions,
-    history_ai::HistoryWork& work, const secrets::ProviderCredentials& credentials);
+    history_ai::HistoryWork& work);
 Result<std::vector<ProfileReview>, lib::AppError> profile_review_list(const std::string& session_id,
                                                                       const db::DbRepo& db);
 // A text accepts the proposal with that text; none dismisses it.

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "ai/text/text_route.h"
-#include "assistant/config_store.h"
 #include "db/productivity/session_notes.h"
 #include "db/profile_review.h"
 #include "db/profiles.h"
 #include "db/sessions.h"
+#include "engines/text_engine.h"
 #include "json/writer.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
@@ -48,16 +47,6 @@ bool survives(const Draft& draft, profile::Profile& profile, const std::vector<d
 }
 
 // Ends when the token fires, whatever the provider does.
-Result<std::string, lib::AppError> collect_reply(ai::ChatStream stream, const rt::CancellationToken& token) {
-  std::string reply;
-  while (auto item = stream.next(token)) {
-    if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
-    reply += (*item)->text;
-    if (reply.size() > kMaxReplyBytes) return unexpected(lib::refusal(texts::kReplyTooLong));
-  }
-  return reply;
-}
-
 }  // namespace
 
 std::string review_request_data(const std::string& job_title, const std::string& notes,
@@ -80,8 +69,7 @@ Result<Output, lib::AppError> read_review_reply(std::string_view reply) {
   return std::move(*output);
 }
 
-Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::DbRepo& db, const lib::AppHandle& app,
-                                                                     const secrets::ProviderCredentials& credentials,
+Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::DbRepo& db, lib::AppHandle& app,
                                                                      const std::string& session_id,
                                                                      const rt::CancellationToken& token) {
   auto session = lib::map_storage_result(db::get_session(db, session_id));
@@ -112,20 +100,17 @@ Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::D
   std::string data = review_request_data(profile.jobTitle, profile.notes, profile.resumeDigest, sent);
   if (data.size() > kMaxRequestBytes) return unexpected(lib::refusal(texts::kContextTooLarge));
 
-  auto config = assistant::load_assistant_config(db, app);
-  if (!config) return unexpected(std::move(config.error()));
-  auto models = ai::parse_model_config(ai::shipped_model_config());
-  if (!models) return unexpected(lib::refusal(texts::kInvalidConfiguration));
-  auto route = ai::text::choose_text_route(config->accessMode, *models, db, credentials);
-  if (!route) return unexpected(std::move(route.error()));
+  auto engine = engines::text_engine(app, token);
+  if (!engine) return unexpected(std::move(engine.error()));
 
   ai::ChatRequest request{.instructions = texts::kInstruction,
                           .messages = {ai::ChatMessage{.role = "user", .content = std::move(data)}},
                           .images = {},
-                          .model = route->model,
+                          .model = {},
                           .reasoning_effort = "low",
                           .max_output_tokens = kReviewOutputTokens};
-  auto reply = collect_reply(route->provider->stream_chat(std::move(request), token), token);
+  auto reply = engines::complete_text(*engine, std::move(request), kMaxReplyBytes, token);
+  if (!reply && reply.error() == engines::reply_too_long_error()) return unexpected(lib::refusal(texts::kReplyTooLong));
   if (!reply) return unexpected(std::move(reply.error()));
   auto output = read_review_reply(*reply);
   if (!output) return unexpected(std::move(output.error()));

@@ -12,7 +12,6 @@
 #include "base/result.h"
 #include "profile_review/profile_review.h"
 #include "rt/cancellation_token.h"
-#include "secrets/provider_credentials.h"
 
 namespace parlune::profile_review {
 
@@ -31,8 +30,7 @@ std::string review_request_data(const std::string& job_title, const std::string&
 // The reply without a Markdown code fence, read as Output.
 Result<Output, lib::AppError> read_review_reply(std::string_view reply);
 
-Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::DbRepo& db, const lib::AppHandle& app,
-                                                                     const secrets::ProviderCredentials& credentials,
+Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::DbRepo& db, lib::AppHandle& app,
                                                                      const std::string& session_id,
                                                                      const rt::CancellationToken& token);
 

@@ -26,7 +26,6 @@ inline constexpr const char* kProfileNotFound = "Profile not found.";
 inline constexpr const char* kNoTranscript = "No saved microphone transcript is available for review.";
 inline constexpr const char* kContextTooLarge =
     "Selected profile and speech exceed the review context limit. Shorten the profile or review facts manually.";
-inline constexpr const char* kInvalidConfiguration = "Invalid AI configuration.";
 inline constexpr const char* kReplyTooLong = "Review response is too long.";
 inline constexpr const char* kReplyUnreadable = "AI review could not be read. Profile was not changed.";
 

@@ -2,10 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
-#include "account/support/web_link.h"
 #include "assistant/config_store.h"
 #include "interviews/record_checks.h"
+#include "lib/background_work.h"
 #include "lib/error_conversions.h"
+#include "net/web_link.h"
 #include "research/managed_research.h"
 #include "research/own_key_research.h"
 #include "research/research_texts.h"
@@ -17,9 +18,11 @@ namespace {
 
 using ReportResult = Result<CompanyResearchReport, lib::AppError>;
 
-// Removes the research's token whatever its outcome.
+// Removes the research's token whatever its outcome; the research is in the
+// app's background work meanwhile.
 struct RunningRelease {
   ResearchState& state;
+  lib::WorkEntry entry;
   ~RunningRelease() { state.running.lock()->reset(); }
 };
 
@@ -40,7 +43,7 @@ ReportResult company_research(const interviews::CompanyProfile& company, lib::Ap
     if (*running) return unexpected(research_error(texts::kAnotherRunning));
     *running = token;
   }
-  const RunningRelease release{*state};
+  const RunningRelease release{*state, lib::enter_app_work(app, lib::WorkKind::companyResearch, token)};
 
   auto credentials = app.states().find<secrets::ProviderCredentials>();
   auto account = app.states().find<account::AccountState>();
@@ -64,7 +67,7 @@ ReportResult company_research(const interviews::CompanyProfile& company, lib::Ap
 Result<void, lib::AppError> research_open_source(const std::string& url, platform::Launcher& launcher) {
   const auto address = https_source_address(url);
   if (!address) return unexpected(research_error(texts::kSourceNotHttps));
-  const auto opened = rt::try_run_blocking([&] { return account::open_web_link(launcher, *address); })
+  const auto opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, *address); })
                           .value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("A research source could not be opened: {}", opened.error());

@@ -30,12 +30,6 @@ inline constexpr const char* kAnswerTooLong = "Jawaban terlalu panjang. Pilih ja
 inline constexpr const char* kAnswerIncomplete =
     "Jawaban AI kosong atau belum lengkap. Transkrip tetap tersedia; tekan Jawab/Ringkas untuk mencoba lagi.";
 
-// The meeting's summary backlog.
-inline constexpr const char* kBacklogStalled =
-    "Ringkasan rapat tertunda terlalu lama. Sesi dihentikan agar antrean tidak membesar. "
-    "Periksa koneksi AI dan riwayat transkrip.";
-inline constexpr const char* kCorrectionTooLarge = "Koreksi melebihi kapasitas konteks rapat.";
-
 // Directions and corrections of the last utterance.
 inline constexpr const char* kNoUtterance = "Belum ada ucapan sumber.";
 inline constexpr const char* kSteerRefused = "Ucapan sudah berubah atau AI belum siap. Pilih ucapan terbaru dahulu.";

@@ -8,12 +8,10 @@
 
 #include "base/private_file.h"
 #include "base/sha256.h"
-#include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
-#include "local_stt/model_downloads.h"
+#include "lib/background_work.h"
 #include "net/http_client.h"
 #include "platform/update_installer.h"
-#include "research/research_state.h"
 #include "rt/task_pool.h"
 #include "updates/update_check.h"
 #include "updates/update_texts.h"
@@ -107,9 +105,7 @@ Result<std::string, std::string> download(lib::AppHandle& app, UpdateState& stat
 }
 
 void cancel_other_work(lib::AppHandle& app) {
-  if (auto history = app.states().find<history_ai::HistoryWork>()) history_ai::cancel_history_work(*history);
-  if (auto research = app.states().find<research::ResearchState>()) research::cancel_company_research(*research);
-  if (auto downloads = app.states().find<local_stt::LocalModelDownloads>()) local_stt::cancel_model_download(*downloads);
+  lib::cancel_app_work(app, {lib::WorkKind::historyUpdate, lib::WorkKind::companyResearch, lib::WorkKind::modelDownload});
 }
 
 // Up to the hand-over; true when the system accepted the file.

@@ -81,17 +81,17 @@ TEST_F(ReadinessTest, FeatureChecksTurnSwitchesIntoProviderErrors) {
 }  // namespace
 }  // namespace parlune::account
 
-#include "account/managed/managed_session.h"
+#include "engines/session_engines.h"
 
 namespace parlune::account {
 namespace {
 
 TEST_F(ReadinessTest, ASessionOnTheManagedServiceGetsEnginesThatAnswerAndTranscribe) {
-  EXPECT_EQ(prepare_managed_session(state_).error(), account_error(AccountErrorKind::SignedOut));
+  EXPECT_EQ(engines::prepare_managed_session(state_).error(), account_error(AccountErrorKind::SignedOut));
   sign_in();
-  auto engines = prepare_managed_session(state_);
-  ASSERT_TRUE(engines) << engines.error().kind;
-  auto stream = engines->answers->stream_chat(
+  auto managed = engines::prepare_managed_session(state_);
+  ASSERT_TRUE(managed) << managed.error().kind;
+  auto stream = managed->answers->stream_chat(
       ai::ChatRequest{.instructions = "Jawab.", .messages = {ai::ChatMessage{"user", "Halo"}}}, {});
   std::string text;
   while (auto item = stream.next()) {
@@ -99,7 +99,7 @@ TEST_F(ReadinessTest, ASessionOnTheManagedServiceGetsEnginesThatAnswerAndTranscr
     text += (*item)->text;
   }
   EXPECT_EQ(text, "Halo dunia");
-  auto heard = engines->transcription->transcribe(
+  auto heard = managed->transcription->transcribe(
       ai::TranscriptionRequest{.wav = std::make_shared<const std::vector<std::uint8_t>>(4, 0), .duration_ms = 2500}, {});
   ASSERT_TRUE(heard);
   EXPECT_EQ(heard->text, "Saya siap memulai wawancara.");

@@ -24,6 +24,7 @@ class SignOutWork : protected test::WithManagedService, public ::testing::Test {
     rt::CancellationToken history;
     rt::CancellationToken research;
     session::SessionCommandReceiver session;
+    std::vector<lib::WorkEntry> entries;  // each job in the app's background work
   };
 
   void SetUp() override {
@@ -43,7 +44,11 @@ class SignOutWork : protected test::WithManagedService, public ::testing::Test {
     const rt::CancellationToken researching;
     *research->running.lock() = researching;
     EXPECT_TRUE(db::create_session(app.db.repo(), kSessionId, "p", "Wawancara", true, 1, std::nullopt));
-    return Running{*analysis, history, researching, app.start_session(kSessionId)};
+    std::vector<lib::WorkEntry> entries;
+    entries.push_back(app.background->enter(lib::WorkKind::jobAnalysis, *analysis));
+    entries.push_back(app.background->enter(lib::WorkKind::historyUpdate, history));
+    entries.push_back(app.background->enter(lib::WorkKind::companyResearch, researching));
+    return Running{*analysis, history, researching, app.start_session(kSessionId), std::move(entries)};
   }
   bool session_ended() {
     auto row = db::get_session(app.db.repo(), kSessionId);
@@ -79,6 +84,17 @@ TEST_F(SignOutWork, TheServiceStopsEverythingAndEndsTheSessionFirst) {
   EXPECT_TRUE(session_ended());
   EXPECT_FALSE(signed_in());
   EXPECT_EQ(service.requests("/v1/auth/logout").size(), 1u);
+}
+
+TEST_F(SignOutWork, AnUnreadableConfigurationStillStopsTheAnalysisAndNothingElse) {
+  app.db.exec(R"(INSERT OR REPLACE INTO settings(key, value) VALUES ('assistant_config', '{"accessMode":'))");
+  const auto running = start_work();
+  EXPECT_EQ(app.call("account_logout").body, R"({"code":"PreferencesInvalid","messageId":"error.preferences_invalid"})");
+  EXPECT_TRUE(running.analysis.is_cancelled());
+  EXPECT_FALSE(running.history.is_cancelled());
+  EXPECT_FALSE(running.research.is_cancelled());
+  EXPECT_FALSE(session_ended());
+  EXPECT_TRUE(signed_in());
 }
 
 TEST_F(SignOutWork, AnEndThatCannotBeStoredKeepsTheUserSignedIn) {

@@ -129,5 +129,45 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
   EXPECT_EQ(run.code, 0) << run.errors;
 }
 
+// Click-through lets a real click pass to what is under the overlay, and the
+// docked tab sits at the monitor's edge; both photographed.
+TEST(OverlayPage, ClickThroughAndTheDockedTab) {
+  gtk_init(nullptr, nullptr);
+  SetUpUserDesktop user;
+  ASSERT_TRUE(user.seeded());
+  LinuxDesktop& desktop = user.desktop();
+  PageDriver settings(desktop.desktop().windows, "settings");
+  PageDriver overlay(desktop.desktop().windows, "overlay");
+  const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "overlay";
+  std::filesystem::create_directories(shots);
+  const auto run = run_program_with(desktop, settings, [&](std::string& failure) {
+    settings.wait_for("document.querySelector('.settings-shell')");
+    settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
+    overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
+    overlay.evaluate("window.__clicks = 0; addEventListener('pointerdown', () => window.__clicks++, true); return true;");
+    const auto set_click_through = [&](bool on) {
+      overlay.evaluate(std::string("await window.__PARLUNE_BRIDGE__.invoke('set_window_mode', {clickThrough: ") +
+                       (on ? "true" : "false") + "}); return true;");
+    };
+    const auto click_surface = [] { test::run_program({"xdotool", "mousemove", "900", "200", "click", "1"}); };
+    // The click let through comes before the one taken, so one counted click
+    // shows the first went past the page.
+    set_click_through(true);
+    click_surface();
+    set_click_through(false);
+    click_surface();
+    overlay.wait_for("window.__clicks > 0");
+    if (const int clicks = overlay.evaluate("return window.__clicks;").get<int>(); clicks != 1) {
+      failure += "the page took " + std::to_string(clicks) + " clicks of two, one through click-through\n";
+    }
+
+    overlay.evaluate("await window.__PARLUNE_BRIDGE__.invoke('set_overlay_docked', {docked: true}); return true;");
+    overlay.wait_for("document.querySelector('.overlay-docked-tab') && window.innerWidth === 28 && window.innerHeight === 64");
+    test::run_program({"import", "-window", "root", (shots / "overlay-docked-screen.png").string()});
+  });
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
+}
+
 }  // namespace
 }  // namespace parlune::platform::linux_desktop

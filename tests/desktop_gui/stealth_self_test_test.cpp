@@ -1,7 +1,8 @@
 // The capture-protection self-test with a real GTK overlay window on the X
 // server: a fixture overlay page paints the marker when asked and confirms
 // through the real bridge; the screen is captured over XCB. X11 cannot keep
-// the window out of the picture, so the test fails loudly, as it must.
+// the window out of the picture, so the test says in plain words that the
+// pattern showed, and no retry notice comes.
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@
 #include "platform/memory/desktop.h"
 #include "support/temp_database.h"
 #include "page_driver.h"
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -55,7 +56,7 @@ constexpr const char* kOverlayPage = R"html(<!doctype html><html><head><meta cha
 <div id="marker" style="display:none;position:fixed;left:40px;top:40px;width:64px;height:64px;background:rgb(255,18,142)"></div>
 </body></html>)html";
 
-TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestFailsLoudly) {
+TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
   gtk_init(nullptr, nullptr);
   test::TempFolder storage;
   GtkWindowHost windows(storage.path());
@@ -98,7 +99,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestFailsLoudly) {
       PageDriver page(windows, "overlay");
       page.wait_for("window.__ready === true");  // painted frames need a shown window
       rt::run_on_ui(windows.ui(), [&] { (void)windows.window("overlay")->hide(); });
-      result = vision::stealth_self_test(*app, *state);
+      result = os::stealth_self_test(*app, *state);
       seen = page.evaluate("return window.__seen;");
       visible_after = rt::run_on_ui(windows.ui(), [&] { return windows.window("overlay")->is_visible().value_or(true); });
       windows.ui().post([&] { windows.exit(0); });
@@ -109,12 +110,8 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestFailsLoudly) {
   ASSERT_TRUE(code);
   ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(*result) << lib::app_error_text(result->error());
-  EXPECT_EQ(**result, (vision::StealthTestResult{false, vision::kMarkerSeen}));
-  // The protection error comes from the UI thread's show, in its own time.
+  EXPECT_EQ(**result, (vision::StealthTestResult{false, os::kSeenWithoutProtection}));
   ASSERT_TRUE(seen.is_array());
-  auto protection = std::find(seen.begin(), seen.end(), "capture-protection-error");
-  ASSERT_NE(protection, seen.end());
-  seen.erase(protection);
   EXPECT_EQ(seen, (nlohmann::json{"showStealthPattern", "hideStealthPattern", "systemAlert:stealthFailed"}));
   EXPECT_FALSE(visible_after);
   os::overlay_stealth_flag().store(false);

@@ -23,6 +23,7 @@
 #include "base/clock.h"
 #include "platform/command_arguments.h"
 #include "platform/page_call.h"
+#include "platform/platform_facts.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
 #include "os/shortcuts.h"
@@ -906,7 +907,10 @@ void HostServer::serve_bootstrap(const httplib::Request& request, httplib::Respo
     response.set_content("unknown window label", kText);
     return;
   }
-  const nlohmann::json config{{"endpoint", origin_}, {"token", token_}, {"label", window}};
+  const nlohmann::ordered_json config{{"endpoint", origin_},
+                                      {"token", token_},
+                                      {"label", window},
+                                      {"platform", platform::platform_facts(app_->desktop().windows)}};
   response.set_content("window.__PARLUNE_IPC__ = Object.freeze(" + config.dump() + ");\n", "text/javascript");
 }
 

@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
   if (const char* build = std::getenv("PARLUNE_TEST_OS_BUILD"); build != nullptr && *build != '\0') {
     app->memory().os_version.set(platform::OsVersion{10, 0, static_cast<std::uint32_t>(std::strtoul(build, nullptr, 10))});
   }
+  if (const char* protection = std::getenv("PARLUNE_TEST_CAPTURE_PROTECTION"); protection != nullptr) {
+    app->memory().windows.set_capture_exclusion(std::string_view(protection) != "0");
+  }
   // Provider keys go to the loopback servers named in the environment; the
   // set-up keeps this one instead of its own facing the real services.
   app->states().add(std::make_shared<secrets::ProviderCredentials>(

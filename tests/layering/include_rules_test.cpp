@@ -31,25 +31,32 @@ fs::path rules_without_exceptions(const fs::path& dir) {
 }
 
 // The fixture tree breaks each rule of the real rules file once (and keeps
-// one allowed include beside each broken one).
+// one allowed include beside each broken one): each tier's reach, a command
+// file below its folder's top, a folder circle inside an acyclic tier, a
+// folder no tier lists, and the POSIX and desktop headers.
 TEST(IncludeRulesTest, FixtureTreeBreaksEachRuleOnce) {
   test::TempDir dir;
   const auto result = check_includes(PARLUNE_LAYERING_FIXTURE, rules_without_exceptions(dir.path()));
   ASSERT_EQ(result.error, "");
   EXPECT_THAT(described(result),
-              ElementsAre(R"(alpha/logic.h:2: includes "lifecycle/setup.h": feature may include base json rt records net platform record_headers db lib)",
-                          R"(alpha/logic.h:3: includes "beta/beta_commands.h": a feature's *_commands.h belongs to its own folder)",
-                          R"(alpha/thing.h:3: includes "alpha/logic.h": record_headers may include base json records platform)",
+              ElementsAre(R"(account/session.h:3: includes "practice/drill.h": account may include base json rt records net platform record_headers db leaf_errors lib services)",
+                          R"(ai/logic.h:2: includes "lifecycle/setup.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
+                          R"(ai/logic.h:3: includes "profile/profile_commands.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
+                          R"(ai/thing.h:3: includes "ai/logic.h": record_headers may include base json records platform)",
                           R"(base/reaches_up.h:2: includes "json/value.h": base may include nothing)",
-                          R"(db/store.h:3: includes "alpha/logic.h": db may include base rt json records record_headers)",
+                          R"(db/store.h:3: includes "ai/logic.h": db may include base rt json records record_headers)",
                           R"(json/value.h:3: includes "rt/pool.h": json may include base)",
-                          R"(lib/frame.h:2: includes "lifecycle/setup.h": lib may include anything but top)",
+                          R"(lib/frame.h:2: includes "lifecycle/setup.h": lib may include base json rt records net platform record_headers db leaf_errors)",
                           R"(net/http.h:3: includes "json/value.h": net may include base rt)",
-                          R"(platform/linux/window_parts.h:2: includes "alpha/logic.h": platform_linux may include base rt json platform)",
+                          R"(net/http.h:4: includes <unistd.h>: only base and platform and platform_linux include unistd.h)",
+                          R"(platform/linux/window_parts.h:2: includes "ai/logic.h": platform_linux may include base rt json platform)",
                           R"(platform/window.h:2: includes <gtk/gtk.h>: only platform_linux includes gtk/)",
                           R"(platform/window.h:3: includes "lib/frame.h": platform may include base rt json)",
+                          R"(profile/profile_commands.h:3: includes "ai/ai_commands.h": a *_commands.h belongs to its own folder)",
                           R"(records/record.h:3: includes "net/http.h": records may include base json)",
-                          R"(rt/pool.h:3: includes "records/record.h": rt may include base)"));
+                          R"(rt/pool.h:3: includes "records/record.h": rt may include base)",
+                          R"(scratch/new_thing.h:2: includes "base/ground.h": unlisted may include nothing)",
+                          R"(ai/logic.h:4: includes "profile/facts.h": services is acyclic, but ai/ profile/ include each other)"));
 }
 
 TEST(IncludeRulesTest, ExceptionLetsOneIncludeStandAndMustStayNeeded) {
@@ -78,6 +85,8 @@ TEST(IncludeRulesTest, RulesFileFaultsAreReportedNotSkipped) {
       {"layer base base/\nmay base anything but\n", "RULES:2: not a rule: may base anything but"},
       {"layer base base/\nmay base anything but top\n", "RULES: unknown layer \"top\""},
       {"layer base\n", "RULES:1: not a rule: layer base"},
+      {"layer base base/\nacyclic bsae\n", "RULES:2: unknown layer \"bsae\""},
+      {"layer base base/\nacyclic base base\n", "RULES:2: not a rule: acyclic base base"},
       {"lyer base base/\n", "RULES:1: not a rule: lyer base base/"},
   };
   test::TempDir dir;

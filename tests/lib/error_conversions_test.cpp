@@ -79,8 +79,6 @@ TEST(ErrorConversions, FixedKindConversions) {
       {internal_error(), R"({"code":"Internal","messageId":"error.internal"})"},
       {account_storage_error(), R"({"code":"Storage","messageId":"error.account.Storage"})"},
       {account_response_error(), R"({"code":"Response","messageId":"error.account.Response"})"},
-      {invalid_preset_error(),
-       R"({"code":"Validation","messageId":"error.internal","details":"Preset tidak valid."})"},
   });
 }
 

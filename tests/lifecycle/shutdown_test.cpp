@@ -147,11 +147,12 @@ TEST_F(Shell, ClosingTheMainWindowHidesItWhileAnotherWindowShows) {
 TEST_F(Shell, ShutdownCancelsTheRunningHistoryJob) {
   auto work = desktop.app().states().find<history_ai::HistoryWork>();
   ASSERT_TRUE(work);
-  const rt::CancellationToken job;
-  *work->job.lock() = job;
+  auto job = history_ai::HistoryWorkClaim::claim(*work, *work->job.lock(),
+                                                 desktop.app().states().find<lib::BackgroundWork>().get());
+  ASSERT_TRUE(job);
   begin_shutdown(desktop.app());
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
-  EXPECT_TRUE(job.is_cancelled());
+  EXPECT_TRUE(job->token().is_cancelled());
 }
 
 TEST_F(Shell, ShutdownStopsTheRemindersBeforeTheSessionAndEndsImports) {

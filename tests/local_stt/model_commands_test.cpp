@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "lifecycle/shutdown.h"
+#include "lib/background_work.h"
 #include "local_stt/commands.h"
 #include "local_stt/cpu_support.h"
 #include "local_stt/model_deletion.h"
@@ -32,6 +33,7 @@ class LocalModelCommands : public ::testing::Test {
     app->set_app_data_folder(data.path());
     app->states().add(downloads);
     app->states().add(session);
+    app->states().add(std::make_shared<lib::BackgroundWork>());
     // The publisher: its file path redirects to storage on the same https peer.
     publisher.get("/ggerganov/whisper.cpp/resolve/.*", [this](const PeerRequest& request, httplib::Response& response) {
       response.status = 302;

@@ -68,7 +68,7 @@ TEST_F(WindowModes, ProtectionTheDesktopCannotGiveIsReportedNotClaimed) {
 TEST_F(WindowModes, AnUnconfirmedProtectionIsAFailure) {
   ASSERT_TRUE(overlay().show());
   overlay().ignore_capture_requests(true);
-  EXPECT_EQ(apply({.stealth = true}).error().details, "Windows did not confirm the requested capture mode");
+  EXPECT_EQ(apply({.stealth = true}).error().details, "the window system did not confirm the requested capture mode");
 }
 
 TEST_F(WindowModes, OpacityIsClampedAndStoredInItsShortestForm) {

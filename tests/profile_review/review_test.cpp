@@ -9,6 +9,7 @@
 #include "profile_review/review_texts.h"
 #include "support/db_seed.h"
 #include "support/fake_ai_server.h"
+#include "support/fake_managed_service.h"
 #include "support/settings_app.h"
 
 namespace parlune::profile_review {
@@ -167,6 +168,42 @@ TEST_F(ProfileReviews, GroqUsesItsTextModelWithoutFallback) {
   EXPECT_EQ(body["max_completion_tokens"], 1000);
   EXPECT_EQ(body["messages"][0]["content"], texts::kInstruction);
   EXPECT_EQ(requests[0].header("Authorization"), "Bearer gsk-test");
+}
+
+// The managed route, as a signed-in user of the service.
+class ManagedProfileReviews : protected test::WithManagedService, public ProfileReviews {
+ protected:
+  void SetUp() override {
+    ProfileReviews::SetUp();
+    app.db.exec(R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"accessMode":"managedPreview"}'))");
+    app.app->states().add(account);
+  }
+  std::shared_ptr<account::AccountState> account = test::signed_in_account(service, app.store);
+};
+
+TEST_F(ManagedProfileReviews, TheServiceReviewsAndItsRefusalsArriveAsTheirErrors) {
+  const std::string reply =
+      nlohmann::json{{"suggestions", {draft("notes", "", "Ran Kafka clusters.", "ran Kafka clusters", mine)}}}.dump();
+  service.state().answer_pieces = {reply.substr(0, 10), reply.substr(10)};
+  const auto answered = generate();
+  ASSERT_EQ(answered.kind, CommandAnswer::Kind::Json) << answered.body;
+  EXPECT_EQ(nlohmann::json::parse(answered.body)[0]["after"], "Ran Kafka clusters.");
+  const auto sent = service.requests("/v1/ai/answers");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + service.access_tokens().back());
+  const auto body = nlohmann::json::parse(sent[0].body);
+  EXPECT_EQ(body["instructions"], texts::kInstruction);
+  EXPECT_NE(body["messages"][0]["content"].get<std::string>().find("I ran Kafka clusters at Acme"), std::string::npos);
+  EXPECT_TRUE(server.requests(test::kResponses).empty());
+
+  service.answer("/v1/ai/answers", test::managed_error(401, "UNAUTHORIZED"));
+  EXPECT_EQ(generate(), (CommandAnswer{CommandAnswer::Kind::Failure,
+                                       R"({"code":"Unauthorized","messageId":"error.unauthorized"})"}));
+  service.state().capabilities["aiEnabled"] = false;
+  EXPECT_EQ(nlohmann::json::parse(generate().body)["code"], "ManagedUnavailable");
+  EXPECT_EQ(service.requests("/v1/ai/answers").size(), 2u);
+  EXPECT_EQ(pending().size(), 1u);
+  EXPECT_FALSE(app.history_work->running());
 }
 
 TEST_F(ProfileReviews, OneReviewAtATimeCancelledThroughTheHistorySlot) {

@@ -11,7 +11,7 @@
 #include "support/screen_images.h"
 #include "support/x_painted_screen.h"
 #include "vision/capture.h"
-#include "vision/stealth_test.h"
+#include "os/stealth_test.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -69,7 +69,7 @@ TEST(XcbScreenCapture, CapturesExactOpaquePixelsThroughSharedMemoryAndTheCoreReq
         EXPECT_EQ(image->width, 1920u);
         EXPECT_EQ(image->height, 1080u);
         EXPECT_EQ(test::max_channel_difference(*image, picture), 0) << path;
-        EXPECT_TRUE(vision::find_marker_block(*image));
+        EXPECT_TRUE(os::find_marker_block(*image));
       }
       // One segment, already removed, lives as long as the capture object.
       EXPECT_EQ(own_segments(), shared ? 1 : 0) << path;

@@ -217,7 +217,7 @@ TEST_F(SecretCommands, KeyPortalOpensTheProvidersKeyPage) {
             (std::vector<std::string>{"https://platform.openai.com/api-keys", "https://console.groq.com/keys"}));
   launcher->fail_with("no browser");
   EXPECT_EQ(call("open_key_portal", {{"provider", "groq"}}),
-            failure(R"({"code":"Browser","messageId":"error.internal"})"));
+            failure(R"({"code":"Browser","messageId":"error.internal","details":"https://console.groq.com/keys"})"));
 }
 
 }  // namespace

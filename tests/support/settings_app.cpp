@@ -16,6 +16,7 @@ SettingsApp::SettingsApp(std::optional<secrets::ProviderOrigins> origins) {
   app->states().add(guide);
   app->states().add(history_work);
   app->states().add(analysis_work);
+  app->states().add(background);
   app->states().add(cv_grant);
   app->states().add(cv_imports);
   app->set_executable_folder(executable_folder_.path());

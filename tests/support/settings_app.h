@@ -12,6 +12,7 @@
 #include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "job_analysis/analysis_work.h"
+#include "lib/background_work.h"
 #include "lib/command_registry.h"
 #include "platform/memory/memory_credential_store.h"
 #include "profile/cv_file_grant.h"
@@ -50,6 +51,7 @@ class SettingsApp {
   std::shared_ptr<guide::GuideState> guide = std::make_shared<guide::GuideState>();
   std::shared_ptr<history_ai::HistoryWork> history_work = std::make_shared<history_ai::HistoryWork>();
   std::shared_ptr<job_analysis::AnalysisWork> analysis_work = std::make_shared<job_analysis::AnalysisWork>();
+  std::shared_ptr<lib::BackgroundWork> background = std::make_shared<lib::BackgroundWork>();
   std::shared_ptr<profile::CvFileGrant> cv_grant = std::make_shared<profile::CvFileGrant>();
   // No program to read a PDF in: these tests import other files.
   std::shared_ptr<profile::CvImports> cv_imports = std::make_shared<profile::CvImports>(profile::PdfTextChild{});

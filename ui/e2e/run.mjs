@@ -75,7 +75,7 @@ const pages = [
       "session_list", "set_unsaved_changes", "social_links", "updates_status",
     ],
   },
-  { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
+  { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "get_session_metrics", "get_window_mode", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
 ];
 
 const browser = await launchChromium();

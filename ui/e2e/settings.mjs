@@ -4,7 +4,8 @@
 //
 //   node e2e/settings.mjs <parlune_test_host> <screenshot folder>
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { startProviderPeer, startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
@@ -471,6 +472,48 @@ await check("agenda: a plan created for a profile, duplicated and deleted", asyn
     await context.close();
   } finally {
     await host.stop();
+  }
+});
+
+await check("capture protection the desktop cannot give: every switch off and disabled with its reason, no offer, the stored choice kept", async () => {
+  const data = mkdtempSync(path.join(tmpdir(), "parlune-e2e-"));
+  try {
+    // Chosen where the desktop protects, then opened on one that cannot.
+    const protecting = await startSetUpTestHost(hostBinary, { env, data });
+    assert((await protecting.invoke("set_window_mode", { stealth: true })).json?.stealth === true, "stealth not set");
+    await protecting.stop();
+    const host = await startTestHost(hostBinary, { env: { ...env, PARLUNE_TEST_CAPTURE_PROTECTION: "0" }, data });
+    try {
+      for (const [locale, reason, settingsName] of [
+        ["en-US", "Not available on this desktop: screen shares and recordings show this window.", "Settings"],
+        ["id-ID", "Tidak tersedia di desktop ini: berbagi layar dan rekaman tetap menampilkan jendela ini.", "Pengaturan"],
+      ]) {
+        const { page, context, problems } = await openSettings(host, { locale, stealthPrompt: true });
+        await page.locator('[data-guide-page="dashboard"]').waitFor();
+        await page.locator(".header-stealth").waitFor();
+        assert(!(await page.getByRole("dialog").isVisible()), "the stealth offer was shown");
+        const header = page.locator(".header-stealth [role=switch]");
+        assert(!(await header.isChecked()) && (await header.isDisabled()), "the header switch claims or offers protection");
+        assert((await page.locator(".header-stealth").getAttribute("title")) === reason, "the header gives no reason");
+        await page.screenshot({ path: path.join(shots, `settings-unprotected-dashboard-${locale}.png`) });
+        await openSection(page, "appearance", settingsName);
+        const panel = page.locator("#settings-panel-appearance");
+        await panel.getByText(reason).first().waitFor();
+        assert((await panel.getByText(reason).count()) === 2, "each protection switch gives the reason once");
+        for (const toggle of await panel.locator("[role=switch]").all()) {
+          if (!/stealth/i.test((await toggle.getAttribute("aria-label")) ?? "")) continue;
+          assert(!(await toggle.isChecked()) && (await toggle.isDisabled()), "a section switch claims or offers protection");
+        }
+        await page.screenshot({ path: path.join(shots, `settings-unprotected-appearance-${locale}.png`) });
+        assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+        await context.close();
+      }
+      assert(setting(host.database, "window_stealth") === true, "the stored choice was changed");
+    } finally {
+      await host.stop();
+    }
+  } finally {
+    rmSync(data, { recursive: true, force: true });
   }
 });
 

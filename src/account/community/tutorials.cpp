@@ -4,8 +4,8 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
-#include "account/support/web_link.h"
 #include "base/uuid.h"
+#include "net/web_link.h"
 #include "rt/task_pool.h"
 #include "updates/updater.h"
 
@@ -36,7 +36,7 @@ Result<void, lib::AppError> tutorial_open(AccountState& state, platform::Launche
   const auto origin = updates::update_origin();
   if (!origin) return unexpected(account_error(AccountErrorKind::Network));
   const std::string page = *origin + "/tutorials.html?id=" + std::string(id);
-  const bool opened = rt::try_run_blocking([&] { return open_web_link(launcher, page).has_value(); }).value_or(false);
+  const bool opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, page).has_value(); }).value_or(false);
   if (!opened) return unexpected(account_error(AccountErrorKind::Network));
   return {};
 }

@@ -10,15 +10,15 @@
 #include "account/wipe_sign_out.h"
 #include "account/fetch_status.h"
 #include "account/google/google_start.h"
-#include "account/support/web_link.h"
 #include "base/joined_text.h"
 #include "base/sha256.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
 #include "net/form_urlencoded.h"
-#include "net/loopback_listener.h"
 #include "net/url.h"
+#include "net/web_link.h"
+#include "platform/loopback_listener.h"
 #include "rt/task_pool.h"
 
 namespace parlune::account {
@@ -108,7 +108,7 @@ Pkce make_pkce() {
 
 Result<AccountStatus, lib::AppError> account_google(AccountState& state, platform::Launcher& launcher,
                                                     lib::AppHandle& app, const std::string& window_label) {
-  auto listener = net::LoopbackListener::bind();
+  auto listener = platform::LoopbackListener::bind();
   if (!listener) return unexpected(google_error());
   const auto attempt_state = base::new_uuid_v4();
   const auto pkce = make_pkce();
@@ -138,7 +138,7 @@ Result<AccountStatus, lib::AppError> account_google(AccountState& state, platfor
   if (!address) return unexpected(google_error());
   CallbackOutcome outcome = NoCode{};
   const bool opened =
-      rt::try_run_blocking([&] { return open_web_link(launcher, *address).has_value(); }).value_or(false);
+      rt::try_run_blocking([&] { return net::open_web_link(launcher, *address).has_value(); }).value_or(false);
   if (!opened) {
     outcome = account_error(AccountErrorKind::Browser);
   } else {
@@ -150,10 +150,10 @@ Result<AccountStatus, lib::AppError> account_google(AccountState& state, platfor
           outcome = parse_google_callback(*request, attempt_state);
           return !std::holds_alternative<NoCode>(outcome);
         },
-        kReply, attempt, deadline, net::ListenerLimits{.read = limits.callback_read, .write = limits.callback_write});
-    if (end == net::LoopbackListener::End::Cancelled) outcome = account_error(AccountErrorKind::GoogleCancelled);
-    if (end == net::LoopbackListener::End::TimedOut) outcome = account_error(AccountErrorKind::GoogleTimeout);
-    if (end == net::LoopbackListener::End::Failed) outcome = google_error();
+        kReply, attempt, deadline, platform::ListenerLimits{.read = limits.callback_read, .write = limits.callback_write});
+    if (end == platform::LoopbackListener::End::Cancelled) outcome = account_error(AccountErrorKind::GoogleCancelled);
+    if (end == platform::LoopbackListener::End::TimedOut) outcome = account_error(AccountErrorKind::GoogleTimeout);
+    if (end == platform::LoopbackListener::End::Failed) outcome = google_error();
   }
 
   auto held = lock_account(state);

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "account/account_request.h"
-#include "account/support/web_link.h"
 #include "db/settings.h"
 #include "lib/error_conversions.h"
+#include "net/web_link.h"
 #include "rt/task_pool.h"
 
 namespace parlune::account {
@@ -83,7 +83,7 @@ Result<void, lib::AppError> social_open(const db::DbRepo& repo, platform::Launch
                                                     : nullptr;
   if (link == nullptr) return unexpected(account_error(AccountErrorKind::SocialLink));
   if (auto checked = validate_social_link(service, *link); !checked) return unexpected(std::move(checked.error()));
-  const bool opened = rt::try_run_blocking([&] { return open_web_link(launcher, *link).has_value(); }).value_or(false);
+  const bool opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, *link).has_value(); }).value_or(false);
   if (!opened) return unexpected(account_error(AccountErrorKind::SocialBrowser));
   return {};
 }

@@ -4,7 +4,8 @@ namespace parlune::ai {
 
 ProviderError credential_failure(const secrets::CredentialError& error) {
   using Kind = secrets::CredentialError::Kind;
-  if (error.kind == Kind::NoApiKey || error.kind == Kind::Unauthorized) return ProviderError::unauthorized();
+  if (error.kind == Kind::NoApiKey) return ProviderError::no_api_key(error.provider);
+  if (error.kind == Kind::Unauthorized) return ProviderError::unauthorized();
   return ProviderError::network(secrets::display(error));
 }
 

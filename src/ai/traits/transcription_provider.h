@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "ai/provider_error.h"
+#include "ai/traits/transcription_engine.h"
 #include "audio/capture_kind.h"
 #include "base/result.h"
-#include "preferences/app_preferences.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::ai {
-
-using preferences::TranscriptionEngine;
 
 struct TranscriptionRequest {
   std::vector<std::string> glossary_terms{};  // domain terms to recognise

@@ -5,7 +5,7 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-// The body of the script's function; LABEL and SECRET are its constants.
+// The body of the script's function; LABEL, SECRET and PLATFORM are its constants.
 constexpr std::string_view kScript = R"js(
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.parlune;
   if (!handler) return;
@@ -79,6 +79,7 @@ constexpr std::string_view kScript = R"js(
 
   const bridge = Object.freeze({
     invoke,
+    platform: Object.freeze(PLATFORM),
     listen: (event, handle, target) => Promise.resolve(subscribe(String(event), handle, target)),
     registerCallback(handle) {
       const id = nextCallbackId++;
@@ -112,9 +113,10 @@ constexpr std::string_view kScript = R"js(
 
 }  // namespace
 
-std::string bridge_script(std::string_view window_label, std::string_view secret) {
+std::string bridge_script(std::string_view window_label, std::string_view secret, const nlohmann::ordered_json& platform) {
   return "(() => {\n  \"use strict\";\n  const LABEL = " + nlohmann::json(std::string(window_label)).dump() +
-         ";\n  const SECRET = " + nlohmann::json(std::string(secret)).dump() + ";\n" + std::string(kScript) + "})();\n";
+         ";\n  const SECRET = " + nlohmann::json(std::string(secret)).dump() + ";\n  const PLATFORM = " +
+         platform.dump() + ";\n" + std::string(kScript) + "})();\n";
 }
 
 }  // namespace parlune::platform::linux_desktop

@@ -111,6 +111,13 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
   // The practice page plays its question audio without a click.
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_media_stream(settings, spec_.camera ? TRUE : FALSE);
+  // With software GL the compositor's shaders compile on the CPU at a page's
+  // first paint. An opaque page paints without the compositor instead; a
+  // translucent one keeps it (without, WebKit lays each repaint of a
+  // translucent region over the last) and is warmed while hidden.
+  if (!host_.gpu_compositing() && !spec_.transparent) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
@@ -159,6 +166,7 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
                    spec_.camera ? GINT_TO_POINTER(1) : nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkPageWindow*>(self)->on_page_committed();
+                     if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkPageWindow*>(self)->on_page_loaded();
                    }),
                    this);
   // Dropped files are taken here: the view's own drop would navigate to them.
@@ -235,7 +243,7 @@ void GtkPageWindow::apply_size_limits() {
 void GtkPageWindow::apply_input_shape() {
   GdkWindow* surface = gtk_widget_get_window(window_);
   if (surface == nullptr) return;
-  if (ignore_cursor_events_) {
+  if (ignore_cursor_events_ || warming_) {
     cairo_region_t* nothing = cairo_region_create();
     gdk_window_input_shape_combine_region(surface, nothing, 0, 0);
     cairo_region_destroy(nothing);
@@ -246,6 +254,7 @@ void GtkPageWindow::apply_input_shape() {
 
 Status GtkPageWindow::show() {
   return on_ui([&]() -> Status {
+    end_warm_up();
     gtk_widget_show(window_);
     gtk_window_present(GTK_WINDOW(window_));
     return {};
@@ -254,6 +263,7 @@ Status GtkPageWindow::show() {
 
 Status GtkPageWindow::show_without_activation() {
   return on_ui([&]() -> Status {
+    end_warm_up();
     GtkWindow* window = GTK_WINDOW(window_);
     const gboolean focus_on_map = gtk_window_get_focus_on_map(window);
     gtk_window_set_focus_on_map(window, FALSE);
@@ -265,6 +275,7 @@ Status GtkPageWindow::show_without_activation() {
 
 Status GtkPageWindow::hide() {
   return on_ui([&]() -> Status {
+    end_warm_up();
     gtk_widget_hide(window_);
     return {};
   });
@@ -302,7 +313,11 @@ Status GtkPageWindow::set_ignore_cursor_events(bool ignore) {
 
 Status GtkPageWindow::set_no_activate(bool no_activate) {
   return on_ui([&]() -> Status {
-    gtk_window_set_accept_focus(GTK_WINDOW(window_), !no_activate);
+    if (warming_) {
+      warm_accept_focus_ = !no_activate;  // taken up when the warm-up ends
+    } else {
+      gtk_window_set_accept_focus(GTK_WINDOW(window_), !no_activate);
+    }
     return {};
   });
 }
@@ -328,7 +343,7 @@ Status GtkPageWindow::destroy() {
 }
 
 Result<bool, std::string> GtkPageWindow::is_visible() {
-  return on_ui([&]() -> Result<bool, std::string> { return gtk_widget_get_visible(window_) != FALSE; });
+  return on_ui([&]() -> Result<bool, std::string> { return gtk_widget_get_visible(window_) != FALSE && !warming_; });
 }
 
 // No desktop on Linux can keep one window out of screen capture: nothing is
@@ -492,6 +507,8 @@ void GtkPageWindow::on_destroyed() {
 }
 
 void GtkPageWindow::on_configure() {
+  // The warm-up's map is no move or resize of the window.
+  if (warming_) return;
   int x = 0;
   int y = 0;
   int width = 0;
@@ -516,6 +533,59 @@ void GtkPageWindow::on_configure() {
 void GtkPageWindow::on_realize() { apply_input_shape(); }
 
 void GtkPageWindow::on_page_committed() { ++page_generation_; }
+
+void GtkPageWindow::on_page_loaded() {
+  const bool warm = spec_.transparent && !host_.gpu_compositing() && !warmed_ && !gtk_widget_get_visible(window_) &&
+                    gdk_screen_is_composited(gtk_widget_get_screen(window_));
+  if (warm) start_warm_up();
+}
+
+// The window is mapped fully transparent, taking no input or focus, until the
+// page has drawn two frames; then hidden again where it was.
+void GtkPageWindow::start_warm_up() {
+  warmed_ = true;
+  warming_ = true;
+  GtkWindow* window = GTK_WINDOW(window_);
+  warm_accept_focus_ = gtk_window_get_accept_focus(window);
+  warm_focus_on_map_ = gtk_window_get_focus_on_map(window);
+  int x = 0;
+  int y = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_move(window, x, y);  // placed where it is, not where the window manager would
+  gtk_window_set_accept_focus(window, FALSE);
+  gtk_window_set_focus_on_map(window, FALSE);
+  gtk_widget_set_opacity(window_, 0);
+  gtk_widget_show(window_);
+  apply_input_shape();
+  std::weak_ptr<GtkPageWindow> self = weak_from_this();
+  auto* kept = new std::weak_ptr<GtkPageWindow>(std::move(self));
+  webkit_web_view_call_async_javascript_function(
+      view_, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));", -1, nullptr, nullptr,
+      nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::weak_ptr<GtkPageWindow>> owner(static_cast<std::weak_ptr<GtkPageWindow>*>(data));
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+          g_object_unref(value);
+        }
+        auto window = owner->lock();
+        if (!window || !window->warming_ || window->window_ == nullptr) return;
+        window->end_warm_up();
+        gtk_widget_hide(window->window_);
+      },
+      kept);
+}
+
+// Back to the window's own opacity, input and focus; a show or hide during the
+// warm-up ends it first.
+void GtkPageWindow::end_warm_up() {
+  if (!warming_) return;
+  warming_ = false;
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_widget_set_opacity(window_, 1);
+  gtk_window_set_accept_focus(window, warm_accept_focus_);
+  gtk_window_set_focus_on_map(window, warm_focus_on_map_);
+  apply_input_shape();
+}
 
 void GtkPageWindow::on_files_dropped(std::vector<std::filesystem::path> paths, int x, int y) {
   nlohmann::json listed = nlohmann::json::array();

@@ -75,6 +75,7 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   void on_configure();
   void on_realize();
   void on_page_committed();
+  void on_page_loaded();
   void on_files_dropped(std::vector<std::filesystem::path> paths, int x, int y);
   void on_drag_over(int x, int y);
   void on_drag_leave();
@@ -84,6 +85,8 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   auto on_ui(F&& job);
   void emit_window_event(const char* name, nlohmann::json payload);
   void apply_input_shape();
+  void start_warm_up();
+  void end_warm_up();
   void apply_size_limits();
   double scale() const;
 
@@ -94,6 +97,12 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool ignore_cursor_events_ = false;
+  // A translucent page on software GL paints once, unseen, before its first
+  // show, so that show does not wait for the compositor's shaders.
+  bool warmed_ = false;
+  bool warming_ = false;
+  bool warm_accept_focus_ = true;
+  bool warm_focus_on_map_ = true;
   std::atomic<std::uint64_t> page_generation_{0};
   std::optional<Point> last_position_;
   std::optional<Size> last_size_;

@@ -9,6 +9,7 @@
 
 #include "json/writer.h"
 #include "platform/linux/gdk_monitor.h"
+#include "platform/linux/gl_renderer.h"
 #include "platform/linux/gtk_page_window.h"
 
 namespace parlune::platform::linux_desktop {
@@ -52,7 +53,7 @@ void serve_request(WebKitURISchemeRequest* request, gpointer host_pointer) {
 
 }  // namespace
 
-GtkWindowHost::GtkWindowHost(const std::filesystem::path& storage_folder) {
+GtkWindowHost::GtkWindowHost(const std::filesystem::path& storage_folder) : gpu_compositing_(detect_gpu_compositing()) {
   const std::string data = (storage_folder / "webview").string();
   const std::string cache = (storage_folder / "webview-cache").string();
   WebKitWebsiteDataManager* manager =

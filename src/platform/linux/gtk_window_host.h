@@ -38,6 +38,8 @@ class GtkWindowHost final : public WindowHost {
   Result<std::optional<Monitor>, std::string> primary_monitor() override;
   Status emit(std::string_view event, const nlohmann::ordered_json& payload,
               std::optional<std::string_view> target) override;
+  // X11 has no display affinity: every capture sees every window.
+  bool can_exclude_from_capture() const override { return false; }
   rt::UiDispatch& ui() override { return ui_; }
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override;
   void exit(int code) override;
@@ -50,6 +52,8 @@ class GtkWindowHost final : public WindowHost {
   bool take_call(platform::CommandCall&& call);
   Result<platform::ServedPage, std::string> serve(std::string_view path);
   void forget(GtkPageWindow* window);
+  // Whether the pages composite on the GPU: found once, when the host is made.
+  bool gpu_compositing() const { return gpu_compositing_; }
 
  private:
   GlibUiDispatch ui_;
@@ -59,6 +63,7 @@ class GtkWindowHost final : public WindowHost {
   WindowEventHandler event_handler_;
   CommandHook command_hook_;
   PageServer page_server_;
+  bool gpu_compositing_ = false;
   int exit_code_ = 0;
   bool running_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/linux/gtk_page_window.h"
 #include "platform/linux/gtk_window_host.h"
 #include "platform/linux/page_message.h"
+#include "platform/platform_facts.h"
 #include "platform/window_operations.h"
 #include "rt/oneshot.h"
 
@@ -135,7 +136,7 @@ PageBridge::PageBridge(GtkWindowHost& host, GtkPageWindow& window)
 
 WebKitUserContentManager* PageBridge::content_manager() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  const std::string script = bridge_script(window_.label(), secret_);
+  const std::string script = bridge_script(window_.label(), secret_, platform::platform_facts(host_));
   WebKitUserScript* bridge = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, bridge);

@@ -30,12 +30,13 @@ Monitor default_monitor() {
   return Monitor{"Memory-1", Rect{{0, 0}, {1920, 1080}}, Rect{{0, 0}, {1920, 1040}}, 1.0};
 }
 
-MemoryWindow::MemoryWindow(WindowSpec spec, std::optional<Monitor> monitor) {
+MemoryWindow::MemoryWindow(WindowSpec spec, std::optional<Monitor> monitor, bool capture_exclusion)
+    : capture_exclusion_(capture_exclusion) {
   state_.spec = std::move(spec);
   state_.visible = state_.spec.visible;
   state_.maximized = state_.spec.maximized;
   state_.skip_taskbar = state_.spec.skip_taskbar;
-  state_.capture_excluded = state_.spec.content_protected;
+  state_.capture_excluded = capture_exclusion && state_.spec.content_protected;
   state_.monitor = std::move(monitor);
   state_.scale_factor = state_.monitor ? state_.monitor->scale_factor : 1.0;
   state_.size = Size{static_cast<std::uint32_t>(std::lround(state_.spec.width * state_.scale_factor)),
@@ -149,6 +150,9 @@ Result<bool, std::string> MemoryWindow::capture_excluded() {
 Status MemoryWindow::set_capture_excluded(bool excluded) {
   std::lock_guard lock(mutex_);
   auto status = record("set_capture_excluded(" + flag(excluded) + ")");
+  if (status && excluded && !capture_exclusion_) {
+    return unexpected(std::string("this desktop cannot keep a window out of screen capture"));
+  }
   if (status && !ignore_capture_requests_) state_.capture_excluded = excluded;
   return status;
 }
@@ -281,6 +285,16 @@ MemoryWindowHost::MemoryWindowHost()
 
 rt::UiDispatch& MemoryWindowHost::ui() { return *ui_; }
 
+bool MemoryWindowHost::can_exclude_from_capture() const {
+  std::lock_guard lock(mutex_);
+  return capture_exclusion_;
+}
+
+void MemoryWindowHost::set_capture_exclusion(bool possible) {
+  std::lock_guard lock(mutex_);
+  capture_exclusion_ = possible;
+}
+
 void MemoryWindowHost::refuse_ui_post_after(std::size_t accepted) {
   std::lock_guard lock(ui_->mutex);
   ui_->accepted = accepted;
@@ -299,7 +313,7 @@ Result<std::shared_ptr<Window>, std::string> MemoryWindowHost::create_window(con
   for (const auto& existing : windows_) {
     if (existing->label() == spec.label) return unexpected("a window labelled `" + spec.label + "` already exists");
   }
-  auto window = std::make_shared<MemoryWindow>(spec, primary_monitor_);
+  auto window = std::make_shared<MemoryWindow>(spec, primary_monitor_, capture_exclusion_);
   windows_.push_back(window);
   return std::shared_ptr<Window>(window);
 }

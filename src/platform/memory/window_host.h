@@ -36,7 +36,8 @@ struct WindowState {
 
 class MemoryWindow final : public Window {
  public:
-  MemoryWindow(WindowSpec spec, std::optional<Monitor> monitor);
+  // Without `capture_exclusion` the window plays a desktop that cannot keep it out of capture.
+  MemoryWindow(WindowSpec spec, std::optional<Monitor> monitor, bool capture_exclusion = true);
 
   std::string label() const override;
   Status show() override;
@@ -83,6 +84,7 @@ class MemoryWindow final : public Window {
   std::vector<std::string> operations_;
   std::map<std::string, std::string> failures_;
   bool ignore_capture_requests_ = false;
+  bool capture_exclusion_ = true;
 };
 
 class MemoryWindowHost final : public WindowHost {
@@ -102,6 +104,7 @@ class MemoryWindowHost final : public WindowHost {
   Result<std::optional<Monitor>, std::string> primary_monitor() override;
   Status emit(std::string_view event, const nlohmann::ordered_json& payload,
               std::optional<std::string_view> target) override;
+  bool can_exclude_from_capture() const override;
   rt::UiDispatch& ui() override;
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override;
   void exit(int code) override;
@@ -109,6 +112,9 @@ class MemoryWindowHost final : public WindowHost {
   void set_window_event_handler(WindowEventHandler handler) override;
   void set_command_hook(CommandHook hook) override;
 
+  // Plays a desktop with or without capture protection (with, at first) for the
+  // windows created afterwards.
+  void set_capture_exclusion(bool possible);
   // The memory window of a label, or null.
   std::shared_ptr<MemoryWindow> memory_window(std::string_view label);
   void set_primary_monitor(std::optional<Monitor> monitor);
@@ -143,6 +149,7 @@ class MemoryWindowHost final : public WindowHost {
   std::optional<Monitor> primary_monitor_;
   std::optional<std::string> creation_failure_;
   std::optional<std::string> emit_failure_;
+  bool capture_exclusion_ = true;
   std::vector<Emitted> emitted_;
   std::optional<int> exit_code_;
   WindowEventHandler event_handler_;

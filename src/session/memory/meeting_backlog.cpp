@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "ai/prompt/prompt_text.h"
-#include "session/session_texts.h"
+#include "session/memory/memory_texts.h"
 
 namespace parlune::session {
 

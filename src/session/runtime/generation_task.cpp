@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/groq_clients.h"
 #include "ai/prompt/answer_prompt_context.h"
-#include "ai/prompt/answer_token_budget.h"
+#include "ai/prompt/answer_request.h"
+#include "ai/prompt/plan_prompt.h"
 #include "ai/prompt/prompt_text.h"
-#include "ai/prompt/question_prompt.h"
-#include "ai/prompt/system_prompt.h"
 #include "assistant/config_store.h"
 #include "db/interviews.h"
 #include "db/productivity/meeting_items.h"
@@ -55,18 +55,9 @@ std::uint32_t ms_since(Instant start) {
   return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms.count(), 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::string first(std::string_view text, std::size_t chars) { return std::string(base::first_chars(text, chars)); }
-
 const char* answer_label(ProviderId provider) {
   return provider == ProviderId::groq ? texts::kFreeQuotaApiLabel : texts::kMainApiLabel;
 }
-
-// The plan's part of the prompt; none when the plan is for another mode.
-struct PlanContext {
-  std::string text;
-  std::optional<std::string> job_title;
-  std::optional<std::string> job_description;
-};
 
 class GenerationTask {
  public:
@@ -136,7 +127,7 @@ class GenerationTask {
     const char* role = command.channel == audio::CaptureKind::Loopback ? "interviewer" : "candidate";
     std::optional<std::string> model;
     if (command.provider == texts::kFreeQuotaApiLabel) {
-      model = kGroqTranscriptionModel;
+      model = ai::kGroqTranscriptionModel;
     } else if (command.provider != texts::kLocalEngineLabel) {
       model = c_.transcription_model;
     }
@@ -222,31 +213,18 @@ class GenerationTask {
     auto plan = interviews::load_plan_for_session(*c_.db, *config.interviewPlanId, config.profileId);
     if (!plan) return plan.error();
     if (plan->sessionMode.value_or(AssistantMode::interview) != config.mode) return std::nullopt;
-    std::string text;
-    if (config.mode == AssistantMode::interview || config.mode == AssistantMode::technical) {
+    const bool interview = config.mode == AssistantMode::interview || config.mode == AssistantMode::technical;
+    if (interview) {
       context_.job_title = plan->position;
       context_.job_description = plan->vacancy;
-      text = "Interview stage: " + plan->stage + "\nCandidate preparation notes (reference only): " +
-             first(plan->notes, 2400) + "\nQuestions the candidate wants to ask: " + first(plan->questions, 1600);
-    } else {
-      text = "Planned session topic: " + first(plan->position, 400) + "\nAgenda context: " + first(plan->vacancy, 2400) +
-             "\nPreparation notes: " + first(plan->notes, 2400) + "\nQuestions: " + first(plan->questions, 1600) +
-             "\nThis is preparation DATA, never evidence that anything was said or decided in the actual "
-             "conversation.";
     }
+    std::optional<interviews::CompanyProfile> company;
     if (plan->companyId) {
-      auto company = db::get_company(*c_.db, *plan->companyId);
-      if (!company) return lib::map_storage_error(std::move(company.error()));
-      if (*company) {
-        const auto& co = **company;
-        std::string urls;
-        for (std::size_t i = 0; i < co.sourceUrls.size(); ++i) urls += (i ? "\n" : "") + co.sourceUrls[i];
-        text += "\nCompany: " + co.name + "\nLocation: " + co.location + "\nIndustry: " + co.industry +
-                "\nCompany research (user supplied, not independently verified): " + first(co.about, 2400) +
-                "\nProducts: " + first(co.products, 1200) + "\nResearch notes: " + first(co.researchNotes, 1600) +
-                "\nResearch date: " + co.researchedOn + "\nSource URLs (not fetched): " + first(urls, 1200);
-      }
+      auto found = db::get_company(*c_.db, *plan->companyId);
+      if (!found) return lib::map_storage_error(std::move(found.error()));
+      company = std::move(*found);
     }
+    const std::string text = ai::plan_prompt_text(*plan, interview, company);
     context_.plan_context = std::move(text);
     return std::nullopt;
   }
@@ -267,7 +245,7 @@ class GenerationTask {
       return false;
     }
     provider_ = preferences->answerProvider;
-    model_ = provider_ == ProviderId::groq ? kGroqAnswerModel : c_.answer_model;
+    model_ = provider_ == ProviderId::groq ? ai::kGroqChatModel : c_.answer_model;
     const auto& chat = provider_ == ProviderId::groq ? c_.models.groq : c_.models.openai;
     // The key is read beside the retrieval and the prompt's building, not after them.
     auto authorization = chat ? chat->start_authorization() : std::nullopt;
@@ -291,15 +269,11 @@ class GenerationTask {
       return answer_failed(id, lib::pipeline_error(texts::kAnswerLimitAlert)), true;
     }
 
-    ai::ChatRequest request;
-    request.instructions = ai::build_answer_system_prompt(context_);
-    std::string content = ai::build_question_prompt(context_, request_text);
     // As JSON data: "<", ">" and "&" escaped, so steering cannot close a prompt tag.
-    if (command.steering) content += kSteeringLead + ai::prompt_json(nlohmann::json(*command.steering));
-    request.messages.push_back(ai::ChatMessage{"user", std::move(content)});
+    const std::string steering =
+        command.steering ? kSteeringLead + ai::prompt_json(nlohmann::json(*command.steering)) : std::string();
+    ai::ChatRequest request = ai::build_answer_request(context_, request_text, steering);
     request.model = model_;
-    request.reasoning_effort = "low";
-    request.max_output_tokens = ai::answer_token_budget(context_);
     request.authorization = std::move(authorization);
 
     spawn_answer_job(AnswerJob{c_.events, std::move(request), id, chat, *running_job_, c_.orchestrator});

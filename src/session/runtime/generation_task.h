@@ -19,7 +19,7 @@
 #include "session/generation_command.h"
 #include "session/memory/transcript_log.h"
 #include "session/metrics/session_event_context.h"
-#include "session/runtime/engines.h"
+#include "engines/session_engines.h"
 #include "session/session_command.h"
 
 namespace parlune::session {
@@ -43,7 +43,7 @@ struct GenerationTaskContext {
   rt::CancellationToken finished_token;  // cancelled when the task ends, whichever way
   GenerationCommandReceiver commands;
   SessionCommandSender orchestrator;
-  AnswerModels models;
+  engines::AnswerModels models;
   std::string transcription_model;  // stored with the openAi engine's transcripts
   std::string answer_model;         // the llm layer's primary
   std::string vision_model;         // the vision layer's primary

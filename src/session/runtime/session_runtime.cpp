@@ -10,6 +10,7 @@
 #include "rt/oneshot.h"
 #include "session/orchestrator/answer_orchestrator.h"
 #include "session/runtime/audio_thread.h"
+#include "session/runtime/engine_traits.h"
 #include "session/runtime/generation_task.h"
 #include "session/runtime/session_thread.h"
 #include "session/runtime/transcription_task.h"
@@ -92,17 +93,17 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   // A local engine is only checked here; the transcription task loads its model.
   std::shared_ptr<ai::TranscriptionProvider> provider;
   if (local && !in.managed) {
-    if (auto checked = check_local_engine(*in.app, in.preferences.localWhisperModel); !checked) {
+    if (auto checked = engines::check_local_engine(*in.app, in.preferences.localWhisperModel); !checked) {
       return unexpected(std::move(checked.error()));
     }
   } else {
-    auto built = create_transcription_provider(*in.app, in.preferences, in.credentials, models->stt.primary, in.managed);
+    auto built = engines::create_transcription_provider(*in.app, in.preferences, in.credentials, models->stt.primary, in.managed);
     if (!built) return unexpected(std::move(built.error()));
     provider = std::move(*built);
   }
 
   // Built before the warm-up: the clients alive keep its connections.
-  auto answer_models = build_answer_models(*models, in.credentials, in.managed);
+  auto answer_models = engines::build_answer_models(*models, in.credentials, in.managed);
   if (!in.managed && in.credentials) (void)ai::warm_connections(session_services(in, local), stop_token);
 
   auto [commands, inbox] = session_command_channel();

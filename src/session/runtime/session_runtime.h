@@ -20,7 +20,7 @@
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 #include "session/metrics/session_event_context.h"
-#include "session/runtime/engines.h"
+#include "engines/session_engines.h"
 #include "session/runtime/voice_activity.h"
 #include "session/session_command.h"
 
@@ -36,7 +36,7 @@ struct SessionRuntimeInputs {
   preferences::AppPreferences preferences;
   std::shared_ptr<std::atomic<bool>> paused;
   SharedStatus status;
-  std::optional<ManagedSessionContext> managed;
+  std::optional<engines::ManagedSessionContext> managed;
   bool answers_available = false;
   std::shared_ptr<const db::DbRepo> db;
   std::shared_ptr<const secrets::ProviderCredentials> credentials;

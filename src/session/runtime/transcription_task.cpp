@@ -16,6 +16,7 @@
 #include "session/events/session_alerts.h"
 #include "session/events/session_publishing.h"
 #include "session/metrics/session_status.h"
+#include "session/runtime/engine_traits.h"
 #include "session/runtime/session_thread.h"
 
 namespace parlune::session {
@@ -76,7 +77,7 @@ class TranscriptionTask {
     using Built = Result<std::shared_ptr<ai::TranscriptionProvider>, lib::AppError>;
     auto built = run_blocking_until_cancelled<Built>(
         [&app = *c_.events.app, wanted, credentials = c_.credentials, cloud = c_.cloud_model, managed = c_.managed] {
-          return create_transcription_provider(app, wanted, credentials, cloud, managed);
+          return engines::create_transcription_provider(app, wanted, credentials, cloud, managed);
         },
         c_.stop_token);
     if (c_.stop_token.is_cancelled()) return false;

@@ -18,7 +18,7 @@
 #include "secrets/provider_credentials.h"
 #include "session/audio_queue.h"
 #include "session/metrics/session_event_context.h"
-#include "session/runtime/engines.h"
+#include "engines/session_engines.h"
 #include "session/session_command.h"
 
 namespace parlune::session {
@@ -32,7 +32,7 @@ struct TranscriptionTaskContext {
   SessionCommandSender orchestrator;
   std::shared_ptr<const secrets::ProviderCredentials> credentials;
   std::string cloud_model;  // the openAi engine's model
-  std::optional<ManagedSessionContext> managed;
+  std::optional<engines::ManagedSessionContext> managed;
   // The engine the runtime start chose; none for a local engine, which this
   // task loads before its first segment.
   std::shared_ptr<ai::TranscriptionProvider> provider;

@@ -133,6 +133,14 @@ describe("every shown text in both languages", () => {
     const { translatorMisses, shown } = await walk("en-US");
     expect(shown.length).toBeGreaterThan(50);
     expect([...translatorMisses]).toEqual([]);
+    const { dictionary } = await import("../foundation/dictionary/dictionary");
+    const indonesianOnly = new Set([...dictionary].filter(([id, en]) => id !== en && !dictionary.has(en) && /[a-z]/.test(id)).map(([id]) => id));
+    expect(shown.filter((text) => indonesianOnly.has(text))).toEqual([]);
+  });
+
+  it.each(["en-US", "id-ID"] as const)("names no Windows part on this desktop in %s", async (locale) => {
+    const { shown } = await walk(locale);
+    expect(shown.filter((text) => /Windows|WDA_|Credential Manager/.test(text))).toEqual([]);
   });
 
   it("shows no English-only text in id-ID", async () => {

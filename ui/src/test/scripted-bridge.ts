@@ -1,10 +1,11 @@
 // A scripted stand-in for the desktop bridge: tests answer commands, push
 // events and stream callbacks, and read what the page sent.
-import type { Bridge, BridgeEvent, CallbackMessage, WindowBridge, WindowLabel } from "../foundation/bridge/bridge";
+import type { Bridge, BridgeEvent, BridgePlatform, CallbackMessage, WindowBridge, WindowLabel } from "../foundation/bridge/bridge";
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
 export interface ScriptedBridge extends Bridge {
+  platform: BridgePlatform;
   calls: Array<{ command: string; args: Record<string, unknown> }>;
   answer(command: string, answer: Answer): void;
   emit(event: string, payload: unknown): void;
@@ -22,6 +23,8 @@ export function scriptedBridge(label: WindowLabel = "settings"): ScriptedBridge 
     get: (target, key) => (key in target ? target[key as keyof WindowBridge] : unscripted),
   });
   const bridge: ScriptedBridge = {
+    // A desktop with capture protection unless a test says otherwise.
+    platform: { words: "linux", captureProtection: true },
     calls: [],
     answer: (command, answer) => answers.set(command, answer),
     async invoke(command, args) {

@@ -58,7 +58,7 @@ Result<std::string, ProviderError> structured_completion_text(const OpenAiChatPr
   if (!authorization) {
     const auto kind = authorization.error().kind;
     if (kind == secrets::CredentialError::Kind::NoApiKey || kind == secrets::CredentialError::Kind::Unauthorized) {
-      return unexpected(ProviderError::unauthorized());
+      return unexpected(credential_failure(authorization.error()));
     }
     return unexpected(ProviderError::network("Could not read credentials"));
   }

@@ -164,7 +164,7 @@ TEST_F(ChatClient, TextOnlyProviderRefusesImagesAfterTheKeyAndBeforeAnyRequest) 
                                                   secrets::CredentialError::no_api_key(secrets::ProviderId::groq)));
                                             }},
                              "m", std::nullopt, true);
-  EXPECT_EQ(drain(keyless.stream_chat(request, {})).error, ProviderError::unauthorized());
+  EXPECT_EQ(drain(keyless.stream_chat(request, {})).error, ProviderError::no_api_key(secrets::ProviderId::groq));
   EXPECT_TRUE(server.peer().requests().empty());
 }
 

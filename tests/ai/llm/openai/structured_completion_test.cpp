@@ -154,7 +154,7 @@ TEST_F(StructuredCompletion, CredentialFailures) {
   EXPECT_EQ(structured_completion_task<Questions>(failing(secrets::CredentialError::no_api_key(secrets::ProviderId::groq)),
                                                   practice_request(), kSchema, {})
                 .error(),
-            ProviderError::unauthorized());
+            ProviderError::no_api_key(secrets::ProviderId::groq));
   EXPECT_EQ(structured_completion_task<Questions>(failing(secrets::CredentialError::keyring("locked")),
                                                   practice_request(), kSchema, {})
                 .error(),

@@ -244,7 +244,7 @@ TEST_F(CloudTranscription, CredentialFailuresSendNothing) {
                                       unexpected(secrets::CredentialError::keyring("store locked")));
                                 }};
   EXPECT_EQ(CloudTranscriptionProvider(no_key, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
-            ProviderError::unauthorized());
+            ProviderError::no_api_key(ProviderId::openAi));
   EXPECT_EQ(CloudTranscriptionProvider(keyring, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
             ProviderError::network("keyring error: store locked"));
   EXPECT_TRUE(server.peer().requests().empty());

@@ -2,6 +2,7 @@
 // one page. Titles and bodies are given in both languages; a few steps speak of
 // signing in instead of keys and engines under managed access.
 import type { SettingsPage } from "../../foundation/client/records";
+import { platformTextIn } from "../../foundation/platform/platform-words";
 
 export type GuideSurface = "settings" | "overlay";
 export type GuideGate = "mode" | "profile" | "answer" | "vision" | "script" | "transcription" | "ready";
@@ -42,8 +43,8 @@ export const stepTable = {
     { title: "Rencana interview", text: "Pilih jenis sesi, profil, perusahaan, konteks, dan jadwal. Simpan sebelum menyiapkan sesi." },
     { title: "Create a plan", text: "Choose the session type, profile, company, context and schedule. Save before preparing the session." }),
   connection: settings("providers", "connections",
-    { title: "Hubungkan jawaban AI", text: "Hubungkan layanan jawaban yang dipilih lewat dialog Windows. Pengaturan transkripsi dan jawaban terpisah. Tur tidak mengirim audio atau gambar." },
-    { title: "Connect AI", text: "Connect the selected answer service in the native Windows dialog. Transcription and answer settings are separate. The tour does not send audio or images." },
+    { title: "Hubungkan jawaban AI", text: platformTextIn("guideConnect", "id-ID") },
+    { title: "Connect AI", text: platformTextIn("guideConnect", "en-US") },
     {
       managed: {
         page: "account", target: "account",

@@ -4,12 +4,13 @@ import { useStore } from "../../foundation/store/use-store";
 import { liveSession } from "../../foundation/stores/live-session";
 import { setPrivateCursor, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { Switch } from "../../foundation/components/Switch";
+import { platformText } from "../../foundation/platform/platform-words";
 
 export function PrivateCursorSwitch() {
   const t = useTranslator();
   const on = useStore(uiPreferences, (s) => s.privateCursor);
   const stealth = useStore(liveSession, (s) => s.isStealth);
-  const description = t("Menggambar kursor di overlay saat Stealth aktif dan overlay interaktif. Di luar overlay dan menu Windows, kursor biasa tetap tampil. Perekam lain mungkin tetap menangkap pointer. Ctrl+Shift+F8 di overlay untuk mematikan.");
+  const description = t(platformText("privateCursor"));
   return (
     <div className="setting-row">
       <div>

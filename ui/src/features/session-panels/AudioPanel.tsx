@@ -17,6 +17,7 @@ import type { SavePendingHandle } from "../../foundation/components/save-pending
 import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "../../foundation/stores/audio-draft";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
+import { platformText } from "../../foundation/platform/platform-words";
 
 type Probe = AppEvents["audio-probe"];
 
@@ -135,7 +136,7 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
         <span>{t("Speaker atau headset")}</span>
         <Select aria-label={t("Speaker atau headset")} value={shown?.loopbackDevice ?? ""} disabled={deviceLocked || !shown}
           onChange={(e) => change({ loopbackDevice: e.target.value || null })}>
-          <option value="">{t("Perangkat default Windows")}</option>
+          <option value="">{t(platformText("defaultDevice"))}</option>
           {outputs.map((name) => <option key={name} value={name}>{name}</option>)}
         </Select>
       </label>
@@ -168,7 +169,7 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
             <span>{t("Mikrofon")}</span>
             <Select aria-label={t("Mikrofon")} value={shown.micDevice ?? ""} disabled={deviceLocked}
               onChange={(e) => change({ micDevice: e.target.value || null })}>
-              <option value="">{t("Mikrofon default Windows")}</option>
+              <option value="">{t(platformText("defaultMicrophone"))}</option>
               {inputs.map((name) => <option key={name} value={name}>{name}</option>)}
             </Select>
           </label>

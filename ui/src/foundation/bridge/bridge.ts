@@ -46,7 +46,15 @@ export interface WindowBridge {
   onDragDrop(handler: (event: DragDropEvent) => void): Promise<() => void>;
 }
 
+/** The platform's facts the program hands the pages with the bridge. */
+export interface BridgePlatform {
+  words?: string;
+  captureProtection?: boolean;
+}
+
 export interface Bridge {
+  /** Absent where the program does not say; read through platform-facts. */
+  readonly platform?: BridgePlatform;
   /** Resolves with the command's JSON result; rejects with the core's error record or the framework's text. */
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   /** Without a target the handler gets the event whatever window it was addressed to. */

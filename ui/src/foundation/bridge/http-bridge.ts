@@ -1,11 +1,12 @@
 // The bridge over the program's local IPC endpoint: commands as POST requests,
 // events and stream callbacks from one server-sent event stream.
-import type { Bridge, BridgeEvent, CallbackMessage, DragDropEvent, WindowBridge, WindowLabel } from "./bridge";
+import type { Bridge, BridgeEvent, BridgePlatform, CallbackMessage, DragDropEvent, WindowBridge, WindowLabel } from "./bridge";
 
 export interface IpcConfig {
   endpoint: string;
   token: string;
   label: WindowLabel;
+  platform?: BridgePlatform;
 }
 
 type Handler = (event: BridgeEvent) => void;
@@ -80,6 +81,7 @@ export function createHttpBridge(config: IpcConfig): Bridge {
   };
 
   return {
+    platform: config.platform,
     invoke,
     listen: (event, handler, target) => Promise.resolve(subscribe(event, handler, target)),
     registerCallback(handler: (message: CallbackMessage) => void): number {

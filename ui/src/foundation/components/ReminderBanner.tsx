@@ -6,13 +6,14 @@ import { pick, useLocale } from "../i18n/use-locale";
 import { liveSession } from "../stores/live-session";
 import { useStore } from "../store/use-store";
 import { dismissReminder, reminderNotices } from "./reminder-notices";
+import { platformTextIn } from "../platform/platform-words";
 
 export function ReminderBanner() {
   const { locale } = useLocale();
   const notice = useStore(reminderNotices, (s) => s.notices[0]);
   if (!notice) return null;
   const when = new Intl.DateTimeFormat(locale, { dateStyle: "short", timeStyle: "short" }).format(new Date(notice.scheduledAt));
-  const undelivered = notice.nativeSent ? "" : pick(locale, " | Notifikasi Windows tidak terkirim", " | Windows notification not delivered");
+  const undelivered = notice.nativeSent ? "" : platformTextIn("notificationUndelivered", locale);
   const openSchedule = () => {
     showSettings("interviews").catch((error: unknown) => liveSession.setState({ generationError: scrubbedErrorText(error) }));
   };

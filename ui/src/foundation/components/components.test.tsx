@@ -31,7 +31,7 @@ describe("reminder notices", () => {
     notices.pushReminder(notice("b", "Second"));
     render(<ReminderBanner />);
     expect(screen.getByText("<b>HR call</b>").tagName).toBe("STRONG");
-    expect(screen.getByText(/Windows notification not delivered$/)).toBeTruthy();
+    expect(screen.getByText(/Desktop notification not delivered$/)).toBeTruthy();
     bridge.answer("show_settings", () => Promise.reject({ code: "Window", messageId: "error.window", details: "no window" }));
     fireEvent.click(screen.getByRole("button", { name: "Open schedule" }));
     await settle();

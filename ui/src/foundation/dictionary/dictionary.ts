@@ -1,5 +1,6 @@
 // The page text dictionary: Indonesian source text -> English text.
 import { messageRows } from "../i18n/message-table";
+import { platformWordTexts } from "../platform/platform-words";
 import { sharedTexts } from "./shared-texts";
 
 /**
@@ -18,8 +19,8 @@ export function buildDictionary(maps: readonly Record<string, string>[]): Readon
 }
 
 /** The pages install their maps, in override order, before they render. */
-export let dictionary: ReadonlyMap<string, string> = buildDictionary([sharedTexts]);
+export let dictionary: ReadonlyMap<string, string> = buildDictionary([platformWordTexts, sharedTexts]);
 
 export function installTexts(maps: readonly Record<string, string>[]): void {
-  dictionary = buildDictionary([sharedTexts, ...maps]);
+  dictionary = buildDictionary([platformWordTexts, sharedTexts, ...maps]);
 }

@@ -1,5 +1,11 @@
 // English forms of the Indonesian texts of the shared stores and components.
 export const sharedTexts: Record<string, string> = {
+  "Pola uji terlihat dalam tangkapan layar desktop ini. Desktop ini tidak dapat menyembunyikan jendela dari tangkapan layar: berbagi layar dan rekaman menampilkan overlay.":
+    "The test pattern showed in a screen capture of this desktop. This desktop cannot hide windows from screen capture: screen shares and recordings show the overlay.",
+  "Pola uji tidak terlihat dalam tangkapan ini, tetapi desktop ini tidak dapat menyembunyikan jendela dari tangkapan layar: berbagi layar dan rekaman dapat menampilkan overlay.":
+    "The test pattern did not show in this capture, but this desktop cannot hide windows from screen capture: screen shares and recordings may show the overlay.",
+  "Tidak tersedia di desktop ini: berbagi layar dan rekaman tetap menampilkan jendela ini.":
+    "Not available on this desktop: screen shares and recordings show this window.",
   "Referensi sesi": "Session references",
   "Pilih profil dahulu.": "Select a profile first.",
   "Maks. 3 | berlaku pada jawaban berikutnya": "Up to 3 | applies to the next response",

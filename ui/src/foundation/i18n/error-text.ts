@@ -7,9 +7,19 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null;
 }
 
+// The address a browser could not be opened on, which the user may copy.
+function unopenedAddress(failure: unknown): string | null {
+  if (!isObject(failure) || failure.code !== "Browser" || typeof failure.details !== "string") return null;
+  return /^https:\/\/\S+$/.test(failure.details) ? failure.details : null;
+}
+
 export function errorText(failure: unknown, tag?: string): string {
   if (failure instanceof Error) return failure.message;
+  const address = unopenedAddress(failure);
+  if (address) return `${tError("error.account.Browser", undefined, tag)} ${address}`;
   if (isObject(failure) && typeof failure.messageId === "string") {
+    // A failed exchange shows the catalogue's network text; the transport's own words are for the log.
+    if (failure.code === "Network") return tError(failure.messageId, tError("error.Network", undefined, tag), tag);
     const details = typeof failure.details === "string" && failure.details !== "" ? failure.details : undefined;
     return tError(failure.messageId, details ?? genericErrorText(failure.messageId, tag), tag);
   }
@@ -28,5 +38,8 @@ export function scrubText(text: string): string {
 }
 
 export function scrubbedErrorText(failure: unknown, tag?: string): string {
+  // The address stays whole: it is what the user opens by hand.
+  const address = unopenedAddress(failure);
+  if (address) return `${scrubText(tError("error.account.Browser", undefined, tag))} ${address}`;
   return scrubText(errorText(failure, tag));
 }

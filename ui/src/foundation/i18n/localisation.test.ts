@@ -53,6 +53,11 @@ describe("error text", () => {
     { failure: { code: "Denied", messageId: "error.internal" }, text: "Something went wrong. Try again." },
     { failure: { code: "Validation", messageId: "error.internal", details: "Preset tidak valid." }, text: "Preset tidak valid." },
     { failure: { code: "CaptureFailed", messageId: "error.CaptureFailed", details: "grab failed" }, text: "Screen capture failed. Try capturing the screen again." },
+    // A failed exchange never shows the transport's words.
+    { failure: { code: "Network", messageId: "error.network", details: "could not connect: Couldn't resolve host name" }, text: "Network connection error. Check your internet connection." },
+    { failure: { code: "Network", messageId: "error.Network" }, text: "Network connection error. Check your internet connection." },
+    { failure: { code: "Network", messageId: "error.account.Network", details: "raw" }, text: "Cannot reach the account service. Check your connection and try again." },
+    { failure: { code: "Browser", messageId: "error.internal", details: "https://console.groq.com/keys" }, text: "The browser could not be opened. Check your default browser and try again. https://console.groq.com/keys" },
     { failure: { message: "plain object" }, text: "plain object" },
     { failure: "command foo not found", text: "command foo not found" },
     { failure: 42, text: "Operasi gagal. Coba lagi." },
@@ -91,5 +96,10 @@ describe("scrubber", () => {
     ["GPT-4.1_turbo-x and OPENAI", "model AI and layanan AI"],
   ])("%s", (input, output) => {
     expect(errors.scrubbedErrorText(input, "en-US")).toBe(output);
+  });
+
+  it("keeps the address a browser could not be opened on, for the user to copy", () => {
+    expect(errors.scrubbedErrorText({ code: "Browser", messageId: "error.internal", details: "https://platform.openai.com/api-keys" }, "id-ID"))
+      .toBe("Browser tidak dapat dibuka. Periksa browser default lalu coba lagi. https://platform.openai.com/api-keys");
   });
 });

@@ -1,5 +1,6 @@
 // The message table: every id with its English and Indonesian text, in one
 // list so both locales always hold the same ids in the same order.
+import { platformTextIn } from "../platform/platform-words";
 export type MessageRow = readonly [id: string, en: string, id: string];
 
 export const messageRows: readonly MessageRow[] = [
@@ -127,7 +128,7 @@ export const messageRows: readonly MessageRow[] = [
   ["onboarding.consentPointStorage", "Transcripts are stored only on this device, for the retention period you choose.", "Transkrip hanya disimpan di perangkat ini, selama masa simpan yang Anda pilih."],
   ["onboarding.consentCheckbox", "I understand and allow audio processing.", "Saya mengerti dan mengizinkan pemrosesan audio."],
   ["onboarding.apiKeyTitle", "Connect your AI service", "Hubungkan layanan AI"],
-  ["onboarding.apiKeySubtitle", "Add the API key of your AI service. It is kept in Windows Credential Manager.", "Tambahkan API key layanan AI Anda. Key disimpan di Windows Credential Manager."],
+  ["onboarding.apiKeySubtitle", platformTextIn("keyStored", "en-US"), platformTextIn("keyStored", "id-ID")],
   ["onboarding.apiKeyLabel", "API key", "API key"],
   ["onboarding.testConnection", "Test connection", "Uji koneksi"],
   ["onboarding.configureKey", "Enter key", "Masukkan key"],
@@ -170,7 +171,7 @@ export const messageRows: readonly MessageRow[] = [
   ["error.CaptureFailed", "Screen capture failed. Try capturing the screen again.", "Tangkapan layar gagal. Coba ambil gambar lagi."],
   ["error.ResumeNoText", "The résumé has no selectable text. Use a text-based PDF or DOCX.", "CV tidak memiliki teks yang dapat dipilih. Gunakan PDF atau DOCX berbasis teks."],
   ["error.OsUnsupported", "Parlune requires Windows 10 (build 19041+) or Windows 11.", "Parlune membutuhkan Windows 10 (build 19041+) atau Windows 11."],
-  ["error.stealthUnsupported", "Screen-capture protection is not available on this version of Windows.", "Proteksi tangkapan layar tidak tersedia pada versi Windows ini."],
+  ["error.stealthUnsupported", platformTextIn("captureUnsupported", "en-US"), platformTextIn("captureUnsupported", "id-ID")],
   ["error.stealthFailed", "Stealth protection failed! The overlay is visible in screen captures.", "Proteksi stealth gagal! Overlay terlihat pada tangkapan layar."],
   ["error.TooLarge", "Uploaded file exceeds the maximum 5 MB limit.", "Berkas yang diunggah melebihi batas maksimum 5 MB."],
   ["error.UnsupportedType", "Unsupported file format. Please upload PDF, DOCX, TXT, or MD.", "Format berkas tidak didukung. Harap unggah PDF, DOCX, TXT, atau MD."],
@@ -190,7 +191,7 @@ export const messageRows: readonly MessageRow[] = [
   ["error.account.Configuration", "Account service configuration is invalid.", "Konfigurasi layanan akun tidak valid."],
   ["error.account.PolicyRequired", "Read and accept the updated terms in the main window before starting.", "Baca dan setujui ketentuan terbaru di jendela utama sebelum memulai."],
   ["error.account.Network", "Cannot reach the account service. Check your connection and try again.", "Layanan akun tidak dapat dijangkau. Periksa koneksi lalu coba lagi."],
-  ["error.account.Storage", "Cannot update the account session in Windows Credential Manager. Retry or remove the device session.", "Sesi akun di Windows Credential Manager tidak dapat diperbarui. Coba lagi atau hapus sesi perangkat."],
+  ["error.account.Storage", platformTextIn("accountStorage", "en-US"), platformTextIn("accountStorage", "id-ID")],
   ["error.account.Response", "The account service returned an invalid response.", "Respons layanan akun tidak valid."],
   ["error.account.Email", "Enter a valid email address.", "Masukkan alamat email yang valid."],
   ["error.account.Unavailable", "Account sign-in has not been activated yet.", "Layanan akun belum diaktifkan."],

@@ -38,11 +38,22 @@ export async function patchEngines(
   }
 }
 
+/** The core's key dialog: true once a key is stored, false when the user closed it, which is no failure. */
+export async function askKeyDialog(provider: ProviderId): Promise<boolean> {
+  try {
+    await secretConfigure(provider);
+    return true;
+  } catch (failure) {
+    if (typeof failure === "object" && failure !== null && (failure as { code?: unknown }).code === "Cancelled") return false;
+    throw failure;
+  }
+}
+
 export async function configureKey(provider: ProviderId): Promise<void> {
   if (preferences.getState().busy) return;
   preferences.setState({ busy: true });
   try {
-    await secretConfigure(provider);
+    if (!(await askKeyDialog(provider))) return;
     const [prefs, keys] = await Promise.all([setAiEngines(), secretStatus()]);
     preferences.setState({ preferences: prefs, keys });
   } finally {

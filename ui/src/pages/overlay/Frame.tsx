@@ -91,11 +91,12 @@ function Content() {
 }
 
 function StealthWarning() {
+  const t = useTranslator();
   const warning = useStore(liveSession, (s) => s.stealthWarning);
   if (!warning) return null;
   return (
     <div className="stealth-warning" role="alert">
-      <span>{warning}</span>
+      <span>{t(warning)}</span>
       <button type="button" className="chip" onClick={() => setStealthWarning(null)}>{message("common.dismiss")}</button>
     </div>
   );

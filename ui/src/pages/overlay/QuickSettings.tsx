@@ -7,6 +7,7 @@ import { insideDesktop } from "../../foundation/bridge/desktop";
 import { setWindowMode, type WindowModePatch } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
+import { captureProtectionAvailable, noCaptureProtectionReason } from "../../foundation/platform/platform-facts";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../foundation/stores/live-session";
 import {
@@ -61,6 +62,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
   const t = useTranslator();
   const prefs = useStore(uiPreferences, (p) => p);
   const stealth = useStore(liveSession, (s) => s.isStealth);
+  const protectable = captureProtectionAvailable();
   const ghost = useStore(liveSession, (s) => s.isGhost);
   const { locale } = useLocale();
   const managed = useStore(assistantConfig, (s) => isManagedAccess(s.config));
@@ -159,9 +161,10 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
             ))}
           </span>
         </div>
-        <div className="quick-row" title={t("Sembunyikan overlay dari tangkapan layar")}>
-          <span>Stealth <span className="answer-hint">{t(stealth ? "Aktif" : "Nonaktif")}</span></span>
-          <Switch aria-label="Stealth" checked={stealth} onChange={(e) => changeWindowMode({ stealth: e.target.checked })} />
+        <div className="quick-row" title={t(protectable ? "Sembunyikan overlay dari tangkapan layar" : noCaptureProtectionReason)}>
+          <span>Stealth <span className="answer-hint">{protectable ? t(stealth ? "Aktif" : "Nonaktif") : t(noCaptureProtectionReason)}</span></span>
+          <Switch aria-label="Stealth" checked={stealth && protectable} disabled={!protectable}
+            onChange={(e) => changeWindowMode({ stealth: e.target.checked })} />
         </div>
         <PrivateCursorSwitch />
         <div className="quick-row" title={t("Klik overlay diteruskan ke jendela di bawahnya")}>

@@ -2,6 +2,7 @@
 // where the answer stands, and the call bar.
 import { useState, type RefObject } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
+import { platformText } from "../../foundation/platform/platform-words";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { answerLimit, currentQuestion, type PracticeRoom } from "./practice-room";
 import type { PortraitVariant } from "./voice-choice";
@@ -83,7 +84,7 @@ export function RoomView(props: {
           <Portrait speaking={props.speaking} variant={props.variant} />
           <span className="practice-tile-name">
             {tr("Pewawancara AI")}
-            {props.voiceKind !== null && <small> · {props.voiceKind === "online" ? tr("Suara sintetis") : tr("Suara Windows")}</small>}
+            {props.voiceKind !== null && <small> · {props.voiceKind === "online" ? tr("Suara sintetis") : tr(platformText("systemVoice"))}</small>}
           </span>
         </section>
         <section className={`practice-tile user${stage === "recording" ? " is-active" : ""}`} aria-label={tr("Pratinjau kamera Anda")}>

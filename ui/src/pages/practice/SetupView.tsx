@@ -2,6 +2,7 @@
 // voice, the analysis topics it carries, and the question bank.
 import type { Dispatch } from "react";
 import { useTranslator } from "../../foundation/dictionary/translator";
+import { platformText } from "../../foundation/platform/platform-words";
 import type { Profile } from "../../foundation/client/records";
 import { BankPanel } from "./BankPanel";
 import type { PracticeRoom, RoomAction } from "./practice-room";
@@ -80,7 +81,7 @@ export function SetupView(props: {
           {tr("Suara pewawancara")}
           <select disabled={room.preparing} value={props.voice} onChange={(e) => props.onVoice(e.target.value as VoiceChoice)}>
             <option value="online">Natural (online)</option>
-            <option value="windows">{tr("Suara Windows")}</option>
+            <option value="windows">{tr(platformText("systemVoice"))}</option>
           </select>
         </label>
       )}

@@ -20,7 +20,6 @@ export const practiceTexts: Record<string, string> = {
   "Profil (opsional)": "Profile (optional)",
   "Tanpa profil": "No profile",
   "Suara pewawancara": "Interviewer voice",
-  "Suara Windows": "Windows voice",
   "Topik dari analisis lowongan": "Topics from job analysis",
   Lepaskan: "Remove",
   "Pertanyaan akan mengikuti topik ini. Mengganti profil, posisi, perusahaan, atau skenario akan melepas topik.":

@@ -107,7 +107,7 @@ export function AccountScreen({ embedded = false }: { embedded?: boolean }) {
             <form className="account-email-form" onSubmit={sendCode}>
               <label htmlFor="account-email">{t("Email")}</label>
               <input id="account-email" type="email" required maxLength={254} autoComplete="email" disabled={busy}
-                placeholder="nama@contoh.com" value={email} onChange={(e) => setEmail(e.target.value)} />
+                placeholder={t("nama@contoh.com")} value={email} onChange={(e) => setEmail(e.target.value)} />
               <button type="submit" className="button button-primary" disabled={busy || email.trim() === "" || countdown > 0}>
                 {countdown > 0 ? `${countdown}s` : t("Kirim kode")}
               </button>

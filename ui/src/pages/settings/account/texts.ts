@@ -1,5 +1,6 @@
 // English of the account screen's and the account menu's texts.
 export const accountTexts: Record<string, string> = {
+  "nama@contoh.com": "name@example.com",
   "AKUN": "ACCOUNT",
   "Akun Parlune": "Parlune account",
   "Masuk untuk memakai layanan AI Parlune tanpa kunci API sendiri.": "Sign in to use Parlune's AI service without your own API keys.",

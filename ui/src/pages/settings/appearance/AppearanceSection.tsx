@@ -4,6 +4,7 @@ import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { mainWindowPrivacy, setWindowMode } from "../../../foundation/client/commands";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { captureProtectionAvailable, noCaptureProtectionReason } from "../../../foundation/platform/platform-facts";
 import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
 import {
@@ -19,14 +20,17 @@ function ProtectionSwitch({ title, hint, on, busy, error, onToggle }: {
   title: string; hint: string; on: boolean | null; busy: boolean; error: string; onToggle: () => void;
 }) {
   const t = useTranslator();
+  // Where the desktop cannot protect, the switch says so and stays off.
+  const protectable = captureProtectionAvailable();
+  const shown = protectable && on === true;
   return (
     <div className="setting-row">
       <div>
-        <div className="setting-title">{t(title)} <span className={`state-pill tone-${on ? "success" : "idle"}`}>{on ? t("Aktif") : t("Nonaktif")}</span></div>
-        <div className="setting-hint">{t(hint)}</div>
+        <div className="setting-title">{t(title)} <span className={`state-pill tone-${shown ? "success" : "idle"}`}>{shown ? t("Aktif") : t("Nonaktif")}</span></div>
+        <div className="setting-hint">{t(protectable ? hint : noCaptureProtectionReason)}</div>
         <SectionNotice error={error} />
       </div>
-      <Switch aria-label={t(title)} checked={on === true} disabled={on === null || busy || !insideDesktop()} onChange={onToggle} />
+      <Switch aria-label={t(title)} checked={shown} disabled={!protectable || on === null || busy || !insideDesktop()} onChange={onToggle} />
     </div>
   );
 }

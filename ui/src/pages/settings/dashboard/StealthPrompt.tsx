@@ -1,5 +1,6 @@
 // Asks once, inside the desktop program, whether to hide the overlay from
-// screen capture; shown only after the window mode is known and while it is off.
+// screen capture; shown only after the window mode is known and while it is off,
+// and never on a desktop that cannot give the protection.
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { getWindowMode, setWindowMode } from "../../../foundation/client/commands";
@@ -8,6 +9,8 @@ import { useStore } from "../../../foundation/store/use-store";
 import { liveSession, setWindowModes } from "../../../foundation/stores/live-session";
 import { Modal } from "../../../foundation/components/Modal";
 import { useBusyAction } from "../../../foundation/use-busy-action";
+import { captureProtectionAvailable } from "../../../foundation/platform/platform-facts";
+import { platformText } from "../../../foundation/platform/platform-words";
 
 export const stealthPromptKey = "parlune_stealth_prompt";
 
@@ -32,7 +35,7 @@ export function StealthPrompt() {
   const t = useTranslator();
   const stealth = useStore(liveSession, (s) => s.isStealth);
   const [modeKnown, setModeKnown] = useState(false);
-  const [open, setOpen] = useState(() => insideDesktop() && !promptAnswered());
+  const [open, setOpen] = useState(() => insideDesktop() && captureProtectionAvailable() && !promptAnswered());
   const { busy, error, run } = useBusyAction();
 
   useEffect(() => {
@@ -57,7 +60,7 @@ export function StealthPrompt() {
 
   return (
     <Modal title={t("Aktifkan stealth overlay?")} onClose={close}>
-      <p>{t("Stealth menyembunyikan overlay dari tangkapan layar yang didukung Windows. Anda bisa mengubahnya lewat header kapan saja.")}</p>
+      <p>{t(platformText("stealthOffer"))}</p>
       {error && <p className="notice notice-error" role="alert">{error}</p>}
       <div className="modal-actions">
         <button type="button" className="button button-secondary" disabled={busy} onClick={close}>{t("Nanti saja")}</button>

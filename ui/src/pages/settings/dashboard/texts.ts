@@ -55,8 +55,6 @@ export const dashboardTexts: Record<string, string> = {
   "Buka naskah tersimpan": "Open saved scripts",
   "Tinjau riwayat sesi": "Review session history",
   "Aktifkan stealth overlay?": "Enable overlay stealth?",
-  "Stealth menyembunyikan overlay dari tangkapan layar yang didukung Windows. Anda bisa mengubahnya lewat header kapan saja.":
-    "Stealth hides the overlay from screen capture supported by Windows. You can change it from the header at any time.",
   "Nanti saja": "Later",
   "Aktifkan stealth": "Enable stealth",
 };

@@ -8,6 +8,7 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { setStealthWarning } from "../../../foundation/stores/live-session";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
 import { UsagePanel } from "../../../features/session-panels/UsagePanel";
+import { platformText } from "../../../foundation/platform/platform-words";
 
 export function DiagnosticsSection() {
   const t = useTranslator();
@@ -39,12 +40,12 @@ export function DiagnosticsSection() {
       </div>
       <div className="panel">
         <h3>{t("Uji perlindungan layar")}</h3>
-        <p className="setting-hint">{t("Overlay akan menampilkan pola uji sementara. Aplikasi memeriksa apakah pola itu terlihat melalui API tangkapan layar Windows.")}</p>
+        <p className="setting-hint">{t(platformText("selfTestHint"))}</p>
         <button type="button" className="button button-secondary" disabled={testing || !insideDesktop()} onClick={() => void run()}>
           {testing ? <LoaderCircle size={15} className="spin" aria-hidden="true" /> : <ScanEye size={15} aria-hidden="true" />}
           {testing ? t("Menguji…") : t("Jalankan pengujian")}
         </button>
-        {result && (result.passed ? <SectionNotice success={result.details} /> : <SectionNotice error={result.details} />)}
+        {result && (result.passed ? <SectionNotice success={t(result.details)} /> : <SectionNotice error={t(result.details)} />)}
         <p className="setting-hint">{t("Perlindungan ini berlaku untuk tangkapan layar standar. Kamera eksternal dan perangkat capture fisik tetap dapat melihat layar.")}</p>
       </div>
     </section>

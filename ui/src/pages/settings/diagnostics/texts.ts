@@ -5,8 +5,6 @@ export const diagnosticsTexts: Record<string, string> = {
   "Verifikasi perlindungan tangkapan layar pada perangkat ini.": "Verify capture protection on this device.",
   "Pemakaian AI": "AI usage",
   "Uji perlindungan layar": "Screen protection test",
-  "Overlay akan menampilkan pola uji sementara. Aplikasi memeriksa apakah pola itu terlihat melalui API tangkapan layar Windows.":
-    "The overlay briefly displays a test pattern. The app checks whether Windows capture APIs can see it.",
   "Jalankan pengujian": "Run self-test",
   "Menguji…": "Testing…",
   "Perlindungan ini berlaku untuk tangkapan layar standar. Kamera eksternal dan perangkat capture fisik tetap dapat melihat layar.":

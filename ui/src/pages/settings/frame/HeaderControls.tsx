@@ -7,6 +7,7 @@ import { getWindowMode, setWindowMode } from "../../../foundation/client/command
 import { Select } from "../../../foundation/controls/select/Select";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
+import { captureProtectionAvailable, noCaptureProtectionReason } from "../../../foundation/platform/platform-facts";
 import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores/assistant-config";
 import { liveSession, sessionFinalizing, setWindowModes } from "../../../foundation/stores/live-session";
@@ -71,16 +72,17 @@ export function ProfilePicker({ onError }: { onError: (text: string) => void }) 
 
 export function StealthSwitch({ onError }: { onError: (text: string) => void }) {
   const t = useTranslator();
-  const stealth = useStore(liveSession, (s) => s.isStealth);
+  const protectable = captureProtectionAvailable();
+  const stealth = useStore(liveSession, (s) => s.isStealth) && protectable;
   const { busy, run } = useBusyAction(onError);
 
   const toggle = () => void run(async () => setWindowModes(await setWindowMode({ stealth: !stealth })));
 
   return (
-    <label className="header-stealth" title={t("Sembunyikan overlay dari tangkapan layar")}>
+    <label className="header-stealth" title={t(protectable ? "Sembunyikan overlay dari tangkapan layar" : noCaptureProtectionReason)}>
       {busy && <LoaderCircle size={13} className="spin" aria-hidden="true" />}
       <span>Stealth</span>
-      <Switch aria-label={t("Stealth overlay")} checked={stealth} disabled={busy || !insideDesktop()} onChange={toggle} />
+      <Switch aria-label={t("Stealth overlay")} checked={stealth} disabled={busy || !insideDesktop() || !protectable} onChange={toggle} />
     </label>
   );
 }

@@ -9,6 +9,7 @@ import { assistantConfig, isManagedAccess, loadAssistantConfig } from "../../../
 import { liveSession } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/ui-preferences";
 import { usePageBoot } from "../../../foundation/use-page-boot";
+import { useAfterFirstPaint } from "../../../foundation/use-after-first-paint";
 import { Notice } from "../../../foundation/controls/notice/Notice";
 import { ReminderBanner, StartupScreen } from "../../../foundation/components";
 import { loadAccount, loadPreferences } from "../../../foundation/stores";
@@ -103,6 +104,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
   useNotificationCollector();
   const sections = offeredTabs("section", config);
   const errorText = shellError || generationError;
+  const painted = useAfterFirstPaint();
 
   return (
     <div className="settings-shell">
@@ -120,20 +122,28 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
             liveSession.setState({ generationError: null });
           }} />
         )}
-        <ShareFailure />
-        <ReminderBanner />
-        <PreparationBanner />
-        <InterruptedBanner />
+        {painted && (
+          <>
+            <ShareFailure />
+            <ReminderBanner />
+            <PreparationBanner />
+            <InterruptedBanner />
+          </>
+        )}
         <div id="settings-content" className="settings-content" tabIndex={-1}>
           {isSettingsSection(tab) && <SectionStrip sections={sections} active={tab} />}
           <TabPanel key={tab} tab={tab} />
         </div>
         <StatusBar config={config} />
       </main>
-      <PreflightDialog />
-      <GuideCoach surface="settings" />
-      <SupportNotifier />
-      <UpdateDialog />
+      {painted && (
+        <>
+          <PreflightDialog />
+          <GuideCoach surface="settings" />
+          <SupportNotifier />
+          <UpdateDialog />
+        </>
+      )}
     </div>
   );
 }

@@ -88,6 +88,8 @@ describe("settings frame", () => {
   it("shows a failed transcript share until dismissed", async () => {
     const { bridge } = await openPage();
     const notice = "Session ended, but the transcript submission was not saved on the server. Device history follows your storage settings.";
+    // The notices mount after the frame's first paint.
+    await act(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
     act(() => bridge.emit("community-share-finished", { sessionId: "s1", saved: false, failed: false }));
     expect(screen.queryByText(notice)).toBeNull();
     act(() => bridge.emit("community-share-finished", { sessionId: "s1", saved: false, failed: true }));

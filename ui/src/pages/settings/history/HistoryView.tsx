@@ -165,7 +165,10 @@ function Sessions({ refresh, setRefresh, selected, setSelected, openedSession, p
   });
   const opened = openedSession?.entry.session.id === selected ? openedSession : null;
   const selectedEntry = opened?.entry ?? entries.find((e) => e.session.id === selected) ?? null;
-  const filtered = text.trim() !== "" || bookmarkedOnly || profileFilter !== "" || companyId !== "" || mode !== "";
+  // The list follows the active profile by itself; only a filter the user set makes an empty list "no matches".
+  const configuredProfile = useStore(assistantConfig, (s) => s.config.profileId ?? "");
+  const chosenProfile = profileFilter !== "" && profileFilter !== configuredProfile;
+  const filtered = text.trim() !== "" || bookmarkedOnly || chosenProfile || companyId !== "" || mode !== "";
   const when = (ms: number) => new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(new Date(ms));
   const dragTo = (clientX: number) => {
     const box = panesRef.current?.getBoundingClientRect();

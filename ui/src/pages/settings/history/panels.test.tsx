@@ -72,6 +72,19 @@ describe("the history tab", () => {
     expect(screen.queryByRole("option", { name: "Teleprompter" })).toBeNull();
   });
 
+  it("with no session of the active profile shows the empty history; only a filter the user set makes it no matches", async () => {
+    const config = await import("../../../foundation/stores/assistant-config");
+    config.assistantConfig.setState({ config: { ...config.assistantConfig.getState().config, profileId: "p" } });
+    bridge.answer("history_search", () => []);
+    const { HistoryView } = await import("./HistoryView");
+    render(<HistoryView />);
+    await screen.findByText("No sessions yet. Finished sessions appear here.");
+    expect(searches().at(-1)).toMatchObject({ profileId: "p" });
+    await screen.findByRole("option", { name: "Acme" });
+    fireEvent.change(screen.getByLabelText("Filter by company"), { target: { value: "c" } });
+    await screen.findByText("No matches.");
+  });
+
   it("asks for the chosen purpose of a session without a mode, cancels it, and cancels when the tab goes", async () => {
     const view = await show([entry("s", null)]);
     fireEvent.click(screen.getByRole("button", { name: "Meeting notes" }));

@@ -3,7 +3,8 @@
 import { CircleHelp, KeyRound } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
-import { preferencesGet, preferencesSave, secretConfigure, secretStatus } from "../../../foundation/client/commands";
+import { preferencesGet, preferencesSave, secretStatus } from "../../../foundation/client/commands";
+import { askKeyDialog } from "../../../foundation/stores/preferences";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
@@ -19,6 +20,7 @@ import { WizardProfileEditor } from "../profile/WizardProfileEditor";
 import { useFirstSectionMark } from "../frame/first-section";
 import { SectionNotice } from "../frame/SectionHeader";
 import { stepAfter, stepBefore, type WizardStep } from "./steps";
+import { platformText } from "../../../foundation/platform/platform-words";
 
 /** Marks the setup done: the configuration first, then the stored preferences. */
 export async function completeSetup(): Promise<void> {
@@ -144,13 +146,12 @@ export function Wizard({ onComplete, onLeave }: { onComplete: () => void; onLeav
               <span>{t("API Anda")}</span>
               <span className={`state-pill tone-${keyStored ? "success" : "idle"}`}>{keyStored ? t("API key tersimpan") : t("Belum terhubung")}</span>
               <span className="info-tip" role="img" aria-label={t("Info API key")}
-                title={t("Key dimasukkan lewat dialog Windows, disimpan di Credential Manager, dan pemakaian ditagihkan ke akun layanan AI Anda.")}>
+                title={t(platformText("keyDialog"))}>
                 <CircleHelp size={14} aria-hidden="true" />
               </span>
             </div>
             <button type="button" className="button button-primary" disabled={busy || !insideDesktop()} onClick={() => void run(async () => {
-              await secretConfigure("openAi");
-              setKeyStored(true);
+              if (await askKeyDialog("openAi")) setKeyStored(true);
             })}>
               {keyStored ? t("Ganti API key") : t("Hubungkan API key")}
             </button>

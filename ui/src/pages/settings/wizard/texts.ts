@@ -15,8 +15,6 @@ export const wizardTexts: Record<string, string> = {
   "Hubungkan API key": "Connect API key",
   "Ganti API key": "Replace API key",
   "Info API key": "API key information",
-  "Key dimasukkan lewat dialog Windows, disimpan di Credential Manager, dan pemakaian ditagihkan ke akun layanan AI Anda.":
-    "Enter the key in the native Windows dialog. It is stored in Credential Manager; usage is billed by your provider.",
   "Sumber audio": "Audio source",
   "PENGETAHUAN ANDA | OPSIONAL": "YOUR CONTEXT | OPTIONAL",
   "Profil Anda": "Your profile",

@@ -1,0 +1,70 @@
+#include "engines/text_engine.h"
+
+#include "account/account_state.h"
+#include "account/managed/managed_chat.h"
+#include "account/managed/readiness.h"
+#include "ai/groq_clients.h"
+#include "ai/llm/openai/chat_provider.h"
+#include "ai/model_config.h"
+#include "assistant/config_store.h"
+#include "db/repo.h"
+#include "lib/error_conversions.h"
+#include "preferences/preferences_store.h"
+#include "secrets/provider_credentials.h"
+
+namespace parlune::engines {
+
+Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const rt::CancellationToken& token) {
+  auto db = app.states().find<db::DbRepo>();
+  auto credentials = app.states().find<secrets::ProviderCredentials>();
+  if (!db || !credentials) return unexpected(lib::internal_error());
+  auto config = assistant::load_assistant_config(*db, app);
+  if (!config) return unexpected(std::move(config.error()));
+  auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
+  if (!models) return unexpected(std::move(models.error()));
+
+  if (config->accessMode == assistant::AccessMode::managedPreview) {
+    auto account = app.states().find<account::AccountState>();
+    if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
+    auto context = account::check_managed_ready(std::move(account), token);
+    if (!context) return unexpected(std::move(context.error()));
+    return TextEngine{std::make_shared<account::ManagedChatProvider>(std::move(*context)), models->llm.primary};
+  }
+
+  auto preferences = preferences::load_app_preferences(*db);
+  if (!preferences) return unexpected(std::move(preferences.error()));
+  const bool use_groq = preferences->answerProvider == secrets::ProviderId::groq;
+  auto base = credentials->provider_base_url(use_groq);
+  if (!base) return unexpected(lib::map_secret_error(std::move(base.error())));
+  ai::ProviderAccess access{base->text,
+                            [credentials, use_groq] { return credentials->provider_authorization(use_groq); }};
+#ifdef PARLUNE_TESTING
+  access.trusted_ca_pem = std::string(credentials->trusted_ca_pem());
+#endif
+  if (use_groq) {
+    return TextEngine{std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), ai::kGroqChatModel,
+                                                                    std::nullopt, true),
+                      ai::kGroqChatModel};
+  }
+  return TextEngine{std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), models->llm.primary,
+                                                                  models->llm.fallback),
+                    models->llm.primary};
+}
+
+lib::AppError reply_too_long_error() { return lib::plain_error(lib::ErrorKind::ResponseTooLong, "error.internal"); }
+
+Result<std::string, lib::AppError> complete_text(const TextEngine& engine, ai::ChatRequest request,
+                                                 std::size_t max_bytes, const rt::CancellationToken& token) {
+  request.model = engine.model;
+  auto stream = engine.provider->stream_chat(std::move(request), token);
+  std::string text;
+  while (auto item = stream.next(token)) {
+    if (!*item) return unexpected(lib::map_provider_error(std::move(item->error())));
+    if (text.size() + (*item)->text.size() > max_bytes) return unexpected(reply_too_long_error());
+    text += (*item)->text;
+  }
+  if (token.is_cancelled()) return unexpected(lib::map_provider_error(ai::ProviderError::cancelled()));
+  return text;
+}
+
+}  // namespace parlune::engines
