@@ -42,7 +42,7 @@ Result<std::string, lib::AppError> decode_answer(const std::string& output) {
 }  // namespace
 
 PdfTextChild program_pdf_text_child() {
-  PdfTextChild child{base::running_program(), {}};
+  PdfTextChild child{platform::running_program(), {}};
   child.limits.wall_clock = kPdfTextTimeLimit;
   child.limits.address_space_bytes = kPdfTextAddressSpace;
   // Its answer is never longer than the text limit and its first byte.
@@ -71,24 +71,24 @@ Result<std::string, lib::AppError> pdf_text_in_child(const PdfTextChild& child, 
                                                      std::stop_token stop) {
   if (stop.stop_requested()) return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));
   spdlog::info("PDF text read in a child process ({} bytes)", bytes.size());
-  const auto run = base::run_child(child.program, {child.program.string(), std::string(kPdfTextChildArgument)}, bytes,
+  const auto run = platform::run_child(child.program, {child.program.string(), std::string(kPdfTextChildArgument)}, bytes,
                                    child.limits, std::move(stop));
   if (!run) {
     spdlog::error("PDF reader could not start: {}", run.error());
     return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
   }
   switch (run->ending) {
-    case base::ChildRun::Ending::Exited:
+    case platform::ChildRun::Ending::Exited:
       if (run->code == 0) return decode_answer(run->output);
       return unexpected(unreadable(texts::kPdfReaderStopped));
-    case base::ChildRun::Ending::Crashed:
+    case platform::ChildRun::Ending::Crashed:
       spdlog::warn("PDF reader ended by signal {}", run->code);
       return unexpected(unreadable(texts::kPdfReaderStopped));
-    case base::ChildRun::Ending::TimedOut:
+    case platform::ChildRun::Ending::TimedOut:
       return unexpected(unreadable(texts::kPdfTooSlow));
-    case base::ChildRun::Ending::OutputTooLarge:
+    case platform::ChildRun::Ending::OutputTooLarge:
       return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_text_limit", texts::kPdfTextLimit));
-    case base::ChildRun::Ending::Stopped:
+    case platform::ChildRun::Ending::Stopped:
       break;
   }
   return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/child_process.h"
 #include "base/result.h"
 #include "lib/app_error.h"
+#include "platform/child_process.h"
 
 namespace parlune::profile {
 
@@ -23,7 +23,7 @@ inline constexpr std::uint64_t kPdfTextAddressSpace = 2ULL << 30;
 
 struct PdfTextChild {
   std::filesystem::path program;  // started with kPdfTextChildArgument
-  base::ChildLimits limits;
+  platform::ChildLimits limits;
 };
 
 // This program, with the limits above.

@@ -1,11 +1,11 @@
-#include "base/child_process.h"
+#include "platform/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <stop_token>
 #include <string>
 
-namespace parlune::base {
+namespace parlune::platform {
 namespace {
 
 Result<ChildRun, std::string> shell(const std::string& script, std::string_view input, const ChildLimits& limits,
@@ -67,4 +67,4 @@ TEST(RunChild, SaysWhenTheProgramCannotStart) {
 }
 
 }  // namespace
-}  // namespace parlune::base
+}  // namespace parlune::platform

@@ -1,6 +1,8 @@
 // Running another program as a bounded child: its input written to its standard
 // input, its standard output collected, and the child killed when it outlives
-// its wall-clock limit, grows past its address-space limit or is stopped.
+// its wall-clock limit, grows past its address-space limit or is stopped. Its
+// processes are the system's: the POSIX implementation is
+// platform/posix/child_process.cpp.
 #pragma once
 
 #include <chrono>
@@ -14,7 +16,7 @@
 
 #include "base/result.h"
 
-namespace parlune::base {
+namespace parlune::platform {
 
 // False under the sanitizers, which reserve terabytes of address space: the
 // address-space limit is not applied there.
@@ -42,4 +44,4 @@ Result<ChildRun, std::string> run_child(const std::filesystem::path& program, co
 // The file of the running program, to start it again as a child.
 std::filesystem::path running_program();
 
-}  // namespace parlune::base
+}  // namespace parlune::platform

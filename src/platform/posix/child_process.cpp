@@ -1,4 +1,4 @@
-#include "base/child_process.h"
+#include "platform/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace parlune::base {
+namespace parlune::platform {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -214,4 +214,4 @@ std::filesystem::path running_program() {
   return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-}  // namespace parlune::base
+}  // namespace parlune::platform
