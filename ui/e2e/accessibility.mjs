@@ -6,7 +6,7 @@
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { AxeBuilder } from "@axe-core/playwright";
-import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { assert, checks, launchChromium, within } from "./support/browser.mjs";
 import { playOnDevice, speech, spoken, startFakeAi } from "./support/fake-ai.mjs";
 import { startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
 import { startUpdateSite } from "./support/update-site.mjs";
@@ -45,10 +45,13 @@ const excepted = (violation, node) =>
 /** Runs axe on what the page shows now; returns the violations as readable lines. */
 async function audit(page, screen) {
   await page.evaluate(() => document.fonts.ready);
-  // Entry animations end first, so contrast is read on the final colours.
-  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => null))));
+  // Entry animations end first, so contrast is read on the final colours; a
+  // looping one (a pulse, a spinner) never ends and is not waited for.
+  await within(page.evaluate(() => Promise.all(document.getAnimations()
+    .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+    .map((a) => a.finished.catch(() => null)))), 10_000, `${screen}: the animations`);
   await page.screenshot({ path: path.join(shots, `a11y-${screen.replace(/[^A-Za-z0-9-]+/g, "-")}.png`) });
-  const result = await new AxeBuilder({ page }).withRules(rules).analyze();
+  const result = await within(new AxeBuilder({ page }).withRules(rules).analyze(), 30_000, `${screen}: axe`);
   const lines = [];
   for (const violation of result.violations) {
     for (const node of violation.nodes) {
@@ -121,7 +124,8 @@ await check("settings: every tab and section, in both languages, meets the contr
       await page.getByRole("button", { name: word(locale, "Add profile", "Tambah profil"), exact: true }).click();
       found.push(...(await audit(page, `settings profile editor ${locale}`)));
       // The header's dialogs.
-      await page.getByRole("button", { name: word(locale, "Notifications", "Notifikasi"), exact: true }).click();
+      // Its name counts the unread reminder too.
+      await page.getByRole("button", { name: new RegExp(`^${word(locale, "Notifications", "Notifikasi")}`) }).click();
       await page.getByRole("dialog").waitFor();
       found.push(...(await audit(page, `settings notifications ${locale}`)));
       await page.keyboard.press("Escape");
@@ -280,14 +284,14 @@ await check("the session preflight's dialog in the launcher and the overlay, in 
       const settings = await open(host, "settings.html", { locale, viewport: { width: 1280, height: 800 } });
       await settings.page.locator("[data-tab='workspace']").click();
       await settings.page.getByText(word(locale, "Ready to start", "Siap dimulai")).waitFor();
-      await settings.page.getByRole("button", { name: start }).click();
+      await settings.page.getByRole("button", { name: start, exact: true }).click();
       await settings.page.getByRole("dialog", { name: title }).waitFor();
       found.push(...(await audit(settings.page, `settings preflight ${locale}`)));
       await settings.context.close();
 
       const overlay = await open(host, "index.html", { locale, viewport: { width: 680, height: 420 } });
       await overlay.page.addStyleTag({ content: "html { background: #000 !important; }" });
-      await overlay.page.getByRole("button", { name: start }).click();
+      await overlay.page.getByRole("button", { name: start, exact: true }).click();
       await overlay.page.getByRole("dialog", { name: title }).waitFor();
       found.push(...(await audit(overlay.page, `overlay preflight ${locale}`)));
       await overlay.context.close();
