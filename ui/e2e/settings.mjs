@@ -283,7 +283,7 @@ await check("close guard: a failed save asks before quitting; Escape stays, a la
     assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
     const dialog = page.getByRole("dialog", { name: "You have unsaved changes" });
     await dialog.waitFor();
-    assert(await page.evaluate(() => document.activeElement?.textContent === "Back"), "the focus is not on Back");
+    assert(await page.evaluate(() => document.activeElement?.textContent === "Go back"), "the focus is not on Go back");
     await page.screenshot({ path: path.join(shots, "settings-close-guard-en-US.png") });
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
