@@ -4,33 +4,16 @@
 // job_analysis_get then reads; a screenshot.
 //
 //   node e2e/job-analysis-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
-import { spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { until } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { startFakeAi } from "./support/fake-ai.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
-const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !fakeArg || !shotsArg) {
-  console.error("usage: node e2e/job-analysis-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>");
-  process.exit(2);
-}
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
-
-const fake = spawn(path.resolve(fakeArg), [], { stdio: ["ignore", "pipe", "inherit"] });
-const fakeOrigin = await new Promise((resolve, reject) => {
-  let output = "";
-  fake.stdout.on("data", (chunk) => {
-    output += chunk;
-    const match = /listening (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-    if (match) resolve(match[1]);
-  });
-  fake.on("exit", (code) => reject(new Error(`parlune_fake_ai ended with ${code}: ${output}`)));
-});
-const queue = (answer) =>
-  fetch(`${fakeOrigin}/__fake/answer?path=/v1/responses`, { method: "POST", body: JSON.stringify(answer) });
+const [hostBinary, fakeBinary, shots] = runArguments("job-analysis-host.mjs", ["parlune_test_host", "parlune_fake_ai", "screenshot folder"]);
+const fake = await startFakeAi(fakeBinary);
 const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`;
 
 const profile = {
@@ -61,15 +44,15 @@ const browser = await launchChromium();
 const { check, finish } = checks();
 
 await check("an analysis run from the section against the real core; the ticked requirements are what practice reads", async () => {
-  const host = await startSetUpTestHost(path.resolve(hostArg), {
-    env: { PARLUNE_TEST_OPENAI_ORIGIN: fakeOrigin, PARLUNE_TEST_GROQ_ORIGIN: fakeOrigin },
+  const host = await startSetUpTestHost(hostBinary, {
+    env: { PARLUNE_TEST_OPENAI_ORIGIN: fake.origin, PARLUNE_TEST_GROQ_ORIGIN: fake.origin },
   });
   try {
     await host.control("/test/prompt", ["sk-typed"]);
     assert((await host.invoke("secret_configure", { provider: "openAi" })).status === 200, "the key was not stored");
     assert((await host.invoke("profile_save", { profile })).status === 200, "profile_save failed");
     assert((await host.invoke("interview_save", { plan })).status === 200, "interview_save failed");
-    await queue({ contentType: "text/event-stream",
+    await fake.queue("/v1/responses", { contentType: "text/event-stream",
       pieces: [sse("response.output_text.delta", { item_id: "msg_1", delta: JSON.stringify(reply) }),
         sse("response.completed", { response: { id: "resp_1", status: "completed" } })] });
 
@@ -87,14 +70,12 @@ await check("an analysis run from the section against the real core; the ticked 
     await page.locator(".job-analysis-foot button.primary").click();
 
     // Practice belongs to the practice window; the selection is stored first.
-    let stored = null;
-    for (let attempt = 0; attempt < 100; attempt += 1) {
-      stored = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
-      if (stored?.analysis?.selectedIds?.length === 2) break;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    assert(JSON.stringify(stored.analysis.selectedIds) === '["r1","r2"]', `selection: ${JSON.stringify(stored?.analysis?.selectedIds)}`);
-    const sent = await (await fetch(`${fakeOrigin}/__fake/requests?path=/v1/responses`)).json();
+    const stored = await until(async () => {
+      const got = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
+      return got?.analysis?.selectedIds?.length === 2 && got;
+    }, "the stored selection of two");
+    assert(JSON.stringify(stored.analysis.selectedIds) === '["r1","r2"]', `selection: ${JSON.stringify(stored.analysis.selectedIds)}`);
+    const sent = await fake.requests("/v1/responses");
     assert(sent.length === 1 && sent[0].headers.Authorization === "Bearer sk-typed", `requests: ${sent.length}`);
     assert(JSON.parse(sent[0].body).reasoning.effort === "low", "the request is not the analysis's");
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
@@ -105,5 +86,5 @@ await check("an analysis run from the section against the real core; the ticked 
 });
 
 await browser.close();
-fake.kill("SIGTERM");
+await fake.stop();
 finish();

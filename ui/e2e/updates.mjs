@@ -11,17 +11,15 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "n
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { listenOnLoopback } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
-const [hostArg, keysArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !keysArg || !shotsArg) {
-  console.error("usage: node e2e/updates.mjs <parlune_test_host> <update-keys folder> <screenshot folder>");
-  process.exit(2);
-}
-const hostBinary = path.resolve(hostArg);
-const shots = path.resolve(shotsArg);
+const [hostBinary, keysFolder, shots] = runArguments("updates.mjs", [
+  "parlune_test_host", "update-keys folder", "screenshot folder",
+]);
 const version = "0.2.52";
 const installer = `Parlune_${version}_x64-setup.exe`;
 
@@ -32,7 +30,7 @@ execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyo
   path.join(site, "cert.pem"), "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"], { stdio: "ignore" });
 const bytes = randomBytes(600000);
 writeFileSync(path.join(site, installer), bytes);
-execFileSync("minisign", ["-S", "-s", path.join(path.resolve(keysArg), "test.key"), "-m", path.join(site, installer),
+execFileSync("minisign", ["-S", "-s", path.join(keysFolder, "test.key"), "-m", path.join(site, installer),
   "-t", `timestamp:1\tfile:${installer}\tversion:${version}`], { stdio: "ignore" });
 const signature = readFileSync(path.join(site, `${installer}.minisig`)).toString("base64");
 
@@ -62,8 +60,7 @@ const server = createServer({ key: readFileSync(path.join(site, "key.pem")), cer
       res.writeHead(404).end();
     }
   });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `https://127.0.0.1:${server.address().port}`;
+const origin = `https://127.0.0.1:${await listenOnLoopback(server, "the update site")}`;
 const env = { PARLUNE_TEST_UPDATE_ORIGIN: origin, PARLUNE_TEST_UPDATE_CA: path.join(site, "cert.pem") };
 
 const browser = await launchChromium();
@@ -139,7 +136,7 @@ await check("Update now downloads with a rising progress bar, installs, and the 
     }
     assert(seen.size >= 2, `the progress bar never moved: ${[...seen].join(", ")}`);
     assert(installing, "the install text never showed");
-    const code = await host.exited;
+    const code = await host.ended();
     assert(code === 0, `the host ended with ${code}`);
     const updates = path.join(host.folder, "updates");
     const folders = readdirSync(updates);

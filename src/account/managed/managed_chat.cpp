@@ -114,7 +114,11 @@ Result<void, ai::ProviderError> answer_request(const ai::ChatRequest& request, c
   std::optional<int> status;
   std::string error_body;
   bool done = false;
-  AnswerLines lines([&](std::string piece) { return sender.send(chunk(std::move(piece)), token).has_value(); });
+  // A send succeeds while the channel has room, so a cancelled answer is
+  // stopped here: once a reader drains the channel it must find the end, not the rest.
+  AnswerLines lines([&](std::string piece) {
+    return !token.is_cancelled() && sender.send(chunk(std::move(piece)), token).has_value();
+  });
   net::StreamHandler handler{
       .on_head =
           [&](const net::ResponseHead& head) {

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { defaultLimitMs, exited, exitOf, fetchWithin, listenOnLoopback, outputMatch } from "./bounded.mjs";
 
 export async function startProviderPeer(acceptedKey = "sk-test") {
   const requests = [];
@@ -16,8 +17,7 @@ export async function startProviderPeer(acceptedKey = "sk-test") {
     res.writeHead(ok ? 200 : 401, { "content-type": "application/json" });
     res.end(ok ? '{"object":"list","data":[]}' : '{"error":{"message":"Invalid API key"}}');
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  const origin = `http://127.0.0.1:${await listenOnLoopback(server, "the provider peer")}`;
   return { origin, requests, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
@@ -25,25 +25,22 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
   const folder = data ?? mkdtempSync(path.join(tmpdir(), "parlune-e2e-"));
   const child = spawn(binary, ["--data", folder, "--port", "0"], { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
-  const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
-  const listening = await new Promise((resolve, reject) => {
-    const onData = (chunk) => {
-      output += chunk;
-      const match = /listening (http:\/\/127\.0\.0\.1:\d+) token (\S+)/.exec(output);
-      if (match) resolve({ origin: match[1], token: match[2] });
-    };
-    child.stdout.on("data", onData);
-    child.stderr.on("data", (chunk) => (output += chunk));
-    child.on("exit", (code) => reject(new Error(`test host ended with ${code} before listening: ${output}`)));
+  const exitPromise = exitOf(child);
+  const ended = (ms) => exited(child, "the test host", ms).catch((error) => {
+    throw new Error(`${error.message}: ${output}`);
   });
-  const { origin, token } = listening;
+  child.stderr.on("data", (chunk) => (output += chunk));
+  const [, origin, token] = await outputMatch(child, /listening (http:\/\/127\.0\.0\.1:\d+) token (\S+)/, "the test host", {
+    seen: (chunk) => (output += chunk),
+  });
 
-  async function request(method, route, body, headers = {}) {
-    const response = await fetch(origin + route, {
+  // `ms` bounds the whole exchange; a call that holds by design names its own.
+  async function request(method, route, body, headers = {}, ms = defaultLimitMs) {
+    const response = await fetchWithin(origin + route, {
       method,
       headers: { authorization: `Bearer ${token}`, "content-type": "application/json", ...headers },
       body: body === undefined ? undefined : JSON.stringify(body),
-    });
+    }, ms);
     const text = await response.text();
     let json = null;
     try {
@@ -57,13 +54,16 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
     token,
     folder,
     database: path.join(folder, "mirtoai.db"),
-    exited,
+    exited: exitPromise,
+    /** The exit code within `ms`; a host that does not end is killed and the wait fails. */
+    ended,
     output: () => output,
-    invoke: (command, args = {}, window = "settings") => request("POST", `/invoke/${command}`, args, { "x-parlune-window": window }),
-    control: (route, body) => request(route.startsWith("GET ") ? "GET" : "POST", route.replace(/^GET /, ""), body),
+    invoke: (command, args = {}, window = "settings", { ms } = {}) =>
+      request("POST", `/invoke/${command}`, args, { "x-parlune-window": window }, ms),
+    control: (route, body, { ms } = {}) => request(route.startsWith("GET ") ? "GET" : "POST", route.replace(/^GET /, ""), body, {}, ms),
     async stop() {
       if (child.exitCode === null) child.kill("SIGTERM");
-      const code = await exited;
+      const code = await ended();
       if (!data) rmSync(folder, { recursive: true, force: true });
       return code;
     },
