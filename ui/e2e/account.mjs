@@ -24,12 +24,12 @@ async function startService() {
   const folder = mkdtempSync(path.join(tmpdir(), "parlune-managed-"));
   const ca = path.join(folder, "ca.pem");
   const child = spawn(serviceBinary, ["--ca", ca], { stdio: ["ignore", "pipe", "inherit"] });
-  const [, origin] = await outputMatch(child, /listening (https:\/\/127\.0\.0\.1:\d+)/, "the fake service");
+  const [, origin] = await outputMatch(child, /listening (https:\/\/127\.0\.0\.1:\d+)/, 60_000, "the fake service's listening line");
   return {
     env: { PARLUNE_TEST_MANAGED_ORIGIN: origin, PARLUNE_TEST_MANAGED_CA: ca },
     async stop() {
       child.kill("SIGTERM");
-      await exited(child, "the fake service");
+      await exited(child, 20_000, "the fake service after SIGTERM");
       rmSync(folder, { recursive: true, force: true });
     },
   };
@@ -102,7 +102,7 @@ await check("Google: the launched address's callback signs in; a cancelled wait 
       until(async () => {
         const list = (await host.control("GET /test/launched")).json;
         return list.length >= count && list.at(-1);
-      }, `launched address ${count}`);
+      }, 30_000, `launched address ${count}`);
 
     await page.getByRole("button", { name: w.google }).click();
     await page.getByText(w.waiting).waitFor();

@@ -55,7 +55,7 @@ const answers = {
 const host = await startIpcHost(dist, answers);
 /** The newest call of that command, once the host has it (at most 5 s). */
 const called = (command) =>
-  until(() => host.calls.filter((c) => c.command === command).at(-1)?.args, `a call of ${command}`, { ms: 5000, everyMs: 20 });
+  until(() => host.calls.filter((c) => c.command === command).at(-1)?.args, 5000, `a call of ${command}`, 20);
 const browser = await launchChromium();
 const { check, finish } = checks();
 

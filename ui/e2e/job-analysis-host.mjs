@@ -73,7 +73,7 @@ await check("an analysis run from the section against the real core; the ticked 
     const stored = await until(async () => {
       const got = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
       return got?.analysis?.selectedIds?.length === 2 && got;
-    }, "the stored selection of two");
+    }, 30_000, "the stored selection of two");
     assert(JSON.stringify(stored.analysis.selectedIds) === '["r1","r2"]', `selection: ${JSON.stringify(stored.analysis.selectedIds)}`);
     const sent = await fake.requests("/v1/responses");
     assert(sent.length === 1 && sent[0].headers.Authorization === "Bearer sk-typed", `requests: ${sent.length}`);

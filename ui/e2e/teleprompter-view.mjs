@@ -43,7 +43,7 @@ const filler = [
 
 /** The server-sent events of the host, as they come. */
 async function eventStream(host) {
-  const response = await within(fetch(`${host.origin}/events?token=${host.token}`), "the event stream to open");
+  const response = await within(fetch(`${host.origin}/events?token=${host.token}`), 30_000, "the event stream to open");
   const reader = response.body.getReader();
   const decoder = new TextDecoder();
   const frames = [];

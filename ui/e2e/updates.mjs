@@ -12,7 +12,7 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { runArguments } from "./support/arguments.mjs";
-import { listenOnLoopback } from "./support/bounded.mjs";
+import { listenOnLoopback, within } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
@@ -136,7 +136,7 @@ await check("Update now downloads with a rising progress bar, installs, and the 
     }
     assert(seen.size >= 2, `the progress bar never moved: ${[...seen].join(", ")}`);
     assert(installing, "the install text never showed");
-    const code = await host.ended();
+    const code = await within(host.exited, 30_000, "the host's end after the install");
     assert(code === 0, `the host ended with ${code}`);
     const updates = path.join(host.folder, "updates");
     const folders = readdirSync(updates);

@@ -2,6 +2,10 @@
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
 import { chromium } from "playwright-core";
+import { within } from "./bounded.mjs";
+
+// The scripts take the bound from here beside the checks.
+export { within };
 
 function onPath(name) {
   for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
@@ -22,23 +26,30 @@ export async function launchChromium() {
   return chromium.launch({ executablePath, args });
 }
 
-export function checks() {
+// A check that outlives its bound is reported as failed, and the run ends once
+// the last check has reported: whatever it left waiting cannot hold the script
+// until ctest's timeout, nor let the next checks run beside it.
+export function checks({ seconds = 240 } = {}) {
   let passed = 0;
   let failed = 0;
+  let stuck = false;
   return {
     async check(name, run) {
+      if (stuck) return;
       try {
-        await run();
+        await within(run(), seconds * 1000, "the check");
         passed += 1;
         console.log(`ok ${name}`);
       } catch (error) {
         failed += 1;
+        stuck ||= /^the check: nothing within/.test(error?.message ?? "");
         console.log(`FAILED ${name}: ${error instanceof Error ? error.stack ?? error.message : error}`);
       }
     },
     finish() {
-      console.log(`${passed} passed, ${failed} failed`);
+      console.log(`${passed} passed, ${failed} failed${stuck ? ", the rest not run after a check that did not end" : ""}`);
       process.exitCode = failed === 0 ? 0 : 1;
+      if (stuck) process.exit();
     },
   };
 }

@@ -6,7 +6,7 @@ import { exited, fetchWithin, outputMatch } from "./bounded.mjs";
 
 export async function startFakeAi(binary) {
   const child = spawn(path.resolve(binary), [], { stdio: ["ignore", "pipe", "inherit"] });
-  const [, origin] = await outputMatch(child, /listening (http:\/\/127\.0\.0\.1:\d+)/, "parlune_fake_ai");
+  const [, origin] = await outputMatch(child, /listening (http:\/\/127\.0\.0\.1:\d+)/, 60_000, "parlune_fake_ai's listening line");
   return {
     origin,
     /** Queues the next answer of `route`. */
@@ -15,7 +15,7 @@ export async function startFakeAi(binary) {
     requests: async (route) => (await fetchWithin(`${origin}/__fake/requests?path=${route}`)).json(),
     stop() {
       if (child.exitCode === null) child.kill("SIGTERM");
-      return exited(child, "parlune_fake_ai");
+      return exited(child, 20_000, "parlune_fake_ai after SIGTERM");
     },
   };
 }

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { defaultLimitMs, exited, exitOf, fetchWithin, listenOnLoopback, outputMatch } from "./bounded.mjs";
+import { fetchWithin, listenOnLoopback, outputMatch, within } from "./bounded.mjs";
 
 export async function startProviderPeer(acceptedKey = "sk-test") {
   const requests = [];
@@ -25,17 +25,18 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
   const folder = data ?? mkdtempSync(path.join(tmpdir(), "parlune-e2e-"));
   const child = spawn(binary, ["--data", folder, "--port", "0"], { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
-  const exitPromise = exitOf(child);
-  const ended = (ms) => exited(child, "the test host", ms).catch((error) => {
-    throw new Error(`${error.message}: ${output}`);
-  });
+  const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
   child.stderr.on("data", (chunk) => (output += chunk));
-  const [, origin, token] = await outputMatch(child, /listening (http:\/\/127\.0\.0\.1:\d+) token (\S+)/, "the test host", {
-    seen: (chunk) => (output += chunk),
-  });
+  // A host that stops answering is killed, and its output tells what it was doing.
+  const killAfter = (error) => {
+    child.kill("SIGKILL");
+    throw new Error(`${error.message}; killed. Its output:\n${output.slice(-4000)}`);
+  };
+  const [, origin, token] = await outputMatch(child, /listening (http:\/\/127\.0\.0\.1:\d+) token (\S+)/, 60_000,
+    "the test host's listening line", (chunk) => (output += chunk)).catch(killAfter);
 
   // `ms` bounds the whole exchange; a call that holds by design names its own.
-  async function request(method, route, body, headers = {}, ms = defaultLimitMs) {
+  async function request(method, route, body, headers = {}, ms = 60_000) {
     const response = await fetchWithin(origin + route, {
       method,
       headers: { authorization: `Bearer ${token}`, "content-type": "application/json", ...headers },
@@ -54,16 +55,14 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
     token,
     folder,
     database: path.join(folder, "mirtoai.db"),
-    exited: exitPromise,
-    /** The exit code within `ms`; a host that does not end is killed and the wait fails. */
-    ended,
+    exited,
     output: () => output,
     invoke: (command, args = {}, window = "settings", { ms } = {}) =>
       request("POST", `/invoke/${command}`, args, { "x-parlune-window": window }, ms),
     control: (route, body, { ms } = {}) => request(route.startsWith("GET ") ? "GET" : "POST", route.replace(/^GET /, ""), body, {}, ms),
     async stop() {
       if (child.exitCode === null) child.kill("SIGTERM");
-      const code = await ended();
+      const code = await within(exited, 20_000, "the test host after SIGTERM").catch(killAfter);
       if (!data) rmSync(folder, { recursive: true, force: true });
       return code;
     },
