@@ -198,9 +198,10 @@ TEST_F(ManagedChatTest, ACancelledAnswerEndsAndAStalledOrDroppedConsumerNeverHol
   auto stalled = provider().stream_chat(simple_request(), token);
   ASSERT_TRUE(service_.scripted().peer().wait_for_requests(before + 1, std::chrono::seconds(30)));
   token.cancel();  // the consumer never read; the task must still end
-  // Read only now: what was queued before the cancel, and not a piece after it.
+  // Read only now: what was queued before the cancel, and at most the one send
+  // under way when it came; never the rest of the answer.
   auto got = collect(std::move(stalled));
-  EXPECT_LE(got.chunks.size(), kAnswerChannelCapacity);
+  EXPECT_LE(got.chunks.size(), kAnswerChannelCapacity + 1);
   EXPECT_LT(got.text().size(), 100u);
 
   {

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +50,7 @@ bool readable_before(int fd, std::chrono::steady_clock::time_point deadline) {
 
 std::optional<int> reap_within(pid_t pid, std::chrono::milliseconds limit) {
   int status = 0;
-  const int handle = pidfd_open(pid, 0);
+  const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   // The handle becomes readable when the child ends; without one the wait is plain.
   const bool ended = handle < 0 || readable_within(handle, limit);
   if (handle >= 0) close(handle);
