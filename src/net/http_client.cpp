@@ -173,16 +173,13 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   lease.keep(headers);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   set_body(lease, request);
-  if (request.max_body_bytes) {
-    // Refuses at once a response that announces a longer body.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_body_bytes));
-  }
 
   TransferLimits limits;
   if (auto total = either(request.timeouts.total, options_.timeouts.total)) limits.deadline = started + *total;
   limits.inactivity = either(request.timeouts.inactivity, options_.timeouts.inactivity);
   limits.max_body_bytes = request.max_body_bytes;
   limits.arrival = request.arrival;
+  limits.follows_redirects = options_.max_redirects > 0;
   return run_transfer(lease, limits, handler, token);
 }
 
