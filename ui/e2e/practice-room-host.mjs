@@ -5,62 +5,28 @@
 // plan, two runs compared and one deleted after the page asked.
 //
 //   node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { analysisReply, plan, profile, sse } from "./support/backend-plan.mjs";
+import { fetchWithin } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { startFakeAi } from "./support/fake-ai.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
-const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !fakeArg || !shotsArg) {
-  console.error("usage: node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>");
-  process.exit(2);
-}
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
-
-const fake = spawn(path.resolve(fakeArg), [], { stdio: ["ignore", "pipe", "inherit"] });
-const fakeOrigin = await new Promise((resolve, reject) => {
-  let output = "";
-  fake.stdout.on("data", (chunk) => {
-    output += chunk;
-    const match = /listening (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-    if (match) resolve(match[1]);
-  });
-  fake.on("exit", (code) => reject(new Error(`parlune_fake_ai ended with ${code}: ${output}`)));
-});
-const queue = (route, answer) => fetch(`${fakeOrigin}/__fake/answer?path=${route}`, { method: "POST", body: JSON.stringify(answer) });
-const sent = async (route) => (await fetch(`${fakeOrigin}/__fake/requests?path=${route}`)).json();
+const [hostBinary, fakeBinary, shots] = runArguments("practice-room-host.mjs", [
+  "parlune_test_host", "parlune_fake_ai", "screenshot folder",
+]);
+const fake = await startFakeAi(fakeBinary);
+const queue = fake.queue;
+const sent = fake.requests;
 const chat = "/openai/v1/chat/completions";
 const transcriptions = "/openai/v1/audio/transcriptions";
 const says = (content) => queue(chat, { pieces: [JSON.stringify({ choices: [{ index: 0, message: { role: "assistant", content: JSON.stringify(content) }, finish_reason: "stop" }] })] });
 const heard = (text) => queue(transcriptions, { pieces: [JSON.stringify({ text })] });
-const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`;
-
-const profile = {
-  id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
-  resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.", jobDescription: "", notes: "",
-  customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
-};
-const plan = {
-  id: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b", sessionMode: "interview", profileId: profile.id, companyId: null,
-  introductionScriptId: null, title: "Interview | Backend", position: "Backend Engineer",
-  vacancy: "Strong Go experience required.\n\nPostgreSQL tuning is a plus.", stage: "HR", format: "online", scheduledAt: null,
-  timeZone: "UTC", durationMinutes: 60, location: "", meetingUrl: "", interviewer: "", notes: "", questions: "", followUp: "",
-  status: "draft", sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
-  answerStyle: "natural", answerLength: "balanced", preparation: [], createdAt: 1, updatedAt: 1,
-};
-const evidence = (paragraphId, quote) => ({ paragraphId, quote });
-const requirements = {
-  scopeNote: "",
-  requirements: [
-    { id: "x", requirement: "Go services", status: "supported", explanation: "Named in the profile.", question: "",
-      vacancyEvidence: evidence("v0", "Strong Go experience"), profileEvidence: [evidence("p0", "Built Go services")] },
-    { id: "x", requirement: "PostgreSQL tuning", status: "clarify", explanation: "Queries, not tuning.", question: "Which tuning?",
-      vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
-  ],
-};
+const requirements = analysisReply("");
 const questions = ["Tell me about your Go work.", "How do you tune PostgreSQL?", "Why Acme?", "What would you learn first?"];
 const feedback = (second) => ({
   items: [
@@ -95,8 +61,8 @@ const browser = await launchChromium();
 const { check, finish } = checks();
 
 await check("a run on a plan keeps its analysis topics and the corrected answer; the history filters, compares and asks before deleting", async () => {
-  const host = await startSetUpTestHost(path.resolve(hostArg), {
-    env: { PARLUNE_TEST_OPENAI_ORIGIN: fakeOrigin, PARLUNE_TEST_GROQ_ORIGIN: fakeOrigin },
+  const host = await startSetUpTestHost(hostBinary, {
+    env: { PARLUNE_TEST_OPENAI_ORIGIN: fake.origin, PARLUNE_TEST_GROQ_ORIGIN: fake.origin },
   });
   try {
     await host.control("/test/prompt", ["sk-typed", "gsk-typed"]);
@@ -112,7 +78,7 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     const { analysis } = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
     const selection = { planId: plan.id, language: "en-US", analysisId: analysis.id, fingerprint: analysis.fingerprint, selectedIds: ["r1", "r2"] };
     assert((await host.invoke("job_analysis_select", { selection })).status === 200, "the selection was not stored");
-    const mic = await fetch(`${host.origin}/test/audio/mic?name=Headset`, {
+    const mic = await fetchWithin(`${host.origin}/test/audio/mic?name=Headset`, {
       method: "POST", headers: { authorization: `Bearer ${host.token}`, "content-type": "audio/wav" }, body: speech("I built Go services at Acme for three years."),
     });
     assert(mic.status === 204, `mic: ${mic.status}`);
@@ -218,5 +184,5 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
 });
 
 await browser.close();
-fake.kill("SIGTERM");
+await fake.stop();
 finish();
