@@ -114,8 +114,7 @@ Result<void, ai::ProviderError> answer_request(const ai::ChatRequest& request, c
   std::optional<int> status;
   std::string error_body;
   bool done = false;
-  // A send succeeds while the channel has room, so a cancelled answer is
-  // stopped here: once a reader drains the channel it must find the end, not the rest.
+  // A send finds room while the consumer drains: once the token fires, no piece goes out.
   AnswerLines lines([&](std::string piece) {
     return !token.is_cancelled() && sender.send(chunk(std::move(piece)), token).has_value();
   });
