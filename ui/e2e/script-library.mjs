@@ -124,7 +124,7 @@ await check("an unsaved script makes a quit ask; Back keeps the program and the 
     assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
     const dialog = page.getByRole("dialog", { name: "You have unsaved changes" });
     await dialog.waitFor();
-    await page.getByRole("button", { name: "Back", exact: true }).click();
+    await page.getByRole("button", { name: "Go back", exact: true }).click();
     await dialog.waitFor({ state: "detached" });
     assert((await host.invoke("get_window_mode")).status === 200, "the host stopped after Back");
     await openScripts(page);
