@@ -6,13 +6,18 @@
 //
 //   node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
 import { execFileSync } from "node:child_process";
+<<<<<<< HEAD
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
+=======
+import { mkdirSync } from "node:fs";
+>>>>>>> main
 import path from "node:path";
 import { runArguments } from "./support/arguments.mjs";
 import { analysisReply, plan, profile, sse } from "./support/backend-plan.mjs";
 import { fetchWithin } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+<<<<<<< HEAD
 import { startFakeAi } from "./support/fake-ai.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
@@ -27,6 +32,46 @@ const transcriptions = "/openai/v1/audio/transcriptions";
 const says = (content) => queue(chat, { pieces: [JSON.stringify({ choices: [{ index: 0, message: { role: "assistant", content: JSON.stringify(content) }, finish_reason: "stop" }] })] });
 const heard = (text) => queue(transcriptions, { pieces: [JSON.stringify({ text })] });
 const requirements = analysisReply("");
+=======
+import { chatRoute, playOnDevice, speech, spoken, sse, startFakeAi } from "./support/fake-ai.mjs";
+import { startSetUpTestHost } from "./support/test-host.mjs";
+
+const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
+if (!hostArg || !fakeArg || !shotsArg) {
+  console.error("usage: node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>");
+  process.exit(2);
+}
+const shots = path.resolve(shotsArg);
+mkdirSync(shots, { recursive: true });
+
+const fake = await startFakeAi(fakeArg);
+const { queue, sent, says, heard } = fake;
+const chat = chatRoute;
+
+const profile = {
+  id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
+  resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.", jobDescription: "", notes: "",
+  customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
+};
+const plan = {
+  id: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b", sessionMode: "interview", profileId: profile.id, companyId: null,
+  introductionScriptId: null, title: "Interview | Backend", position: "Backend Engineer",
+  vacancy: "Strong Go experience required.\n\nPostgreSQL tuning is a plus.", stage: "HR", format: "online", scheduledAt: null,
+  timeZone: "UTC", durationMinutes: 60, location: "", meetingUrl: "", interviewer: "", notes: "", questions: "", followUp: "",
+  status: "draft", sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
+  answerStyle: "natural", answerLength: "balanced", preparation: [], createdAt: 1, updatedAt: 1,
+};
+const evidence = (paragraphId, quote) => ({ paragraphId, quote });
+const requirements = {
+  scopeNote: "",
+  requirements: [
+    { id: "x", requirement: "Go services", status: "supported", explanation: "Named in the profile.", question: "",
+      vacancyEvidence: evidence("v0", "Strong Go experience"), profileEvidence: [evidence("p0", "Built Go services")] },
+    { id: "x", requirement: "PostgreSQL tuning", status: "clarify", explanation: "Queries, not tuning.", question: "Which tuning?",
+      vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
+  ],
+};
+>>>>>>> main
 const questions = ["Tell me about your Go work.", "How do you tune PostgreSQL?", "Why Acme?", "What would you learn first?"];
 const feedback = (second) => ({
   items: [
@@ -35,34 +80,19 @@ const feedback = (second) => ({
   ],
 });
 
-/** Spoken English as a 16-bit WAV, for the host's scripted microphone. */
-function speech(text) {
-  const folder = mkdtempSync(path.join(tmpdir(), "practice-speech-"));
-  try {
-    const file = path.join(folder, "answer.wav");
-    execFileSync("espeak-ng", ["-v", "en-us", "-s", "150", "-w", file, text]);
-    return readFileSync(file);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-/** The microphone's meter rose with the speech and fell quiet after it: the whole answer is in. */
-async function spoken(page) {
-  const level = (above) => {
-    const now = Number(document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") ?? 0);
-    return above ? now > 0.2 : now < 0.05;
-  };
-  await page.waitForFunction(level, true);
-  await page.waitForFunction(level, false);
-}
 const sql = (database, query) => execFileSync("sqlite3", ["-json", database, query]).toString().trim();
 
 const browser = await launchChromium();
 const { check, finish } = checks();
 
 await check("a run on a plan keeps its analysis topics and the corrected answer; the history filters, compares and asks before deleting", async () => {
+<<<<<<< HEAD
   const host = await startSetUpTestHost(hostBinary, {
     env: { PARLUNE_TEST_OPENAI_ORIGIN: fake.origin, PARLUNE_TEST_GROQ_ORIGIN: fake.origin },
+=======
+  const host = await startSetUpTestHost(path.resolve(hostArg), {
+    env: fake.env,
+>>>>>>> main
   });
   try {
     await host.control("/test/prompt", ["sk-typed", "gsk-typed"]);
@@ -78,10 +108,14 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     const { analysis } = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
     const selection = { planId: plan.id, language: "en-US", analysisId: analysis.id, fingerprint: analysis.fingerprint, selectedIds: ["r1", "r2"] };
     assert((await host.invoke("job_analysis_select", { selection })).status === 200, "the selection was not stored");
+<<<<<<< HEAD
     const mic = await fetchWithin(`${host.origin}/test/audio/mic?name=Headset`, {
       method: "POST", headers: { authorization: `Bearer ${host.token}`, "content-type": "audio/wav" }, body: speech("I built Go services at Acme for three years."),
     });
     assert(mic.status === 204, `mic: ${mic.status}`);
+=======
+    await playOnDevice(host, "mic", "Headset", speech("I built Go services at Acme for three years."));
+>>>>>>> main
 
     const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
     await context.addInitScript(() => {
@@ -184,5 +218,9 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
 });
 
 await browser.close();
+<<<<<<< HEAD
 await fake.stop();
+=======
+fake.stop();
+>>>>>>> main
 finish();
