@@ -2,26 +2,15 @@
 // checked by axe-core in both languages: text contrast (WCAG AA), names of
 // buttons and fields, and ARIA. Each exception below says why it stands.
 //
-<<<<<<< HEAD
-//   node e2e/accessibility.mjs <parlune_test_host> <screenshot folder>
-import path from "node:path";
-import { AxeBuilder } from "@axe-core/playwright";
-import { runArguments } from "./support/arguments.mjs";
-import { assert, checks, launchChromium } from "./support/browser.mjs";
-=======
 //   node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { AxeBuilder } from "@axe-core/playwright";
 import { assert, checks, launchChromium, within } from "./support/browser.mjs";
 import { playOnDevice, speech, spoken, startFakeAi } from "./support/fake-ai.mjs";
->>>>>>> main
 import { startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
 import { startUpdateSite } from "./support/update-site.mjs";
 
-<<<<<<< HEAD
-const [hostBinary, shots] = runArguments("accessibility.mjs", ["parlune_test_host", "screenshot folder"]);
-=======
 const [hostArg, fakeArg, keysArg, shotsArg] = process.argv.slice(2);
 if (!hostArg || !fakeArg || !keysArg || !shotsArg) {
   console.error("usage: node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder>");
@@ -30,7 +19,6 @@ if (!hostArg || !fakeArg || !keysArg || !shotsArg) {
 const hostBinary = path.resolve(hostArg);
 const shots = path.resolve(shotsArg);
 mkdirSync(shots, { recursive: true });
->>>>>>> main
 
 const browser = await launchChromium();
 const { check, finish } = checks();
@@ -269,7 +257,7 @@ await check("the practice room while a question waits, while recording, and its 
       await answer.click();
       await page.getByRole("button", { name: word(locale, "Finish answer", "Selesai menjawab") }).waitFor();
       found.push(...(await audit(page, `practice recording ${locale}`)));
-      await spoken(page, 15_000);
+      await spoken(page, host, locales.indexOf(locale) + 1);
       await page.getByRole("button", { name: word(locale, "End", "Akhiri"), exact: true }).click();
       await page.getByRole("heading", { name: word(locale, "Review your answers", "Tinjau jawaban Anda") }).waitFor();
       await page.locator("[data-verdict]").first().waitFor();

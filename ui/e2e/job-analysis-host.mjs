@@ -6,10 +6,10 @@
 //   node e2e/job-analysis-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
 import path from "node:path";
 import { runArguments } from "./support/arguments.mjs";
-import { analysisReply, plan, profile, sse } from "./support/backend-plan.mjs";
+import { analysisReply, plan, profile } from "./support/backend-plan.mjs";
 import { until } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
-import { startFakeAi } from "./support/fake-ai.mjs";
+import { sse, startFakeAi } from "./support/fake-ai.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
@@ -52,7 +52,7 @@ await check("an analysis run from the section against the real core; the ticked 
       return got?.analysis?.selectedIds?.length === 2 && got;
     }, 30_000, "the stored selection of two");
     assert(JSON.stringify(stored.analysis.selectedIds) === '["r1","r2"]', `selection: ${JSON.stringify(stored.analysis.selectedIds)}`);
-    const sent = await fake.requests("/v1/responses");
+    const sent = await fake.sent("/v1/responses");
     assert(sent.length === 1 && sent[0].headers.Authorization === "Bearer sk-typed", `requests: ${sent.length}`);
     assert(JSON.parse(sent[0].body).reasoning.effort === "low", "the request is not the analysis's");
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
@@ -63,5 +63,5 @@ await check("an analysis run from the section against the real core; the ticked 
 });
 
 await browser.close();
-await fake.stop();
+fake.stop();
 finish();

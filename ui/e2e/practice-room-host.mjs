@@ -6,33 +6,9 @@
 //
 //   node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
 import { execFileSync } from "node:child_process";
-<<<<<<< HEAD
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-=======
 import { mkdirSync } from "node:fs";
->>>>>>> main
 import path from "node:path";
-import { runArguments } from "./support/arguments.mjs";
-import { analysisReply, plan, profile, sse } from "./support/backend-plan.mjs";
-import { fetchWithin } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
-<<<<<<< HEAD
-import { startFakeAi } from "./support/fake-ai.mjs";
-import { startSetUpTestHost } from "./support/test-host.mjs";
-
-const [hostBinary, fakeBinary, shots] = runArguments("practice-room-host.mjs", [
-  "parlune_test_host", "parlune_fake_ai", "screenshot folder",
-]);
-const fake = await startFakeAi(fakeBinary);
-const queue = fake.queue;
-const sent = fake.requests;
-const chat = "/openai/v1/chat/completions";
-const transcriptions = "/openai/v1/audio/transcriptions";
-const says = (content) => queue(chat, { pieces: [JSON.stringify({ choices: [{ index: 0, message: { role: "assistant", content: JSON.stringify(content) }, finish_reason: "stop" }] })] });
-const heard = (text) => queue(transcriptions, { pieces: [JSON.stringify({ text })] });
-const requirements = analysisReply("");
-=======
 import { chatRoute, playOnDevice, speech, spoken, sse, startFakeAi } from "./support/fake-ai.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
@@ -71,7 +47,6 @@ const requirements = {
       vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
   ],
 };
->>>>>>> main
 const questions = ["Tell me about your Go work.", "How do you tune PostgreSQL?", "Why Acme?", "What would you learn first?"];
 const feedback = (second) => ({
   items: [
@@ -86,13 +61,8 @@ const browser = await launchChromium();
 const { check, finish } = checks();
 
 await check("a run on a plan keeps its analysis topics and the corrected answer; the history filters, compares and asks before deleting", async () => {
-<<<<<<< HEAD
-  const host = await startSetUpTestHost(hostBinary, {
-    env: { PARLUNE_TEST_OPENAI_ORIGIN: fake.origin, PARLUNE_TEST_GROQ_ORIGIN: fake.origin },
-=======
   const host = await startSetUpTestHost(path.resolve(hostArg), {
     env: fake.env,
->>>>>>> main
   });
   try {
     await host.control("/test/prompt", ["sk-typed", "gsk-typed"]);
@@ -108,14 +78,7 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     const { analysis } = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
     const selection = { planId: plan.id, language: "en-US", analysisId: analysis.id, fingerprint: analysis.fingerprint, selectedIds: ["r1", "r2"] };
     assert((await host.invoke("job_analysis_select", { selection })).status === 200, "the selection was not stored");
-<<<<<<< HEAD
-    const mic = await fetchWithin(`${host.origin}/test/audio/mic?name=Headset`, {
-      method: "POST", headers: { authorization: `Bearer ${host.token}`, "content-type": "audio/wav" }, body: speech("I built Go services at Acme for three years."),
-    });
-    assert(mic.status === 204, `mic: ${mic.status}`);
-=======
     await playOnDevice(host, "mic", "Headset", speech("I built Go services at Acme for three years."));
->>>>>>> main
 
     const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
     await context.addInitScript(() => {
@@ -145,14 +108,14 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     await heard("I built Go services at Acme.");
     await says({ question: null });
     await ready.click();
-    await spoken(page);
+    await spoken(page, host, 1);
     await page.getByRole("button", { name: "Finish answer" }).click();
     await page.getByText("Question 2 / 4").waitFor();
     // The second answer ends the run.
     await heard("I tuned queries.");
     await says(feedback("indexes"));
     await page.getByRole("button", { name: "Start answering" }).click();
-    await spoken(page);
+    await spoken(page, host, 2);
     await page.getByRole("button", { name: "End", exact: true }).click();
 
     await page.getByRole("heading", { name: "Review your answers" }).waitFor();
@@ -160,6 +123,9 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     assert(await page.locator("[data-verdict='partial']").count() === 1, "the second verdict is missing");
     assert(await page.getByText("What worked").count() === 1, "only a backed strength is shown");
     assert(await page.getByText("Estimated delivery").count() === 2, "no delivery list");
+    // The spoken answer lasts 3.2 s; "I built Go services at Acme." is 6 words in it.
+    const figures = await page.locator(".practice-figures").first().locator("li b").allTextContents();
+    assert(figures[0] === "3 s" && Math.abs(Number(figures[1]) - 112) <= 3 && figures[2] === "0", `figures: ${figures.join("|")}`);
     assert(await page.getByRole("button", { name: "Practice history" }).isDisabled(), "history before saving");
 
     const second = page.getByLabel("Your answer").nth(1);
@@ -218,9 +184,5 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
 });
 
 await browser.close();
-<<<<<<< HEAD
-await fake.stop();
-=======
 fake.stop();
->>>>>>> main
 finish();

@@ -1,7 +1,6 @@
 // The profile and interview plan the runs against parlune_fake_ai share: a
-// backend engineer with Go and PostgreSQL in the CV and the vacancy, the
-// analysis answer that finds one supported and one to clarify, and the
-// server-sent event frames the fake streams it in.
+// backend engineer with Go and PostgreSQL in the CV and the vacancy, and the
+// analysis answer that finds one supported and one to clarify.
 export const profile = {
   id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
   resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.", jobDescription: "", notes: "",
@@ -29,6 +28,3 @@ export const analysisReply = (scopeNote) => ({
       vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
   ],
 });
-
-/** One server-sent event frame of the Responses stream. */
-export const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`;

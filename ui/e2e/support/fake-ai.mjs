@@ -1,26 +1,3 @@
-<<<<<<< HEAD
-// parlune_fake_ai as a program: its origin, the answers queued per route, and
-// the requests it recorded.
-import { spawn } from "node:child_process";
-import path from "node:path";
-import { exited, fetchWithin, outputMatch } from "./bounded.mjs";
-
-export async function startFakeAi(binary) {
-  const child = spawn(path.resolve(binary), [], { stdio: ["ignore", "pipe", "inherit"] });
-  const [, origin] = await outputMatch(child, /listening (http:\/\/127\.0\.0\.1:\d+)/, 60_000, "parlune_fake_ai's listening line");
-  return {
-    origin,
-    /** Queues the next answer of `route`. */
-    queue: (route, answer) => fetchWithin(`${origin}/__fake/answer?path=${route}`, { method: "POST", body: JSON.stringify(answer) }),
-    /** The requests `route` has had so far. */
-    requests: async (route) => (await fetchWithin(`${origin}/__fake/requests?path=${route}`)).json(),
-    stop() {
-      if (child.exitCode === null) child.kill("SIGTERM");
-      return exited(child, 20_000, "parlune_fake_ai after SIGTERM");
-    },
-  };
-}
-=======
 // parlune_fake_ai as a program: its queued answers per route, what it was sent,
 // and the spoken answers the host's scripted microphone plays.
 import { execFileSync, spawn } from "node:child_process";
@@ -80,13 +57,16 @@ export async function playOnDevice(host, kind, name, wav) {
   if (response.status !== 204) throw new Error(`the ${kind} device was not added: ${response.status}`);
 }
 
-/** The microphone's meter rose with the speech and fell quiet after it: the whole answer is in. */
-export async function spoken(page, timeout = 30_000) {
-  const level = (above) => {
-    const now = Number(document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") ?? 0);
-    return above ? now > 0.2 : now < 0.05;
-  };
-  await page.waitForFunction(level, true, { timeout });
-  await page.waitForFunction(level, false, { timeout });
+/**
+ * The whole answer is in: the scripted microphone `name` has played it to its
+ * end the `times`-th time, and the page's meter has fallen to 0, so the
+ * recorder has read its last sample. (The meter alone dips between words.)
+ */
+export async function spoken(page, host, times, { name = "Headset", timeout = 60_000 } = {}) {
+  const deadline = Date.now() + timeout;
+  while ((await host.control(`GET /test/audio/mic?name=${encodeURIComponent(name)}`)).json?.played !== times) {
+    if (Date.now() > deadline) throw new Error(`the microphone never played the answer a ${times}. time`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  await page.waitForFunction(() => document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") === "0", null, { timeout });
 }
->>>>>>> main
