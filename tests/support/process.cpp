@@ -122,7 +122,7 @@ int ChildProcess::exit_code() {
   return WEXITSTATUS(status_);
 }
 
-std::optional<std::string> ChildProcess::read_line() {
+std::optional<std::string> ChildProcess::read_line(std::chrono::steady_clock::time_point deadline) {
   char buffer[512];
   for (;;) {
     if (auto newline = pending_.find('\n'); newline != std::string::npos) {
@@ -130,7 +130,8 @@ std::optional<std::string> ChildProcess::read_line() {
       pending_.erase(0, newline + 1);
       return line;
     }
-    const bool ready = output_fd_ >= 0 && readable_before(output_fd_, std::chrono::steady_clock::now() + kProgramLimit);
+    const auto bound = std::min(deadline, std::chrono::steady_clock::now() + kProgramLimit);
+    const bool ready = output_fd_ >= 0 && readable_before(output_fd_, bound);
     const ssize_t n = ready ? read(output_fd_, buffer, sizeof buffer) : 0;
     if (n <= 0) return std::nullopt;
     pending_.append(buffer, static_cast<std::size_t>(n));

@@ -47,9 +47,10 @@ class ChildProcess {
   bool wait();
   // The exit status once ended, or -1 when it did not exit normally.
   int exit_code();
-  // The next line of captured output without its newline; none at its end or
-  // when none came within kProgramLimit.
-  std::optional<std::string> read_line();
+  // The next line of captured output without its newline; none at its end,
+  // or when no whole line came before the deadline (at most kProgramLimit away).
+  std::optional<std::string> read_line(
+      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
  private:
   int output_fd_ = -1;
