@@ -132,28 +132,58 @@ std::size_t note_first_byte(char*, std::size_t size, std::size_t count, void* us
   return size * count;  // reads on to the body's end, so the handle keeps its connection
 }
 
+// A bare libcurl POST on one handle, which keeps its connection between
+// requests: the floor the clients are held to. The options are set inside the
+// timed span, as a client builds its request there too.
+class BareCurlPost {
+ public:
+  BareCurlPost(std::string url, std::string body, const std::string& bearer, std::string ca_pem = {})
+      : url_(std::move(url)), body_(std::move(body)), pem_(std::move(ca_pem)), easy_(curl_easy_init()) {
+    headers_ = curl_slist_append(nullptr, "Content-Type: application/json");
+    headers_ = curl_slist_append(headers_, ("Authorization: Bearer " + bearer).c_str());
+  }
+  ~BareCurlPost() {
+    curl_slist_free_all(headers_);
+    curl_easy_cleanup(easy_);
+  }
+  BareCurlPost(const BareCurlPost&) = delete;
+  BareCurlPost& operator=(const BareCurlPost&) = delete;
+
+  // Microseconds from the call to the answer's first byte; a failure ends the benchmark with an error.
+  double first_byte_us(benchmark::State& state) {
+    FirstByteNoted noted;
+    const auto started = Clock::now();
+    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    if (!pem_.empty()) {
+      curl_blob ca{pem_.data(), pem_.size(), CURL_BLOB_COPY};
+      curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &ca);
+      curl_easy_setopt(easy_, CURLOPT_CAINFO, nullptr);
+      curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &note_first_byte);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &noted);
+    if (curl_easy_perform(easy_) != CURLE_OK || !noted.seen) state.SkipWithError("bare request failed");
+    return std::chrono::duration<double, std::micro>(noted.arrived - started).count();
+  }
+
+ private:
+  std::string url_;
+  std::string body_;
+  std::string pem_;
+  CURL* easy_;
+  curl_slist* headers_ = nullptr;
+};
+
 void BM_BareCurlFirstByte(benchmark::State& state) {
   test::FakeAiServer server;
   server.answer_always(test::kResponses, test::sse_answer(short_answer()));
   const std::string url = server.openai_origin() + std::string(test::kResponses);
   const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
-  CURL* easy = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  headers = curl_slist_append(headers, "Authorization: Bearer sk-bench");
+  BareCurlPost bare(url, body, "sk-bench");
   double total_us = 0;
-  for (auto _ : state) {
-    FirstByteNoted noted;
-    const auto started = Clock::now();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &note_first_byte);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &noted);
-    if (curl_easy_perform(easy) != CURLE_OK || !noted.seen) state.SkipWithError("bare request failed");
-    total_us += std::chrono::duration<double, std::micro>(noted.arrived - started).count();
-  }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(easy);
+  for (auto _ : state) total_us += bare.first_byte_us(state);
   latencies.bare_us = total_us / static_cast<double>(state.iterations());
   state.counters["first_byte_us"] = latencies.bare_us;
 }
@@ -220,31 +250,11 @@ void BM_TlsBareCurlReusedFirstByte(benchmark::State& state) {
   TlsService service;
   const std::string url = service.server.openai_origin() + std::string(test::kResponses);
   const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
-  curl_blob ca{service.pem.data(), service.pem.size(), CURL_BLOB_COPY};
-  CURL* easy = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  headers = curl_slist_append(headers, "Authorization: Bearer sk-bench");
-  FirstByteNoted noted;
-  auto request = [&] {
-    noted = {};
-    const auto started = Clock::now();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &note_first_byte);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &noted);
-    if (curl_easy_perform(easy) != CURLE_OK || !noted.seen) state.SkipWithError("bare request failed");
-    return std::chrono::duration<double, std::micro>(noted.arrived - started).count();
-  };
-  request();
+  BareCurlPost bare(url, body, "sk-bench", service.pem);
+  bare.first_byte_us(state);  // opens the connection the iterations reuse
   const int handshakes = service.server.peer().handshakes();
   double total_us = 0;
-  for (auto _ : state) total_us += request();
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(easy);
+  for (auto _ : state) total_us += bare.first_byte_us(state);
   tls_latencies.bare_us = total_us / static_cast<double>(state.iterations());
   state.counters["first_byte_us"] = tls_latencies.bare_us;
   state.counters["handshakes"] = service.server.peer().handshakes() - handshakes;
@@ -363,29 +373,9 @@ void BM_ManagedBareCurlFirstByte(benchmark::State& state) {
   if (!peer.context) return state.SkipWithError("the service is not ready");
   const std::string url = peer.service.origin() + "/v1/ai/answers";
   const std::string body = R"({"instructions":"Answer briefly.","messages":[{"content":"What is a mutex?","role":"user"}]})";
-  const std::string bearer = "Authorization: Bearer " + peer.service.access_tokens().back();
-  std::string pem = peer.service.certificate_pem();
-  curl_blob ca{pem.data(), pem.size(), CURL_BLOB_COPY};
-  CURL* easy = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  headers = curl_slist_append(headers, bearer.c_str());
+  BareCurlPost bare(url, body, peer.service.access_tokens().back(), peer.service.certificate_pem());
   double total_us = 0;
-  for (auto _ : state) {
-    FirstByteNoted noted;
-    const auto started = Clock::now();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &note_first_byte);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &noted);
-    if (curl_easy_perform(easy) != CURLE_OK || !noted.seen) state.SkipWithError("bare request failed");
-    total_us += std::chrono::duration<double, std::micro>(noted.arrived - started).count();
-  }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(easy);
+  for (auto _ : state) total_us += bare.first_byte_us(state);
   managed_latencies.bare_us = total_us / static_cast<double>(state.iterations());
   state.counters["first_byte_us"] = managed_latencies.bare_us;
   state.counters["managed_added_us"] = managed_latencies.client_us - managed_latencies.bare_us;

@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "desktop_gui/page_driver.h"
+#include "desktop_runs.h"
 #include "desktop_gui/set_up_user.h"
 #include "lifecycle/entry.h"
 #include "platform/linux/linux_desktop.h"
@@ -315,11 +316,6 @@ Shows bare_run(bool composited) {
   return shows;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 }  // namespace parlune::platform::linux_desktop
 
@@ -327,7 +323,7 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   using namespace parlune::platform::linux_desktop;
   gtk_init(nullptr, nullptr);
-  const int kRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int kRuns = parlune::bench::run_count(argc, argv, 5);
   std::vector<Shows> overlay, bare, bare_uncomposited;
   try {
     for (int i = 0; i < kRuns; ++i) {
@@ -339,11 +335,7 @@ int main(int argc, char** argv) {
     std::cerr << error.what() << "\n";
     return 1;
   }
-  const auto median_of = [](const std::vector<Shows>& runs, double Shows::*field) {
-    std::vector<double> values;
-    for (const auto& run : runs) values.push_back(run.*field);
-    return median(values);
-  };
+  using parlune::bench::median_of;
   const double first = median_of(overlay, &Shows::first);
   const double base = median_of(bare, &Shows::first);
   std::cout << std::fixed << std::setprecision(1) << "overlay show -> painted, median of " << kRuns

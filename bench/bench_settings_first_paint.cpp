@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "desktop_gui/page_driver.h"
+#include "desktop_runs.h"
 #include "desktop_gui/set_up_user.h"
 #include "lib/app_config.h"
 #include "lib/embedded_pages.h"
@@ -221,11 +222,6 @@ Phases baseline_run() {
   return phases;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 }  // namespace parlune::platform::linux_desktop
 
@@ -233,7 +229,7 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   using namespace parlune::platform::linux_desktop;
   gtk_init(nullptr, nullptr);
-  const int kRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const int kRuns = parlune::bench::run_count(argc, argv, 15);
   std::vector<Phases> dashboard, wizard, baseline;
   for (int i = 0; i < kRuns; ++i) {
     dashboard.push_back(settings_run(true));
@@ -244,11 +240,7 @@ int main(int argc, char** argv) {
   for (const auto& page : parlune::pages::embedded_pages()) {
     if (page.path.starts_with("/assets/settings-") && page.path.ends_with(".js")) script_bytes = page.brotli.size();
   }
-  const auto median_of = [](const std::vector<Phases>& runs, PhaseField field) {
-    std::vector<double> values;
-    for (const auto& run : runs) values.push_back(run.*field);
-    return median(values);
-  };
+  using parlune::bench::median_of;
   const double base = median_of(baseline, &Phases::first_section);
   const double shown_dashboard = median_of(dashboard, &Phases::first_section);
   const double shown_wizard = median_of(wizard, &Phases::first_section);

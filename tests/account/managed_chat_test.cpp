@@ -194,11 +194,15 @@ TEST_F(ManagedChatTest, ACancelledAnswerEndsAndAStalledOrDroppedConsumerNeverHol
 
   service_.state().answer_pieces.assign(100, "x");
   rt::CancellationToken token;
+  const auto before = service_.all_requests().size();
   auto stalled = provider().stream_chat(simple_request(), token);
-  service_.scripted().peer().wait_for_requests(service_.all_requests().size());
+  ASSERT_TRUE(service_.scripted().peer().wait_for_requests(before + 1, std::chrono::seconds(30)));
   token.cancel();  // the consumer never read; the task must still end
+  // Read only now: what was queued before the cancel, and at most the one send
+  // under way when it came; never the rest of the answer.
   auto got = collect(std::move(stalled));
   EXPECT_LE(got.chunks.size(), kAnswerChannelCapacity + 1);
+  EXPECT_LT(got.text().size(), 100u);
 
   {
     auto dropped = provider().stream_chat(simple_request(), {});

@@ -7,10 +7,17 @@
 
 #include <regex>
 
+#include "support/process.h"
+
 extern char** environ;
 
 namespace parlune::host {
 namespace {
+
+// How long the host may take to announce its address, and to exit once
+// signalled: far above its time on a loaded machine, short of ctest's timeout.
+constexpr std::chrono::seconds kStartLimit{60};
+constexpr std::chrono::seconds kExitLimit{60};
 
 std::filesystem::path fresh_folder() {
   static int counter = 0;
@@ -53,7 +60,9 @@ void HostProcess::start() {
   std::string line;
   char byte = 0;
   const std::regex listening(R"(listening http://127\.0\.0\.1:(\d+) token ([0-9a-f]{64}))");
-  while (read(pipe_fds[0], &byte, 1) == 1) {
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  bool in_time = true;
+  while ((in_time = test::readable_before(pipe_fds[0], deadline)) && read(pipe_fds[0], &byte, 1) == 1) {
     if (byte != '\n') {
       line += byte;
       continue;
@@ -67,6 +76,7 @@ void HostProcess::start() {
     output_ += line + '\n';
     line.clear();
   }
+  if (!in_time) output_ += line + "\n(no listening line within " + std::to_string(kStartLimit.count()) + " s)\n";
   reader_ = std::thread([this, fd = pipe_fds[0]] { read_output(fd); });
 }
 
@@ -116,10 +126,13 @@ void HostProcess::kill() { reap(SIGKILL); }
 void HostProcess::reap(int signal_number) {
   if (exit_code_ || pid_ <= 0) return;
   ::kill(pid_, signal_number);
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  const auto status = test::reap_within(pid_, kExitLimit);
   if (reader_.joinable()) reader_.join();
-  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!status) {
+    std::lock_guard lock(output_mutex_);
+    output_ += "(killed: no exit within " + std::to_string(kExitLimit.count()) + " s of the signal)\n";
+  }
+  exit_code_ = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 std::string HostProcess::output() {

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -408,7 +411,13 @@ void HostServer::queue_prompt_answers(const httplib::Request& request, httplib::
 }
 
 // Control section: the windows of the in-memory desktop and their recorded state.
+// It answers once the window work posted to the UI thread before the request
+// has run, so a window shown by a shortcut or a command reads as shown.
 void HostServer::list_windows(httplib::Response& response) {
+  auto drained = std::make_shared<std::promise<void>>();
+  if (app_->memory().windows.ui().post([drained] { drained->set_value(); })) {
+    (void)drained->get_future().wait_for(std::chrono::seconds(30));
+  }
   nlohmann::json windows = nlohmann::json::array();
   for (const auto& window : app_->memory().windows.windows()) {
     const auto state = app_->memory().windows.memory_window(window->label())->state();

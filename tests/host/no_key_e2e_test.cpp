@@ -6,9 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "backend_plan.h"
 #include "host_process.h"
-#include "interviews/interview_plan.h"
-#include "profile/profile.h"
 #include "records/codec.h"
 #include "support/fake_ai_server.h"
 
@@ -16,9 +15,6 @@ namespace parlune::host {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* kPlanId = "8d5e1f3a-2b4c-4d6e-8f00-112233445566";
-constexpr const char* kProfileId = "5a4b3c2d-1e0f-4a9b-8c7d-6e5f4a3b2c1d";
 
 TEST(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
   test::FakeAiServer ai;
@@ -41,25 +37,9 @@ TEST(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
     return response ? std::pair{response->status, response->body} : std::pair{0, std::string()};
   };
 
-  profile::Profile profile;
-  profile.id = kProfileId;
-  profile.name = "Ana";
-  profile.jobTitle = "Backend Engineer";
-  profile.resumeDigest = "Built Go services at Acme.";
-  profile.notesLanguage = profile.answerLanguage = "English";
-  profile.codingLanguage = "Go";
+  const auto profile = backend_profile();
   ASSERT_EQ(invoke("profile_save", {{"profile", records::to_value(profile)}}).first, 200);
-  interviews::InterviewPlan plan;
-  plan.id = kPlanId;
-  plan.profileId = kProfileId;
-  plan.title = "Backend";
-  plan.position = "Backend Engineer";
-  plan.vacancy = "Strong Go experience required.";
-  plan.timeZone = "Asia/Jakarta";
-  plan.durationMinutes = 60;
-  plan.sourceLanguage = plan.answerLanguage = "English";
-  plan.translationLanguage = "Indonesian";
-  ASSERT_EQ(invoke("interview_save", {{"plan", records::to_value(plan)}}).first, 200);
+  ASSERT_EQ(invoke("interview_save", {{"plan", records::to_value(backend_plan())}}).first, 200);
 
   const json turns = json::array({{{"question", "Tell me about Go."}, {"answer", "I built services."}}});
   const struct {
@@ -67,9 +47,7 @@ TEST(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
     json args;
   } paths[] = {
       {"profile_questions", {{"profile", records::to_value(profile)}, {"language", "en-US"}}},
-      {"job_analysis_start",
-       {{"request",
-         {{"planId", kPlanId}, {"language", "en-US"}, {"requestId", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"force", false}}}}},
+      {"job_analysis_start", {{"request", backend_analysis_request()}}},
       {"practice_follow_up", {{"language", "en"}, {"focus", "Go"}, {"turns", turns}, {"planned", json::array()}}},
       {"practice_feedback", {{"turns", turns}, {"language", "en"}}},
   };

@@ -5,9 +5,8 @@
 
 #include <cstdlib>
 
+#include "backend_plan.h"
 #include "host_process.h"
-#include "interviews/interview_plan.h"
-#include "profile/profile.h"
 #include "records/codec.h"
 #include "support/fake_ai_server.h"
 
@@ -15,22 +14,6 @@ namespace parlune::host::practice_plan {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* kPlanId = "8d5e1f3a-2b4c-4d6e-8f00-112233445566";
-constexpr const char* kProfileId = "5a4b3c2d-1e0f-4a9b-8c7d-6e5f4a3b2c1d";
-constexpr const char* kCompanyId = "c2a1e7f0-4c1b-4a52-9d8b-2f9f0c6d1e11";
-
-json requirement_reply() {
-  return {{"scopeNote", ""},
-          {"requirements",
-           {{{"id", "x"},
-             {"requirement", "Go services"},
-             {"status", "supported"},
-             {"explanation", "Built Go services."},
-             {"question", ""},
-             {"vacancyEvidence", {{"paragraphId", "v0"}, {"quote", "Strong Go experience"}}},
-             {"profileEvidence", {{{"paragraphId", "p0"}, {"quote", "Built Go services"}}}}}}}};
-}
 
 json chat_answer(const json& content) {
   return {{"choices",
@@ -52,23 +35,7 @@ class PracticePlanThroughTheHost : public ::testing::Test {
     ASSERT_EQ(invoke("secret_configure", {{"provider", "openAi"}}).first, 200);
     ASSERT_EQ(invoke("secret_configure", {{"provider", "groq"}}).first, 200);
 
-    profile::Profile profile;
-    profile.id = kProfileId;
-    profile.name = "Ana";
-    profile.jobTitle = "Backend Engineer";
-    profile.resumeDigest = "Built Go services at Acme.";
-    profile.notesLanguage = profile.answerLanguage = "English";
-    profile.codingLanguage = "Go";
-    ASSERT_EQ(invoke("profile_save", {{"profile", records::to_value(profile)}}).first, 200);
-    plan.id = kPlanId;
-    plan.profileId = kProfileId;
-    plan.title = "Backend";
-    plan.position = "Backend Engineer";
-    plan.vacancy = "Strong Go experience required.";
-    plan.timeZone = "Asia/Jakarta";
-    plan.durationMinutes = 60;
-    plan.sourceLanguage = plan.answerLanguage = "English";
-    plan.translationLanguage = "Indonesian";
+    ASSERT_EQ(invoke("profile_save", {{"profile", records::to_value(backend_profile())}}).first, 200);
     save_plan();
   }
   void TearDown() override {
@@ -102,29 +69,25 @@ class PracticePlanThroughTheHost : public ::testing::Test {
   test::FakeAiServer ai;
   std::unique_ptr<HostProcess> host;
   std::unique_ptr<httplib::Client> http;
-  interviews::InterviewPlan plan;
+  interviews::InterviewPlan plan = backend_plan();
 };
 
 TEST_F(PracticePlanThroughTheHost, MapsThePlanAndKeepsToItsCompanyRule) {
-  EXPECT_EQ(invoke("practice_plan", {{"planId", kPlanId}}).second["messageId"], "error.practice.unavailable");
+  EXPECT_EQ(invoke("practice_plan", {{"planId", kBackendPlanId}}).second["messageId"], "error.practice.unavailable");
   EXPECT_EQ(practice("practice_plan", {{"planId", "9d5e1f3a-2b4c-4d6e-8f00-112233445566"}}).second["messageId"],
             "error.practice.invalid");
 
-  auto [status, setup] = practice("practice_plan", {{"planId", kPlanId}});
+  auto [status, setup] = practice("practice_plan", {{"planId", kBackendPlanId}});
   ASSERT_EQ(status, 200) << setup;
   EXPECT_EQ(setup, (json{{"language", "en"},
                          {"focus", "general"},
                          {"position", "Backend Engineer"},
                          {"company", ""},
-                         {"profileId", kProfileId},
-                         {"planId", kPlanId},
+                         {"profileId", kBackendProfileId},
+                         {"planId", kBackendPlanId},
                          {"analysis", nullptr}}));
 
-  const json company = {{"id", kCompanyId}, {"name", "PT Maju"}, {"location", ""}, {"website", ""},
-                        {"industry", ""},   {"about", ""},       {"products", ""},  {"researchNotes", ""},
-                        {"sourceUrls", json::array()},           {"researchedOn", ""},
-                        {"createdAt", 0},   {"updatedAt", 0}};
-  ASSERT_EQ(invoke("company_save", {{"company", company}}).first, 200);
+  ASSERT_EQ(invoke("company_save", {{"company", company_record("")}}).first, 200);
   struct Case {
     assistant::AssistantMode mode;
     const char* source;
@@ -136,44 +99,40 @@ TEST_F(PracticePlanThroughTheHost, MapsThePlanAndKeepsToItsCompanyRule) {
                         Case{assistant::AssistantMode::meeting, "Indonesian", "general", "id"}}) {
     plan.sessionMode = c.mode;
     plan.sourceLanguage = c.source;
-    plan.companyId = kCompanyId;
+    plan.companyId = kMajuCompanyId;
     save_plan();
-    const auto mapped = practice("practice_plan", {{"planId", kPlanId}}).second;
+    const auto mapped = practice("practice_plan", {{"planId", kBackendPlanId}}).second;
     EXPECT_EQ(mapped["focus"], c.focus) << c.source;
     EXPECT_EQ(mapped["language"], c.language) << c.source;
     EXPECT_EQ(mapped["company"], "PT Maju");
   }
   // A company deleted since gives no name, and no error.
-  ASSERT_EQ(invoke("company_delete", {{"id", kCompanyId}}).first, 200);
-  const auto without = practice("practice_plan", {{"planId", kPlanId}});
+  ASSERT_EQ(invoke("company_delete", {{"id", kMajuCompanyId}}).first, 200);
+  const auto without = practice("practice_plan", {{"planId", kBackendPlanId}});
   EXPECT_EQ(without.first, 200) << without.second;
   EXPECT_EQ(without.second["company"], "");
 }
 
 TEST_F(PracticePlanThroughTheHost, TheAnalysisTopicsReachTheQuestionsUntilTheVacancyChanges) {
   ai.answer(test::kResponses,
-            test::sse_answer({test::responses_delta(requirement_reply().dump()), test::responses_completed()}));
-  const json request = {{"planId", kPlanId},
-                        {"language", "en-US"},
-                        {"requestId", "0f8fad5b-d9cb-469f-a165-70867728950e"},
-                        {"force", false}};
-  ASSERT_EQ(invoke("job_analysis_start", {{"request", request}}).first, 200);
-  const auto view = invoke("job_analysis_get", {{"planId", kPlanId}, {"language", "en-US"}}).second;
+            test::sse_answer({test::responses_delta(supported_requirement_reply("Go services").dump()), test::responses_completed()}));
+  ASSERT_EQ(invoke("job_analysis_start", {{"request", backend_analysis_request()}}).first, 200);
+  const auto view = invoke("job_analysis_get", {{"planId", kBackendPlanId}, {"language", "en-US"}}).second;
   const auto& analysis = view["analysis"];
   ASSERT_TRUE(analysis.is_object()) << view;
   const std::string requirement = analysis["output"]["requirements"][0]["id"];
 
   // Nothing chosen yet: the plan gives no topics.
-  EXPECT_EQ(practice("practice_plan", {{"planId", kPlanId}}).second["analysis"], nullptr);
+  EXPECT_EQ(practice("practice_plan", {{"planId", kBackendPlanId}}).second["analysis"], nullptr);
 
-  const json selection = {{"planId", kPlanId},
+  const json selection = {{"planId", kBackendPlanId},
                           {"language", "en-US"},
                           {"analysisId", analysis["id"]},
                           {"fingerprint", analysis["fingerprint"]},
                           {"selectedIds", {requirement}}};
   const auto selected = invoke("job_analysis_select", {{"selection", selection}});
   ASSERT_EQ(selected.first, 200) << selected.second;
-  auto setup = practice("practice_plan", {{"planId", kPlanId}}).second;
+  auto setup = practice("practice_plan", {{"planId", kBackendPlanId}}).second;
   ASSERT_TRUE(setup["analysis"].is_object()) << setup;
   EXPECT_EQ(setup["analysis"]["requirementIds"], json::array({requirement}));
   EXPECT_EQ(setup["analysis"]["fingerprint"], analysis["fingerprint"]);
@@ -203,7 +162,7 @@ TEST_F(PracticePlanThroughTheHost, TheAnalysisTopicsReachTheQuestionsUntilTheVac
   // The vacancy changed: the plan offers no topics, and the old link is refused.
   plan.vacancy = "Strong Rust experience required.";
   save_plan();
-  EXPECT_EQ(practice("practice_plan", {{"planId", kPlanId}}).second["analysis"], nullptr);
+  EXPECT_EQ(practice("practice_plan", {{"planId", kBackendPlanId}}).second["analysis"], nullptr);
   const auto stale = practice("practice_questions", {{"setup", setup}, {"selected", json::array()}});
   EXPECT_EQ(stale.first, 422);
   EXPECT_EQ(stale.second["messageId"], "error.analysis.stale");

@@ -1,12 +1,16 @@
 #include "support/process.h"
 
-#include <poll.h>
-
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 extern char** environ;
 
@@ -28,7 +32,34 @@ pid_t spawn(const std::vector<std::string>& argv, int stdout_fd = -1, int stdin_
   return failed != 0 ? -1 : pid;
 }
 
+bool readable_within(int fd, std::chrono::milliseconds limit) {
+  pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
+  const int millis = static_cast<int>(std::max<std::int64_t>(limit.count(), 0));
+  int ready = 0;
+  while ((ready = poll(&watched, 1, millis)) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
 }  // namespace
+
+bool readable_before(int fd, std::chrono::steady_clock::time_point deadline) {
+  return readable_within(
+      fd, std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+}
+
+std::optional<int> reap_within(pid_t pid, std::chrono::milliseconds limit) {
+  int status = 0;
+  const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  // The handle becomes readable when the child ends; without one the wait is plain.
+  const bool ended = handle < 0 || readable_within(handle, limit);
+  if (handle >= 0) close(handle);
+  if (!ended) kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  return ended ? std::optional(status) : std::nullopt;
+}
 
 bool run_program(const std::vector<std::string>& argv) {
   ChildProcess child(argv);
@@ -42,12 +73,17 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv) 
   close(fds[1]);
   std::string out;
   char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + kProgramLimit;
+  while (pid > 0 && readable_before(fds[0], deadline)) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
   }
+  close(fds[0]);
+  if (pid <= 0) return std::nullopt;
+  const auto status = reap_within(pid, std::chrono::ceil<std::chrono::milliseconds>(
+                                           deadline - std::chrono::steady_clock::now()));
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
   return out;
 }
 
@@ -94,12 +130,9 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::steady_clock::ti
       pending_.erase(0, newline + 1);
       return line;
     }
-    if (output_fd_ >= 0 && deadline != std::chrono::steady_clock::time_point::max()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd ready{output_fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-    }
-    const ssize_t n = output_fd_ < 0 ? 0 : read(output_fd_, buffer, sizeof buffer);
+    const auto bound = std::min(deadline, std::chrono::steady_clock::now() + kProgramLimit);
+    const bool ready = output_fd_ >= 0 && readable_before(output_fd_, bound);
+    const ssize_t n = ready ? read(output_fd_, buffer, sizeof buffer) : 0;
     if (n <= 0) return std::nullopt;
     pending_.append(buffer, static_cast<std::size_t>(n));
   }
@@ -115,9 +148,9 @@ bool ChildProcess::finished() {
 bool ChildProcess::wait() {
   if (pid_ <= 0) return false;
   if (status_ == -1) {
-    int status = 0;
-    if (waitpid(pid_, &status, 0) != pid_) return false;
-    status_ = status;
+    const auto status = reap_within(pid_, kProgramLimit);
+    // A killed program counts as ended abnormally.
+    status_ = status.value_or(SIGKILL);
   }
   return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
 }

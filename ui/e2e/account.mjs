@@ -6,40 +6,30 @@
 //
 //   node e2e/account.mjs <parlune_test_host> <parlune_fake_managed> <screenshot folder>
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { exited, fetchWithin, outputMatch, until } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
-const [hostArg, serviceArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !serviceArg || !shotsArg) {
-  console.error("usage: node e2e/account.mjs <parlune_test_host> <parlune_fake_managed> <screenshot folder>");
-  process.exit(2);
-}
-const hostBinary = path.resolve(hostArg);
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
+const [hostBinary, serviceBinary, shots] = runArguments("account.mjs", [
+  "parlune_test_host", "parlune_fake_managed", "screenshot folder",
+]);
 
 /** Starts the fake service; its origin and the certificate file the host must trust. */
 async function startService() {
   const folder = mkdtempSync(path.join(tmpdir(), "parlune-managed-"));
   const ca = path.join(folder, "ca.pem");
-  const child = spawn(path.resolve(serviceArg), ["--ca", ca], { stdio: ["ignore", "pipe", "inherit"] });
-  const origin = await new Promise((resolve, reject) => {
-    let output = "";
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      const match = /listening (https:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) resolve(match[1]);
-    });
-    child.on("exit", (code) => reject(new Error(`the fake service ended with ${code}: ${output}`)));
-  });
+  const child = spawn(serviceBinary, ["--ca", ca], { stdio: ["ignore", "pipe", "inherit"] });
+  const [, origin] = await outputMatch(child, /listening (https:\/\/127\.0\.0\.1:\d+)/, 60_000, "the fake service's listening line");
   return {
     env: { PARLUNE_TEST_MANAGED_ORIGIN: origin, PARLUNE_TEST_MANAGED_CA: ca },
-    stop() {
+    async stop() {
       child.kill("SIGTERM");
+      await exited(child, 20_000, "the fake service after SIGTERM");
       rmSync(folder, { recursive: true, force: true });
     },
   };
@@ -108,13 +98,11 @@ await check("Google: the launched address's callback signs in; a cancelled wait 
   try {
     const w = words["en-US"];
     const { page, context, problems } = await openAccount(host, "en-US");
-    const launched = async (count) => {
-      for (;;) {
+    const launched = (count) =>
+      until(async () => {
         const list = (await host.control("GET /test/launched")).json;
-        if (list.length >= count) return list.at(-1);
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-    };
+        return list.length >= count && list.at(-1);
+      }, 30_000, `launched address ${count}`);
 
     await page.getByRole("button", { name: w.google }).click();
     await page.getByText(w.waiting).waitFor();
@@ -131,7 +119,7 @@ await check("Google: the launched address's callback signs in; a cancelled wait 
     const callback = new URL(address.searchParams.get("redirect_to"));
     assert(callback.hostname === "127.0.0.1", `callback at ${callback}`);
     callback.searchParams.set("code", "google-code");
-    const answered = await fetch(callback);
+    const answered = await fetchWithin(callback);
     assert(answered.ok, `the callback answered ${answered.status}`);
     await page.getByText(w.verified).waitFor();
     assert(await page.locator(".account-identity h3").innerText() === "google.user@example.com", "the Google address is not shown");
@@ -144,5 +132,5 @@ await check("Google: the launched address's callback signs in; a cancelled wait 
 });
 
 await browser.close();
-service.stop();
+await service.stop();
 finish();

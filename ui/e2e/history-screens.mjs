@@ -4,19 +4,14 @@
 // reminder of a scheduled plan; screenshots in both languages.
 //
 //   node e2e/history-screens.mjs <dist folder> <screenshot folder>
-import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { startIpcHost } from "./ipc-host.mjs";
+import { startIpcHost, startUpAnswers } from "./ipc-host.mjs";
+import { runArguments } from "./support/arguments.mjs";
+import { until } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 
-const [distArg, shotsArg] = process.argv.slice(2);
-if (!distArg || !shotsArg) {
-  console.error("usage: node e2e/history-screens.mjs <dist folder> <screenshot folder>");
-  process.exit(2);
-}
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
+const [dist, shots] = runArguments("history-screens.mjs", ["dist folder", "screenshot folder"]);
 
 const now = Date.now();
 const profile = {
@@ -30,11 +25,6 @@ const plan = {
   questions: "", followUp: "", status: "scheduled", sourceLanguage: "English", answerLanguage: "English",
   translationLanguage: "Indonesian", translations: false, answerStyle: "natural", answerLength: "balanced", preparation: [],
   createdAt: now, updatedAt: now,
-};
-const config = {
-  profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
-  answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",
-  interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic", generationLimit: 0, transcriptionTerms: [],
 };
 const entry = (i) => ({
   session: { id: `s-${i}`, profileId: "prof-1", title: `Session ${i}`, saveTranscript: true, interrupted: false,
@@ -50,20 +40,8 @@ const review = {
 };
 let installationLocale = "en-US";
 const answers = {
-  installation_locale: () => installationLocale, installation_marker: () => "133000000000000000",
-  assistant_get: () => config, assistant_save: (args) => args.config,
-  account_status: () => ({ configured: true, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 }),
-  preferences_get: () => ({
-    onboardingCompleted: true, onboardingStep: 4, consentAccepted: false, saveTranscripts: true, retentionDays: 30, micEnabled: false,
-    transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
-  }),
-  secret_status: () => [{ provider: "openAi", hasKey: true }, { provider: "groq", hasKey: false }],
-  get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
-  get_session_metrics: () => ({ generationEnabled: false }),
-  hotkeys_get: () => ({ bindings: [], conflicts: [] }),
-  profile_list: () => [profile], interview_list: () => [plan], company_list: () => [], session_list: () => [],
-  teleprompter_list: () => [], resolve_close_request: () => null, set_unsaved_changes: () => null,
-  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
+  ...startUpAnswers({ locale: () => installationLocale }),
+  profile_list: () => [profile], interview_list: () => [plan],
   history_search: ({ query }) => Array.from({ length: query.offset === 0 ? 100 : 30 }, (_, i) => entry(query.offset + i)),
   session_messages: () => [
     message(1, "interviewer", "Tell me about Kafka.", 1), message(2, "candidate", "I ran Kafka clusters for three years.", 1),
@@ -74,15 +52,10 @@ const answers = {
   history_regenerate: () => null,
   reminder_list: () => [],
 };
-const host = await startIpcHost(path.resolve(distArg), answers);
+const host = await startIpcHost(dist, answers);
 /** The newest call of that command, once the host has it (at most 5 s). */
-async function called(command) {
-  for (const deadline = Date.now() + 5000; Date.now() < deadline; await new Promise((resolve) => setTimeout(resolve, 20))) {
-    const call = host.calls.filter((c) => c.command === command).at(-1);
-    if (call) return call.args;
-  }
-  throw new Error(`${command} was not called`);
-}
+const called = (command) =>
+  until(() => host.calls.filter((c) => c.command === command).at(-1)?.args, 5000, `a call of ${command}`, 20);
 const browser = await launchChromium();
 const { check, finish } = checks();
 

@@ -3,19 +3,13 @@
 // core answers; screenshots in both languages.
 //
 //   node e2e/interview-screens.mjs <dist folder> <screenshot folder>
-import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { startIpcHost } from "./ipc-host.mjs";
+import { ownKeyConfig, startIpcHost, startUpAnswers } from "./ipc-host.mjs";
+import { runArguments } from "./support/arguments.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 
-const [distArg, shotsArg] = process.argv.slice(2);
-if (!distArg || !shotsArg) {
-  console.error("usage: node e2e/interview-screens.mjs <dist folder> <screenshot folder>");
-  process.exit(2);
-}
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
+const [dist, shots] = runArguments("interview-screens.mjs", ["dist folder", "screenshot folder"]);
 
 const now = Date.now();
 const profile = {
@@ -58,33 +52,17 @@ const report = {
     { start: 62, end: 65, title: "Bank news", url: "https://news.example/nusantara" },
   ],
 };
-const config = {
-  profileId: "prof-1", sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
-  answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",
-  interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic", generationLimit: 0, transcriptionTerms: [],
-};
+const config = { ...ownKeyConfig, profileId: "prof-1" };
 const opened = [];
 let installationLocale = "en-US";
 const answers = {
-  installation_locale: () => installationLocale, installation_marker: () => "133000000000000000",
-  assistant_get: () => config, assistant_save: (args) => args.config,
-  account_status: () => ({ configured: true, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 }),
-  preferences_get: () => ({
-    onboardingCompleted: true, onboardingStep: 4, consentAccepted: false, saveTranscripts: true, retentionDays: 30, micEnabled: false,
-    transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
-  }),
-  secret_status: () => [{ provider: "openAi", hasKey: true }, { provider: "groq", hasKey: false }],
-  get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
-  get_session_metrics: () => ({ generationEnabled: false }),
-  hotkeys_get: () => ({ bindings: [], conflicts: [] }),
-  profile_list: () => [profile], interview_list: () => [plan], company_list: () => [company], session_list: () => [],
-  teleprompter_list: () => [], resolve_close_request: () => null, set_unsaved_changes: () => null,
-  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
+  ...startUpAnswers({ config, locale: () => installationLocale }),
+  profile_list: () => [profile], interview_list: () => [plan], company_list: () => [company],
   job_analysis_get: () => ({ profileName: "Dita Rahma", fingerprint: "f1", analysis }),
   company_research: () => report,
   research_open_source: (args) => { opened.push(args.url); return null; },
 };
-const host = await startIpcHost(path.resolve(distArg), answers);
+const host = await startIpcHost(dist, answers);
 const browser = await launchChromium();
 const { check, finish } = checks();
 

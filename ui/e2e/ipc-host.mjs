@@ -4,6 +4,7 @@ import { createHash, randomBytes } from "node:crypto";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
+import { listenOnLoopback } from "./support/bounded.mjs";
 
 const contentTypes = {
   ".html": "text/html",
@@ -52,6 +53,37 @@ function lookup(dist, pathname) {
 }
 
 /** answers: command -> (args) => result; a thrown object is answered as the core's error record. */
+/** The assistant configuration of a user on their own key who finished the set-up. */
+export const ownKeyConfig = {
+  profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
+  answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",
+  interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic", generationLimit: 0, transcriptionTerms: [],
+};
+
+/**
+ * The answers the pages' frames ask for as they start, for a signed-out user
+ * with an OpenAI key: the settings page's dashboard and header, the session
+ * mirror and the window mode.
+ */
+export function startUpAnswers({ config = ownKeyConfig, locale = () => "en-US" } = {}) {
+  return {
+    installation_locale: locale, installation_marker: () => "133000000000000000",
+    assistant_get: () => config, assistant_save: (args) => args.config,
+    account_status: () => ({ configured: true, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 }),
+    preferences_get: () => ({
+      onboardingCompleted: true, onboardingStep: 4, consentAccepted: false, saveTranscripts: true, retentionDays: 30, micEnabled: false,
+      transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
+    }),
+    secret_status: () => [{ provider: "openAi", hasKey: true }, { provider: "groq", hasKey: false }],
+    get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
+    get_session_metrics: () => ({ generationEnabled: false }),
+    hotkeys_get: () => ({ bindings: [], conflicts: [] }),
+    profile_list: () => [], interview_list: () => [], company_list: () => [], session_list: () => [],
+    teleprompter_list: () => [], resolve_close_request: () => null, set_unsaved_changes: () => null,
+    updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
+  };
+}
+
 export async function startIpcHost(dist, answers) {
   const token = randomBytes(16).toString("hex");
   const calls = [];
@@ -99,8 +131,7 @@ export async function startIpcHost(dist, answers) {
     if (type === "text/html") headers["Content-Security-Policy"] = policy(dist, origin);
     res.writeHead(200, headers).end(readFileSync(full));
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  const origin = `http://127.0.0.1:${await listenOnLoopback(server, "the IPC host")}`;
   return {
     origin,
     token,

@@ -4,72 +4,32 @@
 // job_analysis_get then reads; a screenshot.
 //
 //   node e2e/job-analysis-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
-import { spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { analysisReply, plan, profile } from "./support/backend-plan.mjs";
+import { until } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { sse, startFakeAi } from "./support/fake-ai.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
-const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !fakeArg || !shotsArg) {
-  console.error("usage: node e2e/job-analysis-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>");
-  process.exit(2);
-}
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
-
-const fake = spawn(path.resolve(fakeArg), [], { stdio: ["ignore", "pipe", "inherit"] });
-const fakeOrigin = await new Promise((resolve, reject) => {
-  let output = "";
-  fake.stdout.on("data", (chunk) => {
-    output += chunk;
-    const match = /listening (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-    if (match) resolve(match[1]);
-  });
-  fake.on("exit", (code) => reject(new Error(`parlune_fake_ai ended with ${code}: ${output}`)));
-});
-const queue = (answer) =>
-  fetch(`${fakeOrigin}/__fake/answer?path=/v1/responses`, { method: "POST", body: JSON.stringify(answer) });
-const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`;
-
-const profile = {
-  id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
-  resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.", jobDescription: "", notes: "",
-  customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
-};
-const plan = {
-  id: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b", sessionMode: "interview", profileId: profile.id, companyId: null,
-  introductionScriptId: null, title: "Interview | Backend", position: "Backend Engineer",
-  vacancy: "Strong Go experience required.\n\nPostgreSQL tuning is a plus.", stage: "HR", format: "online", scheduledAt: null,
-  timeZone: "UTC", durationMinutes: 60, location: "", meetingUrl: "", interviewer: "", notes: "", questions: "", followUp: "",
-  status: "draft", sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
-  answerStyle: "natural", answerLength: "balanced", preparation: [], createdAt: 1, updatedAt: 1,
-};
-const evidence = (paragraphId, quote) => ({ paragraphId, quote });
-const reply = {
-  scopeNote: "Core skills only.",
-  requirements: [
-    { id: "x", requirement: "Go services", status: "supported", explanation: "Named in the profile.", question: "",
-      vacancyEvidence: evidence("v0", "Strong Go experience"), profileEvidence: [evidence("p0", "Built Go services")] },
-    { id: "x", requirement: "PostgreSQL tuning", status: "clarify", explanation: "Queries, not tuning.", question: "Which tuning?",
-      vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
-  ],
-};
+const [hostBinary, fakeBinary, shots] = runArguments("job-analysis-host.mjs", ["parlune_test_host", "parlune_fake_ai", "screenshot folder"]);
+const fake = await startFakeAi(fakeBinary);
+const reply = analysisReply("Core skills only.");
 
 const browser = await launchChromium();
 const { check, finish } = checks();
 
 await check("an analysis run from the section against the real core; the ticked requirements are what practice reads", async () => {
-  const host = await startSetUpTestHost(path.resolve(hostArg), {
-    env: { PARLUNE_TEST_OPENAI_ORIGIN: fakeOrigin, PARLUNE_TEST_GROQ_ORIGIN: fakeOrigin },
+  const host = await startSetUpTestHost(hostBinary, {
+    env: { PARLUNE_TEST_OPENAI_ORIGIN: fake.origin, PARLUNE_TEST_GROQ_ORIGIN: fake.origin },
   });
   try {
     await host.control("/test/prompt", ["sk-typed"]);
     assert((await host.invoke("secret_configure", { provider: "openAi" })).status === 200, "the key was not stored");
     assert((await host.invoke("profile_save", { profile })).status === 200, "profile_save failed");
     assert((await host.invoke("interview_save", { plan })).status === 200, "interview_save failed");
-    await queue({ contentType: "text/event-stream",
+    await fake.queue("/v1/responses", { contentType: "text/event-stream",
       pieces: [sse("response.output_text.delta", { item_id: "msg_1", delta: JSON.stringify(reply) }),
         sse("response.completed", { response: { id: "resp_1", status: "completed" } })] });
 
@@ -87,14 +47,12 @@ await check("an analysis run from the section against the real core; the ticked 
     await page.locator(".job-analysis-foot button.primary").click();
 
     // Practice belongs to the practice window; the selection is stored first.
-    let stored = null;
-    for (let attempt = 0; attempt < 100; attempt += 1) {
-      stored = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
-      if (stored?.analysis?.selectedIds?.length === 2) break;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    assert(JSON.stringify(stored.analysis.selectedIds) === '["r1","r2"]', `selection: ${JSON.stringify(stored?.analysis?.selectedIds)}`);
-    const sent = await (await fetch(`${fakeOrigin}/__fake/requests?path=/v1/responses`)).json();
+    const stored = await until(async () => {
+      const got = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
+      return got?.analysis?.selectedIds?.length === 2 && got;
+    }, 30_000, "the stored selection of two");
+    assert(JSON.stringify(stored.analysis.selectedIds) === '["r1","r2"]', `selection: ${JSON.stringify(stored.analysis.selectedIds)}`);
+    const sent = await fake.sent("/v1/responses");
     assert(sent.length === 1 && sent[0].headers.Authorization === "Bearer sk-typed", `requests: ${sent.length}`);
     assert(JSON.parse(sent[0].body).reasoning.effort === "low", "the request is not the analysis's");
     assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
@@ -105,5 +63,5 @@ await check("an analysis run from the section against the real core; the ticked 
 });
 
 await browser.close();
-fake.kill("SIGTERM");
+fake.stop();
 finish();

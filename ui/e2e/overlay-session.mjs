@@ -4,19 +4,12 @@
 // marker, a data wipe, and screenshots in both languages.
 //
 //   node e2e/overlay-session.mjs <parlune_test_host> <screenshot folder>
-import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { startTestHost } from "./support/test-host.mjs";
 
-const [hostArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !shotsArg) {
-  console.error("usage: node e2e/overlay-session.mjs <parlune_test_host> <screenshot folder>");
-  process.exit(2);
-}
-const hostBinary = path.resolve(hostArg);
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
+const [hostBinary, shots] = runArguments("overlay-session.mjs", ["parlune_test_host", "screenshot folder"]);
 
 const browser = await launchChromium();
 const { check, finish } = checks();

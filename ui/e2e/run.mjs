@@ -3,57 +3,26 @@
 // the page's global object) and once as a plain browser, and takes a screenshot.
 //
 //   node e2e/run.mjs <dist folder> <screenshot folder>
-import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { startIpcHost } from "./ipc-host.mjs";
-import { launchChromium } from "./support/browser.mjs";
+import { startIpcHost, startUpAnswers } from "./ipc-host.mjs";
+import { runArguments } from "./support/arguments.mjs";
+import { checks, launchChromium } from "./support/browser.mjs";
 
-const [distArg, shotsArg] = process.argv.slice(2);
-if (!distArg || !shotsArg) {
-  console.error("usage: node e2e/run.mjs <dist folder> <screenshot folder>");
-  process.exit(2);
-}
-const dist = path.resolve(distArg);
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
+const [dist, shots] = runArguments("run.mjs", ["dist folder", "screenshot folder"]);
 
-const config = {
-  profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian",
-  translations: false, answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey",
-  codingLanguage: "Python", interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic",
-  generationLimit: 0, transcriptionTerms: [],
-};
 const answers = {
-  installation_locale: () => "en-US",
-  installation_marker: () => "133000000000000000",
-  assistant_get: () => config,
-  assistant_save: (args) => args.config,
-  account_status: () => ({ configured: true, signedIn: false, email: null, verificationEmail: null, retryAfterSeconds: 0 }),
-  // The settings page's dashboard and header.
-  preferences_get: () => ({
-    onboardingCompleted: true, onboardingStep: 4, consentAccepted: false, saveTranscripts: true, retentionDays: 30, micEnabled: false,
-    transcriptionEngine: "openAi", answerProvider: "openAi", localWhisperModel: "base", loopbackDevice: null, micDevice: null,
-  }),
+  ...startUpAnswers(),
   secret_status: () => [],
-  get_window_mode: () => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: 0.88 }),
   // Both pages mirror the session; the overlay also applies its opacity and reads the shortcuts.
-  get_session_metrics: () => ({ generationEnabled: false }),
   set_window_mode: (args) => ({ stealth: false, clickThrough: false, hidden: false, bgOpacity: args.bgOpacity ?? 0.88 }),
   "plugin:window|current_monitor": () => ({ name: "Fake-1", scaleFactor: 1, position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 } }),
   "plugin:window|set_position": () => null,
   "plugin:window|set_size": () => null,
   hotkeys_get: () => ({ bindings: [{ action: "forceAnswer", combo: "Ctrl+Alt+Space" }], conflicts: [] }),
-  profile_list: () => [],
-  interview_list: () => [],
-  company_list: () => [],
-  session_list: () => [],
-  resolve_close_request: () => null,
-  set_unsaved_changes: () => null,
   practice_bank: () => [],
   // Both pages' guide coach reads where a tour stands.
   guide_get: () => ({ tourId: null, cursor: 0, skipped: [], revision: 0 }),
   social_links: () => ({ discord: "", whatsapp: "", telegram: "" }),
-  updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
 };
 const host = await startIpcHost(dist, answers);
 
@@ -80,18 +49,7 @@ const pages = [
 
 const browser = await launchChromium();
 
-let passed = 0;
-let failed = 0;
-async function check(name, run) {
-  try {
-    await run();
-    passed += 1;
-    console.log(`ok ${name}`);
-  } catch (error) {
-    failed += 1;
-    console.log(`FAILED ${name}: ${error instanceof Error ? error.message : error}`);
-  }
-}
+const { check, finish } = checks();
 
 for (const desktop of [true, false]) {
   for (const { file, label, frame, browserFrame, boots } of pages) {
@@ -160,5 +118,4 @@ await check("a core error during start-up shows on the start-up screen, and retr
 
 await browser.close();
 await host.close();
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -4,19 +4,13 @@
 // script stopping a quit, and the return banner after a preflight.
 //
 //   node e2e/script-library.mjs <parlune_test_host> <screenshot folder>
-import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { fetchWithin } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { startProviderPeer, startSetUpTestHost } from "./support/test-host.mjs";
 
-const [hostArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !shotsArg) {
-  console.error("usage: node e2e/script-library.mjs <parlune_test_host> <screenshot folder>");
-  process.exit(2);
-}
-const hostBinary = path.resolve(hostArg);
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
+const [hostBinary, shots] = runArguments("script-library.mjs", ["parlune_test_host", "screenshot folder"]);
 
 const peer = await startProviderPeer("sk-test");
 const env = { PARLUNE_TEST_OPENAI_ORIGIN: peer.origin, PARLUNE_TEST_GROQ_ORIGIN: peer.origin };
@@ -130,7 +124,7 @@ await check("an unsaved script makes a quit ask; Back keeps the program and the 
     assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
     const dialog = page.getByRole("dialog", { name: "You have unsaved changes" });
     await dialog.waitFor();
-    await page.getByRole("button", { name: "Back", exact: true }).click();
+    await page.getByRole("button", { name: "Go back", exact: true }).click();
     await dialog.waitFor({ state: "detached" });
     assert((await host.invoke("get_window_mode")).status === 200, "the host stopped after Back");
     await openScripts(page);
@@ -151,7 +145,7 @@ await check("a preflight that finds no experience brings the user to the profile
     wav.write("RIFF", 0); wav.writeUInt32LE(36 + 9600, 4); wav.write("WAVE", 8); wav.write("fmt ", 12);
     wav.writeUInt32LE(16, 16); wav.writeUInt16LE(1, 20); wav.writeUInt16LE(1, 22); wav.writeUInt32LE(48000, 24);
     wav.writeUInt32LE(96000, 28); wav.writeUInt16LE(2, 32); wav.writeUInt16LE(16, 34); wav.write("data", 36); wav.writeUInt32LE(9600, 40);
-    const added = await fetch(`${host.origin}/test/audio/loopback?name=Speakers`, { method: "POST", headers: { authorization: `Bearer ${host.token}` }, body: wav });
+    const added = await fetchWithin(`${host.origin}/test/audio/loopback?name=Speakers`, { method: "POST", headers: { authorization: `Bearer ${host.token}` }, body: wav });
     assert(added.status === 204, `loopback device not added: ${added.status}`);
     const config = (await host.invoke("assistant_get")).json;
     await host.invoke("assistant_save", { config: { ...config, profileId: profile.id, mode: "interview", interviewPlanId: null } });

@@ -7,21 +7,17 @@
 //
 //   node e2e/teleprompter-view.mjs <parlune_test_host> <whisper model file> <screenshot folder>
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { fetchWithin, within } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { startTestHost } from "./support/test-host.mjs";
 
-const [hostArg, modelArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !modelArg || !shotsArg) {
-  console.error("usage: node e2e/teleprompter-view.mjs <parlune_test_host> <whisper model file> <screenshot folder>");
-  process.exit(2);
-}
-const hostBinary = path.resolve(hostArg);
-const modelFile = path.resolve(modelArg);
-const shots = path.resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
+const [hostBinary, modelFile, shots] = runArguments("teleprompter-view.mjs", [
+  "parlune_test_host", "whisper model file", "screenshot folder",
+]);
 
 // Spoken English at 16 kHz, as the microphone plays it.
 const scratch = mkdtempSync(path.join(tmpdir(), "parlune-teleprompter-"));
@@ -47,7 +43,7 @@ const filler = [
 
 /** The server-sent events of the host, as they come. */
 async function eventStream(host) {
-  const response = await fetch(`${host.origin}/events?token=${host.token}`);
+  const response = await within(fetch(`${host.origin}/events?token=${host.token}`), 30_000, "the event stream to open");
   const reader = response.body.getReader();
   const decoder = new TextDecoder();
   const frames = [];
@@ -103,7 +99,8 @@ const wordsOf = (text) => text.normalize("NFKD").match(/[\p{L}\p{N}]+/gu) ?? [];
 async function heardByEngine(host) {
   const events = await eventStream(host);
   const id = "0f8fad5b-d9cb-469f-a165-70867728950e";
-  const job = host.invoke("teleprompter_voice_follow", { id, events: { __channel: "900" } }, "overlay");
+  // The job answers once stopped, after as many windows as the engine needs.
+  const job = host.invoke("teleprompter_voice_follow", { id, events: { __channel: "900" } }, "overlay", { ms: 300_000 });
   const heard = [];
   try {
     let index = -1;
@@ -130,7 +127,7 @@ async function preparedHost() {
   const config = (await host.invoke("assistant_get")).json;
   ok(await host.invoke("assistant_save", { config: { ...config, setupVersion: 1, profileId: profile.id, mode: "teleprompter" } }), "assistant_save");
   ok(await host.control("/test/local-model", { model: "base", path: modelFile }), "local model");
-  const mic = await fetch(`${host.origin}/test/audio/mic?name=Mic`, {
+  const mic = await fetchWithin(`${host.origin}/test/audio/mic?name=Mic`, {
     method: "POST", headers: { authorization: `Bearer ${host.token}`, "content-type": "audio/wav" }, body: speechBytes,
   });
   assert(mic.status === 204, `microphone: ${mic.status}`);

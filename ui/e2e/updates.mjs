@@ -7,19 +7,17 @@
 //   node e2e/updates.mjs <parlune_test_host> <update-keys folder> <screenshot folder>
 import { readdirSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
+import { runArguments } from "./support/arguments.mjs";
+import { within } from "./support/bounded.mjs";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 import { startUpdateSite } from "./support/update-site.mjs";
 
-const [hostArg, keysArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !keysArg || !shotsArg) {
-  console.error("usage: node e2e/updates.mjs <parlune_test_host> <update-keys folder> <screenshot folder>");
-  process.exit(2);
-}
-const hostBinary = path.resolve(hostArg);
-const shots = path.resolve(shotsArg);
-const site = await startUpdateSite(keysArg);
+const [hostBinary, keysFolder, shots] = runArguments("updates.mjs", [
+  "parlune_test_host", "update-keys folder", "screenshot folder",
+]);
+const site = await startUpdateSite(keysFolder);
 const { version, installer, bytes, env } = site;
 
 const browser = await launchChromium();
@@ -95,7 +93,7 @@ await check("Update now downloads with a rising progress bar, installs, and the 
     }
     assert(seen.size >= 2, `the progress bar never moved: ${[...seen].join(", ")}`);
     assert(installing, "the install text never showed");
-    const code = await host.exited;
+    const code = await within(host.exited, 30_000, "the host's end after the install");
     assert(code === 0, `the host ended with ${code}`);
     const updates = path.join(host.folder, "updates");
     const folders = readdirSync(updates);

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { within } from "./browser.mjs";
+import { fetchWithin, listenOnLoopback, outputMatch, within } from "./bounded.mjs";
 
 export async function startProviderPeer(acceptedKey = "sk-test") {
   const requests = [];
@@ -17,8 +17,7 @@ export async function startProviderPeer(acceptedKey = "sk-test") {
     res.writeHead(ok ? 200 : 401, { "content-type": "application/json" });
     res.end(ok ? '{"object":"list","data":[]}' : '{"error":{"message":"Invalid API key"}}');
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  const origin = `http://127.0.0.1:${await listenOnLoopback(server, "the provider peer")}`;
   return { origin, requests, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
@@ -27,30 +26,22 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
   const child = spawn(binary, ["--data", folder, "--port", "0"], { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
-  const listening = new Promise((resolve, reject) => {
-    const onData = (chunk) => {
-      output += chunk;
-      const match = /listening (http:\/\/127\.0\.0\.1:\d+) token (\S+)/.exec(output);
-      if (match) resolve({ origin: match[1], token: match[2] });
-    };
-    child.stdout.on("data", onData);
-    child.stderr.on("data", (chunk) => (output += chunk));
-    child.on("exit", (code) => reject(new Error(`test host ended with ${code} before listening: ${output}`)));
-  });
+  child.stderr.on("data", (chunk) => (output += chunk));
   // A host that stops answering is killed, and its output tells what it was doing.
   const killAfter = (error) => {
     child.kill("SIGKILL");
     throw new Error(`${error.message}; killed. Its output:\n${output.slice(-4000)}`);
   };
-  const { origin, token } = await within(listening, 60_000, "the test host's listening line").catch(killAfter);
+  const [, origin, token] = await outputMatch(child, /listening (http:\/\/127\.0\.0\.1:\d+) token (\S+)/, 60_000,
+    "the test host's listening line", (chunk) => (output += chunk)).catch(killAfter);
 
-  async function request(method, route, body, headers = {}) {
-    const response = await fetch(origin + route, {
+  // `ms` bounds the whole exchange; a call that holds by design names its own.
+  async function request(method, route, body, headers = {}, ms = 60_000) {
+    const response = await fetchWithin(origin + route, {
       method,
       headers: { authorization: `Bearer ${token}`, "content-type": "application/json", ...headers },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60_000),
-    });
+    }, ms);
     const text = await response.text();
     let json = null;
     try {
@@ -66,8 +57,9 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
     database: path.join(folder, "mirtoai.db"),
     exited,
     output: () => output,
-    invoke: (command, args = {}, window = "settings") => request("POST", `/invoke/${command}`, args, { "x-parlune-window": window }),
-    control: (route, body) => request(route.startsWith("GET ") ? "GET" : "POST", route.replace(/^GET /, ""), body),
+    invoke: (command, args = {}, window = "settings", { ms } = {}) =>
+      request("POST", `/invoke/${command}`, args, { "x-parlune-window": window }, ms),
+    control: (route, body, { ms } = {}) => request(route.startsWith("GET ") ? "GET" : "POST", route.replace(/^GET /, ""), body, {}, ms),
     async stop() {
       if (child.exitCode === null) child.kill("SIGTERM");
       const code = await within(exited, 20_000, "the test host after SIGTERM").catch(killAfter);

@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { listenOnLoopback } from "./bounded.mjs";
 
 export async function startUpdateSite(keysFolder, { version = "0.2.52", notes = "Perbaikan kecil dan pembaruan keamanan." } = {}) {
   const installer = `Parlune_${version}_x64-setup.exe`;
@@ -46,8 +47,7 @@ export async function startUpdateSite(keysFolder, { version = "0.2.52", notes = 
         res.writeHead(404).end();
       }
     });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  origin = `https://127.0.0.1:${server.address().port}`;
+  origin = `https://127.0.0.1:${await listenOnLoopback(server, "the update site")}`;
   return {
     origin,
     version,
