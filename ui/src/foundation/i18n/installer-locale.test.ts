@@ -45,3 +45,16 @@ it("follows another window's language change", async () => {
   storageChangedElsewhere("mirtoai_locale", "xx");
   expect(localeStore.getState().locale).toBe("id-ID");
 });
+
+it("names the language to the core at load, on a switch and on another window's change", async () => {
+  const bridge = scriptedBridge();
+  bridge.answer("set_interface_locale", () => null);
+  await freshPage(bridge, { mirtoai_locale: "id-ID" });
+  const { localeStore } = await import("./locale-store");
+  const { storageChangedElsewhere } = await import("../../test/fresh-page");
+  localeStore.getState().setLocale("en-US");
+  storageChangedElsewhere("mirtoai_locale", "id-ID");
+  storageChangedElsewhere("mirtoai_locale", "xx");
+  const named = bridge.calls.filter((c) => c.command === "set_interface_locale").map((c) => c.args.locale);
+  expect(named).toEqual(["id-ID", "en-US", "id-ID"]);
+});
