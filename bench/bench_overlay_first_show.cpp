@@ -1,6 +1,8 @@
 // From the overlay's show to its page painted on the screen, for the first and
 // the second show: the real program on a set-up user's fresh data folder, once
 // its start has settled, shown by its key (Ctrl+Alt+H sent through XTest).
+// Then the settings window opened again after a hide, from its show to its page
+// back on the screen as it was before the hide.
 // Beside it, a bare WebKitGTK view in a window made like the overlay's, shown
 // the same way, with WebKit's own settings and without GPU compositing.
 // "Painted" is the first screen grab of the window's top strip holding its
@@ -56,6 +58,14 @@ constexpr int kTop = 0;
 constexpr int kWidth = 680;
 constexpr int kStrip = 40;  // the toolbar's height
 
+// A patch in the middle of the screen, which the settings window (1200x780 on
+// 1920x1080) covers wherever the window manager places it.
+constexpr int kPatchLeft = 900;
+constexpr int kPatchTop = 500;
+constexpr int kPatchWidth = 120;
+constexpr int kPatchHeight = 40;
+using Pixels = std::vector<unsigned long>;
+
 // The screen as the measuring thread sees it, on a connection of its own.
 class Screen {
  public:
@@ -79,6 +89,29 @@ class Screen {
     }
     XDestroyImage(image);
     return count;
+  }
+
+  Pixels patch() {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), kPatchLeft, kPatchTop, kPatchWidth, kPatchHeight,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    Pixels pixels;
+    for (int y = 0; y < kPatchHeight; ++y) {
+      for (int x = 0; x < kPatchWidth; ++x) pixels.push_back(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // Milliseconds from `show` to the patch holding `expected`; throws after 20 s.
+  double time_to_patch(const Pixels& expected, const std::function<void()>& show) {
+    const auto start = Clock::now();
+    show();
+    while (patch() != expected) {
+      if (ms_since(start) > 20000) throw std::runtime_error("the patch never came back");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return ms_since(start);
   }
 
   // Ctrl+Alt+H, pressed and released.
@@ -150,6 +183,7 @@ void wait_settled() {
 struct Shows {
   double first = 0;
   double second = 0;
+  double settings_again = 0;  // the real program only
 };
 
 // Waits while the hidden page loads: a hidden view paints nothing, so the
@@ -192,6 +226,16 @@ Shows overlay_run() {
     shows.first = screen.time_to_paint([&] { screen.press_toggle_key(); });
     screen.hide([&] { screen.press_toggle_key(); });
     shows.second = screen.time_to_paint([&] { screen.press_toggle_key(); });
+    screen.hide([&] { screen.press_toggle_key(); });
+    // The settings window's later opening: its page is loaded and painted once.
+    auto window = desktop.desktop().windows.window("settings");
+    const Pixels hidden = screen.patch();
+    (void)window->show();
+    wait_settled();
+    const Pixels painted = screen.patch();
+    if (painted == hidden) throw std::runtime_error("the settings window does not cover the middle of the screen");
+    (void)screen.time_to_patch(hidden, [&] { (void)window->hide(); });
+    shows.settings_again = screen.time_to_patch(painted, [&] { (void)window->show(); });
   });
   if (!run.failure.empty()) throw std::runtime_error(run.failure);
   return shows;
@@ -308,6 +352,8 @@ int main(int argc, char** argv) {
             << "  bare view:                      " << base << " / " << median_of(bare, &Shows::second) << "\n"
             << "  bare view, no GPU compositing:  " << median_of(bare_uncomposited, &Shows::first) << " / "
             << median_of(bare_uncomposited, &Shows::second) << "\n"
-            << "  first show, ratio to the bare view: " << first / base << " (goal <= 1.5)\n";
+            << "  first show, ratio to the bare view: " << first / base << " (goal <= 1.5)\n"
+            << "settings opened again, show -> page back on the screen: " << median_of(overlay, &Shows::settings_again)
+            << " (goal: one frame after the map, as the bare view's second show)\n";
   return 0;
 }

@@ -33,7 +33,7 @@ Result<ManagedSessionContext, lib::AppError> prepare_managed_session(std::shared
 
 Result<ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app) {
   auto account = app.states().find<account::AccountState>();
-  if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
+  if (!account) return unexpected(lib::internal_error());
   return prepare_managed_session(std::move(account));
 }
 

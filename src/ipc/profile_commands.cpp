@@ -8,6 +8,7 @@
 #include "job_analysis/analysis_work.h"
 #include "lib/core_texts.h"
 #include "lib/error_conversions.h"
+#include "base/clock.h"
 #include "base/unicode_text.h"
 #include "ipc/ipc_texts.h"
 #include "profile/budget.h"
@@ -83,6 +84,9 @@ Result<void, lib::AppError> profile_save(profile::Profile p, lib::AppHandle& app
   const auto budget = profile::compute_token_budget(p.resumeDigest, p.jobDescription, p.notes, p.customInstructions);
   if (!budget.isValid)
     return unexpected(lib::detailed_error(lib::ErrorKind::OverBudget, "error.profile_over_budget", budget_text(budget)));
+  // The revision is the save's own, never the page's: review proposals made
+  // from the text before this save no longer apply.
+  p.updatedAt = base::now_unix_millis();
   if (auto saved = lib::map_storage_result(db::save_profile(db, std::move(p))); !saved) return saved;
   if (auto emitted = app.emit(kProfilesChangedEvent, nullptr); !emitted) {
     spdlog::warn("profiles-changed could not be emitted after a save: {}", emitted.error());
@@ -108,7 +112,8 @@ Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle
 
 Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::optional<std::string>& source_path,
                                                                  const platform::CallingWindow& window,
-                                                                 lib::AppHandle& app, profile::CvFileGrant& grant) {
+                                                                 lib::AppHandle& app, profile::CvFileGrant& grant,
+                                                                 profile::CvImports& imports) {
   const auto forbidden = [] { return lib::plain_error(lib::ErrorKind::Forbidden, "error.permission_denied"); };
   if (window.label != os::kOverlayLabel && window.label != os::kSettingsLabel) return unexpected(forbidden());
   if (source_path) {
@@ -120,8 +125,9 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
   }
   auto& dialogs = app.desktop().dialogs;
   const auto& words = lib::core_texts(app);
-  auto imported = rt::try_run_blocking([&]() -> Result<profile::CvImportResult, lib::AppError> {
-    if (source_path) return profile::import_cv_path(*source_path);
+  const auto read_pdf = profile::child_pdf_reader(imports);
+  auto imported = imports.pool.try_run([&]() -> Result<profile::CvImportResult, lib::AppError> {
+    if (source_path) return profile::import_cv_path(*source_path, read_pdf);
     const platform::OpenFileRequest request{
         window.label,
         {words.cv_filter_name, {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}},
@@ -134,7 +140,7 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
         return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_file_path"));
       case platform::FileChoice::Outcome::Path: break;
     }
-    return profile::import_cv_path(choice.path);
+    return profile::import_cv_path(choice.path, read_pdf);
   });
   if (imported) return std::move(*imported);
   spdlog::error("résumé import job failed: {}", imported.error().message);
@@ -150,7 +156,8 @@ void register_profile_commands(lib::CommandRegistry& commands) {
   commands.add("profile_delete", profile_delete, lib::arg<std::string>("id"), lib::app_handle, lib::state<db::DbRepo>,
                lib::state<AppSessionState>);
   commands.add("profile_import_cv", profile_import_cv, lib::optional_arg<std::string>("sourcePath"),
-               lib::calling_window, lib::app_handle, lib::state<profile::CvFileGrant>);
+               lib::calling_window, lib::app_handle, lib::state<profile::CvFileGrant>,
+               lib::state<profile::CvImports>);
 }
 
 }  // namespace parlune::ipc

@@ -17,6 +17,7 @@
 #include "platform/page_call.h"
 #include "profile/cv_file_grant.h"
 #include "profile/cv_import_result.h"
+#include "profile/import_cv/cv_imports.h"
 #include "profile/profile.h"
 #include "profile/token_budget.h"
 
@@ -35,10 +36,12 @@ Result<void, lib::AppError> profile_save(profile::Profile profile, lib::AppHandl
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
                                            AppSessionState& sessions);
 // From the native dialog (overlay or settings), or the file just dropped on the
-// settings window, named once as `source_path`. Stores nothing.
+// settings window, named once as `source_path`, on the imports' own pool, a
+// PDF read in a child. Stores nothing.
 Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::optional<std::string>& source_path,
                                                                  const platform::CallingWindow& window,
-                                                                 lib::AppHandle& app, profile::CvFileGrant& grant);
+                                                                 lib::AppHandle& app, profile::CvFileGrant& grant,
+                                                                 profile::CvImports& imports);
 
 void register_profile_commands(lib::CommandRegistry& commands);
 

@@ -25,6 +25,7 @@
 #include "lifecycle/installation.h"
 #include "lifecycle/lifecycle_texts.h"
 #include "profile/cv_file_grant.h"
+#include "profile/import_cv/cv_imports.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/shutdown.h"
 #include "lifecycle/start_settings.h"
@@ -177,13 +178,13 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // Setup programs an earlier run handed over are done with.
   if (auto folder = app.app_data_folder()) updates::remove_left_installers(*folder);
 
-  // The shared state objects in their order; those of subsystems not built yet
-  // take their places when they come.
+  // The shared state objects, in their order.
   states.add(*repo);
   // The test host registers its own, facing the loopback service, first.
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
   states.add(std::make_shared<profile::CvFileGrant>());
+  states.add(std::make_shared<profile::CvImports>(profile::program_pdf_text_child()));
   auto update_settings = updates::program_update_settings();
   update_settings.shut_down = [](lib::AppHandle& handle) { begin_shutdown(handle); };
   states.add(std::make_shared<updates::UpdateState>(std::move(update_settings)));

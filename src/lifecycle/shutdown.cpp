@@ -12,6 +12,7 @@
 #include "lib/command_registry.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
+#include "profile/import_cv/cv_imports.h"
 #include "reminders/reminder_state.h"
 #include "rt/task_pool.h"
 #include "teleprompter_voice/voice_follow_work.h"
@@ -26,8 +27,14 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   if (auto updates = app.states().find<updates::UpdateState>()) {
     steps.cancellations.push_back([updates] { updates::end_update_work(*updates); });
   }
+  if (auto reminders = app.states().find<reminders::ReminderState>()) {
+    steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
+  }
   if (auto work = app.states().find<teleprompter_voice::VoiceFollowWork>()) {
     steps.stops.push_back([work] { teleprompter_voice::stop_voice_follow(*work); });
+  }
+  if (auto imports = app.states().find<profile::CvImports>()) {
+    steps.stops.push_back([imports] { profile::stop_cv_imports(*imports); });
   }
   if (auto work = app.states().find<practice::PracticeWork>()) {
     steps.stops.push_back([work] { practice::stop_practice(*work); });
@@ -42,14 +49,8 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
     }
   }
   // The background jobs by kind, each at its place in the order.
-  auto background = app.states().find<lib::BackgroundWork>();
-  if (background) {
+  if (auto background = app.states().find<lib::BackgroundWork>()) {
     steps.cancellations.push_back([background] { background->cancel({lib::WorkKind::companyResearch}); });
-  }
-  if (auto reminders = app.states().find<reminders::ReminderState>()) {
-    steps.cancellations.push_back([reminders] { reminders->token.cancel(); });
-  }
-  if (background) {
     steps.cancellations.push_back([background] { background->cancel({lib::WorkKind::historyUpdate}); });
     steps.cancellations.push_back([background] { background->cancel({lib::WorkKind::jobAnalysis}); });
     steps.cancellations.push_back([background] {

@@ -66,6 +66,34 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
+// True when the header block just ended is that of the final response: not an
+// interim one, nor a redirect that curl goes on to follow.
+bool is_final_head(const Transfer& transfer) {
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200) return false;
+  const bool redirect = status >= 300 && status < 400 && transfer.head.headers.get("location");
+  return !(redirect && transfer.limits.follows_redirects);
+}
+
+// The head goes to the handler as soon as its block ends, so a failure before
+// the first body byte is seen as what it is: a failure of the body.
+bool head_ended(Transfer& transfer) {
+  if (transfer.head_delivered || !is_final_head(transfer)) return true;
+  // A handler that wants no body has the body drained, as after a stop in the body.
+  if (!transfer.deliver_head()) {
+    transfer.stop();
+    return true;
+  }
+  const auto& cap = transfer.limits.max_body_bytes;
+  const auto announced = announced_length(transfer.head);
+  if (cap && announced && *announced > *cap) {
+    transfer.failure = too_large_error(*cap);
+    return false;
+  }
+  return true;
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   std::size_t length = size * count;
@@ -76,9 +104,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.head.headers.clear();
     return length;
   }
-  auto colon = line.find(':');
-  if (colon == std::string_view::npos) return length;  // the blank line ending the block
   try {
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      // The blank line ending the block.
+      return trim(line).empty() && !head_ended(transfer) ? 0 : length;
+    }
     transfer.head.headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
   } catch (...) {
     transfer.exception = std::current_exception();
@@ -126,7 +157,7 @@ HttpError transport_error(std::string_view reason) {
   return HttpError{HttpErrorKind::Transport, "transfer failed: " + std::string(reason)};
 }
 
-HttpError curl_error(CURLcode code, const TransferLimits& limits) {
+HttpError curl_error(CURLcode code) {
   std::string reason = curl_easy_strerror(code);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -143,8 +174,6 @@ HttpError curl_error(CURLcode code, const TransferLimits& limits) {
       return HttpError{HttpErrorKind::Redirect, "refused a redirect that is not https"};
     case CURLE_TOO_MANY_REDIRECTS:
       return HttpError{HttpErrorKind::Redirect, "too many redirects"};
-    case CURLE_FILESIZE_EXCEEDED:
-      return too_large_error(limits.max_body_bytes.value_or(0));
     default:
       return transport_error(reason);
   }
@@ -250,7 +279,7 @@ Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const
   if (transfer.stopped) return std::move(transfer.head);
   if (stop) return unexpected(std::move(*stop));
   if (transfer.failure) return unexpected(std::move(*transfer.failure));
-  if (code != CURLE_OK) return unexpected(curl_error(code, limits));
+  if (code != CURLE_OK) return unexpected(curl_error(code));
   if (!transfer.head_delivered) transfer.deliver_head();
   return std::move(transfer.head);
 }

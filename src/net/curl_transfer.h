@@ -19,8 +19,11 @@ namespace parlune::net {
 struct TransferLimits {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   std::optional<std::chrono::milliseconds> inactivity;
+  // Refuses a longer body, one the head announces as soon as the head is handed on.
   std::optional<std::size_t> max_body_bytes;
   const ArrivalDeadline* arrival = nullptr;
+  // curl follows redirects: a redirect's head is no answer of its own.
+  bool follows_redirects = false;
 };
 
 Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const TransferLimits& limits,

@@ -80,24 +80,20 @@ void set_body(CurlPool::Lease& lease, const Request& request) {
   if (request.method == Method::Get && has_body) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
 }
 
+std::string port_of(const Url& url) { return url.port.value_or(url.scheme == "https" ? "443" : "80"); }
+
 // The slots of one origin hold that origin's idle connections.
-std::string pool_key(const std::string& address, const std::string& trust) {
-  const auto url = parse_url(address);
-  if (!url) return trust;
-  const std::string port = url->port.value_or(url->scheme == "https" ? "443" : "80");
-  return url->scheme + "://" + url->host + ":" + port + trust;
+std::string pool_key(const Url& url, const std::string& trust) {
+  return url.scheme + "://" + url.host + ":" + port_of(url) + trust;
 }
 
 #ifdef PARLUNE_TESTING
 // The CURLOPT_CONNECT_TO line for the URL, when one of the entries names its host.
-std::optional<std::string> connect_to_entry(const std::vector<ConnectTo>& entries, const std::string& address) {
-  if (entries.empty()) return std::nullopt;
-  const auto url = parse_url(address);
-  if (!url) return std::nullopt;
-  const std::string port = url->port.value_or(url->scheme == "https" ? "443" : "80");
+std::optional<std::string> connect_to_entry(const std::vector<ConnectTo>& entries, const Url& url) {
+  const std::string port = port_of(url);
   for (const auto& entry : entries) {
-    const bool on_domain = url->host == entry.domain || url->host.ends_with("." + entry.domain);
-    if (on_domain && port == entry.port) return url->host + ":" + port + ":" + entry.peer;
+    const bool on_domain = url.host == entry.domain || url.host.ends_with("." + entry.domain);
+    if (on_domain && port == entry.port) return url.host + ":" + port + ":" + entry.peer;
   }
   return std::nullopt;
 }
@@ -128,10 +124,11 @@ Result<Response, HttpError> HttpClient::send(const Request& request, const rt::C
 
 Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const StreamHandler& handler,
                                                    const rt::CancellationToken& token) const {
-  if (auto checked = check_request(request); !checked) return unexpected(std::move(checked.error()));
+  auto url = check_request(request);
+  if (!url) return unexpected(std::move(url.error()));
   auto started = std::chrono::steady_clock::now();
 
-  auto lease = pool_->lease(pool_key(request.url, trust_key_));
+  auto lease = pool_->lease(pool_key(*url, trust_key_));
   CURL* easy = lease.easy();
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   // libcurl keeps the parsed CA bundle for the next connection only when no CA
@@ -164,7 +161,7 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   }
   // Freed before the lease resets the handle, after the transfer.
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to(nullptr, &curl_slist_free_all);
-  if (auto redirect = connect_to_entry(options_.connect_to, request.url)) {
+  if (auto redirect = connect_to_entry(options_.connect_to, *url)) {
     connect_to.reset(curl_slist_append(nullptr, redirect->c_str()));
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.get());
   }
@@ -173,16 +170,13 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   lease.keep(headers);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   set_body(lease, request);
-  if (request.max_body_bytes) {
-    // Refuses at once a response that announces a longer body.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_body_bytes));
-  }
 
   TransferLimits limits;
   if (auto total = either(request.timeouts.total, options_.timeouts.total)) limits.deadline = started + *total;
   limits.inactivity = either(request.timeouts.inactivity, options_.timeouts.inactivity);
   limits.max_body_bytes = request.max_body_bytes;
   limits.arrival = request.arrival;
+  limits.follows_redirects = options_.max_redirects > 0;
   return run_transfer(lease, limits, handler, token);
 }
 

@@ -24,8 +24,9 @@ struct Response : ResponseHead {
   std::string body{};
 };
 
-// Receives a streamed response. on_head runs once, before the first body bytes
-// (or at the end when the body is empty); on_body runs for each piece as it
+// Receives a streamed response. on_head runs once, as the final response's
+// header block ends (before any body byte, and before a body the head announces
+// as too long is refused); on_body runs for each piece as it
 // arrives. Either returning false ends the transfer early, which the caller
 // then gets as a success carrying the head.
 struct StreamHandler {

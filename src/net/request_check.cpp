@@ -21,19 +21,20 @@ bool is_token(std::string_view name) {
 
 HttpError invalid(std::string message) { return HttpError{HttpErrorKind::InvalidRequest, std::move(message)}; }
 
-Result<void, HttpError> check_url(const std::string& url) {
-  const auto parsed = parse_url(url);
+Result<Url, HttpError> check_url(const std::string& url) {
+  auto parsed = parse_url(url);
   if (!parsed) return unexpected(invalid("invalid URL"));
   if (parsed->scheme != "http" && parsed->scheme != "https") {
     return unexpected(invalid("URL scheme is not http or https"));
   }
-  return {};
+  return std::move(*parsed);
 }
 
 }  // namespace
 
-Result<void, HttpError> check_request(const Request& request) {
-  if (auto url = check_url(request.url); !url) return url;
+Result<Url, HttpError> check_request(const Request& request) {
+  auto url = check_url(request.url);
+  if (!url) return url;
   for (const auto& [name, value] : request.headers) {
     // The name is echoed only once it is known to be a plain token; a value never is.
     if (!is_token(name)) return unexpected(invalid("invalid header name"));
@@ -52,7 +53,7 @@ Result<void, HttpError> check_request(const Request& request) {
       }
     }
   }
-  return {};
+  return url;
 }
 
 }  // namespace parlune::net

@@ -6,9 +6,11 @@
 #include "base/result.h"
 #include "net/http_error.h"
 #include "net/http_request.h"
+#include "net/url.h"
 
 namespace parlune::net {
 
-Result<void, HttpError> check_request(const Request& request);
+// The request's URL as parsed, once it is fit to go out.
+Result<Url, HttpError> check_request(const Request& request);
 
 }  // namespace parlune::net

@@ -237,7 +237,43 @@ std::optional<std::string> parse_host(std::string_view input) {
   return ascii;
 }
 
+// Appends part, each byte of it that a URL may not hold as it is written as %XX.
+void append_encoded(std::string& out, std::string_view part, std::string_view also_encoded) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : part) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || also_encoded.find(c) != std::string_view::npos) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+}
+
 }  // namespace
+
+std::string web_url_text(const WebUrl& url) {
+  std::string text = url.scheme + "://";
+  if (!url.username.empty() || url.password) {
+    text += url.username;
+    if (url.password) text += ':' + *url.password;
+    text += '@';
+  }
+  text += url.host;
+  if (url.port) text += ':' + std::to_string(*url.port);
+  append_encoded(text, url.path, "\"<>`{}?#");
+  if (url.query) {
+    text += '?';
+    append_encoded(text, *url.query, "\"<>'#");
+  }
+  if (url.fragment) {
+    text += '#';
+    append_encoded(text, *url.fragment, "\"<>`");
+  }
+  return text;
+}
 
 std::optional<WebUrl> parse_web_url(std::string_view text) {
   const std::string input = cleaned(text);
@@ -290,8 +326,16 @@ std::optional<WebUrl> parse_web_url(std::string_view text) {
   if (!parsed) return std::nullopt;
   url.host = std::move(*parsed);
   if (authority_end != std::string_view::npos) {
-    const std::string_view tail = rest.substr(authority_end);
-    for (char c : tail.substr(0, tail.find_first_of("?#"))) url.path += c == '\\' ? '/' : c;
+    std::string_view tail = rest.substr(authority_end);
+    if (const auto hash = tail.find('#'); hash != std::string_view::npos) {
+      url.fragment = std::string(tail.substr(hash + 1));
+      tail = tail.substr(0, hash);
+    }
+    if (const auto question = tail.find('?'); question != std::string_view::npos) {
+      url.query = std::string(tail.substr(question + 1));
+      tail = tail.substr(0, question);
+    }
+    for (char c : tail) url.path += c == '\\' ? '/' : c;
   }
   if (url.path.empty()) url.path = "/";
   // An empty password is no password.

@@ -177,6 +177,10 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
                                                     const WindowModeChange& change) {
   auto& windows = app.desktop().windows;
   WindowMode snapshot;
+  std::optional<lib::AppError> failure;
+  bool applied = false;
+  bool stealth_applied = false;
+  bool opacity_applied = false;
   {
     auto mode = state.window_mode.lock();
     auto overlay = windows.window(kOverlayLabel);
@@ -196,39 +200,52 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
       });
       if (!status) return unexpected(lib::window_error(status.error()));
       mode->mode.stealth = wanted;
+      stealth_applied = true;
+      applied = true;
       spdlog::info("Updated window stealth mode stealth={}", wanted);
     }
+    // A later step that fails ends the change; what was applied before it stays
+    // applied, and is announced and stored before the failure is answered.
     if (change.click_through) {
       if (auto done = set_click_through(*mode, *overlay, *change.click_through); !done) {
-        return unexpected(lib::window_error(done.error()));
+        failure = lib::window_error(done.error());
+      } else {
+        applied = true;
       }
     }
-    if (change.hidden) {
+    if (!failure && change.hidden) {
       if (auto done = set_window_hidden(app, *mode, overlay, *change.hidden); !done) {
-        return unexpected(lib::window_error(done.error()));
+        failure = lib::window_error(done.error());
+      } else {
+        applied = true;
       }
     }
-    if (change.bg_opacity) {
+    if (!failure && change.bg_opacity) {
       if (!std::isfinite(*change.bg_opacity)) {
-        return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.invalid_opacity"));
+        failure = lib::plain_error(lib::ErrorKind::Validation, "error.invalid_opacity");
+      } else {
+        set_background_opacity(*mode, static_cast<float>(*change.bg_opacity));
+        opacity_applied = true;
+        applied = true;
       }
-      set_background_opacity(*mode, static_cast<float>(*change.bg_opacity));
     }
     snapshot = mode->mode;
   }
+  if (failure && !applied) return unexpected(std::move(*failure));
 
   (void)app.emit("window-mode", lib::event_payload(snapshot));
-  if (change.stealth) {
+  if (stealth_applied) {
     if (auto stored = store_setting(app, kWindowStealthKey, snapshot.stealth ? "true" : "false"); !stored) {
       return unexpected(stored.error());
     }
   }
-  if (change.bg_opacity) {
+  if (opacity_applied) {
     if (auto stored = store_setting(app, kWindowBgOpacityKey, opacity_text(snapshot.bgOpacity)); !stored) {
       return unexpected(stored.error());
     }
   }
   if (auto target = state.event_handle()) (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{snapshot});
+  if (failure) return unexpected(std::move(*failure));
   return snapshot;
 }
 

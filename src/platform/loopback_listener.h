@@ -1,9 +1,10 @@
 // A one-shot HTTP listener on 127.0.0.1 at a port the system picks, for a
-// browser's redirect back to the program. It serves one connection at a time,
-// only to loopback peers, reads at most 8192 bytes of each request, answers
-// every request with one fixed reply, and ends when the handler takes a
-// request, the token fires or the deadline passes. Its sockets are the
-// system's: the POSIX implementation is platform/posix/loopback_listener.cpp.
+// browser's redirect back to the program. It serves loopback peers only, up to
+// 64 connections side by side, each within its own read window; reads at most
+// 8192 bytes of each request, answers every request with one fixed reply, drops
+// a connection that breaks, and ends when the handler takes a request, the
+// token fires or the deadline passes. Its sockets are the system's: the POSIX
+// implementation is platform/posix/loopback_listener.cpp.
 #pragma once
 
 #include <chrono>

@@ -16,6 +16,8 @@ inline constexpr const char* kUnsupportedExtension = "Unsupported extension for 
 inline constexpr const char* kPdfTooLargeToLoad = "PDF is too large to load";
 inline constexpr const char* kPdfUnreadable = "PDF could not be read";
 inline constexpr const char* kPdfLocked = "PDF is protected by a password";
+inline constexpr const char* kPdfTooSlow = "PDF took too long to read";
+inline constexpr const char* kPdfReaderStopped = "PDF reader stopped on this file";
 inline constexpr const char* kPdfPageLimit =
     "PDF melebihi 100 halaman. Pilih halaman yang diperlukan atau tempel bagian teks saja.";
 inline constexpr const char* kPdfTextLimit =

@@ -63,7 +63,10 @@ std::string escape_ics_text(std::string_view text) {
       case '\n': out += "\\n"; break;
       case ';': out += "\\;"; break;
       case ',': out += "\\,"; break;
-      default: out += c;
+      // A TEXT value holds no other control character but the tab (RFC 5545).
+      default:
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) break;
+        out += c;
     }
   }
   return out;

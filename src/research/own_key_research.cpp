@@ -50,10 +50,9 @@ Result<CompanyResearchReport, lib::AppError> run_own_key_research(const intervie
   auto authorization = credentials.provider_authorization(false);
   if (!authorization) return unexpected(lib::map_secret_error(std::move(authorization.error())));
   auto base = credentials.provider_base_url(false);
-  if (!base) return unexpected(lib::map_secret_error(std::move(base.error())));
-  // The built-in configuration always reads; a failure would be a broken build.
+  if (!base) return unexpected(research_error(texts::kBadServiceAddress));
   auto models = ai::parse_model_config(ai::shipped_model_config());
-  if (!models) return unexpected(lib::internal_error());
+  if (!models) return unexpected(research_error(texts::kBadModel));
   const std::string& model = models->llm.primary;
 
   net::Request request{.method = net::Method::Post, .url = endpoint(*base)};
@@ -78,6 +77,8 @@ Result<CompanyResearchReport, lib::AppError> run_own_key_research(const intervie
   auto head = client.stream(request, handler, token);
   if (status && (*status < 200 || *status > 299)) return unexpected(research_error(texts::kRefused));
   if (!head) {
+    // Nothing was sent: the request could not be made ready.
+    if (head.error().kind == net::HttpErrorKind::InvalidRequest) return unexpected(research_error(texts::kServiceNotReady));
     if (!status) return unexpected(research_error(texts::kUnreachable));
     const bool too_large = head.error().kind == net::HttpErrorKind::TooLarge;
     return unexpected(research_error(too_large ? texts::kReportTooLarge : texts::kReportCutOff));

@@ -6,7 +6,6 @@
 
 #include "base/clock.h"
 #include "base/unicode_text.h"
-#include "net/url.h"
 #include "net/whatwg_url.h"
 #include "research/research_texts.h"
 
@@ -67,16 +66,15 @@ std::string utc_date(std::int64_t unix_millis) {
 
 lib::AppError research_error(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Research, "error.internal", details); }
 
-bool is_https_source_link(std::string_view link) {
-  if (link.size() > kMaxSourceLinkBytes) return false;
-  const auto browser = net::parse_web_url(link);
-  if (!browser || browser->scheme != "https" || browser->host.empty()) return false;
-  if (!browser->username.empty() || browser->password) return false;
-  // The address the launcher is given must name the host the browser reads.
-  const auto ours = net::parse_url(link);
-  if (!ours || ours->scheme != "https" || (ours->user && !ours->user->empty()) || ours->password) return false;
-  return base::to_lower_full(ours->host) == browser->host;
+std::optional<std::string> https_source_address(std::string_view link) {
+  if (link.size() > kMaxSourceLinkBytes) return std::nullopt;
+  const auto url = net::parse_web_url(link);
+  if (!url || url->scheme != "https" || url->host.empty()) return std::nullopt;
+  if (!url->username.empty() || url->password) return std::nullopt;
+  return net::web_url_text(*url);
 }
+
+bool is_https_source_link(std::string_view link) { return https_source_address(link).has_value(); }
 
 Result<CompanyResearchReport, lib::AppError> parse_research_response(const nlohmann::json& answer,
                                                                      const std::string& company_id,

@@ -2,6 +2,7 @@
 // only a complete answer resting on a web search and a checkable https source.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,12 @@ inline constexpr std::size_t kMaxCitationTitleChars = 240;
 
 lib::AppError research_error(std::string_view details);  // Research, "error.internal"
 
-// An absolute https URL with a host and no credentials, at most 2000 bytes,
-// read alike by the browser's URL reader and ours (so it cannot open elsewhere).
+// At most 2000 bytes that the browser's URL reader (WHATWG) reads as an https
+// URL with a host and no credentials.
 bool is_https_source_link(std::string_view link);
+// Such a link as that reader writes it back, the one address the launcher is
+// given; nothing for any other link.
+std::optional<std::string> https_source_address(std::string_view link);
 
 // The report dated with the UTC day of base::now_unix_millis().
 Result<CompanyResearchReport, lib::AppError> parse_research_response(const nlohmann::json& answer,

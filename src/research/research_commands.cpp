@@ -65,10 +65,9 @@ ReportResult company_research(const interviews::CompanyProfile& company, lib::Ap
 }
 
 Result<void, lib::AppError> research_open_source(const std::string& url, platform::Launcher& launcher) {
-  if (!is_https_source_link(url)) {
-    return unexpected(research_error(texts::kSourceNotHttps));
-  }
-  const auto opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, url); })
+  const auto address = https_source_address(url);
+  if (!address) return unexpected(research_error(texts::kSourceNotHttps));
+  const auto opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, *address); })
                           .value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("A research source could not be opened: {}", opened.error());

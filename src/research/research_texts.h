@@ -13,6 +13,9 @@ inline constexpr const char* kBrowserUnavailable = "Browser tidak dapat dibuka."
 // A cited source the service named no title for.
 inline constexpr const char* kUntitledSource = "Sumber";
 
+inline constexpr const char* kBadServiceAddress = "Alamat layanan riset tidak valid.";
+inline constexpr const char* kBadModel = "Model riset tidak valid.";
+inline constexpr const char* kServiceNotReady = "Layanan riset tidak dapat disiapkan.";
 inline constexpr const char* kUnreachable = "Koneksi riset gagal atau melewati batas waktu.";
 inline constexpr const char* kRefused =
     "Layanan menolak riset. Periksa key, saldo, dan dukungan pencarian web pada model API utama. Impor riset dari AI "

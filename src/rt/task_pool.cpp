@@ -45,8 +45,10 @@ bool TaskHandle::wait_until(std::chrono::steady_clock::time_point deadline) cons
 }
 
 namespace {
-
 thread_local bool tl_on_blocking_pool = false;
+}  // namespace
+
+namespace detail {
 
 // A pool of worker threads. With max_threads == 0 it grows without bound and
 // idle workers end after a while; otherwise it keeps at most max_threads.
@@ -146,6 +148,12 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
+}  // namespace detail
+
+namespace {
+
+using detail::WorkerPool;
+
 WorkerPool& task_pool() {
   static WorkerPool pool(0, false);
   return pool;
@@ -173,6 +181,12 @@ TaskHandle submit_with_handle(WorkerPool& pool, std::function<void()> fn) {
 TaskHandle spawn(std::function<void()> fn) { return submit_with_handle(task_pool(), std::move(fn)); }
 
 TaskHandle spawn_blocking(std::function<void()> fn) { return submit_with_handle(blocking_pool(), std::move(fn)); }
+
+PrivatePool::PrivatePool(std::size_t threads) : pool_(std::make_unique<WorkerPool>(threads, false)) {}
+
+PrivatePool::~PrivatePool() = default;
+
+void PrivatePool::submit(std::function<void()> fn) { pool_->submit(std::move(fn)); }
 
 void join_pools() {
   task_pool().join();

@@ -70,16 +70,16 @@ struct JoinError {
   std::string message;
 };
 
-// run_blocking with the failure as a value: what the job returns, or a
-// JoinError, so no caller writes its own catch around the wait.
-template <class F>
-auto try_run_blocking(F&& fn) -> Result<std::invoke_result_t<F>, JoinError> {
+namespace detail {
+// What get returns, or a JoinError for what it threw.
+template <class G>
+auto caught(G&& get) -> Result<std::invoke_result_t<G>, JoinError> {
   try {
-    if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-      run_blocking(std::forward<F>(fn));
+    if constexpr (std::is_void_v<std::invoke_result_t<G>>) {
+      get();
       return {};
     } else {
-      return Result<std::invoke_result_t<F>, JoinError>(tl::in_place, run_blocking(std::forward<F>(fn)));
+      return Result<std::invoke_result_t<G>, JoinError>(tl::in_place, get());
     }
   } catch (const std::exception& failure) {
     return unexpected(JoinError{failure.what()});
@@ -87,5 +87,39 @@ auto try_run_blocking(F&& fn) -> Result<std::invoke_result_t<F>, JoinError> {
     return unexpected(JoinError{"unknown failure"});
   }
 }
+class WorkerPool;
+}  // namespace detail
+
+// run_blocking with the failure as a value: what the job returns, or a
+// JoinError, so no caller writes its own catch around the wait.
+template <class F>
+auto try_run_blocking(F&& fn) -> Result<std::invoke_result_t<F>, JoinError> {
+  return detail::caught([&] { return run_blocking(std::forward<F>(fn)); });
+}
+
+// A few threads of their own, for long work from outside (a file import) that
+// must never keep database statements waiting on the blocking pool. Joined as
+// it goes.
+class PrivatePool {
+ public:
+  explicit PrivatePool(std::size_t threads);
+  ~PrivatePool();
+  PrivatePool(const PrivatePool&) = delete;
+  PrivatePool& operator=(const PrivatePool&) = delete;
+
+  // Runs fn on this pool and waits for it, as try_run_blocking does.
+  template <class F>
+  auto try_run(F&& fn) -> Result<std::invoke_result_t<F>, JoinError> {
+    using R = std::invoke_result_t<F>;
+    auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(fn));
+    auto result = task->get_future();
+    submit([task] { (*task)(); });
+    return detail::caught([&] { return result.get(); });
+  }
+
+ private:
+  void submit(std::function<void()> fn);
+  std::unique_ptr<detail::WorkerPool> pool_;
+};
 
 }  // namespace parlune::rt

@@ -108,8 +108,9 @@ int run_quedra(std::string_view config_document, int argc, const char* const* ar
     err << outcome.error().text << '\n';
     return 1;
   }
-  out << texts::kQuedraSuccess << '\n';
-  return 0;
+  // The success line is the verdict: a run that could not write it has not verified.
+  out << texts::kQuedraSuccess << '\n' << std::flush;
+  return out ? 0 : 1;
 }
 
 int run_quedra(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

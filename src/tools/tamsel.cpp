@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "base/result.h"
 #include "db/sqlite/connection.h"
 #include "json/writer.h"
@@ -62,13 +64,64 @@ std::filesystem::path plain_name(std::string_view path) {
   return name.is_absolute() ? name : std::filesystem::path("./" + std::string(path));
 }
 
+// The file as an immutable URI: read without a lock and without making a -wal
+// or -shm file beside it, as fits a file no program has open.
+std::filesystem::path immutable_name(std::string_view path) {
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(std::filesystem::path{std::string(path)}, error);
+  std::string uri = "file:";
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : (error ? std::string(path) : absolute.string())) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 0x0F];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// What a hostile file may cost: values of at most this many bytes, and this
+// many steps of the engine in all (a view or a query that never ends stops).
+constexpr int kLengthLimit = 16 * 1024 * 1024;
+constexpr int kStepsPerCheck = 1000;
+constexpr std::uint64_t kStepBudget = 1'000'000'000;
+
+int spend_steps(void* steps_left) {
+  auto& left = *static_cast<std::uint64_t*>(steps_left);
+  if (left < kStepsPerCheck) return 1;
+  left -= kStepsPerCheck;
+  return 0;
+}
+
+// A log beside the file means the program has it open: it is read through the log.
+Result<db::Connection, db::DbError> open_read_only(std::string_view path, std::uint64_t& steps_left) {
+  std::error_code no_log;
+  const bool live = std::filesystem::exists(std::filesystem::path{std::string(path) + "-wal"}, no_log);
+  auto connection =
+      db::Connection::open(live ? plain_name(path) : immutable_name(path), db::Connection::Access::ReadOnly);
+  if (!connection) return connection;
+  sqlite3_limit(connection->raw(), SQLITE_LIMIT_LENGTH, kLengthLimit);
+  // trusted_schema stays on: the program's own indexes call json_extract.
+  sqlite3_progress_handler(connection->raw(), kStepsPerCheck, &spend_steps, &steps_left);
+  return connection;
+}
+
 Result<std::vector<Sample>, Failure> read_samples(std::string_view database_path, std::string_view session) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(std::filesystem::path{std::string(database_path)}, error)) {
     return unexpected(own(texts::kTamselNoDatabase));
   }
-  auto connection = db::Connection::open(plain_name(database_path), db::Connection::Access::ReadOnly);
+  std::uint64_t steps_left = kStepBudget;
+  auto connection = open_read_only(database_path, steps_left);
   if (!connection) return unexpected(database(connection.error()));
+  // The two names must be tables: a view could run anything.
+  const auto tables = connection->query_integer(
+      "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('sessions', 'messages')");
+  if (!tables) return unexpected(database(tables.error()));
+  if (*tables != 2) return unexpected(own(texts::kTamselNotTables));
 
   // Values are read on a copy of the row, so one the tool cannot take is its
   // own failure rather than the library's.

@@ -29,6 +29,7 @@ inline constexpr const char* kTamselHelp =
     "Reads saved timing metadata only; no audio or API calls. This is a recorded-session report, not an "
     "accuracy or hardware benchmark.\n";
 inline constexpr const char* kTamselNoDatabase = "Database does not exist; nothing was created.";
+inline constexpr const char* kTamselNotTables = "The database's sessions and messages are not tables.";
 inline constexpr const char* kTamselNoTimings = "This session did not save transcript timings.";
 inline constexpr const char* kTamselNoSamples = "No recorded timing samples. No report was written.";
 inline constexpr const char* kTamselOutputName =

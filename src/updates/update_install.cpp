@@ -21,17 +21,11 @@ namespace {
 
 constexpr std::chrono::seconds kSessionPoll{1};
 constexpr std::string_view kInstallersFolder = "updates";
+constexpr std::string_view kInstallerFolderPrefix = "install-";
 
 using Step = Result<void, std::string>;
 
 Step refuse(std::string reason) { return unexpected(std::move(reason)); }
-
-bool same_hex(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // The session gate: held while `update_installing` is set.
 class SessionGate {
@@ -212,7 +206,8 @@ Result<void, std::string> check_update_file(const Release& release, std::string_
                                             std::string_view expected_sha256) {
   base::Sha256 digest;
   digest.update(bytes);
-  if (!same_hex(digest.hex_digest(), expected_sha256)) return refuse("the digest differs");
+  // Byte for byte: the manifest's digest is the file's in lower-case hex.
+  if (digest.hex_digest() != expected_sha256) return refuse("the digest differs");
   const auto signature_file = minisign::decode_base64(release.signature);
   if (!signature_file) return refuse("the signature is not Base64");
   auto signature = minisign::read_signature(*signature_file);
@@ -234,7 +229,7 @@ Result<void, std::string> run_update_installer(lib::AppHandle& app, const Releas
   if (!installer) return refuse("no installer is available");
   auto data = app.app_data_folder();
   if (!data) return refuse(std::move(data.error()));
-  auto folder = base::make_private_folder(*data / kInstallersFolder, "install-");
+  auto folder = base::make_private_folder(*data / kInstallersFolder, kInstallerFolderPrefix);
   if (!folder) return refuse("no folder for the setup program: " + folder.error());
   const auto file = *folder / ("Parlune_" + release.version + "_x64-setup.exe");
   auto outcome = base::write_new_private_file(file, bytes);
@@ -249,7 +244,15 @@ Result<void, std::string> run_update_installer(lib::AppHandle& app, const Releas
 void remove_left_installers(const std::filesystem::path& app_data) {
   std::error_code error;
   const auto folder = app_data / kInstallersFolder;
+  // Only our own folder, and in it only the folders run_update_installer makes:
+  // a link in either place is left alone, never followed.
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code status_error;
+    if (!it->path().filename().string().starts_with(kInstallerFolderPrefix) ||
+        !std::filesystem::is_directory(it->symlink_status(status_error))) {
+      continue;
+    }
     std::error_code removed;
     std::filesystem::remove_all(it->path(), removed);
     if (removed) spdlog::warn("An earlier setup program could not be removed: {}", removed.message());

@@ -42,7 +42,8 @@ Result<void, std::string> check_update_file(const Release& release, std::string_
 Result<void, std::string> run_update_installer(lib::AppHandle& app, const Release& release, std::string_view bytes,
                                                std::string_view expected_sha256);
 
-// The folders earlier runs left under `<app data>/updates/`, removed.
+// The folders earlier runs left under `<app data>/updates/`, removed; nothing
+// behind a link is touched.
 void remove_left_installers(const std::filesystem::path& app_data);
 
 }  // namespace parlune::updates

@@ -66,6 +66,8 @@ TEST_F(GoogleSignInTest, RequestsThatAreNotThisAttemptsRedirectGetTheReplyAndThe
       {"silent first", {{""}, {callback_request("state={state}&code=abc")}}, "abc"},
       {"split writes", {{callback_request("state={state}&code=abc"), true}}, "abc"},
       {"escaped code", {{callback_request("state={state}&code=a%2Fb+c")}}, "a/b c"},
+      {"not UTF-8 first", {{"GET /auth/callback?state={state}&code=\xff HTTP/1.1\r\n\r\n"}, {callback_request("state={state}&code=abc")}}, "abc"},
+      {"reset first", {{.text = "GET /auth/cal", .reset = true}, {callback_request("state={state}&code=abc")}}, "abc"},
   };
   for (const auto& c : cases) {
     auto signed_in = sign_in_with(c.script);
@@ -77,11 +79,22 @@ TEST_F(GoogleSignInTest, RequestsThatAreNotThisAttemptsRedirectGetTheReplyAndThe
   }
 }
 
+TEST_F(GoogleSignInTest, SilentConnectionsDoNotHoldUpTheRedirect) {
+  // Each silent one alone would take its read window; one after the other, the
+  // forty would outlast the whole wait.
+  state_ = make_state(AccountLimits{.google_wait = std::chrono::seconds(5),
+                                    .callback_read = std::chrono::seconds(1),
+                                    .callback_write = std::chrono::milliseconds(300)});
+  std::vector<BrowserRequest> script(40, BrowserRequest{.text = "", .hold = true});
+  script.push_back({callback_request("state={state}&code=abc")});
+  auto signed_in = sign_in_with(script);
+  ASSERT_TRUE(signed_in) << signed_in.error().kind;
+  EXPECT_EQ(nlohmann::json::parse(exchanges().back().body)["code"], "abc");
+}
+
 TEST_F(GoogleSignInTest, FailuresOfTheAttempt) {
   EXPECT_EQ(sign_in_with({{callback_request("state={state}&error=access_denied&code=abc")}}).error(),
             account_error(AccountErrorKind::GoogleCancelled));
-  EXPECT_EQ(sign_in_with({{"GET /auth/callback?state={state}&code=\xff HTTP/1.1\r\n\r\n"}}).error(),
-            account_error(AccountErrorKind::Google));
   state_ = make_state(AccountLimits{.google_wait = std::chrono::milliseconds(300)});
   EXPECT_EQ(sign_in_with({}).error(), account_error(AccountErrorKind::GoogleTimeout));
   browser_.fail_with("no browser");

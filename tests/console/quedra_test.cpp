@@ -57,6 +57,15 @@ TEST_F(QuedraTest, VerifiesPrehashedLegacyAndVPrefixedReleases) {
   EXPECT_EQ(check(), (Outcome{0, kVerified, ""}));
 }
 
+TEST_F(QuedraTest, FailsWhenItsVerdictCannotBeWritten) {
+  release();
+  const std::string path = installer().string();
+  const char* argv[] = {"quedra", path.c_str()};
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(run_quedra(2, argv, out, err), 1);
+}
+
 TEST_F(QuedraTest, RefusesArgumentsNamesAndSizes) {
   EXPECT_EQ(run({}), failure("Pass exactly one installer path."));
   EXPECT_EQ(run({"a", "b"}), failure("Pass exactly one installer path."));

@@ -27,8 +27,9 @@ class TamselTest : public ::testing::Test {
     db.exec("UPDATE messages SET stt_ms = " + value(stt) + ", ttft_ms = " + value(ttft) +
             " WHERE id = " + std::to_string(id));
   }
-  Outcome run(const std::filesystem::path& output) {
-    const std::string database = db.path().string(), out_path = output.string();
+  Outcome run(const std::filesystem::path& output) { return run_on(db.path(), output); }
+  Outcome run_on(const std::filesystem::path& file, const std::filesystem::path& output) {
+    const std::string database = file.string(), out_path = output.string();
     const char* argv[] = {"tamsel", "--database", database.c_str(), "--session", "s1", "--output", out_path.c_str()};
     std::ostringstream out, err;
     const int code = run_tamsel(7, argv, out, err);
@@ -90,6 +91,50 @@ TEST_F(TamselTest, LeavesALiveWalDatabaseAndItsLogUnchanged) {
   EXPECT_TRUE(result.out.starts_with("stt_processing: n=1 p50=300ms p95=300ms\n")) << result.out;
   EXPECT_EQ(test::read_file(db.path()), database_before);
   EXPECT_EQ(test::read_file(wal), wal_before);
+}
+
+// The seeded file merged and copied: a WAL database that no program has open.
+std::filesystem::path closed_copy(const test::TempDatabase& source, const std::filesystem::path& to) {
+  source.exec("PRAGMA wal_checkpoint(TRUNCATE);");
+  std::filesystem::copy_file(source.path(), to);
+  return to;
+}
+
+TEST_F(TamselTest, RefusesViewsAndOversizedValuesAndLeavesNoFileBeside) {
+  timed("candidate", 300, std::nullopt);
+  const auto closed = closed_copy(db, folder.path() / "closed.db");
+  const auto beside = [&] {
+    return std::filesystem::exists(closed.string() + "-wal") || std::filesystem::exists(closed.string() + "-shm");
+  };
+  ASSERT_FALSE(beside());
+  const auto read = run_on(closed, folder.path() / "closed.recorded.csv");
+  ASSERT_EQ(read.code, 0) << read.err;
+  EXPECT_FALSE(beside());
+
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::string error;
+  } cases[] = {
+      {"a view that never ends",
+       "ALTER TABLE messages RENAME TO kept; CREATE VIEW messages AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+       "SELECT i + 1 FROM n) SELECT i AS id, 's1' AS session_id, 'candidate' AS role, 1 AS stt_ms, NULL AS ttft_ms "
+       "FROM n;",
+       "Error: \"The database's sessions and messages are not tables.\"\n"},
+      {"a value over the limit", "UPDATE messages SET stt_ms = printf('%.*c', 17000000, 'x');",
+       "Error: SQLite error 18: string or blob too big\n"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    test::TempDatabase hostile;
+    test::seed_profile(hostile, "p1");
+    test::seed_session(hostile, "s1", "p1");
+    test::seed_message(hostile, "s1", 0, "candidate", "text");
+    hostile.exec(cases[i].sql);
+    const auto file = closed_copy(hostile, folder.path() / ("hostile" + std::to_string(i) + ".db"));
+    const auto refused = run_on(file, folder.path() / ("hostile" + std::to_string(i) + ".recorded.csv"));
+    EXPECT_EQ(refused.code, 1) << cases[i].name;
+    EXPECT_EQ(refused.err, cases[i].error) << cases[i].name;
+  }
 }
 
 }  // namespace

@@ -79,10 +79,25 @@ void HostProcess::read_output(int fd) {
   char buffer[4096];
   ssize_t count = 0;
   while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-    std::lock_guard lock(output_mutex_);
-    output_.append(buffer, static_cast<std::size_t>(count));
+    {
+      std::lock_guard lock(output_mutex_);
+      output_.append(buffer, static_cast<std::size_t>(count));
+    }
+    output_grew_.notify_all();
   }
   close(fd);
+  {
+    std::lock_guard lock(output_mutex_);
+    output_ended_ = true;
+  }
+  output_grew_.notify_all();
+}
+
+bool HostProcess::wait_for_output(std::string_view text, std::chrono::seconds limit) {
+  std::unique_lock lock(output_mutex_);
+  return output_grew_.wait_for(lock, limit,
+                               [&] { return output_.find(text) != std::string::npos || output_ended_; }) &&
+         output_.find(text) != std::string::npos;
 }
 
 httplib::Client HostProcess::client() const {

@@ -4,10 +4,13 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <httplib.h>
@@ -39,6 +42,8 @@ class HostProcess {
   void kill();
   // Everything the host wrote on its standard output so far.
   std::string output();
+  // True once the host has written text, false when it ends or the limit passes first.
+  bool wait_for_output(std::string_view text, std::chrono::seconds limit);
 
  private:
   void start();
@@ -52,6 +57,8 @@ class HostProcess {
   std::string token_;
   std::mutex output_mutex_;
   std::string output_;
+  std::condition_variable output_grew_;
+  bool output_ended_ = false;
   std::thread reader_;
   std::optional<int> exit_code_;
 };

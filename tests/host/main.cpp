@@ -30,6 +30,7 @@
 #include "lifecycle/setup.h"
 #include "rt/detached_threads.h"
 #include "rt/task_pool.h"
+#include "profile/import_cv/cv_imports.h"
 #include "secrets/provider_credentials.h"
 
 namespace {
@@ -73,6 +74,7 @@ int fail(std::string_view message) {
 
 int main(int argc, char** argv) {
   using namespace parlune;
+  if (argc == 2 && argv[1] == profile::kPdfTextChildArgument) return profile::serve_pdf_text_child();
   const auto options = parse_options(argc, argv);
   if (!options) return fail("usage: parlune_test_host --data DIR [--port N]");
 
@@ -117,6 +119,13 @@ int main(int argc, char** argv) {
   if (managed == nullptr || *managed == '\0') account.config_text = account::service_config_text(std::nullopt);
   account.clock = app->account_clock();
   app->states().add(std::make_shared<account::AccountState>(std::move(account)));
+  // PDFs are read in a child of this program, within a time limit an outside
+  // check may shorten.
+  auto pdf_child = profile::program_pdf_text_child();
+  if (const char* limit = std::getenv("PARLUNE_TEST_PDF_TIME_LIMIT_MS"); limit != nullptr && *limit != '\0') {
+    pdf_child.limits.wall_clock = std::chrono::milliseconds(std::strtoul(limit, nullptr, 10));
+  }
+  app->states().add(std::make_shared<profile::CvImports>(std::move(pdf_child)));
   // The desktop set-up itself, on the in-memory desktop.
   lifecycle::connect_desktop(app, commands);
   const auto config = lib::parse_app_config(lib::application_configuration_document());

@@ -1,11 +1,17 @@
 // Résumé import and retrieval through the real test host, as the pages' tests drive them.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "event_reader.h"
 #include "host_process.h"
+#include "support/resume_files.h"
 #include "support/temp_dir.h"
 
 namespace parlune::host {
@@ -14,6 +20,57 @@ namespace {
 using nlohmann::json;
 
 json body_of(const httplib::Result& result) { return json::parse(result->body); }
+
+// A small PDF whose page draws a form that draws the next one ten times, depth
+// forms deep: 10^depth draws for a few kilobytes.
+std::string nested_form_pdf(int depth) {
+  std::string draws;
+  for (int i = 0; i < 10; ++i) draws += "/X Do\n";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >> "
+      "/Contents 5 0 R >>"};
+  const auto stream = [](const std::string& head, const std::string& body) {
+    return "<< " + head + " /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream";
+  };
+  // Objects 4, 6, 7, ...: the forms; 5: the page's contents.
+  for (int level = 0; level < depth; ++level) {
+    const int next = level == 0 ? 6 : 6 + level;
+    const bool last = level == depth - 1;
+    const std::string head = "/Type /XObject /Subtype /Form /BBox [0 0 612 792]" +
+                             (last ? std::string() : " /Resources << /XObject << /X " + std::to_string(next) + " 0 R >> >>");
+    objects.push_back(stream(head, last ? "0 0 m" : draws));
+    if (level == 0) objects.push_back(stream("", draws));
+  }
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const auto offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Sets a variable of the host's environment for one scope.
+struct ScopedVariable {
+  ScopedVariable(const char* name, const char* value) : name(name) { setenv(name, value, 1); }
+  ~ScopedVariable() { unsetenv(name); }
+  const char* name;
+};
+
+httplib::Result import_chosen(httplib::Client& client, const std::filesystem::path& file) {
+  const json answers = json::array({{{"path", file.string()}}});
+  EXPECT_EQ(client.Post("/test/file-dialog", answers.dump(), "application/json")->status, 204);
+  return client.Post("/invoke/profile_import_cv", "{}", "application/json");
+}
 
 TEST(TestHostResumeImport, AnswersTheDialogsAndTheDropsItIsGiven) {
   HostProcess host;
@@ -65,6 +122,46 @@ TEST(TestHostResumeImport, AnswersTheDialogsAndTheDropsItIsGiven) {
   EXPECT_EQ(client.Post("/test/drag-drop", R"({"window": "practice", "type": "leave"})", "application/json")->status,
             404);
   EXPECT_EQ(host.stop(), 0) << host.output();
+}
+
+TEST(TestHostResumeImport, ReadsPdfsInABoundedChild) {
+  const ScopedVariable limit("PARLUNE_TEST_PDF_TIME_LIMIT_MS", "1500");
+  HostProcess host;
+  ASSERT_TRUE(host.started()) << host.output();
+  auto client = host.client();
+  test::TempDir folder;
+  std::ofstream(folder.path() / "cv.pdf", std::ios::binary) << test::cairo_pdf_of({"Ana Putri\nBackend engineer"});
+  std::ofstream(folder.path() / "bomb.pdf", std::ios::binary) << nested_form_pdf(8);
+  ASSERT_EQ(mkfifo((folder.path() / "pipe.pdf").c_str(), 0600), 0);
+
+  const auto read = import_chosen(client, folder.path() / "cv.pdf");
+  ASSERT_EQ(read->status, 200) << read->body;
+  EXPECT_EQ(body_of(read)["text"], "Ana Putri\nBackend engineer");
+  // Ten to the eighth draws: the child is killed at its limit, and the host still answers.
+  EXPECT_EQ(import_chosen(client, folder.path() / "bomb.pdf")->body,
+            R"({"code":"ParseFailed","messageId":"error.pdf_load_failed","details":"PDF took too long to read"})");
+  // A FIFO named like a file never holds the import.
+  EXPECT_EQ(import_chosen(client, folder.path() / "pipe.pdf")->body,
+            R"({"code":"ParseFailed","messageId":"error.file_read_failed"})");
+  EXPECT_EQ(client.Post("/invoke/profile_list", "{}", "application/json")->status, 200);
+  EXPECT_EQ(host.stop(), 0) << host.output();
+}
+
+TEST(TestHostResumeImport, AStopSignalEndsAPdfReadInFlight) {
+  // A limit far beyond the exit that the shutdown's kill allows.
+  const ScopedVariable limit("PARLUNE_TEST_PDF_TIME_LIMIT_MS", "600000");
+  HostProcess host;
+  ASSERT_TRUE(host.started()) << host.output();
+  test::TempDir folder;
+  std::ofstream(folder.path() / "bomb.pdf", std::ios::binary) << nested_form_pdf(9);
+  auto client = host.client();
+  auto import = std::async(std::launch::async, [&] { return import_chosen(client, folder.path() / "bomb.pdf"); });
+  ASSERT_TRUE(host.wait_for_output("PDF text read in a child process", std::chrono::seconds(60))) << host.output();
+
+  const auto stopping = std::chrono::steady_clock::now();
+  EXPECT_EQ(host.stop(), 0) << host.output();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(60));
+  import.wait();
 }
 
 TEST(TestHostRetrieval, RanksGivenOrStoredDocuments) {

@@ -236,9 +236,9 @@ TEST_F(LiveSession, StartRefusalsComeInTheirOrderAndLeaveNoRow) {
        [](LiveSession&, auto&, auto& prefs) { prefs.transcriptionEngine = preferences::TranscriptionEngine::localWhisper; },
        "",
        R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Hubungkan key mesin jawaban yang dipilih. Catat Rapat tetap bisa dipakai untuk transkripsi tanpa rangkuman."})"},
-      {"the managed service without an account",
+      {"the managed service without the account state",
        [](LiveSession&, auto& config, auto&) { config.accessMode = assistant::AccessMode::managedPreview; }, "",
-       R"({"code":"Configuration","messageId":"error.account.Configuration"})"},
+       R"({"code":"Internal","messageId":"error.internal"})"},
   };
   for (const auto& refusal : refusals) {
     LiveSession& s = *this;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "base/clock.h"
 #include "support/settings_app.h"
 
 namespace parlune::ipc {
@@ -125,7 +126,18 @@ TEST_F(ProfileCommands, DeleteWaitsForNoSessionButSaveDoesNot) {
   EXPECT_EQ(app.call("profile_delete", {{"id", "p1"}}), plain("SessionActive", "error.session_active"));
   EXPECT_EQ(save(with(profile_json(), "name", "Ana Maria")), kNull);
   EXPECT_EQ(get("p1")["name"], "Ana Maria");
-  EXPECT_EQ(get("p1")["updatedAt"], 11);  // re-sent revision 10 moves on
+}
+
+TEST_F(ProfileCommands, ASaveStampsItsOwnRevision) {
+  base::set_test_wall_clock(5'000);
+  ASSERT_EQ(save(profile_json()), kNull);
+  EXPECT_EQ(get("p1")["updatedAt"], 5'000);
+  // Neither a re-sent revision nor one from the future is stored: the revision moves on by the save.
+  for (const std::int64_t sent : {5'000, 9'000'000}) {
+    ASSERT_EQ(save(with(profile_json(), "updatedAt", sent)), kNull);
+  }
+  EXPECT_EQ(get("p1")["updatedAt"], 5'002);
+  base::set_test_wall_clock(std::nullopt);
 }
 
 class ProfileImport : public ::testing::Test {

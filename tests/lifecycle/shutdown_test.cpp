@@ -8,6 +8,8 @@
 #include "history_ai/history_work.h"
 #include "lib/error_conversions.h"
 #include "profile/cv_file_grant.h"
+#include "profile/import_cv/cv_imports.h"
+#include "reminders/reminder_state.h"
 #include "lifecycle/tray_menu.h"
 #include "lifecycle/window_events.h"
 #include "os/window.h"
@@ -151,6 +153,28 @@ TEST_F(Shell, ShutdownCancelsTheRunningHistoryJob) {
   begin_shutdown(desktop.app());
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
   EXPECT_TRUE(job->token().is_cancelled());
+}
+
+TEST_F(Shell, ShutdownStopsTheRemindersBeforeTheSessionAndEndsImports) {
+  auto& states = desktop.app().states();
+  auto reminders = states.find<reminders::ReminderState>();
+  auto imports = states.find<profile::CvImports>();
+  ASSERT_TRUE(reminders && imports);
+  const rt::CancellationToken session_stop;
+  *desktop.session().stop_token.lock() = session_stop;
+  const auto steps = shutdown_steps(desktop.app());
+  std::optional<std::size_t> reminders_at, session_at;
+  for (std::size_t i = 0; i < steps.cancellations.size(); ++i) {
+    steps.cancellations[i]();
+    if (!reminders_at && reminders->token.is_cancelled()) reminders_at = i;
+    if (!session_at && session_stop.is_cancelled()) session_at = i;
+  }
+  ASSERT_TRUE(reminders_at && session_at);
+  EXPECT_LT(*reminders_at, *session_at);
+
+  EXPECT_FALSE(imports->shutdown.stop_requested());
+  for (const auto& stop : steps.stops) stop();
+  EXPECT_TRUE(imports->shutdown.stop_requested());
 }
 
 TEST_F(Shell, ShutdownStopsVoiceFollowing) {

@@ -126,6 +126,36 @@ TEST(HttpClientStream, BodyCapStopsReadingAtOneBytePastTheLimit) {
   EXPECT_EQ(whole.error().message, "response body exceeds 1000 bytes");
 }
 
+TEST(HttpClientStream, TheHeadArrivesAsItsBlockEnds) {
+  HttpPeer peer;
+  // A head, then silence; a head announcing a body over the cap.
+  peer.get("/silent", [&](const PeerRequest&, httplib::Response& response) { peer.stream(response, "text/plain"); });
+  peer.get("/announced", [](const PeerRequest&, httplib::Response& response) {
+    response.set_content(std::string(1001, 'a'), "text/plain");
+  });
+  HttpClient client;
+  struct Case {
+    const char* path;
+    HttpErrorKind failure;
+  };
+  for (auto [path, failure] : {Case{"/silent", HttpErrorKind::TotalTimeout}, Case{"/announced", HttpErrorKind::TooLarge}}) {
+    SCOPED_TRACE(path);
+    Request request{.url = peer.url(path), .max_body_bytes = 1000};
+    request.timeouts.total = std::chrono::milliseconds(500);
+    std::optional<int> status;
+    bool body_seen = false;
+    auto head = client.stream(request, {[&](const ResponseHead& seen) {
+                                          status = seen.status;
+                                          return true;
+                                        },
+                                        [&](std::string_view) { return body_seen = true; }});
+    ASSERT_FALSE(head);
+    EXPECT_EQ(head.error().kind, failure);
+    EXPECT_EQ(status, 200);
+    EXPECT_FALSE(body_seen);
+  }
+}
+
 TEST(HttpClientStream, ArrivalDeadlineHoldsUntilTheHandlerMarksTheArrival) {
   HttpPeer peer;
   peer.get("/slow", [&](const PeerRequest&, httplib::Response& response) {

@@ -113,6 +113,20 @@ TEST_F(WindowModes, ClickThroughWaitsWhileDockedOrHeldInteractive) {
   EXPECT_TRUE(state->mode.clickThrough);
 }
 
+TEST_F(WindowModes, AStealthChangeStaysStoredAndAnnouncedWhenALaterStepFails) {
+  ASSERT_TRUE(overlay().show());
+  overlay().fail("hide", "no hiding today");
+  EXPECT_EQ(apply({.stealth = true, .hidden = true}).error(), lib::window_error("no hiding today"));
+  EXPECT_TRUE(overlay().state().capture_excluded);
+  EXPECT_TRUE(desktop.session().window_mode.lock()->mode.stealth);
+  EXPECT_EQ(stored("window_stealth"), "true");
+  EXPECT_THAT(event_names(), Contains("window-mode"));
+  EXPECT_EQ(apply({.stealth = false, .bg_opacity = std::nan("")}).error(),
+            lib::plain_error(lib::ErrorKind::Validation, "error.invalid_opacity"));
+  EXPECT_EQ(stored("window_stealth"), "false");
+  EXPECT_FALSE(stored("window_bg_opacity"));
+}
+
 TEST_F(WindowModes, AFailedHideLeavesTheModeAlone) {
   ASSERT_TRUE(overlay().show());
   overlay().fail("hide", "no hiding today");

@@ -45,6 +45,8 @@ TEST(CalendarExport, TheWholeFile) {
 TEST(CalendarExport, EscapingAndFolding) {
   EXPECT_EQ(escape_ics_text("Final, HR;\\"), "Final\\, HR\\;\\\\");
   EXPECT_EQ(escape_ics_text("Gedung A\r\nLantai 3: \"B\""), "Gedung A\\nLantai 3: \"B\"");
+  // Other control characters go; the tab stays.
+  EXPECT_EQ(escape_ics_text(std::string("A\x01\x1b[2J\tB\x7f") + '\0' + "C"), "A[2J\tBC");
   const std::string x75(75, 'x');
   EXPECT_EQ(fold_ics_line(x75), x75 + "\r\n");
   EXPECT_EQ(fold_ics_line(x75 + "y"), x75 + "\r\n y\r\n");

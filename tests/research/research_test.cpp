@@ -217,10 +217,21 @@ TEST_F(CompanyResearch, RefusalsAndBrokenAnswersHaveTheirTexts) {
   EXPECT_EQ(research().kind, CommandAnswer::Kind::Json);
   answer_with(sized(256'001));
   EXPECT_EQ(research(), research_refusal("Laporan riset melebihi batas ukuran."));
+  // The same bytes announced by their length are refused by the head alone.
+  server.answer(test::kResponses, test::FakeAnswer{.pieces = {sized(256'001)}, .length = 256'001});
+  EXPECT_EQ(research(), research_refusal("Laporan riset melebihi batas ukuran."));
   answer_with("not json");
   EXPECT_EQ(research(), research_refusal("Format laporan riset tidak dapat dibaca."));
   server.answer(test::kResponses, test::FakeAnswer{.pieces = {R"({"status":)"}, .end = test::FakeAnswer::End::Drop});
   EXPECT_EQ(research(), research_refusal("Laporan riset terputus."));
+}
+
+TEST_F(CompanyResearch, AnUnusableServiceAddressHasItsText) {
+  test::SettingsApp elsewhere{secrets::ProviderOrigins{"no address", "no address"}};
+  elsewhere.store_key(secrets::ProviderId::openAi, "sk-test");
+  elsewhere.app->states().add(state);
+  EXPECT_EQ(elsewhere.call("company_research", {{"company", records::to_value(company)}}).body,
+            research_refusal("Alamat layanan riset tidak valid.").body);
 }
 
 TEST_F(CompanyResearch, LimitsEndAHeldHeadOrBody) {
@@ -234,8 +245,10 @@ TEST_F(CompanyResearch, LimitsEndAHeldHeadOrBody) {
   EXPECT_EQ(slow.call("company_research", {{"company", records::to_value(company)}}).body,
             research_refusal("Koneksi riset gagal atau melewati batas waktu.").body);
 
-  // The body stops after its head: the request's limit cuts it off.
+  // The body stops after its head, or never begins: the request's limit cuts it off.
   server.answer(test::kResponses, test::FakeAnswer{.pieces = {R"({"status":)"}, .end = test::FakeAnswer::End::Hold});
+  EXPECT_EQ(research(), research_refusal("Laporan riset terputus."));
+  server.answer(test::kResponses, test::FakeAnswer{.end = test::FakeAnswer::End::Hold});
   EXPECT_EQ(research(), research_refusal("Laporan riset terputus."));
 
   // The overall limit answers for the research.

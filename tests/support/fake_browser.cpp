@@ -10,7 +10,8 @@
 namespace parlune::test {
 namespace {
 
-std::string exchange(int port, const BrowserRequest& request) {
+// The reply; a held connection's descriptor goes to `held` instead.
+std::string exchange(int port, const BrowserRequest& request, std::vector<int>& held) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -24,6 +25,16 @@ std::string exchange(int port, const BrowserRequest& request) {
   const std::size_t first = request.split ? text.size() / 2 : text.size();
   (void)!::send(fd, text.data(), first, MSG_NOSIGNAL);
   if (first < text.size()) (void)!::send(fd, text.data() + first, text.size() - first, MSG_NOSIGNAL);
+  if (request.hold) {
+    held.push_back(fd);
+    return "";
+  }
+  if (request.reset) {
+    const linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+    ::close(fd);
+    return "";
+  }
   std::string reply;
   char buffer[512];
   for (;;) {
@@ -44,6 +55,7 @@ std::string callback_request(std::string_view query, std::string_view path) {
 
 FakeBrowser::~FakeBrowser() {
   for (auto& player : players_) player.join();
+  for (const int fd : held_) ::close(fd);
 }
 
 Result<void, std::string> FakeBrowser::open_uri(std::string_view uri) {
@@ -67,9 +79,11 @@ Result<void, std::string> FakeBrowser::open_uri(std::string_view uri) {
   }
   players_.emplace_back([this, port, script = std::move(script)] {
     for (const auto& request : script) {
-      auto reply = exchange(port, request);
+      std::vector<int> held;
+      auto reply = exchange(port, request, held);
       std::lock_guard lock(mutex_);
-      replies_.push_back(std::move(reply));
+      held_.insert(held_.end(), held.begin(), held.end());
+      if (!request.hold && !request.reset) replies_.push_back(std::move(reply));
     }
   });
   return {};

@@ -16,6 +16,8 @@ namespace parlune::test {
 struct BrowserRequest {
   std::string text;         // "{state}" stands for the attempt's state; empty: connect and stay silent
   bool split = false;       // written in two pieces
+  bool reset = false;       // the connection is reset after the text, without waiting for a reply
+  bool hold = false;        // left open and silent until the browser goes, without waiting for a reply
 };
 
 class FakeBrowser final : public platform::Launcher {
@@ -38,6 +40,7 @@ class FakeBrowser final : public platform::Launcher {
   std::vector<std::string> opened_;
   std::vector<std::string> replies_;
   std::vector<std::thread> players_;
+  std::vector<int> held_;  // connections left open, closed as the browser goes
 };
 
 // A GET of the redirect target with that query and the browser's usual head.

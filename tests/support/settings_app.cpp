@@ -18,6 +18,7 @@ SettingsApp::SettingsApp(std::optional<secrets::ProviderOrigins> origins) {
   app->states().add(analysis_work);
   app->states().add(background);
   app->states().add(cv_grant);
+  app->states().add(cv_imports);
   app->set_executable_folder(executable_folder_.path());
   app->set_app_data_folder(executable_folder_.path() / "data");
   lifecycle::register_application_commands(commands);

@@ -16,6 +16,7 @@
 #include "lib/command_registry.h"
 #include "platform/memory/memory_credential_store.h"
 #include "profile/cv_file_grant.h"
+#include "profile/import_cv/cv_imports.h"
 #include "secrets/provider_credentials.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
@@ -52,6 +53,8 @@ class SettingsApp {
   std::shared_ptr<job_analysis::AnalysisWork> analysis_work = std::make_shared<job_analysis::AnalysisWork>();
   std::shared_ptr<lib::BackgroundWork> background = std::make_shared<lib::BackgroundWork>();
   std::shared_ptr<profile::CvFileGrant> cv_grant = std::make_shared<profile::CvFileGrant>();
+  // No program to read a PDF in: these tests import other files.
+  std::shared_ptr<profile::CvImports> cv_imports = std::make_shared<profile::CvImports>(profile::PdfTextChild{});
   lib::CommandRegistry commands;
 
  private:

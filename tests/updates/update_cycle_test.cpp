@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
 #include "support/fake_update_site.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "updates/update_check.h"
@@ -282,11 +284,6 @@ TEST_F(UpdateCycleTest, InstallBeforeACheckFailsAndASecondInstallStartsNothing) 
 TEST_F(UpdateCycleTest, AVerifiedReleaseIsWrittenPrivatelyAndHandedOver) {
   for (const bool legacy : {false, true}) {
     const auto release = publish("0.2.52", {.legacy = legacy});
-    auto manifest = site.manifest(release);
-    std::string upper = release.sha256;
-    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-    manifest["download"]["sha256"] = upper;  // either case installs
-    site.answer_manifest(manifest);
     ASSERT_EQ(check().phase, UpdatePhase::available);
     ASSERT_TRUE(install());
     const auto handed = wait_for({"installing", "error"});
@@ -313,6 +310,39 @@ TEST_F(UpdateCycleTest, AVerifiedReleaseIsWrittenPrivatelyAndHandedOver) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "data" / "updates"));
 }
 
+TEST(RemoveLeftInstallers, FollowsNoLink) {
+  test::TempDir folder;
+  const auto outside = folder.path() / "outside";
+  std::filesystem::create_directories(outside / "install-abc123");
+  test::write_file(outside / "install-abc123" / "keep.txt", "mine");
+  test::write_file(outside / "notes.txt", "mine too");
+  const auto data = folder.path() / "data";
+  const auto updates = data / "updates";
+
+  // The updates folder itself a link to a folder elsewhere.
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directory_symlink(outside, updates);
+  remove_left_installers(data);
+  EXPECT_TRUE(std::filesystem::exists(outside / "install-abc123" / "keep.txt"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "notes.txt"));
+
+  // A real updates folder holding a link named as an installer folder, a file
+  // of the user's and a folder of another name beside a left installer.
+  std::filesystem::remove(updates);
+  std::filesystem::create_directories(updates / "install-left01");
+  test::write_file(updates / "install-left01" / "Parlune_0.2.52_x64-setup.exe", "MZ");
+  std::filesystem::create_directory_symlink(outside, updates / "install-link01");
+  test::write_file(updates / "readme.txt", "user");
+  std::filesystem::create_directories(updates / "other");
+  remove_left_installers(data);
+  EXPECT_FALSE(std::filesystem::exists(updates / "install-left01"));
+  EXPECT_TRUE(std::filesystem::is_symlink(updates / "install-link01"));
+  EXPECT_TRUE(std::filesystem::exists(updates / "readme.txt"));
+  EXPECT_TRUE(std::filesystem::exists(updates / "other"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "install-abc123" / "keep.txt"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "notes.txt"));
+}
+
 TEST_F(UpdateCycleTest, NoRefusedOrAlteredReleaseReachesTheInstaller) {
   const auto other = test::make_key_pair(folder.path() / "other");
   struct Case {
@@ -331,6 +361,14 @@ TEST_F(UpdateCycleTest, NoRefusedOrAlteredReleaseReachesTheInstaller) {
       {"another key", [](auto&) {}, {.secret_key = other.secret_file}},
       {"no version signed", [](auto&) {}, {.trusted_comment = "timestamp:1\tfile:Parlune_0.2.52_x64-setup.exe"}},
       {"another version signed", [](auto&) {}, {.trusted_comment = "version:0.2.53"}},
+      // The check takes either case; only the lower-case digest matches the file's.
+      {"upper-case digest", [&](auto& r) {
+         auto manifest = site.manifest(r);
+         std::string upper = r.sha256;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         manifest["download"]["sha256"] = upper;
+         site.answer_manifest(manifest);
+       }},
   };
   for (const auto& c : cases) {
     const auto release = publish("0.2.52", c.options);

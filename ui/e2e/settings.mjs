@@ -7,7 +7,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { assert, checks, launchChromium, within } from "./support/browser.mjs";
 import { startProviderPeer, startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
 
 const [hostArg, shotsArg] = process.argv.slice(2);
@@ -227,33 +227,59 @@ await check("shortcuts: a combination another program holds gives both exact tex
   }
 });
 
-/** Holds the database's write lock from Debian's sqlite3 until released. */
-function lockDatabase(database) {
-  const shell = spawn("sqlite3", [database], { stdio: ["pipe", "ignore", "inherit"] });
-  shell.stdin.write("BEGIN EXCLUSIVE;\n");
-  return () => {
-    shell.stdin.end("COMMIT;\n");
-    return new Promise((resolve) => shell.on("exit", resolve));
+/**
+ * Holds the database's write lock from Debian's sqlite3; resolves once it is
+ * held. The release it returns may be called more than once.
+ */
+async function lockDatabase(database) {
+  const shell = spawn("sqlite3", [database], { stdio: ["pipe", "pipe", "inherit"] });
+  const ended = new Promise((resolve) => shell.on("exit", resolve));
+  let said = "";
+  const held = new Promise((resolve, reject) => {
+    shell.stdout.on("data", (chunk) => {
+      said += chunk;
+      if (said.includes("held")) resolve();
+    });
+    shell.on("exit", (code) => reject(new Error(`sqlite3 ended with ${code} before it held the lock`)));
+  });
+  shell.stdin.write(".bail on\n.timeout 10000\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
+  let released;
+  const release = () => {
+    released ??= (shell.stdin.end("COMMIT;\n"), within(ended, 10_000, "sqlite3 after COMMIT"));
+    return released;
   };
+  await within(held, 20_000, "sqlite3's write lock").catch(async (error) => {
+    shell.kill();
+    throw error;
+  });
+  return release;
 }
 
 async function failPrivacySave(host, page) {
   await host.invoke("set_window_mode", { hidden: true }, "overlay");
   await openSection(page, "privacy");
   await page.getByRole("switch", { name: "Save transcripts and answers" }).waitFor();
-  const release = lockDatabase(host.database);
-  await page.getByRole("switch", { name: "Save transcripts and answers" }).click();
-  await page.getByRole("button", { name: "Save preferences" }).click();
-  await page.locator(".save-failed", { hasText: "Not saved" }).waitFor({ timeout: 30_000 });
+  const release = await lockDatabase(host.database);
+  try {
+    await page.getByRole("switch", { name: "Save transcripts and answers" }).click();
+    await page.getByRole("button", { name: "Save preferences" }).click();
+    await page.locator(".save-failed", { hasText: "Not saved" }).waitFor({ timeout: 30_000 });
+  } catch (error) {
+    await release();
+    throw error;
+  }
   return release;
 }
 
+const endedWith = (host) => within(host.exited, 30_000, "the host's end after the close");
+
 await check("close guard: a failed save asks before quitting; Escape stays, a later save lets the close through", async () => {
   const host = await setUpHost();
+  let release = async () => {};
   try {
     const { page, context } = await openSettings(host);
     await page.locator(".settings-shell").waitFor();
-    const release = await failPrivacySave(host, page);
+    release = await failPrivacySave(host, page);
     assert((await host.control("/test/close", { label: "settings" })).status === 204, "close refused");
     const dialog = page.getByRole("dialog", { name: "You have unsaved changes" });
     await dialog.waitFor();
@@ -266,26 +292,28 @@ await check("close guard: a failed save asks before quitting; Escape stays, a la
     await page.getByRole("button", { name: "Save preferences" }).click();
     await page.locator(".save-indicator", { hasText: "Saved" }).waitFor();
     await host.control("/test/close", { label: "settings" });
-    assert((await host.exited) === 0, "the host did not end with 0");
+    assert((await endedWith(host)) === 0, "the host did not end with 0");
     assert(!(await dialog.isVisible()), "the dialog showed for a clean close");
     await context.close();
   } finally {
+    await release();
     await host.stop();
   }
 });
 
 await check("close guard: Quit without saving ends the program after a failed save", async () => {
   const host = await setUpHost();
+  let release = async () => {};
   try {
     const { page, context } = await openSettings(host);
     await page.locator(".settings-shell").waitFor();
-    const release = await failPrivacySave(host, page);
+    release = await failPrivacySave(host, page);
     await host.control("/test/close", { label: "settings" });
     await page.getByRole("button", { name: "Quit without saving" }).click();
-    assert((await host.exited) === 0, "the host did not end with 0");
-    await release();
+    assert((await endedWith(host)) === 0, "the host did not end with 0");
     await context.close();
   } finally {
+    await release();
     await host.stop();
   }
 });

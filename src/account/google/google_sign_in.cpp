@@ -145,11 +145,8 @@ Result<AccountStatus, lib::AppError> account_google(AccountState& state, platfor
     const auto deadline = std::chrono::steady_clock::now() + limits.google_wait;
     const auto end = listener->serve(
         [&](std::optional<std::string_view> request) {
-          if (!request) return false;
-          if (!base::is_valid_utf8(*request)) {
-            outcome = google_error();
-            return true;
-          }
+          // Anything but this attempt's redirect gets the reply, and the wait goes on.
+          if (!request || !base::is_valid_utf8(*request)) return false;
           outcome = parse_google_callback(*request, attempt_state);
           return !std::holds_alternative<NoCode>(outcome);
         },

@@ -1,5 +1,5 @@
-// The desktop program. It takes no command-line options: its arguments are
-// never read.
+// The desktop program. It takes no command-line options; started again by
+// itself with the PDF child's one argument, it reads a PDF's text and ends.
 #include <gtk/gtk.h>
 
 #include <iostream>
@@ -7,10 +7,12 @@
 #include "db/database_location.h"
 #include "lifecycle/entry.h"
 #include "platform/linux/linux_desktop.h"
+#include "profile/import_cv/pdf_text_child.h"
 #include "rt/detached_threads.h"
 #include "rt/task_pool.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && argv[1] == parlune::profile::kPdfTextChildArgument) return parlune::profile::serve_pdf_text_child();
   gtk_init(nullptr, nullptr);
   auto data_folder = parlune::db::app_data_folder();
   if (!data_folder) {

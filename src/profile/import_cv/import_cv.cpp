@@ -1,10 +1,8 @@
 #include "profile/import_cv/import_cv.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
+#include "base/bounded_read.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 #include "profile/digest.h"
@@ -40,11 +38,11 @@ lib::AppError no_text() {
 
 lib::AppError file_read_failed() { return lib::plain_error(lib::ErrorKind::ParseFailed, "error.file_read_failed"); }
 
-Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view bytes) {
+Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view bytes, const PdfTextReader& read_pdf) {
   switch (format) {
     case CvFormat::Pdf:
       if (!bytes.starts_with("%PDF-")) return unexpected(unsupported_type(texts::kNotPdf));
-      return pdf_text(bytes);
+      return read_pdf(bytes);
     case CvFormat::Docx:
       if (!bytes.starts_with(kZipSignature)) {
         return unexpected(unsupported_type(texts::kNotDocx));
@@ -62,7 +60,8 @@ Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view by
 
 }  // namespace
 
-Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_name, std::string_view bytes) {
+Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_name, std::string_view bytes,
+                                                     const PdfTextReader& read_pdf) {
   if (bytes.size() > kMaxCvFileBytes) {
     return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.resume_too_large",
                                                   texts::kFileSizeLead + std::to_string(bytes.size()) + texts::kFileSizeLimit));
@@ -78,7 +77,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
   } else {
     return unexpected(unsupported_type(texts::kUnsupportedExtension + std::string(source_name)));
   }
-  auto raw = raw_text(format, bytes);
+  auto raw = raw_text(format, bytes, read_pdf);
   if (!raw) return unexpected(std::move(raw.error()));
   if (base::is_blank(*raw)) return unexpected(no_text());
   std::string text = clean_resume_text(*raw);
@@ -91,24 +90,19 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
   return result;
 }
 
-Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path& path) {
+Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path& path,
+                                                     const PdfTextReader& read_pdf) {
   const std::string extension = path.has_extension() ? ascii_lower(path.extension().string().substr(1)) : "";
   if (std::find(std::begin(kCvExtensions), std::end(kCvExtensions), extension) == std::end(kCvExtensions)) {
     return unexpected(lib::plain_error(lib::ErrorKind::Unsupported, "error.unsupported_file_type"));
   }
   const std::string source_name = base::to_lossy_utf8(path.filename().string());
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return unexpected(file_read_failed());
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return unexpected(file_read_failed());
-  // One byte past the limit tells a longer file without reading it whole.
-  std::string bytes(kMaxCvFileBytes + 1, '\0');
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (file.bad()) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::ParseFailed, "error.file_read_failed", std::strerror(errno)));
+  auto bytes = base::read_regular_at_most(path, kMaxCvFileBytes);
+  if (!bytes) {
+    if (bytes.error().stage != base::FileReadError::Stage::Read) return unexpected(file_read_failed());
+    return unexpected(lib::detailed_error(lib::ErrorKind::ParseFailed, "error.file_read_failed", bytes.error().text));
   }
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  return import_cv_file(source_name, bytes);
+  return import_cv_file(source_name, *bytes, read_pdf);
 }
 
 }  // namespace parlune::profile

@@ -140,7 +140,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
   auto spawned = spawn_session_thread(
       "parlune-orch", stop_token, in.app,
-      [orchestrator, inbox = std::move(inbox), flag = in.screen_solve_in_flight]() mutable {
+      [orchestrator, inbox = std::move(inbox)]() mutable {
         orchestrator->run(inbox);
         inbox.close();
       });

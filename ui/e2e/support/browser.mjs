@@ -22,23 +22,39 @@ export async function launchChromium() {
   return chromium.launch({ executablePath, args });
 }
 
-export function checks() {
+/** Resolves as `promise` does, or rejects naming `what` once `ms` have passed. */
+export function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: nothing within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// A check that outlives its bound is reported as failed, and the run ends once
+// the last check has reported: whatever it left waiting cannot hold the script
+// until ctest's timeout, nor let the next checks run beside it.
+export function checks({ seconds = 240 } = {}) {
   let passed = 0;
   let failed = 0;
+  let stuck = false;
   return {
     async check(name, run) {
+      if (stuck) return;
       try {
-        await run();
+        await within(run(), seconds * 1000, "the check");
         passed += 1;
         console.log(`ok ${name}`);
       } catch (error) {
         failed += 1;
+        stuck ||= /^the check: nothing within/.test(error?.message ?? "");
         console.log(`FAILED ${name}: ${error instanceof Error ? error.stack ?? error.message : error}`);
       }
     },
     finish() {
-      console.log(`${passed} passed, ${failed} failed`);
+      console.log(`${passed} passed, ${failed} failed${stuck ? ", the rest not run after a check that did not end" : ""}`);
       process.exitCode = failed === 0 ? 0 : 1;
+      if (stuck) process.exit();
     },
   };
 }

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { within } from "./browser.mjs";
 
 export async function startProviderPeer(acceptedKey = "sk-test") {
   const requests = [];
@@ -26,7 +27,7 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
   const child = spawn(binary, ["--data", folder, "--port", "0"], { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
-  const listening = await new Promise((resolve, reject) => {
+  const listening = new Promise((resolve, reject) => {
     const onData = (chunk) => {
       output += chunk;
       const match = /listening (http:\/\/127\.0\.0\.1:\d+) token (\S+)/.exec(output);
@@ -36,13 +37,19 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
     child.stderr.on("data", (chunk) => (output += chunk));
     child.on("exit", (code) => reject(new Error(`test host ended with ${code} before listening: ${output}`)));
   });
-  const { origin, token } = listening;
+  // A host that stops answering is killed, and its output tells what it was doing.
+  const killAfter = (error) => {
+    child.kill("SIGKILL");
+    throw new Error(`${error.message}; killed. Its output:\n${output.slice(-4000)}`);
+  };
+  const { origin, token } = await within(listening, 60_000, "the test host's listening line").catch(killAfter);
 
   async function request(method, route, body, headers = {}) {
     const response = await fetch(origin + route, {
       method,
       headers: { authorization: `Bearer ${token}`, "content-type": "application/json", ...headers },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(60_000),
     });
     const text = await response.text();
     let json = null;
@@ -63,7 +70,7 @@ export async function startTestHost(binary, { env = {}, data } = {}) {
     control: (route, body) => request(route.startsWith("GET ") ? "GET" : "POST", route.replace(/^GET /, ""), body),
     async stop() {
       if (child.exitCode === null) child.kill("SIGTERM");
-      const code = await exited;
+      const code = await within(exited, 20_000, "the test host after SIGTERM").catch(killAfter);
       if (!data) rmSync(folder, { recursive: true, force: true });
       return code;
     },

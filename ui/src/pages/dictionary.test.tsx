@@ -20,6 +20,28 @@ it("gives no other text two different English forms across the maps", async () =
   expect(conflicts).toEqual([]);
 });
 
+// Indonesian words whose message-table English differs from the dictionary's:
+// the dictionary serves one meaning, the message id the other, so a view that
+// means the second must show it by its id.
+const secondMeanings = [
+  ["Kembali", "closeGuard.stay"], ["Selesai", "common.finish"], ["Tutup", "common.dismiss"], ["Ulangi", "status.regenerate"],
+  ["Profil", "tab.profile"],
+  ["Tampilan", "tab.appearance"], ["Bahasa jawaban", "profile.answerLang"], ["Sumber audio", "onboarding.audioTitle"],
+  ["Overlay", "onboarding.overlayTitle"],
+];
+
+it("names every Indonesian word that means two things in English", async () => {
+  const { sharedTexts } = await import("../foundation/dictionary/shared-texts");
+  const { pageTextMaps } = await import("./dictionary");
+  const { messageRows } = await import("../foundation/i18n/message-table");
+  const english = new Map<string, Set<string>>();
+  for (const map of [sharedTexts, ...pageTextMaps]) {
+    for (const [id, en] of Object.entries(map)) english.set(id, (english.get(id) ?? new Set()).add(en));
+  }
+  const shared = messageRows.filter(([, en, idText]) => english.has(idText) && !english.get(idText)!.has(en));
+  expect(shared.map(([id, , idText]) => [idText, id])).toEqual(secondMeanings);
+});
+
 const config = {
   profileId: null, sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
   answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",

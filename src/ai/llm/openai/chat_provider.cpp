@@ -7,7 +7,6 @@
 #include "ai/llm/openai/request_body.h"
 #include "ai/traits/provider_failures.h"
 #include "ai/traits/retry_after.h"
-#include "json/writer.h"
 #include "rt/task_pool.h"
 
 namespace parlune::ai::llm {
@@ -93,7 +92,7 @@ class AnswerTask {
     http.url = endpoint_url(s_.access.base_url, s_.text_only ? "/v1/chat/completions" : "/v1/responses");
     http.headers.add("Authorization", std::move(*authorization));
     http.headers.add("Content-Type", "application/json");
-    http.body = json::write(s_.text_only ? chat_completions_body(request_, model) : responses_body(request_, model));
+    http.body = s_.text_only ? chat_completions_body(request_, model) : responses_body(request_, model);
 
     net::ArrivalDeadline first_text(std::chrono::steady_clock::now() + s_.first_token_deadline);
     http.arrival = &first_text;

@@ -1,30 +1,69 @@
 #include "ai/llm/openai/request_body.h"
 
+#include "json/writer.h"
+
 namespace parlune::ai::llm {
 
 namespace {
 
-nlohmann::json image_parts(const std::string& content, const std::vector<std::string>& images) {
-  nlohmann::json parts = nlohmann::json::array();
-  if (!content.empty()) parts.push_back({{"type", "input_text"}, {"text", content}});
-  for (const auto& image : images) parts.push_back({{"type", "input_image"}, {"image_url", image}, {"detail", "high"}});
-  return parts;
+// Objects are written with their keys in ascending order, as nlohmann::json
+// keeps them, so that every body reads the same whichever way it was made.
+void write_message(json::Writer& out, const std::string& role, const std::string& content) {
+  out.begin_object();
+  out.key("content");
+  out.string(content);
+  out.key("role");
+  out.string(role);
+  out.end_object();
 }
 
-nlohmann::json responses_input(const ChatRequest& request) {
-  nlohmann::json input = nlohmann::json::array();
-  if (request.messages.empty()) {
-    if (!request.images.empty()) input.push_back({{"role", "user"}, {"content", image_parts({}, request.images)}});
-    return input;
+void write_image_parts(json::Writer& out, const std::string& content, const std::vector<std::string>& images) {
+  out.begin_array();
+  if (!content.empty()) {
+    out.begin_object();
+    out.key("text");
+    out.string(content);
+    out.key("type");
+    out.string("input_text");
+    out.end_object();
+  }
+  for (const auto& image : images) {
+    out.begin_object();
+    out.key("detail");
+    out.string("high");
+    out.key("image_url");
+    out.string(image);
+    out.key("type");
+    out.string("input_image");
+    out.end_object();
+  }
+  out.end_array();
+}
+
+void write_responses_input(json::Writer& out, const ChatRequest& request) {
+  out.begin_array();
+  if (request.messages.empty() && !request.images.empty()) {
+    out.begin_object();
+    out.key("content");
+    write_image_parts(out, {}, request.images);
+    out.key("role");
+    out.string("user");
+    out.end_object();
   }
   for (std::size_t i = 0; i < request.messages.size(); ++i) {
     const ChatMessage& message = request.messages[i];
-    const bool carries_images = i + 1 == request.messages.size() && !request.images.empty();
-    input.push_back({{"role", message.role},
-                     {"content", carries_images ? image_parts(message.content, request.images)
-                                                : nlohmann::json(message.content)}});
+    if (i + 1 < request.messages.size() || request.images.empty()) {
+      write_message(out, message.role, message.content);
+      continue;
+    }
+    out.begin_object();
+    out.key("content");
+    write_image_parts(out, message.content, request.images);
+    out.key("role");
+    out.string(message.role);
+    out.end_object();
   }
-  return input;
+  out.end_array();
 }
 
 nlohmann::json system_and_messages(const ChatRequest& request) {
@@ -41,28 +80,55 @@ nlohmann::json chat_messages_json(const std::vector<ChatMessage>& messages) {
   return array;
 }
 
-nlohmann::json responses_body(const ChatRequest& request, const std::string& model) {
-  nlohmann::json body = {
-      {"model", model},
-      {"input", responses_input(request)},
-      {"instructions", request.instructions},
-      {"stream", true},
-      {"max_output_tokens", request.max_output_tokens},
-      {"store", false},
-  };
-  if (request.reasoning_effort) body["reasoning"] = {{"effort", *request.reasoning_effort}};
-  return body;
+std::string responses_body(const ChatRequest& request, const std::string& model) {
+  json::Writer out;
+  out.begin_object();
+  out.key("input");
+  write_responses_input(out, request);
+  out.key("instructions");
+  out.string(request.instructions);
+  out.key("max_output_tokens");
+  out.unsigned_integer(request.max_output_tokens);
+  out.key("model");
+  out.string(model);
+  if (request.reasoning_effort) {
+    out.key("reasoning");
+    out.begin_object();
+    out.key("effort");
+    out.string(*request.reasoning_effort);
+    out.end_object();
+  }
+  out.key("store");
+  out.boolean(false);
+  out.key("stream");
+  out.boolean(true);
+  out.end_object();
+  return out.take();
 }
 
-nlohmann::json chat_completions_body(const ChatRequest& request, const std::string& model) {
-  return {
-      {"model", model},
-      {"messages", system_and_messages(request)},
-      {"stream", true},
-      {"stream_options", {{"include_usage", true}}},
-      {"max_completion_tokens", request.max_output_tokens},
-      {"reasoning_effort", "low"},
-  };
+std::string chat_completions_body(const ChatRequest& request, const std::string& model) {
+  json::Writer out;
+  out.begin_object();
+  out.key("max_completion_tokens");
+  out.unsigned_integer(request.max_output_tokens);
+  out.key("messages");
+  out.begin_array();
+  write_message(out, "system", request.instructions);
+  for (const auto& message : request.messages) write_message(out, message.role, message.content);
+  out.end_array();
+  out.key("model");
+  out.string(model);
+  out.key("reasoning_effort");
+  out.string("low");
+  out.key("stream");
+  out.boolean(true);
+  out.key("stream_options");
+  out.begin_object();
+  out.key("include_usage");
+  out.boolean(true);
+  out.end_object();
+  out.end_object();
+  return out.take();
 }
 
 nlohmann::json structured_completion_body(const ChatRequest& request, const nlohmann::json& schema) {

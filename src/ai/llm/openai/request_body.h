@@ -15,11 +15,11 @@ namespace parlune::ai::llm {
 // [{"content": …, "role": …}, …] in the given order.
 nlohmann::json chat_messages_json(const std::vector<ChatMessage>& messages);
 
-// The streamed Responses body; the images go with the last message.
-nlohmann::json responses_body(const ChatRequest& request, const std::string& model);
+// The streamed Responses body's text; the images go with the last message.
+std::string responses_body(const ChatRequest& request, const std::string& model);
 
-// The streamed Chat Completions body; the instructions become the system message.
-nlohmann::json chat_completions_body(const ChatRequest& request, const std::string& model);
+// The streamed Chat Completions body's text; the instructions become the system message.
+std::string chat_completions_body(const ChatRequest& request, const std::string& model);
 
 // The non-streamed Chat Completions body whose answer must follow `schema`.
 nlohmann::json structured_completion_body(const ChatRequest& request, const nlohmann::json& schema);

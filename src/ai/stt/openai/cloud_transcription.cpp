@@ -95,6 +95,7 @@ Result<TranscriptionResult, ProviderError> CloudTranscriptionProvider::cloud_tra
 
   bool answered = false;  // the response has begun: later failures are read failures
   std::string body;
+  bool body_too_large = false;
   TranscriptStream stream;
   std::optional<ProviderError> stream_failure;
   net::StreamHandler handler{
@@ -104,6 +105,8 @@ Result<TranscriptionResult, ProviderError> CloudTranscriptionProvider::cloud_tra
       },
       [&](std::string_view chunk) {
         if (!streaming) {
+          body_too_large = chunk.size() > kMaxTranscriptionBodyBytes - body.size();
+          if (body_too_large) return false;
           body.append(chunk);
           return true;
         }
@@ -117,6 +120,7 @@ Result<TranscriptionResult, ProviderError> CloudTranscriptionProvider::cloud_tra
       }};
   auto head = http_client_->stream(http, handler, token);
   if (stream_failure) return unexpected(std::move(*stream_failure));
+  if (body_too_large) return unexpected(ProviderError::bad_response("Transcription response exceeds size limit"));
   if (!head) {
     const net::HttpError& error = head.error();
     if (error.kind == net::HttpErrorKind::Cancelled || !answered) return unexpected(exchange_failure(error));

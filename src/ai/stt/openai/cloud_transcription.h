@@ -3,6 +3,7 @@
 // through the partial-transcript sink where the model allows it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,9 @@
 #include "secrets/provider_id.h"
 
 namespace parlune::ai::stt {
+
+// The largest answer read whole, as large as a streamed one may grow.
+inline constexpr std::size_t kMaxTranscriptionBodyBytes = 2'097'152;
 
 class CloudTranscriptionProvider final : public TranscriptionProvider {
  public:

@@ -122,6 +122,8 @@ TEST_F(ChatClient, ImagesGoWithTheLastMessage) {
   EXPECT_EQ(nlohmann::json::parse(sent.at(1).body)["input"], nlohmann::json::parse(R"([{"role":"user","content":
       [{"detail":"high","image_url":"data:image/png;base64,AAAA","type":"input_image"}]}])"));
   EXPECT_EQ(nlohmann::json::parse(sent.at(1).body)["model"], "gpt-6.1-sol");
+  // Every object's keys in ascending order, as a dump of the parsed body has them.
+  for (const auto& body : {sent.at(0).body, sent.at(1).body}) EXPECT_EQ(body, nlohmann::json::parse(body).dump());
 }
 
 TEST_F(ChatClient, ChatCompletionsFormForTheTextOnlyProvider) {

@@ -217,6 +217,23 @@ TEST_F(CloudTranscription, StreamFailures) {
   EXPECT_EQ(cloud.transcribe_with_partials(speech_request(), {}, partials.sink()).error(), incomplete);
 }
 
+TEST_F(CloudTranscription, AWholeAnswerIsReadOnlyUpToItsLimit) {
+  // A body announced as 3 GiB: the read stops once it passes the limit, and
+  // so does the memory it takes.
+  FakeAnswer huge;
+  huge.length = std::size_t{3} << 30;
+  huge.pieces.assign(4, std::string(1 << 20, ' '));
+  huge.end = FakeAnswer::End::Drop;
+  server.answer(test::kOpenAiTranscriptions, huge);
+  EXPECT_EQ(provider("whisper-1").transcribe(speech_request(), {}).error(),
+            ProviderError::bad_response("Transcription response exceeds size limit"));
+  // A body of exactly the limit ({"text":"…"} around the text) is read as usual.
+  server.answer(test::kOpenAiTranscriptions,
+                test::json_answer({{"text", std::string(kMaxTranscriptionBodyBytes - 11, 'a')}}));
+  const auto at_limit = provider("whisper-1").transcribe(speech_request(), {});
+  EXPECT_TRUE(at_limit) << display(at_limit.error());
+}
+
 TEST_F(CloudTranscription, CredentialFailuresSendNothing) {
   auto no_key = ProviderAccess{server.openai_origin(), [] {
                                  return Result<std::string, secrets::CredentialError>(
@@ -249,12 +266,17 @@ TEST_F(CloudTranscription, CancelMidStream) {
   EXPECT_EQ(result.error(), ProviderError::cancelled());
 }
 
-TEST_F(CloudTranscription, ExchangeLimitGivesTimeout) {
-  server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
+TEST_F(CloudTranscription, TheExchangeLimitCutsAHeldBody) {
+  // The head came: the limit then ends the read of the whole body (a read
+  // failure), or the stream (a time-out).
   auto client = std::make_shared<const net::HttpClient>(
       net::ClientOptions{.timeouts = {.total = std::chrono::milliseconds(200)}});
-  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "whisper-1", ProviderId::openAi, client);
-  EXPECT_EQ(cloud.transcribe(speech_request(), {}).error(), ProviderError::timeout());
+  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "gpt-transcribe", ProviderId::openAi, client);
+  server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
+  EXPECT_EQ(cloud.transcribe(speech_request(), {}).error(), ProviderError::network("request timed out"));
+  server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
+  Partials partials;
+  EXPECT_EQ(cloud.transcribe_with_partials(speech_request(), {}, partials.sink()).error(), ProviderError::timeout());
 }
 
 }  // namespace

@@ -10,11 +10,12 @@ import { tours } from "./tours";
 afterEach(cleanup);
 
 describe("tour data", () => {
-  it("holds 22 tours over 40 steps, each step id with one place", () => {
+  it("holds 22 tours over 41 steps, each step id with one place", () => {
     expect(tours).toHaveLength(22);
-    expect(Object.keys(stepTable)).toHaveLength(40);
+    expect(Object.keys(stepTable)).toHaveLength(41);
     const used = new Set(tours.flatMap((t) => t.steps.map((s) => s.id)));
-    expect(used.size).toBe(40);
+    expect(used.size).toBe(41);
+    expect(tours.find((t) => t.id === "references")?.steps.map((s) => s.id)).toEqual(["profile", "references", "select"]);
     for (const tour of tours) {
       for (const step of tour.steps) {
         expect(step.surface === "settings" ? step.page : undefined, `${tour.id}/${step.id}`).toBe(stepTable[step.id].page);

@@ -93,7 +93,7 @@ export const tours: readonly GuideTour[] = [
     ["screen", { title: "Kirim layar saat diperlukan" }], ready,
   ], { title: "Screen Solve", description: "Siapkan analisis soal dari layar." }),
   tour("profiles", "Persiapan", "Profil & pengetahuan pribadi", "Fakta, CV, dan impor dari AI lain.", [gated("profile", "profile"), "facts", "use"]),
-  tour("references", "Persiapan", "Referensi sesi", "Produk, SOP, proyek, dan materi.", [gated("profile", "profile"), optional("references"), "select-references"]),
+  tour("references", "Persiapan", "Referensi sesi", "Produk, SOP, proyek, dan materi.", [gated("profile", "profile"), optional("references"), "select"]),
   tour("plans", "Persiapan", "Rencana & jadwal interview", "Lowongan, perkenalan, pengingat.", [
     gated("profile", "profile"), ["plan", { title: "Buat rencana" }], "schedule", "prepare",
   ]),

@@ -39,6 +39,7 @@ export const messageRows: readonly MessageRow[] = [
   ["common.saving", "Saving...", "Menyimpan..."],
   ["common.cancel", "Cancel", "Batal"],
   ["common.back", "Back", "Kembali"],
+  ["closeGuard.stay", "Go back", "Kembali"],
   ["common.continue", "Continue", "Lanjutkan"],
   ["common.skip", "Skip", "Lewati"],
   ["common.skipStep", "Skip this step", "Lewati langkah ini"],

@@ -123,7 +123,10 @@ export function setActiveSettingsTab(tab: string): void {
 export function setTeleprompterConfig(patch: Partial<TeleprompterConfig>): void {
   const current = uiPreferences.getState().teleprompterConfig;
   const next = sanitiseTeleprompterConfig({ ...current, ...patch }, current);
-  writeJson(teleprompterConfigKey, storedTeleprompterConfig(next));
+  // Only a change of what is stored is written: the text and the scrolling are
+  // not, and an absent key (as a data wipe leaves it) already reads as the defaults.
+  const stored = storedTeleprompterConfig(next);
+  if (JSON.stringify(stored) !== JSON.stringify(storedTeleprompterConfig(current))) writeJson(teleprompterConfigKey, stored);
   uiPreferences.setState({ teleprompterConfig: next });
 }
 

@@ -47,3 +47,19 @@ it("runs every reset and still opens the wizard when one reset throws, then repo
   expect(stores.audioDraft.getState().draft).toBeNull();
   expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("wizard");
 });
+
+it("leaves no own key behind, whatever the resets and the reloads after them change", async () => {
+  const { wipe, registry, prefs } = await wipedPage();
+  prefs.setTeleprompterConfig({ enabled: true, fontSize: 30 });
+  expect(localStorage.getItem(prefs.teleprompterConfigKey)).not.toBeNull();
+  // A reset that follows the mode while the settings in memory are still the user's.
+  registry.onDataWipe(() => prefs.setTeleprompterConfig({ enabled: false, isAutoScroll: false }));
+  wipe.cleanUpAfterWipe();
+  // What the pages do next: the configuration reloads, the scripts show again.
+  prefs.setTeleprompterConfig({ enabled: false, isAutoScroll: false });
+  prefs.setTeleprompterConfig({ text: "Selamat pagi", isAutoScroll: false });
+  expect(Object.keys(localStorage).filter((key) => key.startsWith("mirtoai"))).toEqual([]);
+  // A change of a stored setting is written as before.
+  prefs.setTeleprompterConfig({ fontSize: 24 });
+  expect(JSON.parse(localStorage.getItem(prefs.teleprompterConfigKey)!)).toMatchObject({ fontSize: 24, text: "" });
+});

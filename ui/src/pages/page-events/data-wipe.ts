@@ -1,6 +1,7 @@
 // Removes every page-side trace of the user's data after the core wiped it:
 // local storage first, then each store's own reset, and the page settings last,
-// as they select the first-run wizard.
+// as they select the first-run wizard; then local storage once more, for what a
+// reset wrote while the settings in memory were still the user's.
 import { runDataWipeResets } from "../../foundation/data-wipe";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
 
@@ -21,5 +22,6 @@ export function cleanUpAfterWipe(): void {
     runDataWipeResets();
   } finally {
     resetUiPreferencesAfterWipe();
+    removeWipedKeys();
   }
 }

@@ -158,7 +158,7 @@ describe("answering a review", () => {
 });
 
 describe("the dialog and the save indicator", () => {
-  it("opens with the focus on Back; Escape answers stay", async () => {
+  it("opens with the focus on Go back; Escape answers stay", async () => {
     const { CloseGuard } = await import("./CloseGuard");
     render(<CloseGuard />);
     await settle();
@@ -168,7 +168,7 @@ describe("the dialog and the save indicator", () => {
       await settle();
     });
     expect(screen.getByRole("dialog", { name: "You have unsaved changes" })).toBeTruthy();
-    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Back" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Go back" }));
     await act(async () => {
       fireEvent.keyDown(document.activeElement!, { key: "Escape" });
       await settle();

@@ -188,7 +188,7 @@ describe("settings frame", () => {
       fireEvent.click(screen.getByRole("button", { name: /YOUR API/ }));
       await settle();
     });
-    // The account screen is not built: after the key step comes the audio step, whose untouched panel
+    // With an own key there is no account screen: after the key step comes the audio step, whose untouched panel
     // has nothing to save, then the profile step, whose untouched editor lets the wizard finish.
     bridge.answer("list_audio_devices", () => ["Speakers"]);
     await act(async () => {

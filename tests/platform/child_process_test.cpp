@@ -1,0 +1,70 @@
+#include "platform/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <stop_token>
+#include <string>
+
+namespace parlune::platform {
+namespace {
+
+Result<ChildRun, std::string> shell(const std::string& script, std::string_view input, const ChildLimits& limits,
+                                    std::stop_token stop = {}) {
+  return run_child("/bin/sh", {"sh", "-c", script}, input, limits, std::move(stop));
+}
+
+TEST(RunChild, EndsEachWayAChildCanEnd) {
+  ChildLimits limits;
+  limits.wall_clock = std::chrono::milliseconds(300);
+  limits.output_bytes = 1 << 16;
+  // More input than a pipe holds, answered as it is written.
+  const std::string input(1 << 20, 'a');
+  struct Case {
+    const char* script;
+    ChildRun::Ending ending;
+    int code;
+  } cases[] = {
+      {"wc -c; exit 3", ChildRun::Ending::Exited, 3},
+      {"exec sleep 30", ChildRun::Ending::TimedOut, SIGKILL},
+      {"kill -SEGV $$", ChildRun::Ending::Crashed, SIGSEGV},
+      {"head -c 100000 /dev/zero", ChildRun::Ending::OutputTooLarge, SIGKILL},
+      // Its output closed, the child still runs: the limit holds.
+      {"exec >&-; exec sleep 30", ChildRun::Ending::TimedOut, SIGKILL},
+  };
+  for (const auto& c : cases) {
+    const auto run = shell(c.script, input, limits);
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->ending, c.ending) << c.script;
+    EXPECT_EQ(run->code, c.code) << c.script;
+  }
+  EXPECT_EQ(shell("wc -c", input, limits)->output, "1048576\n");
+}
+
+TEST(RunChild, AStopKillsTheChild) {
+  ChildLimits limits;
+  limits.wall_clock = std::chrono::minutes(10);
+  std::stop_source stop;
+  stop.request_stop();
+  const auto run = shell("exec sleep 600", "", limits, stop.get_token());
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->ending, ChildRun::Ending::Stopped);
+  EXPECT_EQ(run->code, SIGKILL);
+}
+
+TEST(RunChild, HoldsTheChildToItsAddressSpace) {
+  if (!kChildAddressSpaceLimited) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  ChildLimits limits;
+  limits.address_space_bytes = 64ULL << 20;
+  // A shell cannot take a 256 MiB variable within 64 MiB of address space.
+  const auto run = shell("x=$(head -c 268435456 /dev/zero | tr '\\0' a); echo ${#x}", "", limits);
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_NE(run->output, "268435456\n");
+}
+
+TEST(RunChild, SaysWhenTheProgramCannotStart) {
+  const auto run = run_child("/nonexistent/program", {"program"}, "", {}, {});
+  EXPECT_FALSE(run);
+}
+
+}  // namespace
+}  // namespace parlune::platform

@@ -1,0 +1,18 @@
+# cmake -Dobjects=a.o;b.o -P check_objects.cmake: fails naming each object that
+# still holds a PARLUNE_TEST_ name.
+set(offenders "")
+foreach(object ${objects})
+  file(STRINGS "${object}" names REGEX "PARLUNE_TEST_")
+  if(names)
+    list(APPEND offenders "${object}: ${names}")
+  endif()
+endforeach()
+list(LENGTH objects checked)
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no objects were handed in")
+endif()
+if(offenders)
+  string(REPLACE ";" "\n" offenders "${offenders}")
+  message(FATAL_ERROR "a build without PARLUNE_TESTING still reads test overrides:\n${offenders}")
+endif()
+message(STATUS "${checked} objects name no test override")
