@@ -18,14 +18,14 @@ export interface LocaleState {
 }
 
 /** The tray, the core's dialogs and its notifications speak the page's language. */
-function announce(tag: Locale): void {
+export function announceLocale(tag: Locale): void {
   if (insideDesktop()) setInterfaceLocale(tag).catch(() => {});
 }
 
 function apply(tag: Locale): void {
   document.documentElement.lang = tag;
   localeStore.setState({ locale: tag });
-  announce(tag);
+  announceLocale(tag);
 }
 
 const stored = readRaw(localeKey);
@@ -39,7 +39,6 @@ export const localeStore = createStore<LocaleState>({
 });
 
 document.documentElement.lang = localeStore.getState().locale;
-announce(localeStore.getState().locale);
 
 onStorageChange((key, value) => {
   if (key === localeKey && isLocale(value)) apply(value);
