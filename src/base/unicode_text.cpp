@@ -1,7 +1,12 @@
 #include "base/unicode_text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -16,20 +21,69 @@ namespace {
 
 bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-// The length of the all-ASCII prefix of text from pos on, eight bytes at a time.
+// The length of the all-ASCII prefix of text from pos on, sixteen bytes at a
+// time where SSE2 is there.
 std::size_t ascii_run(std::string_view text, std::size_t pos) {
   const std::size_t start = pos;
-  while (pos + 8 <= text.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + pos, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-    pos += 8;
+#if defined(__SSE2__)
+  while (pos + 16 <= text.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high != 0) return pos + static_cast<std::size_t>(std::countr_zero(high)) - start;
+    pos += 16;
   }
+#endif
   while (pos < text.size() && is_ascii(text[pos])) ++pos;
   return pos - start;
 }
+
 // The ASCII members of is_unicode_space.
 bool is_ascii_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// Whether collapsing copies the byte as it stands: visible ASCII, or a byte of
+// a multi-byte character that cannot start white space (every non-ASCII
+// member of is_unicode_space starts with 0xC2, 0xE1, 0xE2 or 0xE3).
+bool is_plain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x80) return byte > ' ';
+  return byte != 0xC2 && byte != 0xE1 && byte != 0xE2 && byte != 0xE3;
+}
+
+// Copies to `to` the text from pos on that collapsing keeps as it stands:
+// plain bytes, and single spaces each followed by one. Returns its length.
+// Sixteen bytes at a time where SSE2 is there (`to` has room for sixteen
+// bytes more), so that the spaces between words and accented letters do not
+// end the run.
+std::size_t copy_plain_run(std::string_view text, std::size_t pos, char* to) {
+  const std::size_t start = pos;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i zero = _mm_setzero_si128();
+  while (pos + 17 <= text.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (pos - start)), block);
+    // Signed compares: bytes from 0x80 on are negative.
+    const __m128i lead = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xC2))),
+                     _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xE1)))),
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xE2))),
+                     _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xE3)))));
+    const __m128i plain = _mm_or_si128(_mm_cmpgt_epi8(block, space), _mm_andnot_si128(lead, _mm_cmplt_epi8(block, zero)));
+    const auto plain_bits = static_cast<unsigned>(_mm_movemask_epi8(plain));
+    const auto space_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)));
+    const unsigned next_plain_bits = (plain_bits >> 1) | (is_plain(text[pos + 16]) ? 0x8000u : 0u);
+    const unsigned kept = plain_bits | (space_bits & next_plain_bits);
+    if (kept != 0xFFFF) return pos + static_cast<std::size_t>(std::countr_one(kept)) - start;
+    pos += 16;
+  }
+#endif
+  while (pos < text.size() &&
+         (is_plain(text[pos]) || (text[pos] == ' ' && pos + 1 < text.size() && is_plain(text[pos + 1])))) {
+    to[pos - start] = text[pos];
+    ++pos;
+  }
+  return pos - start;
+}
 
 }  // namespace
 
@@ -151,44 +205,39 @@ bool starts_with_unicode_space(std::string_view text) {
 bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 
 std::string collapse_unicode_space(std::string_view text) {
-  // Written through a pointer into a buffer as long as the text (the result
-  // is never longer), eight bytes at a time over runs of visible ASCII.
-  std::string out(text.size(), '\0');
+  // Written through a pointer into a buffer sixteen bytes longer than the
+  // text (the result is never longer), copying plain runs whole.
+  std::string out(text.size() + 16, '\0');
   char* const begin = out.data();
   char* to = begin;
   const char* const data = text.data();
   bool pending_space = false;
-  const auto word_start = [&] {
-    if (pending_space) *to++ = ' ';
-    pending_space = false;
-  };
   for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t at = pos;
-    // A run of ASCII that is not white space is copied whole.
-    while (pos + 8 <= text.size()) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, data + pos, 8);
-      // A byte below 0x21 or from 0x80 on sets its top bit in one of the two.
-      if (((word - 0x2121212121212121ULL) | word) & 0x8080808080808080ULL) break;
-      pos += 8;
+    if (pending_space && is_plain(text[pos])) {
+      *to++ = ' ';
+      pending_space = false;
     }
-    while (pos < text.size() && is_ascii(text[pos]) && !is_ascii_space(text[pos])) ++pos;
-    if (pos > at) {
-      word_start();
-      std::memcpy(to, data + at, pos - at);
-      to += pos - at;
-      continue;
+    // A run may start with a space only where that space is all there is
+    // between two words.
+    if (!pending_space && (text[pos] != ' ' || to != begin)) {
+      const std::size_t run = copy_plain_run(text, pos, to);
+      pos += run;
+      to += run;
+      if (pos == text.size()) break;
     }
+    // One character that is not part of a run.
     if (is_ascii_space(text[pos])) {
       pending_space = to != begin;
       ++pos;
       continue;
     }
+    const std::size_t at = pos;
     if (is_unicode_space(next_char(text, pos))) {
       pending_space = to != begin;
       continue;
     }
-    word_start();
+    if (pending_space) *to++ = ' ';
+    pending_space = false;
     std::memcpy(to, data + at, pos - at);
     to += pos - at;
   }

@@ -25,7 +25,7 @@
 #include "db/stored_json.h"
 #include "engines/text_engine.h"
 #include "history_ai/update_texts.h"
-#include "knowledge/retrieval.h"
+#include "knowledge/selected_passages.h"
 #include "lib/error_conversions.h"
 #include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"

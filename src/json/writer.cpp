@@ -1,10 +1,14 @@
 #include "json/writer.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/utf8.h"
 
@@ -13,17 +17,30 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
-constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
-
-// Whether one of the eight bytes is zero; exact, not only a hint.
-bool has_zero_byte(std::uint64_t word) { return ((word - kEveryByte) & ~word & kTopBits) != 0; }
-
-// Whether one of the eight bytes is a control character, a quote, a
-// backslash or not ASCII.
-bool needs_attention(std::uint64_t word) {
-  return (((word - 0x20 * kEveryByte) | word) & kTopBits) != 0 || has_zero_byte(word ^ ('"' * kEveryByte)) ||
-         has_zero_byte(word ^ ('\\' * kEveryByte));
+// The length of the text from `at` on that a JSON string holds as it stands:
+// no control character, quote, backslash or byte of a multi-byte character.
+// Sixteen bytes at a time where SSE2 is there.
+std::size_t plain_run(std::string_view text, std::size_t at) {
+  const std::size_t start = at;
+#if defined(__SSE2__)
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (at + 16 <= text.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    // Signed compare: bytes from 0x80 on are negative, so never plain.
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash));
+    const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(block, below_space));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
+    if (mask != 0xFFFF) return at + static_cast<std::size_t>(std::countr_one(mask)) - start;
+    at += 16;
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+  }
+  return at - start;
 }
 
 void append_escape(std::string& out, unsigned char c) {
@@ -105,19 +122,9 @@ void append_string(std::string& out, std::string_view text) {
   std::size_t i = 0;
   const auto flush = [&] { out.append(text.substr(run_start, i - run_start)); };
   while (i < text.size()) {
-    // Eight bytes at a time while none needs escaping or decoding.
-    while (i + 8 <= text.size()) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, text.data() + i, 8);
-      if (needs_attention(word)) break;
-      i += 8;
-    }
+    i += plain_run(text, i);
     if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      ++i;
-      continue;
-    }
     if (c >= 0x80) {
       const std::size_t length = base::utf8_sequence_length(text, i);
       if (length != 0) {

@@ -10,11 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/repo.h"
 #include "knowledge/knowledge_document.h"
 #include "knowledge/retrieved_passage.h"
-#include "lib/app_error.h"
-#include "base/result.h"
 
 namespace parlune::knowledge {
 
@@ -42,11 +39,5 @@ std::vector<RankedWindow> rank_windows(const std::vector<KnowledgeDocument>& doc
 // document. Pure and stateless; safe on several threads at once. Never fails.
 std::vector<RetrievedPassage> retrieve_passages(const std::vector<KnowledgeDocument>& documents,
                                                 std::string_view query);
-
-// The answer generation's entry: checks the selection, reads the documents and
-// ranks them on the blocking pool.
-Result<std::vector<RetrievedPassage>, lib::AppError> retrieve_selected_passages(
-    const db::DbRepo& db, const std::optional<std::string>& profile_id, const std::vector<std::string>& ids,
-    std::string_view query);
 
 }  // namespace parlune::knowledge

@@ -21,11 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "lib/app_error.h"
 #include "platform/page_call.h"
 #include "lib/command_params.h"
 #include "lib/command_table.h"
 #include "base/result.h"
+#include "json/writer.h"
 #include "records/codec.h"
 
 namespace parlune::lib {
@@ -80,6 +83,9 @@ platform::CommandAnswer answer_of(Result<R, AppError>&& result) {
     return null_answer();
   } else if constexpr (std::is_same_v<R, platform::BinaryResult>) {
     return binary_answer(std::move(*result));
+  } else if constexpr (std::is_same_v<R, nlohmann::json>) {
+    // A peer's value passed on as it came.
+    return platform::CommandAnswer{platform::CommandAnswer::Kind::Json, json::write(*result)};
   } else {
     return platform::CommandAnswer{platform::CommandAnswer::Kind::Json, records::to_json_text(*result)};
   }

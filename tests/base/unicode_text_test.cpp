@@ -62,14 +62,47 @@ TEST(UnicodeText, Utf16UnitsCountSupplementaryCharactersTwice) {
 }
 
 // Long ASCII runs are counted and copied whole: characters on either side of
-// each eight-byte step still count once, spaces still collapse.
+// each sixteen-byte step still count once, spaces still collapse.
 TEST(UnicodeText, AsciiRunsMeetOtherCharactersAtAnyOffset) {
-  for (std::size_t ascii = 0; ascii <= 17; ++ascii) {
+  for (std::size_t ascii = 0; ascii <= 33; ++ascii) {
     const std::string run(ascii, 'a');
     const std::string text = run + "\xF0\x9F\x98\x80" + run + "\x80" + run + "  \xE2\x80\x83" + run;
     EXPECT_EQ(count_chars(text), 4 * ascii + 5) << ascii;
     EXPECT_EQ(count_utf16_units(text), 4 * ascii + 6) << ascii;
     EXPECT_EQ(collapse_unicode_space(text), run + "\xF0\x9F\x98\x80" + run + "\x80" + run + (ascii > 0 ? " " + run : "")) << ascii;
+  }
+}
+
+// Single spaces and accented letters are copied within a run; a space that
+// meets more white space, a character that may be white space or the end of
+// the text is not, at any place of a sixteen-byte step.
+TEST(UnicodeText, CollapsingKeepsSingleSpacesOnlyBetweenWords) {
+  struct Case {
+    std::string text;
+    std::string collapsed;
+  };
+  const Case cases[] = {
+      {"a b", "a b"},
+      {"a  b", "a b"},
+      {"a \t b", "a b"},
+      {"a \xC3\xA9 b", "a \xC3\xA9 b"},
+      {"a \xE2\x80\x94 b", "a \xE2\x80\x94 b"},      // em dash: not white space
+      {"a \xE2\x80\x83" "b", "a b"},                     // em space after a space
+      {"a\xC2\xA0\xC2\xA0" "b", "a b"},                   // no-break spaces
+      {"a \x80 \xE2\x80 b", "a \x80 \xE2\x80 b"},     // broken sequences stand for themselves
+      {"a\x01 b", "a\x01 b"},
+      {"a ", "a"},
+      {" a", "a"},
+      {"\xE3\x80\x80 a \xE3\x80\x80", "a"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t ascii = 0; ascii <= 33; ++ascii) {
+      const std::string run(ascii, 'w');
+      const std::string collapsed = ascii > 0 && !c.collapsed.empty() ? run + " " + c.collapsed : run + c.collapsed;
+      EXPECT_EQ(collapse_unicode_space(run + " " + c.text), collapsed) << c.text << " after " << ascii;
+      const std::string before = ascii > 0 && !c.collapsed.empty() ? c.collapsed + " " + run : c.collapsed + run;
+      EXPECT_EQ(collapse_unicode_space(c.text + " " + run), before) << c.text << " before " << ascii;
+    }
   }
 }
 

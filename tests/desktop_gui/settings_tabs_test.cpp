@@ -35,6 +35,8 @@ struct Tab {
 const Tab kTabs[] = {
     {"dashboard", "[data-tab='dashboard']"},
     {"workspace", "[data-tab='workspace']"},
+    {"interviews", "[data-tab='interviews']"},
+    {"profile", "[data-tab='profile']"},
     {"history", "[data-tab='history']"},
     {"practice", "[data-tab='practice']"},
     {"tutorials", "button[aria-label='Video tutorial'], button[aria-label='Video tutorials']"},

@@ -31,7 +31,8 @@ TEST(TestHostCommunity, TicketsConsentLinksTutorialsAndThePicture) {
   });
   service.state().tutorials = nlohmann::json::array({{{"id", kTutorialId}, {"category", "start"}, {"title_id", "Mulai"},
                                                       {"title_en", "Start"}, {"description_id", ""}, {"description_en", ""},
-                                                      {"asset_id", "a"}, {"locale", "id"}, {"sort_order", 1}}});
+                                                      {"asset_id", "a"}, {"locale", "id"}, {"sort_order", 1},
+                                                      {"duration_seconds", 95}}});
   test::TempDir folder;
   const auto ca = folder.path() / "managed-ca.pem";
   std::ofstream(ca) << service.certificate_pem() << image_host.certificate_pem();
@@ -82,7 +83,7 @@ TEST(TestHostCommunity, TicketsConsentLinksTutorialsAndThePicture) {
 
   EXPECT_EQ(invoke("social_links").second["telegram"], "https://t.me/parlune");
   EXPECT_EQ(invoke("social_open", {{"service", "telegram"}}).first, 200);
-  EXPECT_EQ(invoke("tutorials_list").second.size(), 1u);
+  EXPECT_EQ(invoke("tutorials_list").second, service.state().tutorials);  // a member the program does not read kept
   EXPECT_EQ(invoke("tutorial_open", {{"id", kTutorialId}}).first, 200);
   EXPECT_EQ(nlohmann::json::parse(client.Get("/test/launched")->body),
             nlohmann::json::parse(std::string(R"(["https://t.me/parlune","https://updates.example.test/tutorials.html?id=)") +

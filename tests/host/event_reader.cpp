@@ -41,9 +41,13 @@ EventReader::~EventReader() {
 }
 
 std::optional<nlohmann::json> EventReader::next(std::chrono::seconds limit) {
+  return next_before(std::chrono::steady_clock::now() + limit);
+}
+
+std::optional<nlohmann::json> EventReader::next_before(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, limit, [this] { return !frames_.empty() || ended_; });
-  if (frames_.empty()) return std::nullopt;
+  changed_.wait_until(lock, deadline, [this] { return !frames_.empty() || ended_; });
+  if (frames_.empty() || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
   auto frame = std::move(frames_.front());
   frames_.pop_front();
   return frame;

@@ -24,6 +24,9 @@ class EventReader {
   bool connected() const { return connected_; }
   // The next frame, or nothing when the stream ended or none came within the limit.
   std::optional<nlohmann::json> next(std::chrono::seconds limit = std::chrono::seconds(10));
+  // The next frame before the deadline: a wait over a stream that never falls
+  // silent (the session's metrics) still ends.
+  std::optional<nlohmann::json> next_before(std::chrono::steady_clock::time_point deadline);
   // True once the server ended the stream.
   bool wait_until_ended(std::chrono::seconds limit = std::chrono::seconds(10));
 

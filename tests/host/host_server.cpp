@@ -15,7 +15,7 @@
 #include "audio/wav_reader.h"
 #include "base/sha256.h"
 #include "db/repo.h"
-#include "knowledge/retrieval.h"
+#include "knowledge/selected_passages.h"
 #include "local_stt/model_paths.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"

@@ -70,11 +70,13 @@ class LiveHost {
 
   // Reads the stream until a copilot event of that type (and predicate)
   // arrives; nothing once the session has stopped or its answer failed first,
-  // since the audio thread's metrics keep the stream going after either.
+  // or when `limit` has passed in all: the audio thread's metrics keep the
+  // stream going, so only a bound on the whole wait ends it.
   std::optional<nlohmann::json> until(const std::string& type,
                                       std::function<bool(const nlohmann::json&)> also = {},
-                                      std::chrono::seconds limit = 30s) {
-    while (auto frame = events_.next(limit)) {
+                                      std::chrono::seconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (auto frame = events_.next_before(deadline)) {
       if ((*frame)["event"] != "copilot-event") continue;
       copilot_.push_back((*frame)["payload"]);
       const auto& event = copilot_.back();
@@ -84,12 +86,14 @@ class LiveHost {
         return std::nullopt;
       }
     }
+    ADD_FAILURE() << "no " << type << " came within " << limit.count() << " s";
     return std::nullopt;
   }
 
-  // Reads the stream until an event of that name arrives.
-  std::optional<nlohmann::json> named(const std::string& name, std::chrono::seconds limit = 30s) {
-    while (auto frame = events_.next(limit)) {
+  // Reads the stream until an event of that name arrives, within `limit` in all.
+  std::optional<nlohmann::json> named(const std::string& name, std::chrono::seconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (auto frame = events_.next_before(deadline)) {
       if ((*frame)["event"] == name) return frame;
     }
     return std::nullopt;
@@ -290,8 +294,10 @@ TEST(TestHostLiveSession, LocalEngineMeetingSurvivesACrashAndALostDevice) {
 
     const auto metrics = [](const nlohmann::json& payload) { return payload["metrics"]; };
     ASSERT_TRUE(host.until("sessionMetrics", [&](const auto& p) { return metrics(p)["modelLoading"] == true; }));
-    const auto processed =
-        host.until("sessionMetrics", [&](const auto& p) { return metrics(p)["localProcessingRatio"].is_number(); });
+    // The segment is cut within seconds; the local decode of it is what a
+    // loaded machine slows (from a fraction of a second to tens of seconds).
+    const auto processed = host.until(
+        "sessionMetrics", [&](const auto& p) { return metrics(p)["localProcessingRatio"].is_number(); }, 180s);
     ASSERT_TRUE(processed);
     EXPECT_EQ((*processed)["payload"]["metrics"]["modelLoading"], false);
     EXPECT_EQ((*processed)["payload"]["metrics"]["localTranscription"], true);

@@ -82,7 +82,8 @@ TEST(TestHostScreenSolve, TheScreenGoesToTheVisionModelAndTheAnswerStreamsAndIsS
                     : std::pair{0, nlohmann::json()};
   };
   auto until = [&](const std::string& type, const std::string& request_id) -> std::optional<nlohmann::json> {
-    while (auto frame = events.next(30s)) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (auto frame = events.next_before(deadline)) {
       const auto& payload = (*frame)["payload"];
       if ((*frame)["event"] == "copilot-event" && payload["type"] == type &&
           payload["payload"].value("requestId", "") == request_id) {

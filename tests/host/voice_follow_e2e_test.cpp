@@ -29,7 +29,8 @@ nlohmann::json follow_body(const std::string& id, const std::string& channel) {
 
 // Waits for the first message of a channel on the event stream.
 std::optional<nlohmann::json> first_message(EventReader& events, const std::string& channel) {
-  while (auto frame = events.next(std::chrono::seconds(30))) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (auto frame = events.next_before(deadline)) {
     if ((*frame)["event"] == "channel:" + channel) return (*frame)["payload"];
   }
   return std::nullopt;

@@ -64,7 +64,7 @@ TEST(JsonWriter, EscapesStringsAndMendsBadUtf8) {
   }
 }
 
-// Long texts are read eight bytes at a time: a character that needs care is
+// Long texts are read sixteen bytes at a time: a character that needs care is
 // still found at every place of such a step.
 TEST(JsonWriter, EscapesAtAnyPlaceOfALongText) {
   struct Special {
@@ -75,7 +75,7 @@ TEST(JsonWriter, EscapesAtAnyPlaceOfALongText) {
       {"\"", "\\\""}, {"\\", "\\\\"}, {"\x1f", "\\u001f"}, {"\n", "\\n"},
       {"\xC3\xA9", "\xC3\xA9"}, {"\xFF", "\xEF\xBF\xBD"},
   };
-  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLM";
   for (const auto& special : specials) {
     for (std::size_t at = 0; at <= plain.size(); ++at) {
       std::string out;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "knowledge/retrieval.h"
+#include "knowledge/selected_passages.h"
 #include "support/db_seed.h"
 #include "support/settings_app.h"
 

@@ -27,7 +27,8 @@ TEST(RunChild, EndsEachWayAChildCanEnd) {
       {"wc -c; exit 3", ChildRun::Ending::Exited, 3},
       {"exec sleep 30", ChildRun::Ending::TimedOut, SIGKILL},
       {"kill -SEGV $$", ChildRun::Ending::Crashed, SIGSEGV},
-      {"head -c 100000 /dev/zero", ChildRun::Ending::OutputTooLarge, SIGKILL},
+      // Output without end, so the child is always running when the limit kills it.
+      {"exec cat /dev/zero", ChildRun::Ending::OutputTooLarge, SIGKILL},
       // Its output closed, the child still runs: the limit holds.
       {"exec >&-; exec sleep 30", ChildRun::Ending::TimedOut, SIGKILL},
   };

@@ -2,16 +2,18 @@
 // checked by axe-core in both languages: text contrast (WCAG AA), names of
 // buttons and fields, and ARIA. Each exception below says why it stands.
 //
-//   node e2e/accessibility.mjs <parlune_test_host> <screenshot folder>
+//   node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { AxeBuilder } from "@axe-core/playwright";
-import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { assert, checks, launchChromium, within } from "./support/browser.mjs";
+import { playOnDevice, speech, spoken, startFakeAi } from "./support/fake-ai.mjs";
 import { startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
+import { startUpdateSite } from "./support/update-site.mjs";
 
-const [hostArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !shotsArg) {
-  console.error("usage: node e2e/accessibility.mjs <parlune_test_host> <screenshot folder>");
+const [hostArg, fakeArg, keysArg, shotsArg] = process.argv.slice(2);
+if (!hostArg || !fakeArg || !keysArg || !shotsArg) {
+  console.error("usage: node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder>");
   process.exit(2);
 }
 const hostBinary = path.resolve(hostArg);
@@ -43,10 +45,13 @@ const excepted = (violation, node) =>
 /** Runs axe on what the page shows now; returns the violations as readable lines. */
 async function audit(page, screen) {
   await page.evaluate(() => document.fonts.ready);
-  // Entry animations end first, so contrast is read on the final colours.
-  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => null))));
+  // Entry animations end first, so contrast is read on the final colours; a
+  // looping one (a pulse, a spinner) never ends and is not waited for.
+  await within(page.evaluate(() => Promise.all(document.getAnimations()
+    .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+    .map((a) => a.finished.catch(() => null)))), 10_000, `${screen}: the animations`);
   await page.screenshot({ path: path.join(shots, `a11y-${screen.replace(/[^A-Za-z0-9-]+/g, "-")}.png`) });
-  const result = await new AxeBuilder({ page }).withRules(rules).analyze();
+  const result = await within(new AxeBuilder({ page }).withRules(rules).analyze(), 30_000, `${screen}: axe`);
   const lines = [];
   for (const violation of result.violations) {
     for (const node of violation.nodes) {
@@ -57,16 +62,22 @@ async function audit(page, screen) {
   return lines;
 }
 
-async function open(host, file, { locale, viewport, window } = {}) {
+async function open(host, file, { locale, viewport, window, noVoice = false } = {}) {
   const context = await browser.newContext({ viewport });
-  await context.addInitScript(([tag]) => {
+  // Every wait of the walk is bounded, so a screen that never comes fails the check.
+  context.setDefaultTimeout(15_000);
+  await context.addInitScript(([tag, silent]) => {
     if (!localStorage.getItem("mirtoai_locale")) localStorage.setItem("mirtoai_locale", tag);
     localStorage.setItem("parlune_stealth_prompt", "seen");
-  }, [locale]);
+    // No system voice: the practice questions are shown to be read.
+    if (silent) Object.defineProperty(window, "speechSynthesis", { value: undefined });
+  }, [locale, noVoice]);
   const page = await context.newPage();
   await page.goto(`${host.origin}/${file}${window ? `?window=${window}` : ""}`);
   return { page, context };
 }
+
+const reminder = () => ({ title: "HR call", scheduledAt: Date.now() + 600_000, planId: "plan-1", minutesBefore: 10, nativeSent: false });
 
 const word = (locale, en, id) => (locale === "en-US" ? en : id);
 
@@ -91,6 +102,11 @@ await check("settings: every tab and section, in both languages, meets the contr
         await page.locator(`[data-tab='${tab}']`).click();
         found.push(...(await audit(page, `settings ${tab} ${locale}`)));
       }
+      // A reminder that fell due, in the notice stack.
+      await host.control("/test/emit", { event: "interview-reminder", payload: reminder() });
+      await page.locator(".reminder-banner").waitFor();
+      found.push(...(await audit(page, `settings reminder ${locale}`)));
+      await page.getByRole("button", { name: word(locale, "Dismiss reminder", "Tutup pengingat"), exact: true }).click();
       // The forms behind the empty lists' first actions.
       await page.locator("[data-tab='interviews']").click();
       await page.locator(".agenda-empty button").click();
@@ -108,7 +124,8 @@ await check("settings: every tab and section, in both languages, meets the contr
       await page.getByRole("button", { name: word(locale, "Add profile", "Tambah profil"), exact: true }).click();
       found.push(...(await audit(page, `settings profile editor ${locale}`)));
       // The header's dialogs.
-      await page.getByRole("button", { name: word(locale, "Notifications", "Notifikasi"), exact: true }).click();
+      // Its name counts the unread reminder too.
+      await page.getByRole("button", { name: new RegExp(`^${word(locale, "Notifications", "Notifikasi")}`) }).click();
       await page.getByRole("dialog").waitFor();
       found.push(...(await audit(page, `settings notifications ${locale}`)));
       await page.keyboard.press("Escape");
@@ -164,6 +181,10 @@ await check("the overlay in each mode with its panels, on its own dark surface, 
         await page.addStyleTag({ content: "html { background: #000 !important; }" });
         found.push(...(await audit(page, `overlay ${mode} ${locale}`)));
         if (mode === "interview") {
+          await host.control("/test/emit", { event: "interview-reminder", payload: reminder() });
+          await page.locator(".reminder-banner").waitFor();
+          found.push(...(await audit(page, `overlay reminder ${locale}`)));
+          await page.getByRole("button", { name: word(locale, "Dismiss reminder", "Tutup pengingat"), exact: true }).click();
           for (const [label, panel] of [[word(locale, "Overlay quick settings", "Pengaturan cepat overlay"), "dialog"], [word(locale, "More actions", "Tindakan lainnya"), "menu"]]) {
             await page.getByRole("button", { name: label, exact: true }).click();
             await page.getByRole(panel).first().waitFor();
@@ -199,5 +220,124 @@ await check("the practice page's set-up and history, in both languages", async (
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
+const fake = await startFakeAi(fakeArg);
+
+/** A host with both keys stored through the fake AI, a profile and a scripted microphone. */
+async function sessionHost(profile) {
+  const host = await startSetUpTestHost(hostBinary, { env: fake.env });
+  await host.control("/test/prompt", ["sk-typed", "gsk-typed"]);
+  for (const provider of ["openAi", "groq"]) {
+    assert((await host.invoke("secret_configure", { provider })).status === 200, `the ${provider} key was not stored`);
+  }
+  assert((await host.invoke("profile_save", { profile })).status === 200, "profile_save failed");
+  await playOnDevice(host, "mic", "Headset", speech("I built Go services at Acme."));
+  return host;
+}
+
+const profile = {
+  id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
+  resumeDigest: "Built Go services at Acme.", jobDescription: "", notes: "", customInstructions: "", notesLanguage: "English",
+  answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
+};
+
+await check("the practice room while a question waits, while recording, and its review, in both languages", async () => {
+  const host = await sessionHost(profile);
+  const found = [];
+  try {
+    for (const locale of locales) {
+      const { page, context } = await open(host, "practice.html", { locale, viewport: { width: 1100, height: 900 }, noVoice: true });
+      await page.getByLabel(word(locale, "Interviewer voice", "Suara pewawancara")).selectOption("windows");
+      await fake.says({ questions: ["Tell me about your Go work.", "Why Acme?"] });
+      await page.getByRole("button", { name: word(locale, "Start practice", "Mulai latihan") }).click();
+      const answer = page.getByRole("button", { name: word(locale, "Start answering", "Mulai menjawab") });
+      await answer.waitFor();
+      found.push(...(await audit(page, `practice question ${locale}`)));
+      await fake.heard("I built Go services at Acme.");
+      await fake.says({ items: [{ verdict: "partial", strength: "Concrete.", improvement: "Name a result.", evidence: "Go services" }] });
+      await answer.click();
+      await page.getByRole("button", { name: word(locale, "Finish answer", "Selesai menjawab") }).waitFor();
+      found.push(...(await audit(page, `practice recording ${locale}`)));
+      await spoken(page, 15_000);
+      await page.getByRole("button", { name: word(locale, "End", "Akhiri"), exact: true }).click();
+      await page.getByRole("heading", { name: word(locale, "Review your answers", "Tinjau jawaban Anda") }).waitFor();
+      await page.locator("[data-verdict]").first().waitFor();
+      found.push(...(await audit(page, `practice review ${locale}`)));
+      await context.close();
+    }
+  } finally {
+    await host.stop();
+  }
+  assert(found.length === 0, `\n${found.join("\n")}`);
+});
+
+await check("the session preflight's dialog in the launcher and the overlay, in both languages", async () => {
+  // No experience in the profile: the preflight asks before it starts.
+  const host = await sessionHost({ ...profile, resumeDigest: "" });
+  const found = [];
+  try {
+    await playOnDevice(host, "loopback", "Speakers", speech("Hello."));
+    const config = (await host.invoke("assistant_get")).json;
+    await host.invoke("assistant_save", { config: { ...config, profileId: profile.id, mode: "interview", interviewPlanId: null } });
+    for (const locale of locales) {
+      const title = word(locale, "Complete your session preparation?", "Lengkapi persiapan sesi?");
+      const start = word(locale, "Start session", "Mulai sesi");
+      const settings = await open(host, "settings.html", { locale, viewport: { width: 1280, height: 800 } });
+      await settings.page.locator("[data-tab='workspace']").click();
+      await settings.page.getByText(word(locale, "Ready to start", "Siap dimulai")).waitFor();
+      await settings.page.getByRole("button", { name: start, exact: true }).click();
+      await settings.page.getByRole("dialog", { name: title }).waitFor();
+      found.push(...(await audit(settings.page, `settings preflight ${locale}`)));
+      await settings.context.close();
+
+      const overlay = await open(host, "index.html", { locale, viewport: { width: 680, height: 420 } });
+      await overlay.page.addStyleTag({ content: "html { background: #000 !important; }" });
+      await overlay.page.getByRole("button", { name: start, exact: true }).click();
+      await overlay.page.getByRole("dialog", { name: title }).waitFor();
+      found.push(...(await audit(overlay.page, `overlay preflight ${locale}`)));
+      await overlay.context.close();
+    }
+  } finally {
+    await host.stop();
+  }
+  assert(found.length === 0, `\n${found.join("\n")}`);
+});
+
+await check("the update dialog with a release and while it downloads, in both languages", async () => {
+  const site = await startUpdateSite(keysArg);
+  const host = await startSetUpTestHost(hostBinary, { env: site.env });
+  const found = [];
+  try {
+    for (const locale of locales) {
+      const { page, context } = await open(host, "settings.html", { locale, viewport: { width: 1280, height: 800 } });
+      // It opens by itself once; after that the general section's button opens it.
+      const dialog = page.locator(".update-dialog");
+      if (locale === locales[0]) {
+        await dialog.waitFor({ timeout: 20_000 });
+      } else {
+        await openSection(page, locale, "general");
+        await page.locator(".update-button .update-badge").waitFor();
+        await page.locator(".update-button").click();
+      }
+      await page.getByText(word(locale, `Parlune ${site.version} available`, `Parlune ${site.version} tersedia`)).waitFor();
+      found.push(...(await audit(page, `update dialog ${locale}`)));
+      await context.close();
+    }
+    // The download's progress, once: starting it ends the host when it is done.
+    const { page, context } = await open(host, "settings.html", { locale: "id-ID", viewport: { width: 1280, height: 800 } });
+    await openSection(page, "id-ID", "general");
+    await page.locator(".update-button .update-badge").waitFor();
+    await page.locator(".update-button").click();
+    await page.getByRole("button", { name: "Perbarui sekarang" }).click();
+    await page.getByRole("progressbar", { name: "Kemajuan pembaruan" }).waitFor();
+    found.push(...(await audit(page, "update progress id-ID")));
+    await context.close();
+  } finally {
+    await host.stop();
+    site.close();
+  }
+  assert(found.length === 0, `\n${found.join("\n")}`);
+});
+
+fake.stop();
 await browser.close();
 finish();

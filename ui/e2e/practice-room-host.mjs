@@ -5,11 +5,11 @@
 // plan, two runs compared and one deleted after the page asked.
 //
 //   node e2e/practice-room-host.mjs <parlune_test_host> <parlune_fake_ai> <screenshot folder>
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { chatRoute, playOnDevice, speech, spoken, sse, startFakeAi } from "./support/fake-ai.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
 const [hostArg, fakeArg, shotsArg] = process.argv.slice(2);
@@ -20,23 +20,9 @@ if (!hostArg || !fakeArg || !shotsArg) {
 const shots = path.resolve(shotsArg);
 mkdirSync(shots, { recursive: true });
 
-const fake = spawn(path.resolve(fakeArg), [], { stdio: ["ignore", "pipe", "inherit"] });
-const fakeOrigin = await new Promise((resolve, reject) => {
-  let output = "";
-  fake.stdout.on("data", (chunk) => {
-    output += chunk;
-    const match = /listening (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-    if (match) resolve(match[1]);
-  });
-  fake.on("exit", (code) => reject(new Error(`parlune_fake_ai ended with ${code}: ${output}`)));
-});
-const queue = (route, answer) => fetch(`${fakeOrigin}/__fake/answer?path=${route}`, { method: "POST", body: JSON.stringify(answer) });
-const sent = async (route) => (await fetch(`${fakeOrigin}/__fake/requests?path=${route}`)).json();
-const chat = "/openai/v1/chat/completions";
-const transcriptions = "/openai/v1/audio/transcriptions";
-const says = (content) => queue(chat, { pieces: [JSON.stringify({ choices: [{ index: 0, message: { role: "assistant", content: JSON.stringify(content) }, finish_reason: "stop" }] })] });
-const heard = (text) => queue(transcriptions, { pieces: [JSON.stringify({ text })] });
-const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`;
+const fake = await startFakeAi(fakeArg);
+const { queue, sent, says, heard } = fake;
+const chat = chatRoute;
 
 const profile = {
   id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
@@ -69,26 +55,6 @@ const feedback = (second) => ({
   ],
 });
 
-/** Spoken English as a 16-bit WAV, for the host's scripted microphone. */
-function speech(text) {
-  const folder = mkdtempSync(path.join(tmpdir(), "practice-speech-"));
-  try {
-    const file = path.join(folder, "answer.wav");
-    execFileSync("espeak-ng", ["-v", "en-us", "-s", "150", "-w", file, text]);
-    return readFileSync(file);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-/** The microphone's meter rose with the speech and fell quiet after it: the whole answer is in. */
-async function spoken(page) {
-  const level = (above) => {
-    const now = Number(document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") ?? 0);
-    return above ? now > 0.2 : now < 0.05;
-  };
-  await page.waitForFunction(level, true);
-  await page.waitForFunction(level, false);
-}
 const sql = (database, query) => execFileSync("sqlite3", ["-json", database, query]).toString().trim();
 
 const browser = await launchChromium();
@@ -96,7 +62,7 @@ const { check, finish } = checks();
 
 await check("a run on a plan keeps its analysis topics and the corrected answer; the history filters, compares and asks before deleting", async () => {
   const host = await startSetUpTestHost(path.resolve(hostArg), {
-    env: { PARLUNE_TEST_OPENAI_ORIGIN: fakeOrigin, PARLUNE_TEST_GROQ_ORIGIN: fakeOrigin },
+    env: fake.env,
   });
   try {
     await host.control("/test/prompt", ["sk-typed", "gsk-typed"]);
@@ -112,10 +78,7 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     const { analysis } = (await host.invoke("job_analysis_get", { planId: plan.id, language: "en-US" })).json;
     const selection = { planId: plan.id, language: "en-US", analysisId: analysis.id, fingerprint: analysis.fingerprint, selectedIds: ["r1", "r2"] };
     assert((await host.invoke("job_analysis_select", { selection })).status === 200, "the selection was not stored");
-    const mic = await fetch(`${host.origin}/test/audio/mic?name=Headset`, {
-      method: "POST", headers: { authorization: `Bearer ${host.token}`, "content-type": "audio/wav" }, body: speech("I built Go services at Acme for three years."),
-    });
-    assert(mic.status === 204, `mic: ${mic.status}`);
+    await playOnDevice(host, "mic", "Headset", speech("I built Go services at Acme for three years."));
 
     const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
     await context.addInitScript(() => {
@@ -218,5 +181,5 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
 });
 
 await browser.close();
-fake.kill("SIGTERM");
+fake.stop();
 finish();

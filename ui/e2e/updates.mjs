@@ -5,15 +5,12 @@
 // with the verified file left in its updates folder.
 //
 //   node e2e/updates.mjs <parlune_test_host> <update-keys folder> <screenshot folder>
-import { execFileSync } from "node:child_process";
-import { randomBytes, createHash } from "node:crypto";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:https";
-import { tmpdir } from "node:os";
+import { readdirSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
 import { openSettingsPage } from "./support/settings-page.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
+import { startUpdateSite } from "./support/update-site.mjs";
 
 const [hostArg, keysArg, shotsArg] = process.argv.slice(2);
 if (!hostArg || !keysArg || !shotsArg) {
@@ -22,49 +19,8 @@ if (!hostArg || !keysArg || !shotsArg) {
 }
 const hostBinary = path.resolve(hostArg);
 const shots = path.resolve(shotsArg);
-const version = "0.2.52";
-const installer = `Parlune_${version}_x64-setup.exe`;
-
-// The release: random bytes signed (prehashed) with the test key, and a
-// certificate for 127.0.0.1 that the host is told to trust.
-const site = mkdtempSync(path.join(tmpdir(), "parlune-update-site-"));
-execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path.join(site, "key.pem"), "-out",
-  path.join(site, "cert.pem"), "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"], { stdio: "ignore" });
-const bytes = randomBytes(600000);
-writeFileSync(path.join(site, installer), bytes);
-execFileSync("minisign", ["-S", "-s", path.join(path.resolve(keysArg), "test.key"), "-m", path.join(site, installer),
-  "-t", `timestamp:1\tfile:${installer}\tversion:${version}`], { stdio: "ignore" });
-const signature = readFileSync(path.join(site, `${installer}.minisig`)).toString("base64");
-
-// The body trickles out in twenty pieces, so the progress bar can be seen rising.
-const server = createServer({ key: readFileSync(path.join(site, "key.pem")), cert: readFileSync(path.join(site, "cert.pem")) },
-  (req, res) => {
-    if (req.url === "/updates/latest.json") {
-      res.writeHead(200, { "content-type": "application/json" });
-      res.end(JSON.stringify({
-        version, notes: "Perbaikan kecil dan pembaruan keamanan.",
-        platforms: { "windows-x86_64": { url: `${origin}/downloads/${version}/${installer}`, signature } },
-        download: { sha256: createHash("sha256").update(bytes).digest("hex"), size: bytes.length },
-      }));
-    } else if (req.url === `/downloads/${version}/${installer}`) {
-      res.writeHead(200, { "content-type": "application/octet-stream", "content-length": bytes.length });
-      const piece = bytes.length / 20;
-      let sent = 0;
-      const timer = setInterval(() => {
-        res.write(bytes.subarray(sent, sent + piece));
-        sent += piece;
-        if (sent >= bytes.length) {
-          clearInterval(timer);
-          res.end();
-        }
-      }, 150);
-    } else {
-      res.writeHead(404).end();
-    }
-  });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `https://127.0.0.1:${server.address().port}`;
-const env = { PARLUNE_TEST_UPDATE_ORIGIN: origin, PARLUNE_TEST_UPDATE_CA: path.join(site, "cert.pem") };
+const site = await startUpdateSite(keysArg);
+const { version, installer, bytes, env } = site;
 
 const browser = await launchChromium();
 const { check, finish } = checks();
@@ -153,6 +109,5 @@ await check("Update now downloads with a rising progress bar, installs, and the 
 });
 
 await browser.close();
-server.close();
-rmSync(site, { recursive: true, force: true });
+site.close();
 finish();

@@ -16,10 +16,13 @@ constexpr std::string_view kTutorialsPath = "/v1/tutorials";
 
 }  // namespace
 
-Result<std::vector<TutorialVideo>, lib::AppError> tutorials_list(AccountState& state) {
+Result<nlohmann::json, lib::AppError> tutorials_list(AccountState& state) {
   auto held = lock_account(state);
   if (!held) return unexpected(std::move(held.error()));
-  return account_request<std::vector<TutorialVideo>>(**held, kTutorialsPath);
+  auto listed = account_request<nlohmann::json>(**held, kTutorialsPath);
+  if (!listed) return unexpected(std::move(listed.error()));
+  if (!records::from_value<std::vector<TutorialVideo>>(*listed)) return unexpected(account_error(AccountErrorKind::Response));
+  return listed;
 }
 
 Result<void, lib::AppError> tutorial_open(AccountState& state, platform::Launcher& launcher, std::string_view id) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "account/account_state.h"
 #include "account/community/tutorial_video.h"
 #include "lib/app_error.h"
@@ -13,8 +15,10 @@
 
 namespace parlune::account {
 
-// The public list, as the service sends it; no bearer.
-Result<std::vector<TutorialVideo>, lib::AppError> tutorials_list(AccountState& state);
+// The public list, fetched without a bearer and passed on in the order and form
+// the service sent: every member of every entry, those this program does not
+// read included. Response when an entry's own members are not a TutorialVideo's.
+Result<nlohmann::json, lib::AppError> tutorials_list(AccountState& state);
 
 // Opens the listed tutorial's page on the product's web site.
 Result<void, lib::AppError> tutorial_open(AccountState& state, platform::Launcher& launcher, std::string_view id);

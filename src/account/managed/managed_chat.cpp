@@ -114,7 +114,10 @@ Result<void, ai::ProviderError> answer_request(const ai::ChatRequest& request, c
   std::optional<int> status;
   std::string error_body;
   bool done = false;
-  AnswerLines lines([&](std::string piece) { return sender.send(chunk(std::move(piece)), token).has_value(); });
+  // A send finds room while the consumer drains: once the token fires, no piece goes out.
+  AnswerLines lines([&](std::string piece) {
+    return !token.is_cancelled() && sender.send(chunk(std::move(piece)), token).has_value();
+  });
   net::StreamHandler handler{
       .on_head =
           [&](const net::ResponseHead& head) {

@@ -22,7 +22,7 @@
 #include "db/sessions.h"
 #include "db/stored_json.h"
 #include "interviews/plan_for_session.h"
-#include "knowledge/retrieval.h"
+#include "knowledge/selected_passages.h"
 #include "base/clock.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"

@@ -40,6 +40,29 @@ TEST_F(Tutorials, ListsWithoutABearerUpToTheLargerLimit) {
   EXPECT_TRUE(is_account_error(tutorials_list(*state_).error(), AccountErrorKind::Response));
 }
 
+TEST_F(Tutorials, PassesTheListOnAsTheServiceSentIt) {
+  auto later = tutorial("b1");
+  later["sort_order"] = 0;
+  auto first = tutorial(kTutorialId);
+  first["duration_seconds"] = 95;
+  first["thumbnail"] = {{"w", 320}, {"url", nullptr}};
+  service_.state().tutorials = nlohmann::json::array({first, later});
+  auto list = tutorials_list(*state_);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(*list, service_.state().tutorials);
+
+  // The members this program reads must still be a tutorial's.
+  auto unordered = tutorial(kTutorialId);
+  unordered["sort_order"] = "1";
+  auto untitled = tutorial(kTutorialId);
+  untitled.erase("title_en");
+  for (const auto& sent : {nlohmann::json::array({unordered}), nlohmann::json::array({untitled}),
+                           nlohmann::json::array({"3e2d1c0b"}), nlohmann::json::object()}) {
+    service_.state().tutorials = sent;
+    EXPECT_TRUE(is_account_error(tutorials_list(*state_).error(), AccountErrorKind::Response)) << sent;
+  }
+}
+
 TEST_F(Tutorials, OpensOnlyAListedIdAsTyped) {
   service_.state().tutorials = nlohmann::json::array({tutorial(kTutorialId)});
   const auto before = service_.requests("/v1/tutorials").size();

@@ -1,7 +1,9 @@
 // The settings page's side of "Complete setup": it opens the profile or plan the
 // preflight found lacking, puts the focus on the field to fill, and offers the
 // way back to where the user came from.
+import { ClipboardList } from "lucide-react";
 import { useEffect, useRef } from "react";
+import { StackedBanner } from "../../foundation/controls/notice/StackedBanner";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
 import { editPlan, interviews, loadInterviews, newInterviewPlan } from "../../foundation/stores/interviews";
@@ -88,13 +90,15 @@ export function PreparationBanner() {
     setActiveSettingsTab("workspace");
   };
   return (
-    <div className="notice preparation-banner" role="status">
-      <span>{t("Lengkapi data sebelum memulai sesi.")}</span>
-      {intent.returnToAnalysis ? (
-        <button type="button" onClick={backToAnalysis}>{t("Kembali ke analisis")}</button>
+    <StackedBanner
+      className="preparation-banner"
+      icon={<ClipboardList size={16} aria-hidden="true" />}
+      title={t("Lengkapi data sebelum memulai sesi.")}
+      actions={intent.returnToAnalysis ? (
+        <button type="button" className="button button-secondary" onClick={backToAnalysis}>{t("Kembali ke analisis")}</button>
       ) : (
-        <button type="button" onClick={backToPreparation}>{t("Kembali ke persiapan")}</button>
+        <button type="button" className="button button-secondary" onClick={backToPreparation}>{t("Kembali ke persiapan")}</button>
       )}
-    </div>
+    />
   );
 }

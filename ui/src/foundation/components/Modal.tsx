@@ -2,6 +2,7 @@
 // wraps inside, and Escape calls the close action when it is the topmost layer.
 import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { useEscapeLayer } from "./escape-layers";
+import "./components.css";
 
 const focusable = "button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), a[href]";
 

@@ -1,4 +1,4 @@
-// The banner of the oldest interview reminder that fell due.
+// The banner of the oldest interview reminder that fell due, in the notice stack.
 import { Bell, X } from "lucide-react";
 import { showSettings } from "../client/commands";
 import { scrubbedErrorText } from "../i18n/error-text";
@@ -7,6 +7,7 @@ import { liveSession } from "../stores/live-session";
 import { useStore } from "../store/use-store";
 import { dismissReminder, reminderNotices } from "./reminder-notices";
 import { platformTextIn } from "../platform/platform-words";
+import { StackedBanner } from "../controls/notice/StackedBanner";
 
 export function ReminderBanner() {
   const { locale } = useLocale();
@@ -18,23 +19,26 @@ export function ReminderBanner() {
     showSettings("interviews").catch((error: unknown) => liveSession.setState({ generationError: scrubbedErrorText(error) }));
   };
   return (
-    <div className="reminder-banner">
-      <Bell size={16} aria-hidden="true" />
-      <div className="reminder-copy">
-        <strong>{notice.title}</strong>
-        <span className="reminder-time">{when + undelivered}</span>
-      </div>
-      <button type="button" className="button button-secondary" onClick={openSchedule}>
-        {pick(locale, "Buka jadwal", "Open schedule")}
-      </button>
-      <button
-        type="button"
-        className="button button-quiet reminder-dismiss"
-        aria-label={pick(locale, "Tutup pengingat", "Dismiss reminder")}
-        onClick={() => dismissReminder(notice.planId)}
-      >
-        <X size={16} aria-hidden="true" />
-      </button>
-    </div>
+    <StackedBanner
+      className="reminder-banner"
+      icon={<Bell size={16} aria-hidden="true" />}
+      title={notice.title}
+      detail={<span className="reminder-time">{when + undelivered}</span>}
+      actions={
+        <button type="button" className="button button-secondary" onClick={openSchedule}>
+          {pick(locale, "Buka jadwal", "Open schedule")}
+        </button>
+      }
+      dismiss={
+        <button
+          type="button"
+          className="toast-dismiss"
+          aria-label={pick(locale, "Tutup pengingat", "Dismiss reminder")}
+          onClick={() => dismissReminder(notice.planId)}
+        >
+          <X size={16} aria-hidden="true" />
+        </button>
+      }
+    />
   );
 }

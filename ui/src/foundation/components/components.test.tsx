@@ -31,6 +31,9 @@ describe("reminder notices", () => {
     notices.pushReminder(notice("b", "Second"));
     render(<ReminderBanner />);
     expect(screen.getByText("<b>HR call</b>").tagName).toBe("STRONG");
+    // It stands in the notice stack, out of the page's flow, with one close button.
+    expect(screen.getByRole("status").parentElement?.className).toBe("notice-stack");
+    expect(screen.getAllByRole("button", { name: /dismiss/i })).toHaveLength(1);
     expect(screen.getByText(/Desktop notification not delivered$/)).toBeTruthy();
     bridge.answer("show_settings", () => Promise.reject({ code: "Window", messageId: "error.window", details: "no window" }));
     fireEvent.click(screen.getByRole("button", { name: "Open schedule" }));

@@ -77,6 +77,14 @@ it("drops a × button of the content and recreates a removed stack", () => {
   expect(document.querySelector(".notice-stack .toast-item")).not.toBeNull();
 });
 
+it("closes with the owner's name and tells the owner, so its text is cleared", () => {
+  const onDismiss = vi.fn();
+  render(<Notice role="alert" dismissLabel="Tutup pesan" onDismiss={onDismiss}>Gagal</Notice>);
+  fireEvent.click(screen.getByRole("button", { name: "Tutup pesan" }));
+  expect(onDismiss).toHaveBeenCalledTimes(1);
+  expect(screen.queryByRole("alert")).toBeNull();
+});
+
 it("renders outside text as text", () => {
   render(<Notice role="alert">{'<img src=x onerror="alert(1)">'}</Notice>);
   expect(document.querySelector(".notice-stack img")).toBeNull();

@@ -34,9 +34,13 @@ const icons = { error: CircleAlert, success: CircleCheck, info: Info };
 
 export interface NoticeProps extends HTMLAttributes<HTMLDivElement> {
   children: ReactNode;
+  /** Runs when the user closes the notice, for a notice whose owner keeps its text until then. */
+  onDismiss?: () => void;
+  /** The close button's name, where the notice names it itself. */
+  dismissLabel?: string;
 }
 
-export function Notice({ children, className, role, ...rest }: NoticeProps) {
+export function Notice({ children, className, role, onDismiss, dismissLabel, ...rest }: NoticeProps) {
   const id = useId();
   const key = plainText(children);
   const kind = noticeKind(role, className);
@@ -67,8 +71,11 @@ export function Notice({ children, className, role, ...rest }: NoticeProps) {
       <button
         type="button"
         className="toast-dismiss"
-        aria-label={pick(locale, "Tutup notifikasi", "Dismiss notification")}
-        onClick={() => noticeRegistry.dismiss(key)}
+        aria-label={dismissLabel ?? pick(locale, "Tutup notifikasi", "Dismiss notification")}
+        onClick={() => {
+          noticeRegistry.dismiss(key);
+          onDismiss?.();
+        }}
       >
         <X size={16} aria-hidden="true" />
       </button>

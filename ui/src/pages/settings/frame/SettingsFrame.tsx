@@ -1,6 +1,5 @@
 // The settings page: its boot, the gates before the layout (consent, first-run
 // wizard) and the layout that shows the screen of the selected tab.
-import { X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { useTranslator } from "../../../foundation/dictionary/translator";
@@ -70,11 +69,8 @@ function TabPanel({ tab }: { tab: string }) {
 function ShellError({ text, onDismiss }: { text: string; onDismiss: () => void }) {
   const t = useTranslator();
   return (
-    <Notice role="alert" className="notice notice-error">
+    <Notice role="alert" className="notice notice-error" dismissLabel={t("Tutup pesan")} onDismiss={onDismiss}>
       {text}
-      <button type="button" aria-label={t("Tutup pesan")} onClick={onDismiss}>
-        <X size={14} aria-hidden="true" />
-      </button>
     </Notice>
   );
 }
@@ -85,11 +81,13 @@ function ShareFailure() {
   const failed = useStore(privacy, (s) => s.shareResult?.failed === true);
   if (!failed) return null;
   return (
-    <Notice role="alert" className="notice notice-error">
+    <Notice
+      role="alert"
+      className="notice notice-error"
+      dismissLabel={pick(locale, "Tutup", "Dismiss")}
+      onDismiss={() => privacy.setState({ shareResult: null })}
+    >
       {t("Sesi selesai, tetapi kiriman transkrip belum tersimpan di server. Riwayat di perangkat mengikuti pengaturan penyimpanan.")}
-      <button type="button" aria-label={pick(locale, "Tutup", "Dismiss")} onClick={() => privacy.setState({ shareResult: null })}>
-        <X size={14} aria-hidden="true" />
-      </button>
     </Notice>
   );
 }

@@ -93,7 +93,7 @@ describe("settings frame", () => {
     act(() => bridge.emit("community-share-finished", { sessionId: "s1", saved: false, failed: false }));
     expect(screen.queryByText(notice)).toBeNull();
     act(() => bridge.emit("community-share-finished", { sessionId: "s1", saved: false, failed: true }));
-    fireEvent.click(screen.getByText(notice).querySelector("button")!);
+    fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
     expect(screen.queryByText(notice)).toBeNull();
   });
 

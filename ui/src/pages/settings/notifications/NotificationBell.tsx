@@ -1,5 +1,5 @@
 // The bell in the top bar, its panel, the collector that feeds the inbox, and
-// the banner about an interrupted session.
+// the banner about an interrupted session, in the notice stack.
 import { Bell, CalendarClock, Headset, History, X, ArrowDownToLine } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { listen } from "../../../foundation/client/events";
@@ -16,6 +16,7 @@ import { selectSupportTicket } from "../../../features/support/support-store";
 import { account, editPlan, interviews } from "../../../foundation/stores";
 import { tabOffered } from "../frame/navigation";
 import { usePopover } from "../frame/popover";
+import { StackedBanner } from "../../../foundation/controls/notice/StackedBanner";
 import { openUpdateDialog, updateNotice, updates } from "../../../features/updates/update-store";
 import { collectInterrupted, collectReminders, dismissInterrupted, ownerKey, sessionSelection } from "./notifications";
 
@@ -158,28 +159,33 @@ export function InterruptedBanner() {
   };
 
   return (
-    <div className="interrupted-banner" role="status">
-      <History size={16} aria-hidden="true" />
-      <div>
-        <strong>{t("Sesi terputus")}: {session.title}</strong>
-        <p className="setting-hint">{t("Tinjau teks yang sudah tersimpan. Audio dan jawaban yang belum selesai tidak bisa dipulihkan.")}</p>
-      </div>
-      {tabOffered("history", config) && (
-        <button type="button" className="button button-secondary" onClick={() => {
-          markRead(`recovery:${session.id}`);
-          sessionSelection.setState({ selected: session.id });
-          setActiveSettingsTab("history");
-        }}>{t("Tinjau sesi")}</button>
-      )}
-      {tabOffered("workspace", config) && (
-        <button type="button" className="button button-quiet" onClick={() => {
-          dismiss();
-          setActiveSettingsTab("workspace");
-        }}>{t("Siapkan sesi baru")}</button>
-      )}
-      <button type="button" className="icon-button" aria-label={t("Tutup pemberitahuan sesi")} onClick={dismiss}>
-        <X size={14} aria-hidden="true" />
-      </button>
-    </div>
+    <StackedBanner
+      className="interrupted-banner"
+      icon={<History size={16} aria-hidden="true" />}
+      title={<>{t("Sesi terputus")}: {session.title}</>}
+      detail={<p className="setting-hint">{t("Tinjau teks yang sudah tersimpan. Audio dan jawaban yang belum selesai tidak bisa dipulihkan.")}</p>}
+      actions={
+        <>
+          {tabOffered("history", config) && (
+            <button type="button" className="button button-secondary" onClick={() => {
+              markRead(`recovery:${session.id}`);
+              sessionSelection.setState({ selected: session.id });
+              setActiveSettingsTab("history");
+            }}>{t("Tinjau sesi")}</button>
+          )}
+          {tabOffered("workspace", config) && (
+            <button type="button" className="button button-quiet" onClick={() => {
+              dismiss();
+              setActiveSettingsTab("workspace");
+            }}>{t("Siapkan sesi baru")}</button>
+          )}
+        </>
+      }
+      dismiss={
+        <button type="button" className="toast-dismiss" aria-label={t("Tutup pemberitahuan sesi")} onClick={dismiss}>
+          <X size={16} aria-hidden="true" />
+        </button>
+      }
+    />
   );
 }
