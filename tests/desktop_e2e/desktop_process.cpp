@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -19,8 +20,13 @@ namespace parlune::e2e {
 DesktopProcess::DesktopProcess(std::vector<std::string> environment) {
   error_file_ = std::filesystem::temp_directory_path() / ("mirtoai-stderr-" + std::to_string(getpid()) + "-" +
                                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  // A given entry replaces the inherited one of its name: the program reads the first.
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
   std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const auto replaced = std::ranges::any_of(environment, [&](const std::string& given) { return name_of(given) == name_of(*entry); });
+    if (!replaced) env.emplace_back(*entry);
+  }
   env.insert(env.end(), environment.begin(), environment.end());
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());

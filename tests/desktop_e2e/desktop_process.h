@@ -18,7 +18,7 @@ namespace parlune::e2e {
 
 class DesktopProcess {
  public:
-  // Extra environment entries as "NAME=value".
+  // Extra environment entries as "NAME=value", each replacing an inherited one.
   explicit DesktopProcess(std::vector<std::string> environment = {});
   ~DesktopProcess();
   DesktopProcess(const DesktopProcess&) = delete;

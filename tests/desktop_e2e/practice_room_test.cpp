@@ -1,7 +1,9 @@
 // The practice room in the real desktop program: the window opened as the
 // settings page opens it, four own questions from the bank, the first one
 // spoken into the null sink (by the engine's system voice, or with an OpenAI key
-// by the realtime session), and the recording that follows on the test microphone.
+// by the realtime session), and the recording that follows on the test
+// microphone. Controls are found by their accessible names, as a screen reader
+// finds them, and every wait has a bound.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "accessible_tree.h"
 #include "desktop_process.h"
 #include "support/realtime_peer.h"
 #include "support/temp_dir.h"
@@ -30,21 +33,8 @@ std::string screenshot(const std::string& window, const std::string& name) {
   return path;
 }
 
-// One pixel of the window as ImageMagick writes it, e.g. "srgb(47,94,168)".
-std::string pixel(const std::string& window, int x, int y) {
-  const auto shot = std::filesystem::temp_directory_path() / "practice-pixel.png";
-  if (!run({"import", "-window", window, shot.string()})) return {};
-  return output_of({"convert", shot.string(), "-format", "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]",
-                    "info:"})
-      .value_or("");
-}
-
-const std::string kButtonBlue = "srgb(47,94,168)";
-const std::string kPanel = "srgb(14,14,14)";
-
-bool click(const std::string& window, int x, int y) {
-  return run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
-}
+// A control of the practice window, by its role and accessible name.
+AccessibleTarget control(const std::string& role, const std::string& name) { return {kTitle, role, name}; }
 
 // The loudest 16-bit sample recorded from the sink's monitor while `during` runs.
 int loudest_on_sink(const std::function<void()>& during) {
@@ -67,50 +57,59 @@ int loudest_on_sink(const std::function<void()>& during) {
   return loudest;
 }
 
-// The practice window opened, four own questions stored in the bank and picked,
-// the position typed: the next Return starts the run.
+// The practice window opened, four own questions stored in the bank and
+// picked, the role typed.
 std::string open_with_four_questions(const std::string& prefix) {
   EXPECT_TRUE(wait_until([] { return visible_windows(kTitle).size() == 1; })) << "the practice window never showed";
   if (visible_windows(kTitle).empty()) return {};
   const std::string window = visible_windows(kTitle).front();
-  // The set-up form is painted once its start button is.
-  EXPECT_TRUE(wait_until([&] { return pixel(window, 846, 687) == kButtonBlue; }, 60s)) << "the set-up never painted";
+  EXPECT_TRUE(wait_for_accessible(control("push button", "Start practice"), 60s)) << "the set-up never showed";
   screenshot(window, prefix + "setup.png");
 
-  // The bank's input; each question stored shows one more row under its heading (the newest first).
-  EXPECT_TRUE(click(window, 518, 497));
+  // Each question stored shows its own check box in the bank.
   const std::vector<std::string> questions = {"Tell me about yourself.", "Why this role?", "A hard bug you fixed?",
                                               "Your next step?"};
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    EXPECT_TRUE(run({"xdotool", "type", "--delay", "5", questions[i]}));
+  for (const auto& question : questions) {
+    EXPECT_TRUE(click_accessible(control("entry", "Personal question"))) << "no field for a personal question";
+    EXPECT_TRUE(run({"xdotool", "type", "--delay", "5", question}));
     EXPECT_TRUE(run({"xdotool", "key", "Return"}));
-    const int row = 592 + 45 * static_cast<int>(i);
-    EXPECT_TRUE(wait_until([&] { return pixel(window, 213, row) != kPanel; })) << "question " << i << " not stored";
+    EXPECT_TRUE(wait_for_accessible(control("check box", question))) << question << " not stored";
   }
-  for (int y : {592, 637, 682, 727}) EXPECT_TRUE(click(window, 213, y));
+  for (const auto& question : questions) EXPECT_TRUE(click_accessible(control("check box", question)));
+  EXPECT_TRUE(wait_for_accessible(control("unknown", "Question bank 4 / 4"))) << "the four questions were not picked";
   screenshot(window, prefix + "bank.png");
-  EXPECT_TRUE(click(window, 363, 221));
+  EXPECT_TRUE(click_accessible(control("entry", "Role")));
   EXPECT_TRUE(run({"xdotool", "type", "--delay", "5", "Data Engineer"}));
   return window;
 }
 
 // Starts the run: the question is heard on the null sink, then the microphone
-// opens ("Finish answer" is the blue button).
-void start_and_hear_the_question(const std::string& window) {
+// opens ("Finish answer" is offered).
+void start_and_hear_the_question() {
   const int loudest = loudest_on_sink([&] {
-    ASSERT_TRUE(run({"xdotool", "key", "Return"}));
-    EXPECT_TRUE(wait_until([&] { return pixel(window, 632, 488) == kButtonBlue; }, 30s)) << "no recording followed";
+    ASSERT_TRUE(click_accessible(control("push button", "Start practice")));
+    EXPECT_TRUE(wait_for_accessible(control("push button", "Finish answer"), 60s)) << "no recording followed";
   });
   EXPECT_GT(loudest, 1000) << "the question was not heard on the null sink";
 }
 
 TEST(PracticeRoom, AQuestionIsSpokenAndTheAnswerRecorded) {
   if (std::getenv("PARLUNE_TEST_SINK") == nullptr) GTEST_SKIP() << "no PulseAudio in this headless desktop";
-  DesktopProcess desktop({"PARLUNE_TEST_SHOW_PRACTICE="});
+  DesktopProcess desktop({"PARLUNE_TEST_SHOW_PRACTICE=", "NO_AT_BRIDGE=0"});
   const auto window = open_with_four_questions("practice_");
   ASSERT_FALSE(window.empty());
-  start_and_hear_the_question(window);
+  start_and_hear_the_question();
   screenshot(window, "practice_room_recording.png");
+  // An answer spoken into the microphone; without a key it cannot be
+  // transcribed, and the page says so and where to connect one.
+  test::TempDir files;
+  const auto answer = (files.path() / "answer.wav").string();
+  ASSERT_TRUE(run({"espeak-ng", "-w", answer, "I built Go services at Acme for three years."}));
+  ASSERT_TRUE(run({"paplay", std::string("--device=") + std::getenv("PARLUNE_TEST_MIC_FEED"), answer}));
+  ASSERT_TRUE(click_accessible(control("push button", "Finish answer")));
+  EXPECT_TRUE(wait_for_accessible_text(kTitle, "Connect your AI service API key in AI connection first.", 60s));
+  EXPECT_TRUE(wait_for_accessible(control("entry", "Type your answer"))) << "typing the answer is not offered";
+  screenshot(window, "practice_room_no_key.png");
 }
 
 TEST(PracticeRoom, WithAnOpenAiKeyTheRealtimeVoiceReadsTheQuestion) {
@@ -127,11 +126,11 @@ TEST(PracticeRoom, WithAnOpenAiKeyTheRealtimeVoiceReadsTheQuestion) {
                    "printf sk-desktop | secret-tool store --label=parlune xdg:schema mirtoai-desktop.GenericCredential "
                    "service mirtoai-desktop username openai_api_key"}));
   {
-    DesktopProcess desktop({"PARLUNE_TEST_SHOW_PRACTICE=", "PARLUNE_TEST_OPENAI_REALTIME_ORIGIN=" + realtime.origin(),
+    DesktopProcess desktop({"PARLUNE_TEST_SHOW_PRACTICE=", "NO_AT_BRIDGE=0", "PARLUNE_TEST_OPENAI_REALTIME_ORIGIN=" + realtime.origin(),
                             "PARLUNE_TEST_CA_FILE=" + ca.string()});
     const auto window = open_with_four_questions("practice_realtime_");
     ASSERT_FALSE(window.empty());
-    start_and_hear_the_question(window);
+    start_and_hear_the_question();
     screenshot(window, "practice_realtime_recording.png");
   }
   (void)run({"secret-tool", "clear", "service", "mirtoai-desktop", "username", "openai_api_key"});
@@ -140,8 +139,8 @@ TEST(PracticeRoom, WithAnOpenAiKeyTheRealtimeVoiceReadsTheQuestion) {
   ASSERT_EQ(asked->texts.size(), 2u);
   const auto create = nlohmann::json::parse(asked->texts[1]);
   const std::string instructions = create["response"]["instructions"];
-  // The newest question of the bank comes first.
-  EXPECT_TRUE(instructions.ends_with(R"(Text: "Your next step?")")) << instructions;
+  // The run asks the picked questions in the order they were picked.
+  EXPECT_TRUE(instructions.ends_with(R"(Text: "Tell me about yourself.")")) << instructions;
 }
 
 }  // namespace

@@ -167,6 +167,8 @@ void HostServer::route() {
                [this](const auto& request, auto& response) { add_audio_device(request, response); });
   server_.Delete(R"(/test/audio/(loopback|mic))",
                  [this](const auto& request, auto& response) { remove_audio_device(request, response); });
+  server_.Get(R"(/test/audio/(loopback|mic))",
+              [this](const auto& request, auto& response) { audio_device_played(request, response); });
   server_.Post("/test/local-model", [this](const auto& request, auto& response) { install_local_model(request, response); });
   server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
   server_.Get("/test/windows", [this](const auto&, auto& response) { list_windows(response); });
@@ -348,6 +350,15 @@ void HostServer::remove_audio_device(const httplib::Request& request, httplib::R
     return;
   }
   response.status = 204;
+}
+
+// How many streams heard the device's whole audio: a test knows from it when
+// every sample of an answer has reached the recorder's buffer.
+void HostServer::audio_device_played(const httplib::Request& request, httplib::Response& response) {
+  const auto direction =
+      request.matches[1] == "loopback" ? platform::memory::Direction::Output : platform::memory::Direction::Input;
+  const auto played = app_->memory().audio->finished_playbacks(direction, request.get_param_value("name"));
+  response.set_content(nlohmann::json{{"played", played}}.dump(), kJson);
 }
 
 // Places a model file where the local engine looks for it, and makes the

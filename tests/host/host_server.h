@@ -40,6 +40,7 @@ class HostServer {
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);
   void remove_audio_device(const httplib::Request& request, httplib::Response& response);
+  void audio_device_played(const httplib::Request& request, httplib::Response& response);
   void install_local_model(const httplib::Request& request, httplib::Response& response);
   void queue_prompt_answers(const httplib::Request& request, httplib::Response& response);
   void list_windows(httplib::Response& response);

@@ -14,30 +14,37 @@ Result<ChildRun, std::string> shell(const std::string& script, std::string_view 
 }
 
 TEST(RunChild, EndsEachWayAChildCanEnd) {
-  ChildLimits limits;
-  limits.wall_clock = std::chrono::milliseconds(300);
-  limits.output_bytes = 1 << 16;
+  using std::chrono::milliseconds;
   // More input than a pipe holds, answered as it is written.
   const std::string input(1 << 20, 'a');
+  // A child that ends by itself gets time to spare on a loaded machine; one the
+  // clock must end gets little.
+  const milliseconds spare(60'000);
+  const milliseconds short_limit(300);
   struct Case {
     const char* script;
+    milliseconds wall_clock;
     ChildRun::Ending ending;
     int code;
   } cases[] = {
-      {"wc -c; exit 3", ChildRun::Ending::Exited, 3},
-      {"exec sleep 30", ChildRun::Ending::TimedOut, SIGKILL},
-      {"kill -SEGV $$", ChildRun::Ending::Crashed, SIGSEGV},
+      {"wc -c; exit 3", spare, ChildRun::Ending::Exited, 3},
+      {"exec sleep 30", short_limit, ChildRun::Ending::TimedOut, SIGKILL},
+      {"kill -SEGV $$", spare, ChildRun::Ending::Crashed, SIGSEGV},
       // Output without end, so the child is always running when the limit kills it.
-      {"exec cat /dev/zero", ChildRun::Ending::OutputTooLarge, SIGKILL},
+      {"exec cat /dev/zero", spare, ChildRun::Ending::OutputTooLarge, SIGKILL},
       // Its output closed, the child still runs: the limit holds.
-      {"exec >&-; exec sleep 30", ChildRun::Ending::TimedOut, SIGKILL},
+      {"exec >&-; exec sleep 30", short_limit, ChildRun::Ending::TimedOut, SIGKILL},
   };
+  ChildLimits limits;
+  limits.output_bytes = 1 << 16;
   for (const auto& c : cases) {
+    limits.wall_clock = c.wall_clock;
     const auto run = shell(c.script, input, limits);
     ASSERT_TRUE(run) << run.error();
     EXPECT_EQ(run->ending, c.ending) << c.script;
     EXPECT_EQ(run->code, c.code) << c.script;
   }
+  limits.wall_clock = spare;
   EXPECT_EQ(shell("wc -c", input, limits)->output, "1048576\n");
 }
 

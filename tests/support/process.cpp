@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include <poll.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -84,13 +86,18 @@ int ChildProcess::exit_code() {
   return WEXITSTATUS(status_);
 }
 
-std::optional<std::string> ChildProcess::read_line() {
+std::optional<std::string> ChildProcess::read_line(std::chrono::steady_clock::time_point deadline) {
   char buffer[512];
   for (;;) {
     if (auto newline = pending_.find('\n'); newline != std::string::npos) {
       std::string line = pending_.substr(0, newline);
       pending_.erase(0, newline + 1);
       return line;
+    }
+    if (output_fd_ >= 0 && deadline != std::chrono::steady_clock::time_point::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd ready{output_fd_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
     }
     const ssize_t n = output_fd_ < 0 ? 0 : read(output_fd_, buffer, sizeof buffer);
     if (n <= 0) return std::nullopt;

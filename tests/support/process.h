@@ -1,6 +1,7 @@
 // Running outside programs from tests, directly (no shell).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -33,8 +34,10 @@ class ChildProcess {
   bool wait();
   // The exit status once ended, or -1 when it did not exit normally.
   int exit_code();
-  // The next line of captured output without its newline; none at its end.
-  std::optional<std::string> read_line();
+  // The next line of captured output without its newline; none at its end,
+  // or when no whole line came before the deadline.
+  std::optional<std::string> read_line(
+      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
  private:
   int output_fd_ = -1;

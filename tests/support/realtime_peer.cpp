@@ -34,8 +34,8 @@ RealtimePeer::RealtimePeer(const nlohmann::json& steps, const std::string& host)
   origin_ = "wss://" + host + ":" + std::to_string(ready["listening"].get<int>());
 }
 
-bool RealtimePeer::read_entry() {
-  const auto line = peer_->read_line();
+bool RealtimePeer::read_entry(std::chrono::steady_clock::time_point deadline) {
+  const auto line = peer_->read_line(deadline);
   if (!line) return false;
   const auto entry = nlohmann::json::parse(*line);
   if (entry.contains("path")) {
@@ -60,9 +60,10 @@ bool RealtimePeer::wait_for_texts(std::size_t count) {
   return current_->texts.size() >= count;
 }
 
-std::optional<RealtimeReceived> RealtimePeer::next_connection() {
+std::optional<RealtimeReceived> RealtimePeer::next_connection(std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!current_ || !ended_) {
-    if (!read_entry()) return std::nullopt;
+    if (!read_entry(deadline)) return std::nullopt;
   }
   auto received = std::move(current_);
   current_.reset();

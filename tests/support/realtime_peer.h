@@ -3,6 +3,7 @@
 // its origin, the PEM to trust, and what it received.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,12 +35,13 @@ class RealtimePeer {
   const std::string& ca_pem() const { return certificate_.pem(); }
   // Until the connection has brought `count` text messages; false when it ended first.
   bool wait_for_texts(std::size_t count);
-  // What one connection brought, once it has ended; none when the peer stopped first.
-  std::optional<RealtimeReceived> next_connection();
+  // What one connection brought, once it has ended; none when the peer
+  // stopped first or no connection ended within the limit.
+  std::optional<RealtimeReceived> next_connection(std::chrono::seconds limit = std::chrono::seconds(60));
 
  private:
   // One line of the peer's report into `current_`; false at the end of its output.
-  bool read_entry();
+  bool read_entry(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
   SelfSignedCertificate certificate_;
   TempDir files_;

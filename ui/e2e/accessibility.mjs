@@ -257,7 +257,7 @@ await check("the practice room while a question waits, while recording, and its 
       await answer.click();
       await page.getByRole("button", { name: word(locale, "Finish answer", "Selesai menjawab") }).waitFor();
       found.push(...(await audit(page, `practice recording ${locale}`)));
-      await spoken(page, 15_000);
+      await spoken(page, host, locales.indexOf(locale) + 1);
       await page.getByRole("button", { name: word(locale, "End", "Akhiri"), exact: true }).click();
       await page.getByRole("heading", { name: word(locale, "Review your answers", "Tinjau jawaban Anda") }).waitFor();
       await page.locator("[data-verdict]").first().waitFor();

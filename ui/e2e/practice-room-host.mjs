@@ -108,14 +108,14 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     await heard("I built Go services at Acme.");
     await says({ question: null });
     await ready.click();
-    await spoken(page);
+    await spoken(page, host, 1);
     await page.getByRole("button", { name: "Finish answer" }).click();
     await page.getByText("Question 2 / 4").waitFor();
     // The second answer ends the run.
     await heard("I tuned queries.");
     await says(feedback("indexes"));
     await page.getByRole("button", { name: "Start answering" }).click();
-    await spoken(page);
+    await spoken(page, host, 2);
     await page.getByRole("button", { name: "End", exact: true }).click();
 
     await page.getByRole("heading", { name: "Review your answers" }).waitFor();
@@ -123,6 +123,9 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     assert(await page.locator("[data-verdict='partial']").count() === 1, "the second verdict is missing");
     assert(await page.getByText("What worked").count() === 1, "only a backed strength is shown");
     assert(await page.getByText("Estimated delivery").count() === 2, "no delivery list");
+    // The spoken answer lasts 3.2 s; "I built Go services at Acme." is 6 words in it.
+    const figures = await page.locator(".practice-figures").first().locator("li b").allTextContents();
+    assert(figures[0] === "3 s" && Math.abs(Number(figures[1]) - 112) <= 3 && figures[2] === "0", `figures: ${figures.join("|")}`);
     assert(await page.getByRole("button", { name: "Practice history" }).isDisabled(), "history before saving");
 
     const second = page.getByLabel("Your answer").nth(1);

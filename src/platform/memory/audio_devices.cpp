@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -36,6 +37,7 @@ struct MemoryAudioHost::State {
   std::optional<std::string> default_error;
   std::optional<std::string> build_error;
   std::vector<MemoryStream*> streams;
+  std::map<std::pair<Direction, std::string>, std::size_t> finished_playbacks;
 
   std::optional<std::string>& default_of(Direction direction) {
     return direction == Direction::Input ? default_input : default_output;
@@ -149,6 +151,9 @@ class MemoryStream final : public AudioStream {
         state_->remove_locked(direction_, device_, gone->message);
       }
     }
+    if (stop.stop_requested()) return;
+    std::lock_guard lock(state_->mutex);
+    ++state_->finished_playbacks[{direction_, device_}];
   }
 
   std::shared_ptr<MemoryAudioHost::State> state_;
@@ -288,6 +293,12 @@ std::size_t MemoryAudioHost::open_streams(Direction direction, const std::string
   return static_cast<std::size_t>(
       std::count_if(state_->streams.begin(), state_->streams.end(),
                     [&](MemoryStream* stream) { return stream->on(direction, name); }));
+}
+
+std::size_t MemoryAudioHost::finished_playbacks(Direction direction, const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->finished_playbacks.find({direction, name});
+  return found == state_->finished_playbacks.end() ? 0 : found->second;
 }
 
 namespace {

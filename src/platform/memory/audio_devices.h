@@ -71,6 +71,8 @@ class MemoryAudioHost final : public AudioHost {
   void fail_streams(Direction direction, const std::string& name, const std::string& message);
   // Streams built on the device and not yet destroyed.
   std::size_t open_streams(Direction direction, const std::string& name) const;
+  // Streams on the device that played its whole playback, destroyed ones included.
+  std::size_t finished_playbacks(Direction direction, const std::string& name) const;
 
   Result<AudioDeviceList, AudioDeviceError> input_devices() override;
   Result<AudioDeviceList, AudioDeviceError> output_devices() override;

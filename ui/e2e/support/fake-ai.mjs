@@ -57,12 +57,16 @@ export async function playOnDevice(host, kind, name, wav) {
   if (response.status !== 204) throw new Error(`the ${kind} device was not added: ${response.status}`);
 }
 
-/** The microphone's meter rose with the speech and fell quiet after it: the whole answer is in. */
-export async function spoken(page, timeout = 30_000) {
-  const level = (above) => {
-    const now = Number(document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") ?? 0);
-    return above ? now > 0.2 : now < 0.05;
-  };
-  await page.waitForFunction(level, true, { timeout });
-  await page.waitForFunction(level, false, { timeout });
+/**
+ * The whole answer is in: the scripted microphone `name` has played it to its
+ * end the `times`-th time, and the page's meter has fallen to 0, so the
+ * recorder has read its last sample. (The meter alone dips between words.)
+ */
+export async function spoken(page, host, times, { name = "Headset", timeout = 60_000 } = {}) {
+  const deadline = Date.now() + timeout;
+  while ((await host.control(`GET /test/audio/mic?name=${encodeURIComponent(name)}`)).json?.played !== times) {
+    if (Date.now() > deadline) throw new Error(`the microphone never played the answer a ${times}. time`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  await page.waitForFunction(() => document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") === "0", null, { timeout });
 }
