@@ -6,7 +6,7 @@
 #include "assistant/config_store.h"
 #include "ipc/session_control.h"
 #include "lib/background_work.h"
-#include "os/window.h"
+#include "lib/window_labels.h"
 
 namespace parlune::account {
 
@@ -43,7 +43,7 @@ Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& 
     }
     if (auto cleared = clear_stored_session(data); !cleared) return unexpected(std::move(cleared.error()));
   }
-  if (auto practice = app.desktop().windows.window(os::kPracticeLabel)) {
+  if (auto practice = app.desktop().windows.window(lib::kPracticeLabel)) {
     (void)practice->hide();
     (void)practice->destroy();
   }

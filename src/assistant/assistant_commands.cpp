@@ -4,8 +4,8 @@
 
 #include "assistant/assistant_texts.h"
 #include "assistant/config_store.h"
-#include "assistant/config_validation.h"
 #include "db/settings.h"
+#include "interviews/plan_for_session.h"
 #include "lib/error_conversions.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
@@ -26,8 +26,8 @@ lib::AppError session_active(std::string_view details) {
 
 }  // namespace
 
-Result<void, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions) {
+Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app,
+                                                      const db::DbRepo& db, ipc::AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (sessions.finalizing()) {
     return unexpected(session_active(texts::kSummaryFinishing));
@@ -37,10 +37,12 @@ Result<void, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandl
   if (*active && session_features_differ(*stored, config)) {
     return unexpected(session_active(texts::kOnlyLanguageDuringSession));
   }
-  if (auto valid = validate_assistant_config(config, db); !valid) return valid;
+  if (auto valid = interviews::validate_config_and_plan(config, db); !valid) {
+    return unexpected(std::move(valid.error()));
+  }
   auto written =
       lib::map_storage_result(db::set_setting(db, std::string(kAssistantConfigKey), records::to_json_text(config)));
-  if (!written) return written;
+  if (!written) return unexpected(std::move(written.error()));
 
   // Stored: from here on nothing undoes the save or reports it as failed.
   session::SessionMetrics snapshot;
@@ -53,14 +55,14 @@ Result<void, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandl
     spdlog::warn("Session metrics could not be emitted after the assistant save: {}", emitted.error());
   }
   const auto payload = records::to_ordered_value(config);
-  if (auto sent = sessions.send_holding_sender_lock(session::SessionCommand::UpdateConfig{std::move(config)});
+  if (auto sent = sessions.send_holding_sender_lock(session::SessionCommand::UpdateConfig{config});
       sent && !*sent) {
     spdlog::warn("The ended session did not take the saved assistant configuration: {}", rt::to_text(sent->error()));
   }
   if (auto emitted = app.emit(kAssistantConfigEvent, payload); !emitted) {
     spdlog::warn("assistant-config could not be emitted: {}", emitted.error());
   }
-  return {};
+  return config;
 }
 
 void register_assistant_commands(lib::CommandRegistry& commands) {

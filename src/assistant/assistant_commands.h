@@ -13,14 +13,13 @@
 
 namespace parlune::assistant {
 
-inline constexpr std::string_view kAssistantConfigEvent = "assistant-config";
-
 // Holds active_session_id throughout. While a session runs, only the keys other
 // than the mode, access mode, profile and plan may change. Once the new
 // configuration is stored the save succeeds: a session that cannot take it or
-// an event that cannot be sent is logged and the save goes on.
-Result<void, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions);
+// an event that cannot be sent is logged and the save goes on. Answers the
+// stored configuration.
+Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app,
+                                                      const db::DbRepo& db, ipc::AppSessionState& sessions);
 
 void register_assistant_commands(lib::CommandRegistry& commands);
 

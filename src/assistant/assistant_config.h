@@ -15,6 +15,8 @@
 namespace parlune::assistant {
 
 inline constexpr std::string_view kAssistantConfigKey = "assistant_config";
+// Sent to every page with the configuration whenever a new one is stored.
+inline constexpr std::string_view kAssistantConfigEvent = "assistant-config";
 
 enum class AccessMode { ownKey, managedPreview };
 PARLUNE_ENUM(AccessMode, ownKey, managedPreview)

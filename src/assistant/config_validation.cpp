@@ -2,7 +2,6 @@
 
 #include "assistant/languages.h"
 #include "db/profiles.h"
-#include "interviews/plan_for_session.h"
 #include "knowledge/selected_references.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
@@ -52,10 +51,6 @@ Result<void, lib::AppError> validate_assistant_config(const AssistantConfig& con
   }
   if (auto references = knowledge::load_selected_references(db, config.profileId, config.knowledgeIds); !references) {
     return references;
-  }
-  if (config.interviewPlanId) {
-    auto plan = interviews::load_plan_for_session(db, *config.interviewPlanId, config.profileId);
-    if (!plan) return unexpected(std::move(plan.error()));
   }
   return {};
 }

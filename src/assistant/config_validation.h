@@ -1,7 +1,7 @@
-// The checks an assistant configuration passes before it is stored: names from
+// The assistant's own checks of a configuration before it is stored: names from
 // the tables, glossary terms within their limits, the answer limit and setup
-// version in range, and a profile, references and plan that exist and belong
-// together. Nothing is written.
+// version in range, and a profile and references that exist and belong
+// together. The chosen plan is checked by interviews/. Nothing is written.
 #pragma once
 
 #include <string>
@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kMaxGenerationLimit = 500;
 bool valid_transcription_terms(const std::vector<std::string>& terms);
 
 // The first failed check's error: Validation / "error.preferences_invalid" for
-// the names and ranges, then the profile, the references and the plan.
+// the names and ranges, then the profile and the references.
 Result<void, lib::AppError> validate_assistant_config(const AssistantConfig& config, const db::DbRepo& db);
 
 }  // namespace parlune::assistant

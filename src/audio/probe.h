@@ -10,22 +10,11 @@
 #include <string>
 
 #include "audio/capture_error.h"
+#include "audio/probe_result.h"
 #include "base/result.h"
-#include "records/record.h"
 #include "platform/audio_devices.h"
 
 namespace parlune::audio {
-
-inline constexpr float kProbeDetectedRms = 0.003f;
-
-// The probe's answer and the payload of its "audio-probe" events.
-struct AudioProbeResult {
-  float peakRms = 0.0f;  // largest chunk RMS so far
-  bool detected = false;  // peakRms >= 0.003
-  bool finished = false;
-  std::string device;  // the output device actually opened
-};
-PARLUNE_RECORD(AudioProbeResult, peakRms, detected, finished, device)
 
 struct ProbeTiming {
   std::chrono::milliseconds duration{5000};

@@ -1,12 +1,11 @@
 #include "engines/text_engine.h"
 
-#include "account/account_state.h"
 #include "account/managed/managed_chat.h"
 #include "account/managed/readiness.h"
 #include "ai/groq_clients.h"
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/model_config.h"
-#include "assistant/config_store.h"
+#include "engines/service_route.h"
 #include "db/repo.h"
 #include "lib/error_conversions.h"
 #include "preferences/preferences_store.h"
@@ -15,22 +14,19 @@
 namespace parlune::engines {
 
 Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const rt::CancellationToken& token) {
-  auto db = app.states().find<db::DbRepo>();
-  auto credentials = app.states().find<secrets::ProviderCredentials>();
-  if (!db || !credentials) return unexpected(lib::internal_error());
-  auto config = assistant::load_assistant_config(*db, app);
-  if (!config) return unexpected(std::move(config.error()));
+  auto route = service_route(app);
+  if (!route) return unexpected(std::move(route.error()));
   auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
   if (!models) return unexpected(std::move(models.error()));
 
-  if (config->accessMode == assistant::AccessMode::managedPreview) {
-    auto account = app.states().find<account::AccountState>();
-    if (!account) return unexpected(lib::account_error(lib::ErrorKind::Configuration));
-    auto context = account::check_managed_ready(std::move(account), token);
+  if (auto* managed = std::get_if<ManagedRoute>(&*route)) {
+    auto context = account::check_managed_ready(std::move(managed->account), token);
     if (!context) return unexpected(std::move(context.error()));
     return TextEngine{std::make_shared<account::ManagedChatProvider>(std::move(*context)), models->llm.primary};
   }
 
+  auto db = app.states().find<db::DbRepo>();
+  const auto credentials = std::get<OwnKeyRoute>(*route).credentials;
   auto preferences = preferences::load_app_preferences(*db);
   if (!preferences) return unexpected(std::move(preferences.error()));
   const bool use_groq = preferences->answerProvider == secrets::ProviderId::groq;

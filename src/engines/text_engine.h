@@ -21,10 +21,10 @@ struct TextEngine {
   std::string model;
 };
 
-// The stored assistant configuration's access mode decides. Own key: the
-// preferences' answer provider picks the client (Groq with its one model, or
-// OpenAI with the primary and fallback models), which reads its key from the
-// registered credentials at every request. Managed: the readiness check of the
+// The stored assistant configuration's access mode decides (service_route).
+// Own key: the preferences' answer provider picks the client (Groq with its one
+// model, or OpenAI with the primary and fallback models), which reads its key
+// from the registered credentials at every request. Managed: the readiness check of the
 // registered account (its error is the result; no account state registered
 // gives Configuration, what an unconfigured account gives) and the service's
 // chat client with the primary model. The token reaches the readiness check.

@@ -28,7 +28,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "base/result.h"
-#include "os/hotkey_map.h"
+#include "os/hotkey_binding.h"
 #include "os/overlay_dock_record.h"
 #include "os/window_mode.h"
 #include "rt/cancellation_token.h"

@@ -8,6 +8,7 @@
 #include "job_analysis/analysis_work.h"
 #include "lib/core_texts.h"
 #include "lib/error_conversions.h"
+#include "lib/window_labels.h"
 #include "base/clock.h"
 #include "base/unicode_text.h"
 #include "ipc/ipc_texts.h"
@@ -115,11 +116,11 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
                                                                  lib::AppHandle& app, profile::CvFileGrant& grant,
                                                                  profile::CvImports& imports) {
   const auto forbidden = [] { return lib::plain_error(lib::ErrorKind::Forbidden, "error.permission_denied"); };
-  if (window.label != os::kOverlayLabel && window.label != os::kSettingsLabel) return unexpected(forbidden());
+  if (window.label != lib::kOverlayLabel && window.label != lib::kSettingsLabel) return unexpected(forbidden());
   if (source_path) {
     // Only the file just dropped on the settings window, once.
     const std::filesystem::path path(*source_path);
-    if (window.label != os::kSettingsLabel || !path.is_absolute() || !profile::take_granted_file(grant, path)) {
+    if (window.label != lib::kSettingsLabel || !path.is_absolute() || !profile::take_granted_file(grant, path)) {
       return unexpected(forbidden());
     }
   }

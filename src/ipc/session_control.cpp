@@ -152,25 +152,22 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   return admission;
 }
 
-// Steps 21 and 22: the plan's company and the session context.
-Result<void, lib::AppError> save_context(const std::string& session_id, const assistant::AssistantConfig& config,
-                                         const db::DbRepo& db) {
-  std::optional<std::string> company_id;
-  std::string company_name;
+// Steps 21 and 22: the plan's company and the session context. Answers the
+// plan read, which the runtime takes on.
+Result<std::optional<interviews::SessionPlan>, lib::AppError> save_context(const std::string& session_id,
+                                                                           const assistant::AssistantConfig& config,
+                                                                           const db::DbRepo& db) {
+  std::optional<interviews::SessionPlan> plan;
   if (config.interviewPlanId) {
-    auto plan = interviews::load_plan_for_session(db, *config.interviewPlanId, config.profileId);
-    if (!plan) return unexpected(std::move(plan.error()));
-    if (plan->companyId) {
-      company_id = plan->companyId;
-      auto company = db::get_company(db, *plan->companyId);
-      if (!company) return unexpected(lib::map_storage_error(std::move(company.error())));
-      if (*company) company_name = (*company)->name;
-    }
+    auto loaded = interviews::load_session_plan(db, *config.interviewPlanId, config.profileId);
+    if (!loaded) return unexpected(std::move(loaded.error()));
+    plan = std::move(*loaded);
   }
-  auto saved = db::save_session_context(db, session_id, records::to_json_text(config.mode), std::move(company_id),
-                                        std::move(company_name), records::to_json_text(config));
+  auto saved = db::save_session_context(db, session_id, records::to_json_text(config.mode),
+                                        plan ? plan->plan.companyId : std::nullopt,
+                                        plan ? plan->company_name : std::string(), records::to_json_text(config));
   if (!saved) return unexpected(lib::map_storage_error(std::move(saved.error())));
-  return {};
+  return plan;
 }
 
 // A stored period outside the choices (a hand-edited 0 would delete every
@@ -249,9 +246,8 @@ Result<std::string, lib::AppError> start_session(const std::string& profile_id, 
     }
     return error;
   };
-  if (auto saved = save_context(session_id, admission.config, *db); !saved) {
-    return unexpected(remove_row(std::move(saved.error())));
-  }
+  auto plan = save_context(session_id, admission.config, *db);
+  if (!plan) return unexpected(remove_row(std::move(plan.error())));
   auto target = state.event_handle();
   if (!target) return unexpected(remove_row(lib::internal_error()));
   (void)session::emit_copilot_event(*target, session::events::SessionStateChanged{session::SessionState::arming});
@@ -261,6 +257,8 @@ Result<std::string, lib::AppError> start_session(const std::string& profile_id, 
                                        admission.profile,
                                        session_id,
                                        admission.preferences,
+                                       std::move(admission.config),
+                                       std::move(*plan),
                                        state.capture_paused,
                                        state.status,
                                        admission.managed,

@@ -5,6 +5,7 @@
 
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
+#include "lib/window_labels.h"
 #include "base/uuid.h"
 #include "net/url.h"
 #include "os/hotkeys.h"
@@ -61,7 +62,7 @@ Result<void, lib::AppError> show_practice_command(const platform::CallingWindow&
 
 platform::WindowSpec practice_window_spec(const std::optional<std::string>& plan_id) {
   platform::WindowSpec spec;
-  spec.label = os::kPracticeLabel;
+  spec.label = lib::kPracticeLabel;
   // The id travels percent-encoded: its braced and URN forms hold "{", "}" and ":".
   spec.url = plan_id ? "practice.html?plan=" + net::percent_encode(*plan_id) : "practice.html";
   spec.title = texts::kPracticeWindowTitle;
@@ -96,7 +97,7 @@ Result<void, lib::AppError> show_overlay(lib::AppHandle& app, AppSessionState& s
 }
 
 Result<void, lib::AppError> show_settings(lib::AppHandle& app, std::optional<os::SettingsPage> page) {
-  auto settings = app.desktop().windows.window(os::kSettingsLabel);
+  auto settings = app.desktop().windows.window(lib::kSettingsLabel);
   if (!settings) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   if (page) {
     if (!app.emit(kSettingsPageEvent, lib::event_payload(*page))) return unexpected(lib::internal_error());
@@ -107,10 +108,10 @@ Result<void, lib::AppError> show_settings(lib::AppHandle& app, std::optional<os:
 
 Result<void, lib::AppError> show_practice(const std::string& caller, lib::AppHandle& app,
                                           const std::optional<std::string>& plan_id) {
-  if (caller != os::kSettingsLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
+  if (caller != lib::kSettingsLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   const auto usable_plan = plan_id && base::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
   auto& windows = app.desktop().windows;
-  auto practice = windows.window(os::kPracticeLabel);
+  auto practice = windows.window(lib::kPracticeLabel);
   if (practice && usable_plan) return unexpected(lib::practice_error("roomOpen"));
   if (!practice) {
     auto created = windows.create_window(practice_window_spec(usable_plan));

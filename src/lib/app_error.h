@@ -18,37 +18,31 @@ namespace parlune::lib {
 
 // The closed set of kinds the core produces; each is written as its own name.
 // The account kinds are among them: an account failure's kind is its reason.
-enum class ErrorKind : std::uint8_t {
-    Internal, Validation, Research, Browser, Denied, Window, WindowMissing, MonitorMissing, LocalModel,
-    UnsupportedCpu, ModelMissing, NoAudioNeeded, EmptyResponse, ResponseTooLong, Timeout, SessionActive,
-    NoActiveSession, NoApiKey, Pipeline, Backlog, Cancelled, ShuttingDown, ConsentRequired, Forbidden, Busy,
-    Throttled, NoVisionKey, Inconclusive, UnsupportedOs, CaptureFailed, PartialWipe, Practice, VoiceFollow,
-    JobAnalysis, Conflict, AudioDeviceError, AudioInit, AudioProbe, AudioProbeBusy, Unsupported,
-    PreferencesInvalid, Keyring, CredentialDialog, EmptyKey, InvalidHeader, Unauthorized, RateLimited,
-    ModelUnavailable, Network, BadResponse, Storage, Database, NotFound, NotSaved, OverBudget, ExportFailed,
-    ParseFailed, UnsupportedType, TooLarge, ResumeNoText, Response, Configuration, NotConfigured, Unavailable,
-    Blocked, Rejected, SignedOut, AlreadySignedIn, PolicyRequired, Email, Code, CodeExpired, Google,
-    GoogleSetup, GoogleCancelled, GoogleTimeout, SupportChanged, SupportMissing, SupportClosed, SupportLimit,
-    ShareTooLarge, SocialLink, SocialBrowser, ManagedUnavailable,
-};
+// One list gives both the enumerators and their words (there are more kinds
+// than the record macros can describe).
+#define PARLUNE_ERROR_KINDS(X)                                                                                  \
+  X(Internal) X(Validation) X(Research) X(Browser) X(Denied) X(Window) X(WindowMissing) X(MonitorMissing)       \
+  X(LocalModel) X(UnsupportedCpu) X(ModelMissing) X(NoAudioNeeded) X(EmptyResponse) X(ResponseTooLong)         \
+  X(Timeout) X(SessionActive) X(NoActiveSession) X(NoApiKey) X(Pipeline) X(Backlog) X(Cancelled)                \
+  X(ShuttingDown) X(ConsentRequired) X(Forbidden) X(Busy) X(Throttled) X(NoVisionKey) X(Inconclusive)           \
+  X(UnsupportedOs) X(CaptureFailed) X(PartialWipe) X(Practice) X(VoiceFollow) X(JobAnalysis) X(Conflict)        \
+  X(AudioDeviceError) X(AudioInit) X(AudioProbe) X(AudioProbeBusy) X(Unsupported) X(PreferencesInvalid)         \
+  X(Keyring) X(CredentialDialog) X(EmptyKey) X(InvalidHeader) X(Unauthorized) X(RateLimited)                    \
+  X(ModelUnavailable) X(Network) X(BadResponse) X(Storage) X(Database) X(NotFound) X(NotSaved) X(OverBudget)    \
+  X(ExportFailed) X(ParseFailed) X(UnsupportedType) X(TooLarge) X(ResumeNoText) X(Response) X(Configuration)    \
+  X(NotConfigured) X(Unavailable) X(Blocked) X(Rejected) X(SignedOut) X(AlreadySignedIn) X(PolicyRequired)      \
+  X(Email) X(Code) X(CodeExpired) X(Google) X(GoogleSetup) X(GoogleCancelled) X(GoogleTimeout)                  \
+  X(SupportChanged) X(SupportMissing) X(SupportClosed) X(SupportLimit) X(ShareTooLarge) X(SocialLink)           \
+  X(SocialBrowser) X(ManagedUnavailable)
 
-inline constexpr std::array<std::string_view, 84> kErrorKindWords = {
-    "Internal", "Validation", "Research", "Browser", "Denied", "Window", "WindowMissing", "MonitorMissing",
-    "LocalModel", "UnsupportedCpu", "ModelMissing", "NoAudioNeeded", "EmptyResponse", "ResponseTooLong",
-    "Timeout", "SessionActive", "NoActiveSession", "NoApiKey", "Pipeline", "Backlog", "Cancelled",
-    "ShuttingDown", "ConsentRequired", "Forbidden", "Busy", "Throttled", "NoVisionKey", "Inconclusive",
-    "UnsupportedOs", "CaptureFailed", "PartialWipe", "Practice", "VoiceFollow", "JobAnalysis", "Conflict",
-    "AudioDeviceError", "AudioInit", "AudioProbe", "AudioProbeBusy", "Unsupported", "PreferencesInvalid",
-    "Keyring", "CredentialDialog", "EmptyKey", "InvalidHeader", "Unauthorized", "RateLimited",
-    "ModelUnavailable", "Network", "BadResponse", "Storage", "Database", "NotFound", "NotSaved", "OverBudget",
-    "ExportFailed", "ParseFailed", "UnsupportedType", "TooLarge", "ResumeNoText", "Response", "Configuration",
-    "NotConfigured", "Unavailable", "Blocked", "Rejected", "SignedOut", "AlreadySignedIn", "PolicyRequired",
-    "Email", "Code", "CodeExpired", "Google", "GoogleSetup", "GoogleCancelled", "GoogleTimeout",
-    "SupportChanged", "SupportMissing", "SupportClosed", "SupportLimit", "ShareTooLarge", "SocialLink",
-    "SocialBrowser", "ManagedUnavailable",
-};
+#define PARLUNE_ERROR_KIND_ENUMERATOR(name) name,
+enum class ErrorKind : std::uint8_t { PARLUNE_ERROR_KINDS(PARLUNE_ERROR_KIND_ENUMERATOR) };
+#undef PARLUNE_ERROR_KIND_ENUMERATOR
 
-static_assert(kErrorKindWords.size() == static_cast<std::size_t>(ErrorKind::ManagedUnavailable) + 1);
+#define PARLUNE_ERROR_KIND_WORD(name) std::string_view(#name),
+inline constexpr std::array kErrorKindWords = {PARLUNE_ERROR_KINDS(PARLUNE_ERROR_KIND_WORD)};
+#undef PARLUNE_ERROR_KIND_WORD
+#undef PARLUNE_ERROR_KINDS
 
 // The word written as `code`.
 constexpr std::string_view kind_word(ErrorKind kind) { return kErrorKindWords[static_cast<std::size_t>(kind)]; }

@@ -5,7 +5,7 @@
 #include "audio/device_commands.h"
 #include "guide/guide_commands.h"
 #include "history_ai/history_ai_commands.h"
-#include "ipc/data_wipe.h"
+#include "ipc/data_wipe_commands.h"
 #include "ipc/history_commands.h"
 #include "ipc/session_commands.h"
 #include "interviews/interview_commands.h"

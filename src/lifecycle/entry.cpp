@@ -6,6 +6,7 @@
 
 #include "base/stack_thread.h"
 #include "lib/dispatcher.h"
+#include "lib/window_labels.h"
 #include "lifecycle/commands.h"
 #include "lifecycle/desktop_app.h"
 #include "lifecycle/main_window.h"
@@ -37,7 +38,7 @@ void second_launch_task(lib::AppHandle& app) {
   auto state = app.states().find<ipc::AppSessionState>();
   if (!state) return;
   (void)os::dock_overlay(app, *state, false);
-  auto overlay = app.desktop().windows.window(os::kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return;
   bool shown = false;
   {

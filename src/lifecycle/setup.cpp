@@ -21,6 +21,7 @@
 #include "lib/background_work.h"
 #include "lib/core_texts.h"
 #include "lib/interface_language.h"
+#include "lib/window_labels.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/installation.h"
 #include "lifecycle/lifecycle_texts.h"
@@ -96,7 +97,7 @@ Step create_windows(lib::AppHandle& app, const lib::AppConfig& config) {
 }
 
 Step overlay_input_style(lib::AppHandle& app) {
-  auto overlay = app.desktop().windows.window(os::kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return {};
   if (auto status = overlay->set_ignore_cursor_events(false); !status) return status;
   return os::set_overlay_no_activate(*overlay, false);
@@ -124,7 +125,7 @@ Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessi
 }
 
 void show_settings_window(lib::AppHandle& app) {
-  auto settings = app.desktop().windows.window(os::kSettingsLabel);
+  auto settings = app.desktop().windows.window(lib::kSettingsLabel);
   if (!settings) return;
   (void)settings->maximize();
   os::show_window_protected(app, *settings);
@@ -231,7 +232,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   // Outside checks open the practice room as the settings page would.
   if (const char* plan = std::getenv("PARLUNE_TEST_SHOW_PRACTICE")) {
     const std::optional<std::string> plan_id = *plan == '\0' ? std::nullopt : std::optional<std::string>(plan);
-    if (auto shown = ipc::show_practice(os::kSettingsLabel, app, plan_id); !shown) {
+    if (auto shown = ipc::show_practice(lib::kSettingsLabel, app, plan_id); !shown) {
       return unexpected(lib::app_error_text(shown.error()));
     }
   }

@@ -10,6 +10,7 @@
 #include "ipc/session_control.h"
 #include "lib/background_work.h"
 #include "lib/command_registry.h"
+#include "lib/window_labels.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
 #include "profile/import_cv/cv_imports.h"
@@ -69,7 +70,7 @@ bool close_guard_holds(lib::AppHandle& app) {
   if (!guard || !guard->unsaved.load()) return false;
   bool expected = false;
   if (!guard->reviewing.compare_exchange_strong(expected, true)) return true;
-  auto settings = app.desktop().windows.window(os::kSettingsLabel);
+  auto settings = app.desktop().windows.window(lib::kSettingsLabel);
   if (!settings) {
     guard->reviewing.store(false);
     return true;
@@ -115,7 +116,7 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
 
 Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
                                                   CloseGuard& guard) {
-  if (window.label != os::kSettingsLabel) {
+  if (window.label != lib::kSettingsLabel) {
     return unexpected(lib::plain_error(lib::ErrorKind::Forbidden, "error.permission_denied"));
   }
   const bool was_reviewing = guard.reviewing.exchange(false);

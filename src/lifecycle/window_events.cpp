@@ -6,6 +6,7 @@
 #include "lifecycle/shutdown.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
+#include "lib/window_labels.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -24,25 +25,25 @@ platform::CloseDecision on_window_event(lib::AppHandle& app, platform::Window& w
                                         const platform::WindowEvent& event) {
   auto& windows = app.desktop().windows;
   const std::string label = window.label();
-  if (label == os::kSettingsLabel && event.kind == Kind::FileDrop) {
+  if (label == lib::kSettingsLabel && event.kind == Kind::FileDrop) {
     if (auto grant = app.states().find<profile::CvFileGrant>()) profile::grant_dropped_file(*grant, event.paths);
     return platform::CloseDecision::Allow;
   }
   // No practice work outlives its window, whatever the close rules decide.
-  if (label == os::kPracticeLabel && (event.kind == Kind::CloseRequested || event.kind == Kind::Destroyed)) {
+  if (label == lib::kPracticeLabel && (event.kind == Kind::CloseRequested || event.kind == Kind::Destroyed)) {
     if (auto work = app.states().find<practice::PracticeWork>()) practice::stop_practice(*work);
   }
   if (event.kind != Kind::CloseRequested) return platform::CloseDecision::Allow;
 
-  if (label == os::kPracticeLabel) {
+  if (label == lib::kPracticeLabel) {
     for (const auto& other : windows.windows()) {
-      if (other->label() != os::kPracticeLabel && visible(other.get())) return platform::CloseDecision::Allow;
+      if (other->label() != lib::kPracticeLabel && visible(other.get())) return platform::CloseDecision::Allow;
     }
   }
 
-  const bool overlay_visible = visible(windows.window(os::kOverlayLabel).get());
-  const bool practice_visible = visible(windows.window(os::kPracticeLabel).get());
-  if (label == os::kSettingsLabel && (overlay_visible || practice_visible)) {
+  const bool overlay_visible = visible(windows.window(lib::kOverlayLabel).get());
+  const bool practice_visible = visible(windows.window(lib::kPracticeLabel).get());
+  if (label == lib::kSettingsLabel && (overlay_visible || practice_visible)) {
     auto hidden = window.hide();
     if (hidden) hidden = window.set_skip_taskbar(true);
     if (!hidden) spdlog::warn("Could not hide the main window error={}", hidden.error());

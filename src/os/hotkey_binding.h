@@ -1,7 +1,9 @@
 // One global shortcut: the action, the combination now bound and the factory
-// combination. The list is kept under the settings key hotkey_bindings.
+// combination, and the live map of them all. The list is kept under the settings
+// key hotkey_bindings.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "records/record.h"
@@ -39,5 +41,8 @@ struct HotkeyBinding {
   bool operator==(const HotkeyBinding&) const = default;
 };
 PARLUNE_RECORD(HotkeyBinding, action, combo, defaultCombo)
+
+// The live shortcut bindings: every hotkey action with its combination text.
+using HotkeyMap = std::map<HotkeyAction, std::string>;
 
 }  // namespace parlune::os

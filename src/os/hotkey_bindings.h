@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "os/hotkey_binding.h"
-#include "os/hotkey_map.h"
 
 namespace parlune::os {
 

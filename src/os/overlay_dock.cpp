@@ -6,6 +6,7 @@
 
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
+#include "lib/window_labels.h"
 #include "os/ui_job.h"
 #include "os/window.h"
 #include "teleprompter_voice/voice_follow_work.h"
@@ -84,7 +85,7 @@ Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::A
   if (docked) teleprompter_voice::stop_all_voice_follow(app);
   auto dock = state.overlay_dock.lock();
   if (dock->docked == docked) return OverlayDockState{dock->docked, dock->left_edge};
-  auto overlay = app.desktop().windows.window(kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.window"));
 
   if (docked) {
@@ -135,7 +136,7 @@ Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::A
 
 Result<WindowMode, lib::AppError> reset_overlay_layout(lib::AppHandle& app, ipc::AppSessionState& state) {
   if (auto undocked = dock_overlay(app, state, false); !undocked) return unexpected(undocked.error());
-  auto overlay = app.desktop().windows.window(kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   auto primary = app.desktop().windows.primary_monitor();
   if (!primary) return unexpected(lib::window_error(primary.error()));

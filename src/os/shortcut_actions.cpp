@@ -10,6 +10,7 @@
 #include "db/settings.h"
 #include "json/writer.h"
 #include "lib/error_conversions.h"
+#include "lib/window_labels.h"
 #include "os/hotkeys.h"
 #include "os/overlay_dock.h"
 #include "os/shortcuts.h"
@@ -106,7 +107,7 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
   if (!state) return;
   const auto action = bound_action(*state, shortcut);
   if (!action) return;
-  auto overlay = app.desktop().windows.window(kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return;
   const bool pressed = event == platform::ShortcutState::Pressed;
   std::optional<session::UiActionKind> page_action;
@@ -169,7 +170,7 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
 void handle_global_shortcut(lib::AppHandle& app, OverlayToggle toggle) {
   auto state = app.states().find<ipc::AppSessionState>();
   if (!state) return;
-  auto overlay = app.desktop().windows.window(kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return;
   bool toggled = false;
   if (toggle == OverlayToggle::Visibility) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/error_conversions.h"
+#include "lib/window_labels.h"
 #include "os/overlay_dock.h"
 #include "os/version.h"
 #include "os/window.h"
@@ -180,7 +181,7 @@ Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandl
   if (windows_version(app.desktop().os_version).build <= 19040) {
     return unexpected(lib::plain_error(lib::ErrorKind::UnsupportedOs, "error.OsUnsupported"));
   }
-  auto overlay = app.desktop().windows.window(kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   auto visible = overlay->is_visible();
   if (!visible) return unexpected(lib::plain_error(lib::ErrorKind::Window, "error.internal"));
@@ -221,7 +222,7 @@ Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandl
 }
 
 Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state) {
-  if (caller != kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
+  if (caller != lib::kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   state.pattern_ready.notify_all();
   return {};
 }

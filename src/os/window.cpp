@@ -11,6 +11,7 @@
 #include "json/writer.h"
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
+#include "lib/window_labels.h"
 #include "os/os_texts.h"
 #include "os/ui_job.h"
 #include "session/events/session_alerts.h"
@@ -20,8 +21,8 @@ namespace parlune::os {
 namespace {
 
 bool wanted_protection(const std::string& label) {
-  if (label == kSettingsLabel) return main_window_stealth_flag().load();
-  if (label == kOverlayLabel) return overlay_stealth_flag().load();
+  if (label == lib::kSettingsLabel) return main_window_stealth_flag().load();
+  if (label == lib::kOverlayLabel) return overlay_stealth_flag().load();
   return false;
 }
 
@@ -183,13 +184,13 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
   bool opacity_applied = false;
   {
     auto mode = state.window_mode.lock();
-    auto overlay = windows.window(kOverlayLabel);
+    auto overlay = windows.window(lib::kOverlayLabel);
     if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
 
     if (change.stealth) {
       std::vector<std::shared_ptr<platform::Window>> overlays;
       for (auto& window : windows.windows()) {
-        if (window->label() == kOverlayLabel) overlays.push_back(window);
+        if (window->label() == lib::kOverlayLabel) overlays.push_back(window);
       }
       if (overlays.empty()) return unexpected(lib::window_error(texts::kNoAppWindow));
       const bool wanted = *change.stealth;
@@ -254,7 +255,7 @@ Result<WindowMode, lib::AppError> get_window_mode(lib::AppHandle& app, ipc::AppS
   auto query = rt::run_blocking([&app]() -> Result<std::optional<bool>, std::string> {
     std::optional<bool> protected_now;
     for (auto& window : app.desktop().windows.windows()) {
-      if (window->label() != kOverlayLabel) continue;
+      if (window->label() != lib::kOverlayLabel) continue;
       auto visible = window->is_visible();
       if (!visible) return unexpected(visible.error());
       if (!*visible) continue;
@@ -271,9 +272,9 @@ Result<WindowMode, lib::AppError> get_window_mode(lib::AppHandle& app, ipc::AppS
 
 Result<bool, lib::AppError> main_window_privacy(const std::string& caller, lib::AppHandle& app,
                                                 std::optional<bool> enabled) {
-  if (caller != kSettingsLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
+  if (caller != lib::kSettingsLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   auto& windows = app.desktop().windows;
-  auto settings = windows.window(kSettingsLabel);
+  auto settings = windows.window(lib::kSettingsLabel);
   if (!settings) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));
   if (enabled.value_or(false) && !windows.can_exclude_from_capture()) return unexpected(no_capture_protection());
 

@@ -11,6 +11,7 @@
 
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
+#include "lib/window_labels.h"
 #include "base/result.h"
 #include "os/window_mode.h"
 #include "platform/window_host.h"
@@ -19,10 +20,6 @@
 namespace parlune::os {
 
 using Status = Result<void, std::string>;
-
-inline constexpr const char* kOverlayLabel = "overlay";
-inline constexpr const char* kSettingsLabel = "settings";
-inline constexpr const char* kPracticeLabel = "practice";
 
 // The settings keys of the window mode that outlives a restart.
 inline constexpr std::string_view kWindowStealthKey = "window_stealth";

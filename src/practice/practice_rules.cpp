@@ -1,12 +1,12 @@
 #include "practice/practice_rules.h"
 
 #include "base/unicode_text.h"
-#include "os/window.h"
+#include "lib/window_labels.h"
 
 namespace parlune::practice {
 
 Result<void, lib::AppError> ensure_practice_window(std::string_view caller) {
-  if (caller != os::kPracticeLabel) return unexpected(lib::practice_error("unavailable"));
+  if (caller != lib::kPracticeLabel) return unexpected(lib::practice_error("unavailable"));
   return {};
 }
 

@@ -5,10 +5,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "assistant/assistant_commands.h"
 #include "assistant/config_store.h"
-#include "assistant/config_validation.h"
 #include "db/productivity/presets.h"
+#include "interviews/plan_for_session.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
@@ -31,14 +30,16 @@ bool valid_preset_fields(std::string_view id, std::string_view name) {
   return base::is_uuid_text(id) && !base::is_blank(name) && name.size() <= kMaxPresetNameBytes;
 }
 
-Result<void, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
-                                        const db::DbRepo& db, ipc::AppSessionState& sessions) {
+Result<SessionPreset, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
+                                                 const db::DbRepo& db, ipc::AppSessionState& sessions) {
   if (!valid_preset_fields(id, name)) return unexpected(lib::refusal(texts::kNameInvalid));
   const std::lock_guard settings(sessions.preferences_lock);
   const auto active = sessions.active_session_id.lock();
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
-  if (auto valid = assistant::validate_assistant_config(*config, db); !valid) return valid;
+  if (auto valid = interviews::validate_config_and_plan(*config, db); !valid) {
+    return unexpected(std::move(valid.error()));
+  }
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));
 
@@ -50,9 +51,9 @@ Result<void, lib::AppError> preset_save(const std::string& id, const std::string
                              preferences->answerProvider,
                              preferences->localWhisperModel};
   auto saved = lib::map_storage_result(db::save_preset(db, id, std::move(owner), records::to_json_text(preset)));
-  if (!saved) return saved;
+  if (!saved) return unexpected(std::move(saved.error()));
   announce(app, kPresetsChangedEvent, nullptr);
-  return {};
+  return preset;
 }
 
 Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
@@ -72,7 +73,7 @@ Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& 
   assistant::AssistantConfig config = preset->config;
   config.accessMode = current->accessMode;
   config.setupVersion = current->setupVersion;
-  if (auto valid = assistant::validate_assistant_config(config, db); !valid) return valid;
+  if (auto valid = interviews::validate_config_and_plan(config, db); !valid) return valid;
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));
 

@@ -23,9 +23,10 @@ inline constexpr std::string_view kPresetsChangedEvent = "presets-changed";
 // The id must read as a UUID; the name, as sent, must be 1 to 160 bytes and not blank.
 bool valid_preset_fields(std::string_view id, std::string_view name);
 
-// Snapshots the current configuration and engines under the trimmed name.
-Result<void, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
-                                        const db::DbRepo& db, ipc::AppSessionState& sessions);
+// Snapshots the current configuration and engines under the trimmed name, and
+// answers the stored preset.
+Result<SessionPreset, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
+                                                 const db::DbRepo& db, ipc::AppSessionState& sessions);
 
 // Makes the preset's configuration the current one, keeping the current access
 // mode and setup version; refused while a session runs or finalizes.

@@ -6,6 +6,5 @@ namespace parlune::presets::texts {
 inline constexpr const char* kNameInvalid = "Isi nama preset maksimal 160 byte.";
 inline constexpr const char* kSessionRunning = "Akhiri sesi sebelum menerapkan preset.";
 inline constexpr const char* kPresetMissing = "Preset tidak ditemukan.";
-inline constexpr const char* kPresetInvalid = "Preset tidak valid.";
 
 }  // namespace parlune::presets::texts

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "assistant/config_store.h"
+#include "engines/service_route.h"
 #include "interviews/record_checks.h"
 #include "lib/background_work.h"
 #include "lib/error_conversions.h"
@@ -28,35 +28,33 @@ struct RunningRelease {
 
 }  // namespace
 
-ReportResult company_research(const interviews::CompanyProfile& company, lib::AppHandle& app, const db::DbRepo& db,
+ReportResult company_research(const interviews::CompanyProfile& company, lib::AppHandle& app,
                               ipc::AppSessionState& sessions, const std::shared_ptr<ResearchState>& state) {
   if (auto valid = interviews::validate_company(company); !valid) return unexpected(std::move(valid.error()));
   const rt::CancellationToken token;
-  assistant::AccessMode access{};
+  engines::ServiceRoute route;
   {
     const auto sender = sessions.command_sender.lock();
     if (*sender) return unexpected(research_error(texts::kSessionRunning));
-    auto config = assistant::load_assistant_config(db, app);
-    if (!config) return unexpected(std::move(config.error()));
-    access = config->accessMode;
+    auto found = engines::service_route(app);
+    if (!found) return unexpected(std::move(found.error()));
+    route = std::move(*found);
     auto running = state->running.lock();
     if (*running) return unexpected(research_error(texts::kAnotherRunning));
     *running = token;
   }
   const RunningRelease release{*state, lib::enter_app_work(app, lib::WorkKind::companyResearch, token)};
 
-  auto credentials = app.states().find<secrets::ProviderCredentials>();
-  auto account = app.states().find<account::AccountState>();
-  if (!credentials) return unexpected(lib::internal_error());
   const std::chrono::milliseconds request_limit(state->request_limit_ms.load());
   // The losing research's own token fires, so its request is dropped at once.
   auto raced = rt::race_deadline(
       token, std::chrono::milliseconds(state->limit_ms.load()),
-      [company, access, state, credentials, account, request_limit](const rt::CancellationToken& run) {
-        if (access == assistant::AccessMode::managedPreview) {
-          return run_managed_research(company, account, request_limit, run);
+      [company, route, state, request_limit](const rt::CancellationToken& run) {
+        if (const auto* managed = std::get_if<engines::ManagedRoute>(&route)) {
+          return run_managed_research(company, managed->account, request_limit, run);
         }
-        return run_own_key_research(company, *credentials, *state->client, request_limit, run);
+        return run_own_key_research(company, *std::get<engines::OwnKeyRoute>(route).credentials, *state->client,
+                                    request_limit, run);
       });
   if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
     return unexpected(research_error(*lost == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
@@ -77,14 +75,13 @@ Result<void, lib::AppError> research_open_source(const std::string& url, platfor
 void register_research_commands(lib::CommandRegistry& commands) {
   commands.add(
       "company_research",
-      [](const interviews::CompanyProfile& company, lib::AppHandle& app, const db::DbRepo& db,
+      [](const interviews::CompanyProfile& company, lib::AppHandle& app,
          ipc::AppSessionState& sessions) -> ReportResult {
         auto state = app.states().find<ResearchState>();
         if (!state) return unexpected(lib::internal_error());
-        return company_research(company, app, db, sessions, state);
+        return company_research(company, app, sessions, state);
       },
-      lib::arg<interviews::CompanyProfile>("company"), lib::app_handle, lib::state<db::DbRepo>,
-      lib::state<ipc::AppSessionState>);
+      lib::arg<interviews::CompanyProfile>("company"), lib::app_handle, lib::state<ipc::AppSessionState>);
   commands.add(
       "company_research_cancel",
       [](ResearchState& state) -> Result<void, lib::AppError> {

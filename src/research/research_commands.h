@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "db/repo.h"
 #include "interviews/company_profile.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
@@ -18,9 +17,10 @@
 
 namespace parlune::research {
 
+// The access mode's service (engines::service_route) is chosen when the
+// research starts.
 Result<CompanyResearchReport, lib::AppError> company_research(const interviews::CompanyProfile& company,
-                                                              lib::AppHandle& app, const db::DbRepo& db,
-                                                              ipc::AppSessionState& sessions,
+                                                              lib::AppHandle& app, ipc::AppSessionState& sessions,
                                                               const std::shared_ptr<ResearchState>& state);
 Result<void, lib::AppError> research_open_source(const std::string& url, platform::Launcher& launcher);
 

@@ -10,6 +10,7 @@
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "lib/error_conversions.h"
+#include "lib/window_labels.h"
 #include "local_stt/local_transcription.h"
 #include "local_stt/model_paths.h"
 #include "local_stt/whisper_engine.h"
@@ -46,7 +47,7 @@ Result<VoiceFollowGuard, lib::AppError> register_beside_session(ipc::AppSessionS
 }
 
 Result<void, lib::AppError> require_visible_overlay(lib::AppHandle& app) {
-  auto overlay = app.desktop().windows.window(os::kOverlayLabel);
+  auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return unexpected(voice_follow_error("unavailable"));
   auto visible = overlay->is_visible();
   if (!visible || !*visible) return unexpected(voice_follow_error("unavailable"));
@@ -134,7 +135,7 @@ Result<void, lib::AppError> teleprompter_voice_follow(const platform::CallingWin
                                                       const VoiceFollowParts& parts) {
   // Only the overlay's view may open the microphone, and only for a job it names.
   const auto job_id = base::parse_uuid(id);
-  if (window.label != os::kOverlayLabel || !job_id) return unexpected(voice_follow_error("unavailable"));
+  if (window.label != lib::kOverlayLabel || !job_id) return unexpected(voice_follow_error("unavailable"));
   auto sessions = app.states().find<ipc::AppSessionState>();
   auto work = app.states().find<VoiceFollowWork>();
   auto db = app.states().find<db::DbRepo>();
@@ -170,7 +171,7 @@ Result<void, lib::AppError> teleprompter_voice_follow(const platform::CallingWin
 
 void teleprompter_voice_stop(const platform::CallingWindow& window, const std::string& id, lib::AppHandle& app) {
   const auto job_id = base::parse_uuid(id);
-  if (window.label != os::kOverlayLabel || !job_id) return;
+  if (window.label != lib::kOverlayLabel || !job_id) return;
   if (auto work = app.states().find<VoiceFollowWork>()) stop_voice_follow(*work, *job_id);
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/app_config.h"
+#include "lib/update_origin.h"
 
 namespace parlune::updates {
 namespace {
@@ -21,7 +22,7 @@ std::string configured_version(std::string_view document) {
 
 UpdateSettings program_update_settings() {
   UpdateSettings settings{.config_document = std::string(lib::application_configuration_document()),
-                          .origin = update_origin()};
+                          .origin = lib::update_origin()};
 #ifdef PARLUNE_TESTING
   if (const char* ca = std::getenv("PARLUNE_TEST_UPDATE_CA"); ca != nullptr && *ca != '\0') {
     std::ifstream in(ca, std::ios::binary);

@@ -35,7 +35,7 @@ struct UpdateSettings {
   std::function<void(lib::AppHandle&)> shut_down{};
 };
 
-// The program's: the embedded configuration and update_origin(); test builds
+// The program's: the embedded configuration and lib::update_origin(); test builds
 // trust the PEM file named by PARLUNE_TEST_UPDATE_CA.
 UpdateSettings program_update_settings();
 

@@ -1,14 +1,11 @@
 #include "updates/updater.h"
 
-#include <cstdlib>
-
-#include "lib/app_config.h"
+#include "lib/update_origin.h"
 #include "updates/semver.h"
 
 namespace parlune::updates {
 namespace {
 
-constexpr std::string_view kManifestPath = "/updates/latest.json";
 // The site's platform entries, in the order they are looked for.
 constexpr const char* kPlatforms[] = {"windows-x86_64-nsis", "windows-x86_64"};
 
@@ -24,31 +21,9 @@ std::optional<std::string> string_at(const nlohmann::json& object, std::string_v
   return value->get<std::string>();
 }
 
-#ifndef PARLUNE_TESTING
-// The configured origin: the first endpoint without the manifest path.
-std::optional<std::string> configured_origin() {
-  const auto config = nlohmann::json::parse(lib::application_configuration_document(), nullptr, false);
-  const auto pointer = nlohmann::json::json_pointer("/plugins/updater/endpoints/0");
-  if (!config.contains(pointer) || !config[pointer].is_string()) return std::nullopt;
-  const auto endpoint = config[pointer].get<std::string>();
-  if (!endpoint.ends_with(kManifestPath)) return std::nullopt;
-  return endpoint.substr(0, endpoint.size() - kManifestPath.size());
-}
-#endif
-
 }  // namespace
 
-std::optional<std::string> update_origin() {
-#ifdef PARLUNE_TESTING
-  const char* origin = std::getenv("PARLUNE_TEST_UPDATE_ORIGIN");
-  if (origin == nullptr || *origin == '\0') return std::nullopt;
-  return std::string(origin);
-#else
-  return configured_origin();
-#endif
-}
-
-std::string manifest_url(std::string_view origin) { return std::string(origin) + std::string(kManifestPath); }
+std::string manifest_url(std::string_view origin) { return std::string(origin) + std::string(lib::kUpdateManifestPath); }
 
 std::string expected_installer_url(std::string_view origin, std::string_view version) {
   return std::string(origin) + "/downloads/" + std::string(version) + "/Parlune_" + std::string(version) +

@@ -1,7 +1,7 @@
 // The updater: what the application configuration says of updates (the
 // verification key, whether the signature must name the version, the install
-// mode), the update site's origin, and the reading of the site's release
-// manifest into the release it offers.
+// mode), the addresses under the update site's origin, and the reading of the
+// site's release manifest into the release it offers.
 #pragma once
 
 #include <memory>
@@ -33,11 +33,6 @@ struct Release {
   nlohmann::json manifest;
   std::shared_ptr<const Updater> updater;
 };
-
-// The update origin of this program: the configuration's endpoint without its
-// path. Test builds take PARLUNE_TEST_UPDATE_ORIGIN instead, and have none
-// when it is unset or empty, so a forgotten variable never reaches a real site.
-std::optional<std::string> update_origin();
 
 // The manifest address under an origin.
 std::string manifest_url(std::string_view origin);

@@ -12,8 +12,9 @@ namespace {
 
 using platform::CommandAnswer;
 
-const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};
 CommandAnswer failure(std::string body) { return {CommandAnswer::Kind::Failure, std::move(body)}; }
+// A save answers the configuration it stored.
+CommandAnswer stored_answer(const nlohmann::ordered_json& config) { return {CommandAnswer::Kind::Json, config.dump()}; }
 
 const char* const kDefaultText =
     R"({"accessMode":"ownKey","mode":"interview","sourceLanguage":"English","translationLanguage":"Indonesian",)"
@@ -70,9 +71,10 @@ TEST_F(AssistantCommands, StoredValueIsReadAsItIsWithDefaultsForMissingKeys) {
 TEST_F(AssistantCommands, SaveWithoutSessionStoresCompactlyAndTellsEveryPage) {
   auto config = config_json({{"mode", "meeting"}, {"generationLimit", 25}});
   config["theme"] = "dark";
-  EXPECT_EQ(settings.call("assistant_save", {{"config", config}}), kNull);
+  const auto stored_config = config_json({{"mode", "meeting"}, {"generationLimit", 25}});
+  EXPECT_EQ(settings.call("assistant_save", {{"config", config}}), stored_answer(stored_config));
 
-  const std::string stored = config_json({{"mode", "meeting"}, {"generationLimit", 25}}).dump();
+  const std::string stored = stored_config.dump();
   EXPECT_EQ(settings.setting("assistant_config"), stored);
   ASSERT_EQ(settings.events("assistant-config").size(), 1u);
   EXPECT_EQ(settings.events("assistant-config")[0].dump(), stored);
@@ -111,7 +113,7 @@ TEST_F(AssistantCommands, DuringASessionOnlyLanguagesAndAnswerShapeMayChange) {
     const auto before = settings.setting("assistant_config");
     const auto answer = settings.call("assistant_save", {{"config", config}});
     if (c.allowed) {
-      EXPECT_EQ(answer, kNull) << c.changes;
+      EXPECT_EQ(answer, stored_answer(config)) << c.changes;
       EXPECT_EQ(settings.setting("assistant_config"), config.dump());
       auto sent = session.try_recv();
       ASSERT_TRUE(sent) << c.changes;
@@ -161,14 +163,14 @@ TEST_F(AssistantCommands, SaveWaitsForRoomInAFullChannelWithoutBlockingTheSessio
   auto update = session.recv();
   ASSERT_TRUE(update);
   EXPECT_TRUE(std::holds_alternative<session::SessionCommand::UpdateConfig>(update->message));
-  EXPECT_EQ(save.get(), kNull);
+  EXPECT_EQ(save.get(), stored_answer(config));
   EXPECT_EQ(settings.events("assistant-config").size(), 1u);
 }
 
 TEST_F(AssistantCommands, SaveStandsWhenTheSessionEndedMeanwhile) {
   { auto ended = settings.start_session(); }  // the orchestrator is gone: the channel is closed
   const auto config = config_json({{"answerStyle", "direct"}});
-  EXPECT_EQ(settings.call("assistant_save", {{"config", config}}), kNull);
+  EXPECT_EQ(settings.call("assistant_save", {{"config", config}}), stored_answer(config));
   EXPECT_EQ(settings.setting("assistant_config"), config.dump());
   ASSERT_EQ(settings.events("assistant-config").size(), 1u);
   EXPECT_EQ(settings.events("assistant-config")[0].dump(), config.dump());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assistant/languages.h"
+#include "interviews/plan_for_session.h"
 #include "records/codec.h"
 #include "support/db_seed.h"
 #include "support/settings_seed.h"
@@ -75,7 +76,7 @@ class ValidateConfig : public ::testing::Test {
   test::TempDatabase db;
 };
 
-// The first failed check decides; nothing is ever written.
+// The first failed check decides, the plan's last; nothing is ever written.
 TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
   const lib::AppError invalid{lib::ErrorKind::Validation, "error.preferences_invalid", std::nullopt};
   const auto refused = [](const char* id, const char* details) { return lib::AppError{lib::ErrorKind::Validation, id, details}; };
@@ -119,7 +120,7 @@ TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
   for (const auto& c : cases) {
     const auto config = records::from_json_text<AssistantConfig>(c.patch);
     ASSERT_TRUE(config) << c.patch;
-    const auto result = validate_assistant_config(*config, db.repo());
+    const auto result = interviews::validate_config_and_plan(*config, db.repo());
     if (c.error) {
       EXPECT_EQ(result, unexpected(*c.error)) << c.patch;
     } else {

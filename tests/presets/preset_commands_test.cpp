@@ -31,6 +31,17 @@ class PresetCommands : public ::testing::Test {
     return settings.call("preset_save", {{"id", id}, {"name", name}});
   }
   nlohmann::json list() { return nlohmann::json::parse(settings.call("preset_list").body); }
+  // A save answers the preset it stored, as the list then gives it.
+  ::testing::AssertionResult saved(const std::string& id, const std::string& name) {
+    const auto answer = save(id, name);
+    if (answer.kind != CommandAnswer::Kind::Json) return ::testing::AssertionFailure() << answer.body;
+    for (const auto& preset : list()) {
+      if (preset["id"] != id) continue;
+      if (preset == nlohmann::json::parse(answer.body)) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << answer.body << " is not the stored " << preset.dump();
+    }
+    return ::testing::AssertionFailure() << answer.body << " is not listed";
+  }
   void store_config(const std::string& json) {
     settings.db.exec("DELETE FROM settings WHERE key = 'assistant_config'; "
                      "INSERT INTO settings(key, value) VALUES ('assistant_config', '" + json + "')");
@@ -70,7 +81,7 @@ TEST_F(PresetCommands, IdAndNameLimits) {
 TEST_F(PresetCommands, SaveSnapshotsConfigurationAndEnginesUnderTheTrimmedName) {
   store_config(R"({"mode":"meeting","answerLength":"concise"})");
   settings.db.exec(R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"transcriptionEngine":"groq","localWhisperModel":"small"}'))");
-  EXPECT_EQ(save(uuid(1), "  Rapat mingguan \t"), kNull);
+  EXPECT_TRUE(saved(uuid(1), "  Rapat mingguan \t"));
   const auto presets = list();
   ASSERT_EQ(presets.size(), 1u);
   EXPECT_EQ(presets[0]["id"], uuid(1));
@@ -89,9 +100,9 @@ TEST_F(PresetCommands, SaveSnapshotsConfigurationAndEnginesUnderTheTrimmedName) 
 }
 
 TEST_F(PresetCommands, ListIsNewestFirstAndAResaveKeepsItsPlace) {
-  EXPECT_EQ(save(uuid(1), "A"), kNull);
-  EXPECT_EQ(save(uuid(2), "B"), kNull);
-  EXPECT_EQ(save(uuid(1), "A again"), kNull);
+  EXPECT_TRUE(saved(uuid(1), "A"));
+  EXPECT_TRUE(saved(uuid(2), "B"));
+  EXPECT_TRUE(saved(uuid(1), "A again"));
   const auto presets = list();
   ASSERT_EQ(presets.size(), 2u);
   EXPECT_EQ(presets[0]["name"], "B");
@@ -99,10 +110,10 @@ TEST_F(PresetCommands, ListIsNewestFirstAndAResaveKeepsItsPlace) {
 }
 
 TEST_F(PresetCommands, AtMostAHundredAndOnlyTheOwnerMayResave) {
-  for (int i = 1; i <= 100; ++i) ASSERT_EQ(save(uuid(i), "P" + std::to_string(i)), kNull);
+  for (int i = 1; i <= 100; ++i) ASSERT_TRUE(saved(uuid(i), "P" + std::to_string(i)));
   EXPECT_EQ(save(uuid(101), "one too many"),
             failure(R"({"code":"NotFound","messageId":"error.not_found","details":"Batas 100 preset tercapai."})"));
-  EXPECT_EQ(save(uuid(50), "resaved"), kNull);
+  EXPECT_TRUE(saved(uuid(50), "resaved"));
 
   test::seed_profile(settings.db, "p1");
   store_config(R"({"profileId":"p1"})");
@@ -112,7 +123,7 @@ TEST_F(PresetCommands, AtMostAHundredAndOnlyTheOwnerMayResave) {
 }
 
 TEST_F(PresetCommands, DeleteNeedsNoStoredPreset) {
-  EXPECT_EQ(save(uuid(1), "A"), kNull);
+  EXPECT_TRUE(saved(uuid(1), "A"));
   EXPECT_EQ(settings.call("preset_delete", {{"id", uuid(1)}}), kNull);
   EXPECT_EQ(settings.call("preset_delete", {{"id", "never stored"}}), kNull);
   EXPECT_TRUE(list().empty());
@@ -121,7 +132,7 @@ TEST_F(PresetCommands, DeleteNeedsNoStoredPreset) {
 
 TEST_F(PresetCommands, ApplyKeepsAccessModeAndSetupVersionAndWritesBothSettings) {
   store_config(R"({"mode":"sales","answerStyle":"direct","accessMode":"managedPreview","setupVersion":0})");
-  EXPECT_EQ(save(uuid(1), "Sales"), kNull);
+  EXPECT_TRUE(saved(uuid(1), "Sales"));
   store_config(R"({"mode":"interview","accessMode":"ownKey","setupVersion":1})");
   settings.db.exec(R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"micEnabled":true}'))");
 
@@ -144,7 +155,7 @@ TEST_F(PresetCommands, ApplyIsRefusedAndChangesNothing) {
   test::seed_profile(settings.db, "p1");
   test::seed_plan(settings.db, "plan-1", "p1");
   store_config(R"({"profileId":"p1","interviewPlanId":"plan-1"})");
-  EXPECT_EQ(save(uuid(1), "With plan"), kNull);
+  EXPECT_TRUE(saved(uuid(1), "With plan"));
   store_config(R"({})");
   settings.db.exec("DELETE FROM interview_plans");
   const auto unchanged = settings.setting("assistant_config");

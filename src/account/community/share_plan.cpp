@@ -10,7 +10,6 @@
 #include "account/community/privacy.h"
 #include "account/community/transcript_line.h"
 #include "base/clock.h"
-#include "db/interviews.h"
 #include "lib/error_conversions.h"
 #include "records/codec.h"
 #include "rt/deadline.h"
@@ -34,8 +33,8 @@ std::string utc_millis_text(std::int64_t unix_ms) {
 
 Result<std::optional<SharePlan>, lib::AppError> prepare_share(std::string_view session_id,
                                                              const assistant::AssistantConfig& config,
-                                                             const profile::Profile& profile, lib::AppHandle& app,
-                                                             const db::DbRepo& db) {
+                                                             const std::optional<interviews::SessionPlan>& interview,
+                                                             const profile::Profile& profile, lib::AppHandle& app) {
   using Mode = assistant::AssistantMode;
   if (config.mode != Mode::interview && config.mode != Mode::technical) return std::optional<SharePlan>{};
   auto state = app.states().find<AccountState>();
@@ -66,18 +65,10 @@ Result<std::optional<SharePlan>, lib::AppError> prepare_share(std::string_view s
                  .profileId = config.profileId,
                  .account = state};
   held->release();
-  if (config.interviewPlanId) {
-    auto interview = lib::map_storage_result(db::get_interview_plan(db, *config.interviewPlanId));
-    if (!interview) return unexpected(std::move(interview.error()));
-    if (*interview) {
-      plan.position = (*interview)->position;
-      plan.stage = (*interview)->stage;
-      if ((*interview)->companyId) {
-        auto company = lib::map_storage_result(db::get_company(db, *(*interview)->companyId));
-        if (!company) return unexpected(std::move(company.error()));
-        if (*company) plan.company = (*company)->name;
-      }
-    }
+  if (interview) {
+    plan.position = interview->plan.position;
+    plan.stage = interview->plan.stage;
+    plan.company = interview->company_name;
   }
   return std::optional<SharePlan>{std::move(plan)};
 }

@@ -13,7 +13,7 @@
 
 #include "account/account_state.h"
 #include "assistant/assistant_config.h"
-#include "db/repo.h"
+#include "interviews/plan_for_session.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "profile/profile.h"
@@ -40,11 +40,12 @@ struct SharePlan {
 
 // At a session's start: a plan when the signed-in account shares, none when
 // the session is not shared, or the error that refuses the start (the
-// policy not accepted, the service not reachable).
+// policy not accepted, the service not reachable). The interview plan the
+// start read, if any, gives the position, stage and company.
 Result<std::optional<SharePlan>, lib::AppError> prepare_share(std::string_view session_id,
                                                              const assistant::AssistantConfig& config,
-                                                             const profile::Profile& profile, lib::AppHandle& app,
-                                                             const db::DbRepo& db);
+                                                             const std::optional<interviews::SessionPlan>& interview,
+                                                             const profile::Profile& profile, lib::AppHandle& app);
 
 // The request body: the plan's texts and its final transcript lines.
 nlohmann::json share_body(const SharePlan& plan);

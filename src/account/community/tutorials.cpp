@@ -5,9 +5,9 @@
 #include "account/account_request.h"
 #include "account/account_session.h"
 #include "base/uuid.h"
+#include "lib/update_origin.h"
 #include "net/web_link.h"
 #include "rt/task_pool.h"
-#include "updates/updater.h"
 
 namespace parlune::account {
 namespace {
@@ -36,7 +36,7 @@ Result<void, lib::AppError> tutorial_open(AccountState& state, platform::Launche
     if (!known) return unexpected(account_error(AccountErrorKind::Response));
   }
   // The lock is let go first: a browser may take its time, and answers need the lock.
-  const auto origin = updates::update_origin();
+  const auto origin = lib::update_origin();
   if (!origin) return unexpected(account_error(AccountErrorKind::Network));
   const std::string page = *origin + "/tutorials.html?id=" + std::string(id);
   const bool opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, page).has_value(); }).value_or(false);

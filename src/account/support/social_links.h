@@ -10,24 +10,12 @@
 
 #include "db/settings_store.h"
 #include "base/result.h"
+#include "account/support/social_links_record.h"
 #include "records/codec.h"
-#include "records/record.h"
 
 namespace parlune::account {
 
 inline constexpr std::string_view kPublicSocialLinksKey = "public_social_links";
-
-enum class SocialService { discord, whatsapp, telegram };
-PARLUNE_ENUM(SocialService, discord, whatsapp, telegram)
-
-struct SocialLinks {
-  std::string discord;
-  std::string whatsapp;
-  std::string telegram;
-
-  bool operator==(const SocialLinks&) const = default;
-};
-PARLUNE_RECORD(SocialLinks, discord, whatsapp, telegram)
 
 // Whether a link may be offered for its service.
 using SocialLinkCheck = std::function<bool(SocialService service, std::string_view link)>;

@@ -11,6 +11,7 @@
 #include "json/writer.h"
 #include "platform/linux/gdk_monitor.h"
 #include "platform/linux/gtk_window_host.h"
+#include "platform/linux/page_delivery.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -450,12 +451,11 @@ Status GtkPageWindow::start_resize_dragging(ResizeDirection direction) {
 
 GtkWindow* GtkPageWindow::gtk_window() const { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; }
 
-bool GtkPageWindow::deliver(const nlohmann::json& message, std::uint64_t page) {
+bool GtkPageWindow::deliver(const std::string& message, std::uint64_t page) {
   if (view_ == nullptr || page != page_generation_.load()) return false;
-  const std::string text = json::write(message);
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(message.c_str()));
   webkit_web_view_call_async_javascript_function(view_, "window.__PARLUNE_RECEIVE__(message);", -1,
                                                  g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
                                                  nullptr, nullptr);
@@ -490,9 +490,7 @@ void GtkPageWindow::evaluate_for_test(const std::string& body,
 #endif
 
 void GtkPageWindow::emit_window_event(const char* name, nlohmann::json payload) {
-  deliver({{"kind", "event"}, {"event", std::string("window:") + name}, {"payload", std::move(payload)},
-           {"target", spec_.label}},
-          page_generation_.load());
+  deliver(event_delivery(std::string("window:") + name, json::write(payload), spec_.label), page_generation_.load());
 }
 
 bool GtkPageWindow::on_delete() {

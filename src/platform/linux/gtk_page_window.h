@@ -56,7 +56,7 @@ class GtkPageWindow final : public Window, public std::enable_shared_from_this<G
   Status start_resize_dragging(ResizeDirection direction) override;
 
   // To this window's page, on the UI thread; false once the page is gone.
-  bool deliver(const nlohmann::json& message, std::uint64_t page);
+  bool deliver(const std::string& message, std::uint64_t page);
   std::uint64_t page_generation() const { return page_generation_.load(); }
 #ifdef PARLUNE_TESTING
   // On the UI thread: runs the body of an async function in the page; done gets

@@ -11,6 +11,7 @@
 #include "platform/linux/gdk_monitor.h"
 #include "platform/linux/gl_renderer.h"
 #include "platform/linux/gtk_page_window.h"
+#include "platform/linux/page_delivery.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -116,11 +117,7 @@ Result<std::optional<Monitor>, std::string> GtkWindowHost::primary_monitor() {
 
 Status GtkWindowHost::emit(std::string_view event, const nlohmann::ordered_json& payload,
                            std::optional<std::string_view> target) {
-  nlohmann::json message{{"kind", "event"},
-                         {"event", std::string(event)},
-                         {"payload", nlohmann::json::parse(json::write(payload))},
-                         {"target", target ? nlohmann::json(std::string(*target)) : nlohmann::json(nullptr)}};
-  ui_.post([this, message = std::move(message)] {
+  ui_.post([this, message = event_delivery(event, json::write(payload), target)] {
     for (const auto& window : windows()) {
       auto page = std::static_pointer_cast<GtkPageWindow>(window);
       page->deliver(message, page->page_generation());

@@ -15,6 +15,7 @@
 #include "platform/linux/bridge_script.h"
 #include "platform/linux/gtk_page_window.h"
 #include "platform/linux/gtk_window_host.h"
+#include "platform/linux/page_delivery.h"
 #include "platform/linux/page_message.h"
 #include "platform/platform_facts.h"
 #include "platform/window_operations.h"
@@ -89,15 +90,14 @@ class ChannelSink final : public platform::PageChannelSink {
       : window_(std::move(window)), id_(std::move(id)), page_(page), ui_(ui) {}
 
   bool deliver(std::uint64_t index, const nlohmann::ordered_json& message) override {
-    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"message", nlohmann::json::parse(json::write(message))}};
+    const std::string frame = channel_delivery(id_, index, json::write(message));
     return rt::run_on_ui(ui_, [&] {
       auto window = window_.lock();
       return window && window->deliver(frame, page_);
     });
   }
   void end(std::uint64_t index) override {
-    nlohmann::json frame{{"kind", "channel"}, {"id", id_}, {"index", index}, {"end", true}};
-    ui_.post([window = window_, frame, page = page_] {
+    ui_.post([window = window_, frame = channel_end_delivery(id_, index), page = page_] {
       if (auto open = window.lock()) open->deliver(frame, page);
     });
   }

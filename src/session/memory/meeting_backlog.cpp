@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "ai/prompt/prompt_text.h"
 #include "session/memory/memory_texts.h"
 
 namespace parlune::session {
@@ -91,8 +90,7 @@ SummaryRequest previous_summary_block(const MeetingBacklog& backlog) {
 }
 
 void previous_answer_block(MeetingBacklog& backlog, std::uint64_t newest_line,
-                           std::string_view answer) {
-  auto script = ai::extract_script_block(answer);
+                           std::optional<std::string> script) {
   if (!script) return;
   backlog.previous_summary = std::move(*script);
   while (!backlog.lines.empty() && backlog.lines.front().number <= newest_line) {

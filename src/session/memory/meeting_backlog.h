@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,9 +59,10 @@ struct SummaryRequest {
 
 SummaryRequest previous_summary_block(const MeetingBacklog& backlog);
 
-// Folds a completed summary in: its script becomes the previous summary and the
-// lines it covered (numbers up to `newest_line`) leave the queue.
+// Folds a completed summary in: the script of its answer becomes the previous
+// summary and the lines it covered (numbers up to `newest_line`) leave the
+// queue. An answer without a script changes nothing.
 void previous_answer_block(MeetingBacklog& backlog, std::uint64_t newest_line,
-                           std::string_view answer);
+                           std::optional<std::string> script);
 
 }  // namespace parlune::session

@@ -335,7 +335,7 @@ class GenerationTask {
     if (vision_) {
       c_.screen_solve_in_flight->exchange(false);
     } else if (meeting()) {
-      previous_answer_block(backlog_, summary_line_, answer_);
+      previous_answer_block(backlog_, summary_line_, ai::extract_script_block(answer_));
     } else {
       context_.history.push_back(ai::PriorExchange{question_, ai::extract_script_block(answer_).value_or("")});
       auto tokens = [&] {

@@ -5,7 +5,6 @@
 #include "account/community/share_plan.h"
 #include "ai/model_config.h"
 #include "ai/traits/connection_warmup.h"
-#include "assistant/config_store.h"
 #include "lib/error_conversions.h"
 #include "rt/oneshot.h"
 #include "session/orchestrator/answer_orchestrator.h"
@@ -69,9 +68,8 @@ std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in,
 
 Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntimeInputs in) {
   in.paused->store(false);
-  auto config = assistant::load_assistant_config(*in.db, *in.app);
-  if (!config) return unexpected(std::move(config.error()));
-  auto share = account::prepare_share(in.session_id, *config, in.profile, *in.app, *in.db);
+  const assistant::AssistantConfig& config = in.config;
+  auto share = account::prepare_share(in.session_id, config, in.plan, in.profile, *in.app);
   if (!share) return unexpected(std::move(share.error()));
   auto models = ai::parse_model_config(ai::shipped_model_config());
   if (!models) return unexpected(spawn_failure(std::move(models.error())));
@@ -87,7 +85,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   update_own_session_metrics(events, [&](SessionMetrics& m) {
     m.localTranscription = local;
     m.generationEnabled = in.answers_available;
-    m.generationLimit = config->generationLimit;
+    m.generationLimit = config.generationLimit;
   });
 
   // A local engine is only checked here; the transcription task loads its model.
@@ -109,7 +107,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto [commands, inbox] = session_command_channel();
   auto [generation, generation_inbox] = generation_command_channel();
   auto queue = create_audio_queue(kAudioQueueSegments);
-  const bool meeting = config->mode == assistant::AssistantMode::meeting;
+  const bool meeting = config.mode == assistant::AssistantMode::meeting;
   auto max_segment_ms =
       std::make_shared<std::atomic<std::uint32_t>>(initial_max_segment_ms(in.preferences, meeting));
   auto [started_sender, started] = rt::oneshot<bool>();
@@ -136,7 +134,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     return unexpected(lib::detailed_error(lib::ErrorKind::AudioInit, "error.audio_device", texts::kAudioInit));
   }
 
-  OrchestratorSetup setup{generation, *config, in.answers_available, stop_token, rt::steady_clock()};
+  OrchestratorSetup setup{generation, config, in.answers_available, stop_token, rt::steady_clock()};
   auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
   auto spawned = spawn_session_thread(
       "parlune-orch", stop_token, in.app,
@@ -177,7 +175,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                    models->stt.primary,
                                    models->llm.primary,
                                    models->vision.primary,
-                                   *config,
+                                   config,
                                    std::move(profile),
                                    in.screen_solve_in_flight,
                                    sharing_of(std::move(*share), in.app)};

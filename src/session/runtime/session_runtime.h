@@ -11,7 +11,9 @@
 #include <string>
 
 #include "base/result.h"
+#include "assistant/assistant_config.h"
 #include "db/repo.h"
+#include "interviews/plan_for_session.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "platform/audio_devices.h"
@@ -34,6 +36,8 @@ struct SessionRuntimeInputs {
   profile::Profile profile;
   std::string session_id;
   preferences::AppPreferences preferences;
+  assistant::AssistantConfig config;              // as the start admitted it
+  std::optional<interviews::SessionPlan> plan;  // as the start read it; none without a plan
   std::shared_ptr<std::atomic<bool>> paused;
   SharedStatus status;
   std::optional<engines::ManagedSessionContext> managed;

@@ -5,11 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "account/account_fixture.h"
-#include "db/interviews.h"
-#include "interviews/company_profile.h"
-#include "interviews/interview_plan.h"
-#include "support/db_seed.h"
-#include "support/temp_database.h"
+#include "interviews/plan_for_session.h"
 #include "support/test_app.h"
 
 namespace parlune::account {
@@ -28,17 +24,16 @@ class Share : public AccountTest {
     assistant::AssistantConfig config;
     config.mode = mode;
     config.sourceLanguage = "Indonesian";
-    config.interviewPlanId = plan_id_;
+    if (interview_) config.interviewPlanId = interview_->plan.id;
     profile::Profile profile;
     profile.jobTitle = "Data Analyst";
-    return prepare_share("session-1", config, profile, *app_, database_.repo());
+    return prepare_share("session-1", config, interview_, profile, *app_);
   }
 
   std::size_t shares() { return service_.requests("/v1/community/interviews/share").size(); }
 
-  test::TempDatabase database_;
   std::shared_ptr<testing::TestApp> app_ = std::make_shared<testing::TestApp>();
-  std::optional<std::string> plan_id_;
+  std::optional<interviews::SessionPlan> interview_;  // as the session's start read it
 };
 
 TEST_F(Share, APlanOnlyForASharingAccountInAnInterviewOrTechnicalSession) {
@@ -71,19 +66,13 @@ TEST_F(Share, APlanOnlyForASharingAccountInAnInterviewOrTechnicalSession) {
 }
 
 TEST_F(Share, TakesCompanyPositionAndStageFromTheInterviewPlan) {
-  test::seed_profile(database_, "p1");
-  interviews::CompanyProfile company;
-  company.id = "c1";
-  company.name = "Acme";
-  ASSERT_TRUE(db::save_company(database_.repo(), "c1", records::to_json_text(company), 1, 1));
   interviews::InterviewPlan interview;
   interview.id = "i1";
   interview.profileId = "p1";
   interview.companyId = "c1";
   interview.position = "Engineer";
   interview.stage = "HR";
-  ASSERT_TRUE(db::save_interview_plan(database_.repo(), "i1", "p1", "c1", std::nullopt, records::to_json_text(interview), 1, 1));
-  plan_id_ = "i1";
+  interview_ = interviews::SessionPlan{interview, "Acme"};
   sign_in();
   consent(true, true);
   auto plan = prepare();

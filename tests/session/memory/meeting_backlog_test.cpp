@@ -88,7 +88,7 @@ TEST(MeetingBacklog, CorrectionReplacesTheQueuedLineOrAppendsACorrectionLine) {
   EXPECT_EQ(backlog.total_bytes, 28u + 26u + 21u);
 
   // The line of turn 12 was folded into a summary before its correction arrived.
-  previous_answer_block(backlog, 2, "<script>Summary</script>");
+  previous_answer_block(backlog, 2, "Summary");
   ASSERT_TRUE(apply_memory_correction(backlog, 12, "fixed"));
   EXPECT_EQ(backlog.lines.back().text,
             "[T12] System audio: USER CORRECTION replacing previous text of T12: fixed");
@@ -128,9 +128,9 @@ TEST(MeetingBacklog, SummaryCycleKeepsLinesThatArrivedDuringTheSummary) {
   EXPECT_EQ(request.newest_line, 2u);
 
   ASSERT_TRUE(summary_backlog_stop(backlog, CaptureKind::Loopback, "c", false, 2));
-  previous_answer_block(backlog, request.newest_line, "<script>   </script>");  // no script: no change
+  previous_answer_block(backlog, request.newest_line, std::nullopt);  // no script: no change
   EXPECT_EQ(backlog.lines.size(), 3u);
-  previous_answer_block(backlog, request.newest_line, "<type>MEETING</type><script> Notes </script>");
+  previous_answer_block(backlog, request.newest_line, "Notes");
   EXPECT_EQ(backlog.previous_summary, "Notes");
   ASSERT_EQ(backlog.lines.size(), 1u);
   EXPECT_EQ(backlog.total_bytes, backlog.lines[0].text.size());

@@ -82,10 +82,7 @@ describe("starting", () => {
     bridge.answer("installation_locale", () => "en-US");
     bridge.answer("installation_marker", () => "1");
     bridge.answer("assistant_get", () => stored);
-    bridge.answer("assistant_save", ({ config }) => {
-      stored = config as AssistantConfig;
-      return null;
-    });
+    bridge.answer("assistant_save", ({ config }) => (stored = config as AssistantConfig));
     bridge.answer("profile_list", () => [profile]);
     bridge.answer("preferences_get", () => prefs({ consentAccepted: false }));
     bridge.answer("secret_status", () => openAiKey);

@@ -22,9 +22,9 @@ export const preferencesSave = (preferences: AppPreferences) => invoke<null>("pr
 export const setAiEngines = (transcriptionEngine?: TranscriptionEngine, answerProvider?: ProviderId, localWhisperModel?: LocalWhisperModel) =>
   invoke<AppPreferences>("set_ai_engines", { transcriptionEngine, answerProvider, localWhisperModel });
 export const assistantGet = () => invoke<AssistantConfig>("assistant_get");
-export const assistantSave = (config: AssistantConfig) => invoke<null>("assistant_save", { config });
+export const assistantSave = (config: AssistantConfig) => invoke<AssistantConfig>("assistant_save", { config });
 export const presetList = () => invoke<JsonRecord[]>("preset_list");
-export const presetSave = (id: string, name: string) => invoke<null>("preset_save", { id, name });
+export const presetSave = (id: string, name: string) => invoke<JsonRecord>("preset_save", { id, name });
 export const presetApply = (id: string) => invoke<null>("preset_apply", { id });
 export const presetDelete = (id: string) => invoke<null>("preset_delete", { id });
 export const secretStatus = () => invoke<ProviderKeyStatus[]>("secret_status");

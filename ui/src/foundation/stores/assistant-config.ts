@@ -32,10 +32,6 @@ function followMode(mode: AssistantMode): void {
   setTeleprompterConfig({ enabled: mode === "teleprompter", isAutoScroll: false });
 }
 
-// The core answers a save with the stored record, or with nothing: then what was sent is what it stored.
-const storedConfig = (answer: AssistantConfig | null, sent: AssistantConfig) =>
-  typeof answer === "object" && answer !== null ? answer : sent;
-
 export async function loadAssistantConfig(): Promise<void> {
   if (assistantConfig.getState().loaded) return;
   // The stored value is read while the installer's locale is: one round trip's wait, not two.
@@ -45,7 +41,7 @@ export async function loadAssistantConfig(): Promise<void> {
   let config = stored ? await stored : assistantConfig.getState().config;
   if (sessionStopped()) {
     const aligned = alignLanguages(config, currentLocale(), languageCustomised());
-    if (aligned !== config && insideDesktop()) config = storedConfig(await assistantSave(aligned), aligned);
+    if (aligned !== config && insideDesktop()) config = await assistantSave(aligned);
     else config = aligned;
   }
   assistantConfig.setState({ config, loaded: true });
@@ -66,7 +62,7 @@ async function applySave(patch: Partial<AssistantConfig>, silent: boolean): Prom
   }
   next = { ...next, ...patch };
 
-  if (insideDesktop()) next = storedConfig(await assistantSave(next), next);
+  if (insideDesktop()) next = await assistantSave(next);
   assistantConfig.setState({ config: next });
   if (!silent && languageFields.some((field) => field in patch)) markLanguageCustomised();
   if (patch.mode) followMode(patch.mode);

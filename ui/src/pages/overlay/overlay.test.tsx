@@ -280,8 +280,8 @@ describe("the overlay frame", () => {
 
   it("lists the features and profiles disabled with their notes while a session runs, and saves a choice otherwise", async () => {
     answers.profile_list = [{ id: "p1", name: "Ana", jobTitle: "Engineer" }];
-    answers.assistant_save = null;
     await mountOverlay();
+    bridge.answer("assistant_save", ({ config }) => config);
     act(() => live.liveSession.setState({ state: "Listening" }));
     fireEvent.click(screen.getByRole("button", { name: /^Pilih fitur/ }));
     expect(screen.getByText("Selesaikan sesi sebelum berganti fitur.")).toBeTruthy();

@@ -1,4 +1,4 @@
-#include "ipc/data_wipe.h"
+#include "ipc/data_wipe_commands.h"
 
 #include <array>
 #include <exception>
