@@ -61,6 +61,13 @@ foreach(text_file ${parlune_embedded_texts})
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/${relative}.inc" CONTENT "${bytes}\n")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${text_file}")
 endforeach()
+# The platform words the pages show are the core's too: the one table under ui/
+# is compiled in as it stands.
+set(parlune_platform_words "${CMAKE_SOURCE_DIR}/ui/src/foundation/platform/platform-words.json")
+file(READ "${parlune_platform_words}" bytes HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/lib/platform_words.json.inc" CONTENT "${bytes}\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${parlune_platform_words}")
 target_include_directories(parlune_core PRIVATE "${CMAKE_BINARY_DIR}/generated")
 
 # The managed service's origin is a build setting, compiled into its configuration text.

@@ -6,9 +6,6 @@
 namespace parlune::account::texts {
 
 inline constexpr const char* kAccountUnavailable = "Akun belum tersedia.";
-inline constexpr const char* kEmailCodeCaption = "Parlune \u2014 Verifikasi email";
-inline constexpr const char* kEmailCodeLead = "Kode untuk ";
-inline constexpr const char* kEmailCodeTail = ". Masukkan kode dari email pada kolom Password.";
 inline constexpr const char* kCredentialDialogFailed = "Credential dialog failed (";
 inline constexpr const char* kNoCredentialDialog = "Credential dialog failed (no dialog)";
 // The browser tab's page once the sign-in has come back.

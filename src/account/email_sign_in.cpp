@@ -30,8 +30,9 @@ bool is_code(std::string_view code) {
   return std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-Result<std::string, lib::AppError> prompt_email_code(platform::NativePrompt& prompt, std::string_view address) {
-  auto answer = prompt.ask_secret(email_code_prompt(address));
+Result<std::string, lib::AppError> prompt_email_code(platform::NativePrompt& prompt, std::string_view address,
+                                                     const lib::CoreTexts& texts) {
+  auto answer = prompt.ask_secret(email_code_prompt(address, texts));
   if (!answer) {
     if (answer.error().kind == platform::PromptError::Kind::Cancelled) {
       return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
@@ -54,9 +55,11 @@ struct WipedText {
 
 }  // namespace
 
-platform::SecretPromptRequest email_code_prompt(std::string_view address) {
-  return {.caption = texts::kEmailCodeCaption,
-          .message = texts::kEmailCodeLead + std::string(address) + texts::kEmailCodeTail};
+platform::SecretPromptRequest email_code_prompt(std::string_view address, const lib::CoreTexts& texts) {
+  return {.caption = texts.email_code_caption,
+          .message = texts.email_code_lead + std::string(address) + texts.email_code_tail,
+          .cancel_label = texts.dialog_cancel,
+          .ok_label = texts.dialog_ok};
 }
 
 Result<AccountStatus, lib::AppError> account_email(AccountState& state, std::string_view email, bool create_account) {
@@ -95,7 +98,9 @@ Result<AccountStatus, lib::AppError> account_verify(AccountState& state, platfor
     if (!expired) return unexpected(std::move(expired.error()));
     pending = std::move(*expired);
   }
-  auto asked = rt::try_run_blocking([&prompt, &pending] { return prompt_email_code(prompt, pending.email); });
+  const auto& words = lib::core_texts(app);
+  auto asked =
+      rt::try_run_blocking([&prompt, &pending, &words] { return prompt_email_code(prompt, pending.email, words); });
   if (!asked) return unexpected(account_error(AccountErrorKind::Code));
   auto& typed = *asked;
   if (!typed) return unexpected(std::move(typed.error()));

@@ -9,6 +9,7 @@
 #include "account/fetch_status.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
+#include "lib/core_texts.h"
 #include "base/result.h"
 #include "platform/native_prompt.h"
 
@@ -26,7 +27,7 @@ Result<AccountStatus, lib::AppError> account_email(AccountState& state, std::str
 Result<AccountStatus, lib::AppError> account_verify(AccountState& state, platform::NativePrompt& prompt,
                                                     lib::AppHandle& app, const std::string& window_label);
 
-// The dialog's texts for an address.
-platform::SecretPromptRequest email_code_prompt(std::string_view address);
+// The dialog's texts for an address, in the interface language.
+platform::SecretPromptRequest email_code_prompt(std::string_view address, const lib::CoreTexts& texts);
 
 }  // namespace parlune::account

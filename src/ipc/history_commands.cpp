@@ -8,6 +8,7 @@
 #include "db/productivity/session_notes.h"
 #include "db/sessions.h"
 #include "ipc/app_session_state.h"
+#include "lib/core_texts.h"
 #include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "productivity/export_file.h"
@@ -95,10 +96,12 @@ Done session_export_file(const std::string& session_id, const platform::CallingW
                          const db::DbRepo& db) {
   auto document = productivity::render_session_markdown(db, session_id);
   if (!document) return unexpected(std::move(document.error()));
+  const auto& words = lib::core_texts(app);
   const platform::SaveFileRequest request{
       window.label,
       {{productivity::kMarkdownFilterName, {productivity::kMarkdownExtension}}},
-      productivity::kMarkdownFileName};
+      productivity::kMarkdownFileName,
+      {words.export_dialog_title, words.dialog_save, words.dialog_cancel}};
   auto& dialogs = app.desktop().dialogs;
   const auto outcome =
       rt::try_run_blocking([&] { return productivity::export_through_dialog(dialogs, request, *document); });

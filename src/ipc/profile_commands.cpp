@@ -6,6 +6,7 @@
 #include "db/profiles.h"
 #include "db/settings.h"
 #include "job_analysis/analysis_work.h"
+#include "lib/core_texts.h"
 #include "lib/error_conversions.h"
 #include "lib/window_labels.h"
 #include "base/clock.h"
@@ -124,12 +125,14 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
     }
   }
   auto& dialogs = app.desktop().dialogs;
+  const auto& words = lib::core_texts(app);
   const auto read_pdf = profile::child_pdf_reader(imports);
   auto imported = imports.pool.try_run([&]() -> Result<profile::CvImportResult, lib::AppError> {
     if (source_path) return profile::import_cv_path(*source_path, read_pdf);
     const platform::OpenFileRequest request{
-        std::string(profile::texts::kCvDialogTitle), window.label,
-        {std::string(profile::texts::kCvFilterName), {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}}};
+        window.label,
+        {words.cv_filter_name, {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}},
+        {words.cv_dialog_title, words.dialog_open, words.dialog_cancel}};
     const auto choice = dialogs.open_file(request);
     switch (choice.outcome) {
       case platform::FileChoice::Outcome::Cancelled:

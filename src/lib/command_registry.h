@@ -149,8 +149,8 @@ class CommandRegistry {
   }
   const CommandRow* admit(std::string_view name, const std::vector<ArgumentKey>& keys);
 
-  std::array<std::shared_ptr<const BoundCommand>, 144> handlers_;
-  std::array<AnswerKind, 144> answers_{};
+  std::array<std::shared_ptr<const BoundCommand>, kCommandCount> handlers_;
+  std::array<AnswerKind, kCommandCount> answers_{};
   std::vector<std::string> problems_;
 };
 

@@ -13,6 +13,7 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
     // Application shell
     {"installation_marker", "", kTask},
     {"installation_locale", "", kTask},
+    {"set_interface_locale", "locale", kTask},
     {"set_unsaved_changes", "dirty", kAtOnce},
     {"resolve_close_request", "leave", kAtOnce},
 
@@ -207,7 +208,7 @@ constexpr bool lengths_within_bounds() {
   return true;
 }
 
-static_assert(kCommands.size() == 144);
+static_assert(kCommands.size() == kCommandCount);
 static_assert(lengths_within_bounds());
 
 constexpr LengthIndex kByLength = build_length_index();

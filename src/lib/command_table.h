@@ -28,7 +28,10 @@ struct CommandRow {
   CommandSort sort;
 };
 
-// All 144 commands, in the order of their subsystems.
+// The number of application commands.
+inline constexpr std::size_t kCommandCount = 145;
+
+// All the commands, in the order of their subsystems.
 std::span<const CommandRow> command_table();
 
 // Exact match of the whole name (no case folding, trimming or prefixes), without

@@ -16,6 +16,7 @@
 #include "knowledge/knowledge_commands.h"
 #include "lifecycle/close_guard_commands.h"
 #include "lifecycle/installation.h"
+#include "lifecycle/interface_language_commands.h"
 #include "lifecycle/shutdown.h"
 #include "local_stt/commands.h"
 #include "practice/practice_commands.h"
@@ -35,6 +36,7 @@ namespace parlune::lifecycle {
 
 void register_application_commands(lib::CommandRegistry& commands) {
   register_installation_commands(commands);
+  register_interface_language_commands(commands);
   register_close_guard_commands(commands);
   preferences::register_preferences_commands(commands);
   assistant::register_assistant_commands(commands);

@@ -19,8 +19,11 @@
 #include "lib/app_icon.h"
 #include "base/logging.h"
 #include "lib/background_work.h"
+#include "lib/core_texts.h"
+#include "lib/interface_language.h"
 #include "lib/window_labels.h"
 #include "lifecycle/close_guard.h"
+#include "lifecycle/installation.h"
 #include "lifecycle/lifecycle_texts.h"
 #include "profile/cv_file_grant.h"
 #include "profile/import_cv/cv_imports.h"
@@ -161,16 +164,21 @@ void register_platform_services(lib::AppHandle& app) {
 Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& config) {
   base::install_logger();
 
+  auto& states = app.states();
+  // The installer's language until a page names the one it shows.
+  const auto installed = lib::language_of_locale(read_installation_locale(app.executable_folder()));
+  states.add(std::make_shared<lib::InterfaceLanguage>(installed.value_or(lib::Language::English)));
+
   auto repo = open_app_database(app);
   if (!repo) {
-    app.desktop().dialogs.show_message(platform::MessageKind::Error, texts::kStartFailedTitle, repo.error());
+    app.desktop().dialogs.show_message(platform::MessageKind::Error, lib::core_texts(app).start_failed_title,
+                                       repo.error());
     return unexpected(repo.error());
   }
 
   // Setup programs an earlier run handed over are done with.
   if (auto folder = app.app_data_folder()) updates::remove_left_installers(*folder);
 
-  auto& states = app.states();
   // The shared state objects, in their order.
   states.add(*repo);
   // The test host registers its own, facing the loopback service, first.

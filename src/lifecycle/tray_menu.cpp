@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "lib/app_icon.h"
-#include "lifecycle/lifecycle_texts.h"
+#include "lib/core_texts.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/shutdown.h"
 #include "os/overlay_dock.h"
@@ -12,22 +12,24 @@
 
 namespace parlune::lifecycle {
 
-platform::TraySpec tray_spec() {
-  return platform::TraySpec{lib::app_icon(32),
-                            std::string(texts::kTrayTooltip),
-                            {
-                                {"settings", texts::kTrayOpenMainWindow},
-                                {"toggle_overlay", texts::kTrayToggleOverlay},
-                                {"reset_overlay", texts::kTrayResetOverlay},
-                                {"toggle_ghost", texts::kTrayToggleGhost},
-                                {"quit", texts::kTrayQuit},
-                            }};
+std::vector<platform::TrayMenuItem> tray_items(const lib::CoreTexts& texts) {
+  return {
+      {"settings", texts.tray_open_main_window},
+      {"toggle_overlay", texts.tray_toggle_overlay},
+      {"reset_overlay", texts.tray_reset_overlay},
+      {"toggle_ghost", texts.tray_toggle_ghost},
+      {"quit", texts.tray_quit},
+  };
+}
+
+platform::TraySpec tray_spec(const lib::CoreTexts& texts) {
+  return platform::TraySpec{lib::app_icon(32), texts.tray_tooltip, tray_items(texts)};
 }
 
 Result<void, std::string> build_tray(lib::AppHandle& app) {
   std::weak_ptr<lib::AppHandle> weak = app.shared_from_this();
   return app.desktop().tray.create(
-      tray_spec(), platform::TrayHandlers{
+      tray_spec(lib::core_texts(app)), platform::TrayHandlers{
                        [weak](std::string_view id) {
                          if (auto app = weak.lock()) on_tray_menu_event(*app, id);
                        },

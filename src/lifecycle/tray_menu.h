@@ -3,14 +3,18 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "lib/app_handle.h"
+#include "lib/core_texts.h"
 #include "base/result.h"
 #include "platform/tray.h"
 
 namespace parlune::lifecycle {
 
-platform::TraySpec tray_spec();
+// The items and the whole tray in one interface language.
+std::vector<platform::TrayMenuItem> tray_items(const lib::CoreTexts& texts);
+platform::TraySpec tray_spec(const lib::CoreTexts& texts);
 
 // Builds the tray; its failure text when the icon or menu cannot be made.
 Result<void, std::string> build_tray(lib::AppHandle& app);

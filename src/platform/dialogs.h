@@ -22,16 +22,24 @@ struct FileChoice {
   std::string path;  // absolute, only with Outcome::Path
 };
 
+// The dialog's own words, in the interface language; "_" marks an access key.
+struct FileDialogTexts {
+  std::string title;
+  std::string accept;  // the button that saves or opens
+  std::string cancel;
+};
+
 struct SaveFileRequest {
   std::string window;  // label of the window the dialog belongs to
   std::vector<FileFilter> filters;
   std::string proposed_name;
+  FileDialogTexts texts;
 };
 
 struct OpenFileRequest {
-  std::string title;
   std::string window;  // label of the window the dialog belongs to
   FileFilter filter;
+  FileDialogTexts texts;
 };
 
 class Dialogs {

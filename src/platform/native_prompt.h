@@ -13,6 +13,9 @@ namespace parlune::platform {
 struct SecretPromptRequest {
   std::string caption;
   std::string message;
+  // The buttons, in the interface language; "_" marks an access key.
+  std::string cancel_label;
+  std::string ok_label;
 };
 
 struct PromptError {

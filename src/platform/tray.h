@@ -41,6 +41,9 @@ class Tray {
   virtual ~Tray() = default;
   // One icon for the whole run; a failure text when the menu or icon cannot be made.
   virtual Result<void, std::string> create(const TraySpec& spec, TrayHandlers handlers) = 0;
+  // New texts for the items of the menu, matched by id (a new interface
+  // language); nothing happens before create.
+  virtual void relabel(const std::vector<TrayMenuItem>& items) = 0;
 };
 
 }  // namespace parlune::platform

@@ -44,11 +44,8 @@ inline constexpr const char* kItemInvalid = "Isi item ringkas dengan judul, pena
 inline constexpr const char* kReminderLeadTimes = "Pilih pengingat 5, 10, 15, 30 atau 60 menit.";
 inline constexpr const char* kReminderPlanUnsaved = "Simpan rencana terlebih dahulu.";
 inline constexpr const char* kReminderNeedsSchedule = "Simpan rencana dengan status Terjadwal dan waktu interview dahulu.";
-inline constexpr const char* kReminderTitle = "Parlune · Pengingat interview";
-inline constexpr const char* kReminderBodySuffix = " · periksa kesiapan interview";
 
 // Calendar export.
-inline constexpr const char* kCalendarFilterName = "Kalender";
 inline constexpr const char* kCalendarExtension = "ics";
 inline constexpr const char* kCalendarFileName = "interview.ics";
 inline constexpr const char* kCalendarPlanUnknown = "Rencana tidak ditemukan.";

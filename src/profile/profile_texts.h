@@ -6,8 +6,6 @@ namespace parlune::profile::texts {
 
 // Résumé import.
 inline constexpr const char* kNoSavedProfile = "Pilih atau simpan profil dahulu.";
-inline constexpr const char* kCvDialogTitle = "Pilih CV atau resume";
-inline constexpr const char* kCvFilterName = "CV / Resume";
 inline constexpr const char* kNoSelectableText = "No selectable text found. Paste the text instead.";
 inline constexpr const char* kNotPdf = "File header does not match PDF magic bytes";
 inline constexpr const char* kNotDocx = "File header does not match DOCX/ZIP magic bytes";

@@ -128,9 +128,11 @@ Result<std::string, lib::AppError> build_interview_ics(const interviews::Intervi
 }
 
 Result<void, lib::AppError> save_calendar_file(platform::Dialogs& dialogs, const std::string& window,
-                                               std::string_view text) {
-  const platform::SaveFileRequest request{
-      window, {{texts::kCalendarFilterName, {texts::kCalendarExtension}}}, texts::kCalendarFileName};
+                                               std::string_view text, const lib::CoreTexts& words) {
+  const platform::SaveFileRequest request{window,
+                                          {{words.calendar_filter_name, {texts::kCalendarExtension}}},
+                                          texts::kCalendarFileName,
+                                          {words.calendar_dialog_title, words.dialog_save, words.dialog_cancel}};
   switch (productivity::export_through_dialog(dialogs, request, text)) {
     case productivity::ExportOutcome::Saved:
     case productivity::ExportOutcome::Cancelled: return {};
@@ -157,7 +159,8 @@ Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id
   auto text = build_interview_ics(**plan, lead, base::now_unix_millis());
   if (!text) return unexpected(std::move(text.error()));
   auto& dialogs = app.desktop().dialogs;
-  auto saved = rt::try_run_blocking([&] { return save_calendar_file(dialogs, window.label, *text); });
+  const auto& words = lib::core_texts(app);
+  auto saved = rt::try_run_blocking([&] { return save_calendar_file(dialogs, window.label, *text, words); });
   if (saved) return std::move(*saved);
   spdlog::error("calendar export job failed: {}", saved.error().message);
   return unexpected(lib::refusal(texts::kCalendarExportFailed));

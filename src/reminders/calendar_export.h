@@ -10,6 +10,7 @@
 #include "interviews/interview_plan.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
+#include "lib/core_texts.h"
 #include "platform/page_call.h"
 #include "base/result.h"
 #include "platform/dialogs.h"
@@ -29,9 +30,10 @@ std::string fold_ics_line(std::string_view line);
 Result<std::string, lib::AppError> build_interview_ics(const interviews::InterviewPlan& plan,
                                                        std::uint32_t lead_minutes, std::int64_t stamp_unix_ms);
 
-// The save dialog and the write; a cancelled dialog is success. On the blocking pool.
+// The save dialog, in the interface language, and the write; a cancelled dialog
+// is success. On the blocking pool.
 Result<void, lib::AppError> save_calendar_file(platform::Dialogs& dialogs, const std::string& window,
-                                               std::string_view text);
+                                               std::string_view text, const lib::CoreTexts& words);
 
 // The command: the plan, its reminder's lead time (or 15 minutes), the file.
 Result<void, lib::AppError> interview_export_calendar(const std::string& plan_id, const platform::CallingWindow& window,

@@ -7,6 +7,7 @@
 #include "db/productivity/reminders.h"
 #include "base/clock.h"
 #include "base/thread_name.h"
+#include "lib/core_texts.h"
 #include "productivity/history_texts.h"
 #include "records/ordered_value.h"
 #include "rt/oneshot.h"
@@ -19,9 +20,10 @@ bool show_notification(const SchedulerParts& parts, const std::shared_ptr<lib::A
                        const productivity::ScheduledReminder& reminder) {
   auto [reply, answer] = rt::oneshot<bool>();
   auto shared_reply = std::make_shared<rt::OneshotSender<bool>>(std::move(reply));
-  const std::string body = reminder.title + productivity::kReminderBodySuffix;
-  rt::spawn_blocking([app, body, shared_reply] {
-    const auto shown = app->desktop().notifications.notify(productivity::kReminderTitle, body);
+  const auto& words = lib::core_texts(*app);
+  const std::string body = reminder.title + words.reminder_body_suffix;
+  rt::spawn_blocking([app, title = words.reminder_title, body, shared_reply] {
+    const auto shown = app->desktop().notifications.notify(title, body);
     if (!shown) spdlog::warn("reminder notification not shown: {}", shown.error());
     shared_reply->send(shown.has_value());
   });

@@ -4,22 +4,24 @@
 
 #include "lib/error_conversions.h"
 #include "rt/task_pool.h"
-#include "secrets/secret_texts.h"
 
 namespace parlune::secrets {
 namespace {
 
-platform::SecretPromptRequest key_request(ProviderId provider) {
+platform::SecretPromptRequest key_request(ProviderId provider, const lib::CoreTexts& texts) {
   const std::string name(provider_display_name(provider));
-  return {.caption = texts::kPromptCaptionLead + name,
-          .message = texts::kPromptMessageLead + name + texts::kPromptMessageTail};
+  return {.caption = texts.key_caption_lead + name,
+          .message = texts.key_message_lead + name + texts.key_message_tail,
+          .cancel_label = texts.dialog_cancel,
+          .ok_label = texts.dialog_ok};
 }
 
 }  // namespace
 
-Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider) {
+Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider,
+                                                  const lib::CoreTexts& texts) {
   using platform::PromptError;
-  auto answer = rt::try_run_blocking([&] { return prompt.ask_secret(key_request(provider)); })
+  auto answer = rt::try_run_blocking([&] { return prompt.ask_secret(key_request(provider, texts)); })
                     .value_or(unexpected(PromptError{PromptError::Kind::Failed, "worker failed"}));
   if (answer) return std::move(*answer);
   if (answer.error().kind == PromptError::Kind::Cancelled) {

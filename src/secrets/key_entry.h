@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/app_error.h"
+#include "lib/core_texts.h"
 #include "base/result.h"
 #include "platform/native_prompt.h"
 #include "secrets/provider_id.h"
@@ -12,7 +13,9 @@
 namespace parlune::secrets {
 
 // Asks for the provider's key on the pool for blocking work. A closed dialog is
-// Cancelled / "error.cancelled"; a dialog that cannot be shown is Internal.
-Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider);
+// Cancelled / "error.cancelled"; a dialog that cannot be shown is Internal. The
+// dialog speaks the interface language.
+Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider,
+                                                  const lib::CoreTexts& texts);
 
 }  // namespace parlune::secrets

@@ -38,7 +38,7 @@ Result<std::vector<ProviderKeyStatus>, lib::AppError> secret_status(ProviderCred
 
 Result<void, lib::AppError> secret_configure(ProviderId provider, lib::AppHandle& app,
                                              ProviderCredentials& credentials, platform::NativePrompt& prompt) {
-  auto key = prompt_api_key(prompt, provider);
+  auto key = prompt_api_key(prompt, provider, lib::core_texts(app));
   if (!key) return unexpected(std::move(key.error()));
   const base::WipeOnExit wipe_key(*key);
   if (auto tested = test_provider_key(credentials, provider, *key); !tested) {

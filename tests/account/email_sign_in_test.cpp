@@ -95,7 +95,7 @@ TEST_F(EmailSignInTest, TheTypedCodeSignsInAndEveryWindowHearsOfIt) {
   EXPECT_EQ(service_.requests("/v1/auth/verify").at(0).body, R"({"code":"123456","email":"User@Example.com"})");
   EXPECT_EQ(prompt_.asked().at(0).caption, "Parlune — Verifikasi email");
   EXPECT_EQ(prompt_.asked().at(0).message,
-            "Kode untuk User@Example.com. Masukkan kode dari email pada kolom Password.");
+            "Kode untuk User@Example.com. Masukkan kode dari email pada kolom di bawah.");
   ASSERT_EQ(app_.events().size(), 1u);
   EXPECT_EQ(app_.events()[0].name, "account-changed");
   EXPECT_EQ(app_.events()[0].payload, "settings");

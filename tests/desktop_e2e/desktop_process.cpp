@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "support/process.h"
+#include "support/tray_menu.h"
 
 extern char** environ;
 
@@ -111,24 +111,6 @@ std::optional<std::string> active_window() {
   return id;
 }
 
-bool choose_tray_item(const std::string& text) {
-  auto names = output_of({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                          "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames"});
-  if (!names) return false;
-  const std::string menu = "/org/ayatana/NotificationItem/com_mirtoai_desktop/Menu";
-  const std::regex unique("':1\\.[0-9]+'");
-  for (auto it = std::sregex_iterator(names->begin(), names->end(), unique); it != std::sregex_iterator(); ++it) {
-    const std::string name = it->str().substr(1, it->str().size() - 2);
-    auto layout = output_of({"gdbus", "call", "--session", "--dest", name, "--object-path", menu, "--method",
-                             "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]"});
-    if (!layout) continue;
-    const std::regex item("\\(([0-9]+), \\{[^}]*'label': <'" + text + "'>");
-    std::smatch found;
-    if (!std::regex_search(*layout, found, item)) continue;
-    return run({"gdbus", "call", "--session", "--dest", name, "--object-path", menu, "--method",
-                "com.canonical.dbusmenu.Event", "--", found[1].str(), "clicked", "<0>", "0"});
-  }
-  return false;
-}
+bool choose_tray_item(const std::string& text) { return test::click_tray_item(text); }
 
 }  // namespace parlune::e2e

@@ -24,7 +24,7 @@ void wait_for_main_window() {
 }
 
 void quit_from_tray(DesktopProcess& desktop) {
-  ASSERT_TRUE(wait_until([] { return choose_tray_item("Keluar Parlune"); })) << "no tray menu on the session bus";
+  ASSERT_TRUE(wait_until([] { return choose_tray_item("Quit Parlune"); })) << "no tray menu on the session bus";
   EXPECT_EQ(desktop.wait_for_exit(20s), 0);
 }
 

@@ -35,7 +35,7 @@ TEST(FileChooser, AnswersATypedPathAndCancelsOnEscape) {
   std::ofstream(cv) << "%PDF-1.4";
   GtkWindowHost windows(folder.path() / "storage");
   GtkDialogs dialogs(windows);
-  const OpenFileRequest request{kTitle, "settings", {"CV / Resume", {"pdf", "docx", "txt", "md"}}};
+  const OpenFileRequest request{"settings", {"CV / Resume", {"pdf", "docx", "txt", "md"}}, {kTitle, "_Buka", "_Batal"}};
 
   FileChoice typed;
   FileChoice escaped{FileChoice::Outcome::Path, "unchanged"};

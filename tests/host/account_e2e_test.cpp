@@ -57,7 +57,7 @@ TEST(TestHostAccount, SignsInWithAnEmailedCodeAndOutAgainWithoutLeakingSecrets) 
   ASSERT_EQ(verified.first, 200) << verified.second;
   EXPECT_EQ(verified.second["signedIn"], true);
   EXPECT_EQ((*next_named(events, "account-changed"))["payload"], "settings");
-  EXPECT_EQ(nlohmann::json::parse(client.Get("/test/prompts")->body)[0]["caption"], "Parlune — Verifikasi email");
+  EXPECT_EQ(nlohmann::json::parse(client.Get("/test/prompts")->body)[0]["caption"], "Parlune — E-mail verification");
   const auto stored = client.Get("/test/credential?service=quarel-managed-account&user=session");
   ASSERT_EQ(stored->status, 200);
   EXPECT_EQ(nlohmann::json::parse(stored->body)["email"], "Rina@Example.com");

@@ -199,6 +199,7 @@ void HostServer::route() {
   server_.Post("/test/drag-drop", [this](const auto& request, auto& response) { drag_and_drop(request, response); });
   server_.Post("/test/retrieve", [this](const auto& request, auto& response) { retrieve(request, response); });
   server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
+  server_.Get("/test/tray", [this](const auto&, auto& response) { show_tray(response); });
   server_.Post("/test/notifications", [this](const auto& request, auto& response) { set_notifications(request, response); });
   server_.Post("/test/screen", [this](const auto& request, auto& response) { script_screen(request, response); });
   server_.Get("/test/screen", [this](const auto&, auto& response) {
@@ -514,7 +515,7 @@ void HostServer::queue_open_answers(const httplib::Request& request, httplib::Re
 void HostServer::list_open_requests(httplib::Response& response) {
   auto requests = nlohmann::ordered_json::array();
   for (const auto& request : app_->memory().dialogs.open_requests()) {
-    requests.push_back({{"title", request.title},
+    requests.push_back({{"title", request.texts.title},
                         {"window", request.window},
                         {"filter", {{"name", request.filter.name}, {"extensions", request.filter.extensions}}}});
   }
@@ -615,9 +616,24 @@ void HostServer::list_save_requests(httplib::Response& response) {
   for (const auto& request : app_->memory().dialogs.save_requests()) {
     auto filters = nlohmann::ordered_json::array();
     for (const auto& filter : request.filters) filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
-    requests.push_back({{"window", request.window}, {"filters", filters}, {"proposedName", request.proposed_name}});
+    requests.push_back({{"title", request.texts.title},
+                        {"window", request.window},
+                        {"filters", filters},
+                        {"proposedName", request.proposed_name}});
   }
   response.set_content(requests.dump(), kJson);
+}
+
+// Control section: the tray as the desktop shows it, or 404 before it exists.
+void HostServer::show_tray(httplib::Response& response) {
+  const auto spec = app_->memory().tray.spec();
+  if (!spec) {
+    response.status = 404;
+    return;
+  }
+  auto items = nlohmann::ordered_json::array();
+  for (const auto& item : spec->items) items.push_back({{"id", item.id}, {"text", item.text}});
+  response.set_content(nlohmann::ordered_json{{"tooltip", spec->tooltip}, {"items", items}}.dump(), kJson);
 }
 
 // Control section: the desktop notifications shown, oldest first.
@@ -781,7 +797,9 @@ void HostServer::fail_credential(const httplib::Request& request, httplib::Respo
 void HostServer::list_prompts(httplib::Response& response) {
   nlohmann::json asked = nlohmann::json::array();
   for (const auto& each : app_->memory().prompt->asked()) {
-    asked.push_back({{"caption", each.caption}, {"message", each.message}});
+    asked.push_back({{"caption", each.caption},
+                     {"message", each.message},
+                     {"buttons", {each.cancel_label, each.ok_label}}});
   }
   response.set_content(asked.dump(), kJson);
 }

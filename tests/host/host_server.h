@@ -64,6 +64,7 @@ class HostServer {
   void retrieve(const httplib::Request& request, httplib::Response& response);
   void list_save_requests(httplib::Response& response);
   void list_notifications(httplib::Response& response);
+  void show_tray(httplib::Response& response);
   void set_notifications(const httplib::Request& request, httplib::Response& response);
   void script_screen(const httplib::Request& request, httplib::Response& response);
   void check_reminders(httplib::Response& response);

@@ -182,9 +182,9 @@ TEST_F(HostServerTest, ClockMovesForwardOnlyByWholeNonNegativeSeconds) {
 }
 
 TEST_F(HostServerTest, PromptsListsWhatWasAsked) {
-  (void)app_->memory().prompt->ask_secret({"Caption", "Message"});
+  (void)app_->memory().prompt->ask_secret({"Caption", "Message", "_Cancel", "_OK"});
   EXPECT_EQ(json::parse(send("GET", "/test/prompts")->body),
-            json::parse(R"([{"caption":"Caption","message":"Message"}])"));
+            json::parse(R"([{"caption":"Caption","message":"Message","buttons":["_Cancel","_OK"]}])"));
 }
 
 TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
@@ -195,14 +195,16 @@ TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
     EXPECT_EQ(post("/test/save-dialog", bad)->status, 400) << bad;
   }
   auto& dialogs = app_->memory().dialogs;
-  const platform::SaveFileRequest request{"settings", {{"Kalender", {"ics"}}}, "interview.ics"};
+  const platform::SaveFileRequest request{
+      "settings", {{"Kalender", {"ics"}}}, "interview.ics", {"Ekspor ke kalender", "_Simpan", "_Batal"}};
   EXPECT_EQ(dialogs.save_file(request).path, "/tmp/a.md");
   EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::Cancelled);
   EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::NotAPath);
   EXPECT_EQ(dialogs.save_file(request).outcome, platform::FileChoice::Outcome::Cancelled);  // the queue is empty
   const auto listed = json::parse(send("GET", "/test/save-dialog")->body);
   ASSERT_EQ(listed.size(), 4u);
-  EXPECT_EQ(listed[0], json::parse(R"({"window":"settings","filters":[{"name":"Kalender","extensions":["ics"]}],
+  EXPECT_EQ(listed[0], json::parse(R"({"title":"Ekspor ke kalender","window":"settings",
+                                       "filters":[{"name":"Kalender","extensions":["ics"]}],
                                        "proposedName":"interview.ics"})"));
 }
 

@@ -94,7 +94,7 @@ TEST(TestHostResumeImport, AnswersTheDialogsAndTheDropsItIsGiven) {
             R"({"code":"ParseFailed","messageId":"error.invalid_file_path"})");
   const auto asked = body_of(client.Get("/test/file-dialog"));
   ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[1], json::parse(R"({"title": "Pilih CV atau resume", "window": "overlay",
+  EXPECT_EQ(asked[1], json::parse(R"({"title": "Choose a CV or resume", "window": "overlay",
                                       "filter": {"name": "CV / Resume", "extensions": ["pdf", "docx", "txt", "md"]}})"));
 
   // A drop grants the file before the page hears of it; the page then names it once.

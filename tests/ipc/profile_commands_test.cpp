@@ -184,7 +184,7 @@ TEST_F(ProfileImport, TheDialogOpensFromBothWindowsWithOneFilter) {
 
   const auto requests = dialogs().open_requests();
   ASSERT_EQ(requests.size(), 4u);  // none for the refused window
-  EXPECT_EQ(requests[0].title, "Pilih CV atau resume");
+  EXPECT_EQ(requests[0].texts.title, "Pilih CV atau resume");
   EXPECT_EQ(requests[1].window, "overlay");
   EXPECT_EQ(requests[0].filter.name, "CV / Resume");
   EXPECT_EQ(requests[0].filter.extensions, (std::vector<std::string>{"pdf", "docx", "txt", "md"}));

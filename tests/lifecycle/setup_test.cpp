@@ -56,9 +56,10 @@ TEST(SetUp, FirstRunBuildsEverythingInOrder) {
   EXPECT_EQ(tray->icon.rgba.size(), 4096u);
   std::vector<std::string> items;
   for (const auto& item : tray->items) items.push_back(item.id + "=" + item.text);
-  EXPECT_THAT(items, ElementsAre("settings=Buka aplikasi utama", "toggle_overlay=Tampilkan / sembunyikan overlay",
-                                 "reset_overlay=Reset posisi & ukuran overlay",
-                                 "toggle_ghost=Aktif / nonaktif klik tembus", "quit=Keluar Parlune"));
+  // No installer locale beside the program: English until a page names its language.
+  EXPECT_THAT(items, ElementsAre("settings=Open main app", "toggle_overlay=Show / hide overlay",
+                                 "reset_overlay=Reset overlay size & position", "toggle_ghost=Toggle click-through",
+                                 "quit=Quit Parlune"));
 }
 
 TEST(SetUp, StoredWindowSettingsAreRead) {

@@ -6,6 +6,7 @@
 
 #include "db/interviews.h"
 #include "base/clock.h"
+#include "lib/interface_language.h"
 #include "records/codec.h"
 #include "support/db_seed.h"
 #include "support/manual_clock.h"
@@ -94,7 +95,9 @@ TEST_F(ReminderScheduler, TheFirstCheckRunsAtOnceAndTheNextOnTheTick) {
   EXPECT_EQ(notifications().sent()[0].title, "Parlune · Pengingat interview");
   EXPECT_EQ(notifications().sent()[0].body, "Interview a · periksa kesiapan interview");
 
-  // A plan that becomes due waits for the next tick on the clock.
+  // A plan that becomes due waits for the next tick on the clock; its
+  // notification speaks the language the pages named meanwhile.
+  app.app->states().add(std::make_shared<lib::InterfaceLanguage>(lib::Language::English));
   plan("b", kNow + 12 * kMinute);
   clock.advance(95s);
   state->nudge();
@@ -102,6 +105,9 @@ TEST_F(ReminderScheduler, TheFirstCheckRunsAtOnceAndTheNextOnTheTick) {
   state->nudge();
   ASSERT_TRUE(app.app->wait_for_events("interview-reminder", 2));
   EXPECT_EQ(reminders()[1]["planId"], "b");
+  ASSERT_EQ(notifications().sent().size(), 2u);
+  EXPECT_EQ(notifications().sent()[1].title, "Parlune · Interview reminder");
+  EXPECT_EQ(notifications().sent()[1].body, "Interview b · check your interview readiness");
   // Checks on request answer once their events are out; each reminder fires once.
   EXPECT_TRUE(state->check_now());
   EXPECT_EQ(reminders().size(), 2u);

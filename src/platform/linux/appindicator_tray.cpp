@@ -57,6 +57,7 @@ Result<void, std::string> AppIndicatorTray::create(const TraySpec& spec, TrayHan
           }),
           target, [](gpointer data, GClosure*) { delete static_cast<MenuItemTarget*>(data); }, GConnectFlags{});
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+      entries_.emplace_back(item.id, entry);
     }
     gtk_widget_show_all(menu);
 
@@ -68,6 +69,16 @@ Result<void, std::string> AppIndicatorTray::create(const TraySpec& spec, TrayHan
     app_indicator_set_menu(indicator_, GTK_MENU(menu));
     app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
     return {};
+  });
+}
+
+void AppIndicatorTray::relabel(const std::vector<TrayMenuItem>& items) {
+  rt::run_on_ui(ui_, [&] {
+    for (const auto& [id, entry] : entries_) {
+      for (const auto& item : items) {
+        if (item.id == id) gtk_menu_item_set_label(GTK_MENU_ITEM(entry), item.text.c_str());
+      }
+    }
   });
 }
 

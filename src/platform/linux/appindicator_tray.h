@@ -3,11 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/tray.h"
 #include "rt/ui_dispatch.h"
 
 typedef struct _AppIndicator AppIndicator;
+typedef struct _GtkWidget GtkWidget;
 
 namespace parlune::platform::linux_desktop {
 
@@ -18,12 +22,15 @@ class AppIndicatorTray final : public Tray {
   ~AppIndicatorTray() override;
 
   Result<void, std::string> create(const TraySpec& spec, TrayHandlers handlers) override;
+  void relabel(const std::vector<TrayMenuItem>& items) override;
 
  private:
   rt::UiDispatch& ui_;
   std::filesystem::path icon_folder_;
   AppIndicator* indicator_ = nullptr;
   TrayHandlers handlers_;
+  // The menu's entries by item id; only touched on the UI thread.
+  std::vector<std::pair<std::string, GtkWidget*>> entries_;
 };
 
 }  // namespace parlune::platform::linux_desktop

@@ -63,19 +63,23 @@ std::string any_case_pattern(std::string_view extension) {
   return pattern;
 }
 
+// An empty text leaves the desktop's own word in its place.
+const char* or_default(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
 // Builds the chooser on the UI thread (GTK dialogs cannot run elsewhere) and
 // waits on the calling thread for the user's answer.
 template <typename Configure>
-FileChoice run_chooser(GtkWindowHost& windows, const std::string& window_label, GtkFileChooserAction action,
-                       Configure configure) {
+FileChoice run_chooser(GtkWindowHost& windows, const std::string& window_label, const FileDialogTexts& texts,
+                       GtkFileChooserAction action, Configure configure) {
   auto [reply, answer] = rt::oneshot<FileChoice>();
   auto shared_reply = std::make_shared<rt::OneshotSender<FileChoice>>(std::move(reply));
-  windows.ui().post([&windows, window_label, action, configure, shared_reply] {
+  windows.ui().post([&windows, window_label, texts, action, configure, shared_reply] {
     GtkWindow* parent = nullptr;
     if (auto window = std::dynamic_pointer_cast<GtkPageWindow>(windows.window(window_label))) {
       parent = window->gtk_window();
     }
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, parent, action, nullptr, nullptr);
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        or_default(texts.title), parent, action, or_default(texts.accept), or_default(texts.cancel));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), parent != nullptr);
     configure(chooser);
     auto* job = new ChooserJob{chooser, std::move(*shared_reply)};
@@ -90,7 +94,7 @@ FileChoice run_chooser(GtkWindowHost& windows, const std::string& window_label, 
 }  // namespace
 
 FileChoice GtkDialogs::save_file(const SaveFileRequest& request) {
-  return run_chooser(windows_, request.window, GTK_FILE_CHOOSER_ACTION_SAVE, [request](GtkFileChooserNative* chooser) {
+  return run_chooser(windows_, request.window, request.texts, GTK_FILE_CHOOSER_ACTION_SAVE, [request](GtkFileChooserNative* chooser) {
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), request.proposed_name.c_str());
     for (const auto& filter : request.filters) {
@@ -103,8 +107,8 @@ FileChoice GtkDialogs::save_file(const SaveFileRequest& request) {
 }
 
 FileChoice GtkDialogs::open_file(const OpenFileRequest& request) {
-  return run_chooser(windows_, request.window, GTK_FILE_CHOOSER_ACTION_OPEN, [request](GtkFileChooserNative* chooser) {
-    gtk_native_dialog_set_title(GTK_NATIVE_DIALOG(chooser), request.title.c_str());
+  return run_chooser(windows_, request.window, request.texts, GTK_FILE_CHOOSER_ACTION_OPEN,
+                     [request](GtkFileChooserNative* chooser) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, request.filter.name.c_str());
     for (const auto& extension : request.filter.extensions) {

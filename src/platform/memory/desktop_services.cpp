@@ -13,6 +13,16 @@ Result<void, std::string> MemoryTray::create(const TraySpec& spec, TrayHandlers 
   return {};
 }
 
+void MemoryTray::relabel(const std::vector<TrayMenuItem>& items) {
+  std::lock_guard lock(mutex_);
+  if (!spec_) return;
+  for (auto& shown : spec_->items) {
+    for (const auto& item : items) {
+      if (item.id == shown.id) shown.text = item.text;
+    }
+  }
+}
+
 void MemoryTray::fail_creation(std::optional<std::string> text) {
   std::lock_guard lock(mutex_);
   failure_ = std::move(text);

@@ -23,6 +23,7 @@ namespace parlune::platform::memory {
 class MemoryTray final : public Tray {
  public:
   Result<void, std::string> create(const TraySpec& spec, TrayHandlers handlers) override;
+  void relabel(const std::vector<TrayMenuItem>& items) override;
 
   void fail_creation(std::optional<std::string> text);
   std::optional<TraySpec> spec() const;

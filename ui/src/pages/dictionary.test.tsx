@@ -66,7 +66,8 @@ const answers: Record<string, unknown> = {
   ],
 };
 
-/** Every text a user sees or hears: text nodes, names, tooltips and placeholders. */
+/** Every text a user sees or hears: text nodes, names, tooltips and placeholders. Notices
+ * stand in the page's one stack outside the frame, so the walk reads the whole body. */
 function shownTexts(root: ParentNode): string[] {
   const texts: string[] = [];
   const walker = document.createTreeWalker(root as Node, NodeFilter.SHOW_TEXT);
@@ -85,10 +86,12 @@ function shownTexts(root: ParentNode): string[] {
 
 async function walk(locale: Locale) {
   const bridge = scriptedBridge("settings");
+  // A desktop that protects from capture shows every stealth text, the first-run offer included.
+  bridge.platform = { words: "linux", captureProtection: true };
   for (const [command, answer] of Object.entries({ ...answers, installation_locale: locale })) bridge.answer(command, () => answer);
   // The boot in Indonesian saves the languages it aligns to the locale.
   bridge.answer("assistant_save", ({ config: saved }) => saved);
-  await freshPage(bridge, { mirtoai_locale: locale, parlune_stealth_prompt: "seen" });
+  await freshPage(bridge, { mirtoai_locale: locale });
   const { installPageTexts } = await import("./dictionary");
   installPageTexts();
   const { translatorMisses } = await import("../foundation/dictionary/translator");
@@ -105,7 +108,7 @@ async function walk(locale: Locale) {
       await settle();
       await settle();
     });
-    shown.push(...shownTexts(view.container));
+    shown.push(...shownTexts(document.body));
   }
   // Every step of every tour, in the coach on top of the frame.
   const { guide } = await import("../features/guide/guide-store");
@@ -121,17 +124,85 @@ async function walk(locale: Locale) {
       shown.push(...shownTexts(coach!));
     }
   }
+  await act(async () => {
+    guide.setState({ progress: { tourId: null, cursor: 0, skipped: [], revision: 1 } });
+    await settle();
+  });
+
+  // Every dialog the frame can raise: the preparation question, each phase of
+  // the update dialog, the close guard.
+  const { preflightDialog } = await import("../features/session-start/preflight");
+  const { preparationIssueTexts } = await import("../features/session-start/readiness");
+  await act(async () => {
+    preflightDialog.setState({ issues: Object.keys(preparationIssueTexts) as never[], resolve: () => {} });
+    await settle();
+  });
+  shown.push(...shownTexts(document.body));
+  await act(async () => {
+    preflightDialog.setState({ issues: [], resolve: null });
+    await settle();
+  });
+  const { updates } = await import("../features/updates/update-store");
+  const phases = ["idle", "checking", "current", "available", "waiting", "downloading", "installing", "error"] as const;
+  for (const phase of phases) {
+    await act(async () => {
+      updates.setState({
+        open: true, error: "",
+        status: { currentVersion: "1.0.0", availableVersion: "1.1.0", notes: "", phase, progress: 40, message: null },
+      });
+      await settle();
+    });
+    expect(document.querySelector("[role=dialog], .update-dialog"), phase).not.toBeNull();
+    shown.push(...shownTexts(document.body));
+  }
+  await act(async () => {
+    updates.setState({ open: false });
+    await settle();
+  });
   view.unmount();
-  const wizard = render(<Wizard onComplete={() => {}} />);
+  const { CloseGuard } = await import("./settings/frame/CloseGuard");
+  const { saveTracker } = await import("../foundation/client/save-tracker");
+  const guard = render(<CloseGuard />);
+  await act(async () => {
+    saveTracker.setState({ exitDecision: () => {} });
+    await settle();
+  });
+  shown.push(...shownTexts(document.body));
+  guard.unmount();
+
+  render(<Wizard onComplete={() => {}} />);
   await act(settle);
-  shown.push(...shownTexts(wizard.container));
+  shown.push(...shownTexts(document.body));
   return { shown, translatorMisses, dictionary };
 }
+
+describe("every message the pages show by id", () => {
+  it("holds its own language in each column and names no Windows part on this desktop", async () => {
+    await freshPage(scriptedBridge("settings"));
+    const { messageRows } = await import("../foundation/i18n/message-table");
+    const { genericErrorRows } = await import("../foundation/i18n/generic-error-texts");
+    const { installPageTexts } = await import("./dictionary");
+    installPageTexts();
+    const { dictionary } = await import("../foundation/dictionary/dictionary");
+    const indonesianOnly = new Set([...dictionary].filter(([id, en]) => id !== en && !dictionary.has(en)).map(([id]) => id));
+    const englishOnly = new Set([...dictionary].filter(([id, en]) => id !== en && !dictionary.has(en)).map(([, en]) => en));
+    const faults = [...messageRows, ...genericErrorRows].flatMap(([key, en, id]) => [
+      ...(indonesianOnly.has(en) ? [`${key}: Indonesian in en-US`] : []),
+      ...(englishOnly.has(id) ? [`${key}: English in id-ID`] : []),
+      ...(/Windows|WDA_|Credential Manager/.test(`${en} ${id}`) ? [`${key}: names Windows`] : []),
+    ]);
+    expect(faults).toEqual([]);
+  });
+});
 
 describe("every shown text in both languages", () => {
   it("has an English entry for every text looked up in en-US", async () => {
     const { translatorMisses, shown } = await walk("en-US");
     expect(shown.length).toBeGreaterThan(50);
+    // The walk reaches the dialogs and the notice stack, not only the frame.
+    for (const text of ["Enable overlay stealth?", "Complete your session preparation?", "Installing update…", "You have unsaved changes"]) {
+      expect(shown).toContain(text);
+    }
     expect([...translatorMisses]).toEqual([]);
     const { dictionary } = await import("../foundation/dictionary/dictionary");
     const indonesianOnly = new Set([...dictionary].filter(([id, en]) => id !== en && !dictionary.has(en) && /[a-z]/.test(id)).map(([id]) => id));

@@ -12,6 +12,7 @@ type JsonRecord = { [key: string]: Json };
 // Application shell
 export const installationMarker = () => frameworkInvoke<string>("installation_marker");
 export const installationLocale = () => frameworkInvoke<string>("installation_locale");
+export const setInterfaceLocale = (locale: string) => invoke<null>("set_interface_locale", { locale });
 export const setUnsavedChanges = (dirty: boolean) => invoke<null>("set_unsaved_changes", { dirty });
 export const resolveCloseRequest = (leave: boolean) => invoke<null>("resolve_close_request", { leave });
 

@@ -45,3 +45,20 @@ it("follows another window's language change", async () => {
   storageChangedElsewhere("mirtoai_locale", "xx");
   expect(localeStore.getState().locale).toBe("id-ID");
 });
+
+it("names the language to the core at boot, on a switch and on another window's change", async () => {
+  const bridge = scriptedBridge();
+  bridge.answer("set_interface_locale", () => null);
+  bridge.answer("installation_locale", () => "en-US");
+  bridge.answer("installation_marker", () => "7");
+  await freshPage(bridge, { mirtoai_locale: "id-ID", parlune_installer_seen: "7" });
+  const { syncInstallerLocale } = await import("./installer-locale");
+  const { localeStore } = await import("./locale-store");
+  const { storageChangedElsewhere } = await import("../../test/fresh-page");
+  await syncInstallerLocale();
+  localeStore.getState().setLocale("en-US");
+  storageChangedElsewhere("mirtoai_locale", "id-ID");
+  storageChangedElsewhere("mirtoai_locale", "xx");
+  const named = bridge.calls.filter((c) => c.command === "set_interface_locale").map((c) => c.args.locale);
+  expect(named).toEqual(["id-ID", "en-US", "id-ID"]);
+});

@@ -1,9 +1,10 @@
 // Adopts the installer's language on first use and once after each new
-// installation; afterwards the user's own choice stays.
+// installation; afterwards the user's own choice stays. Either way the core
+// then knows the language the page shows.
 import { insideDesktop } from "../bridge/desktop";
 import { installationLocale, installationMarker } from "../client/commands";
 import { readRaw, writeRaw } from "../storage";
-import { isLocale, localeKey, localeStore } from "./locale-store";
+import { announceLocale, isLocale, localeKey, localeStore } from "./locale-store";
 
 export const installerSeenKey = "parlune_installer_seen";
 
@@ -15,6 +16,9 @@ async function syncOnce(): Promise<void> {
   const seen = readRaw(installerSeenKey);
   if ((marker !== "" && marker !== seen) || !isLocale(readRaw(localeKey))) {
     localeStore.getState().setLocale(locale === "id-ID" ? "id-ID" : "en-US");
+  } else {
+    // The page's boot: the core learns the language the page shows.
+    announceLocale(localeStore.getState().locale);
   }
   if (marker !== "") writeRaw(installerSeenKey, marker);
 }

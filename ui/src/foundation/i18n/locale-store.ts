@@ -1,4 +1,7 @@
-// The interface language: read at load, followed across windows, changed by the settings page.
+// The interface language: read at load, followed across windows, changed by the
+// settings page, and named to the core, whose own texts follow it.
+import { insideDesktop } from "../bridge/desktop";
+import { setInterfaceLocale } from "../client/commands";
 import type { Locale } from "../client/records";
 import { createStore } from "../store/store";
 import { onStorageChange, readRaw, writeRaw } from "../storage";
@@ -14,9 +17,15 @@ export interface LocaleState {
   setLocale(tag: Locale): void;
 }
 
+/** The tray, the core's dialogs and its notifications speak the page's language. */
+export function announceLocale(tag: Locale): void {
+  if (insideDesktop()) setInterfaceLocale(tag).catch(() => {});
+}
+
 function apply(tag: Locale): void {
   document.documentElement.lang = tag;
   localeStore.setState({ locale: tag });
+  announceLocale(tag);
 }
 
 const stored = readRaw(localeKey);

@@ -170,7 +170,7 @@ export const messageRows: readonly MessageRow[] = [
   ["error.SttEmpty", "No speech was recognized in the audio.", "Tidak ada ucapan yang dikenali dalam audio."],
   ["error.CaptureFailed", "Screen capture failed. Try capturing the screen again.", "Tangkapan layar gagal. Coba ambil gambar lagi."],
   ["error.ResumeNoText", "The résumé has no selectable text. Use a text-based PDF or DOCX.", "CV tidak memiliki teks yang dapat dipilih. Gunakan PDF atau DOCX berbasis teks."],
-  ["error.OsUnsupported", "Parlune requires Windows 10 (build 19041+) or Windows 11.", "Parlune membutuhkan Windows 10 (build 19041+) atau Windows 11."],
+  ["error.OsUnsupported", platformTextIn("osUnsupported", "en-US"), platformTextIn("osUnsupported", "id-ID")],
   ["error.stealthUnsupported", platformTextIn("captureUnsupported", "en-US"), platformTextIn("captureUnsupported", "id-ID")],
   ["error.stealthFailed", "Stealth protection failed! The overlay is visible in screen captures.", "Proteksi stealth gagal! Overlay terlihat pada tangkapan layar."],
   ["error.TooLarge", "Uploaded file exceeds the maximum 5 MB limit.", "Berkas yang diunggah melebihi batas maksimum 5 MB."],
