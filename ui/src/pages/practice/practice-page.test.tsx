@@ -31,7 +31,7 @@ it("a failed transcription says why and takes a typed answer; the data wipe leav
   // No voice here: the question is shown to be read.
   fireEvent.click(await screen.findByRole("button", { name: "Start answering" }));
   expect((await screen.findByRole("alert")).textContent).toBe("Connect your AI service API key in AI connection first.");
-  expect(screen.getByText("Your answer was not transcribed. Record it again, or type your answer.")).toBeTruthy();
+  expect(screen.getByText("Record your answer again, or type it.")).toBeTruthy();
   expect(screen.getByRole("button", { name: "Start answering" })).toBeTruthy();
 
   fireEvent.change(screen.getByLabelText("Type your answer"), { target: { value: "I built the billing service." } });

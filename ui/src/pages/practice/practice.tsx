@@ -210,7 +210,7 @@ function PracticeRoomPage() {
       }
       // What was said could not be used: say why, and let the user record again or type it.
       setNotice(scrubbedErrorText(failure));
-      setNote(tr("Jawaban belum tertranskripsi. Rekam ulang, atau ketik jawaban Anda."));
+      setNote(tr("Rekam ulang jawaban Anda, atau ketik jawabannya."));
       setTyping(true);
       dispatch({ type: "stage", stage: "ready" });
     }

@@ -66,7 +66,7 @@ export const practiceTexts: Record<string, string> = {
   "Selesai menjawab": "Finish answer",
   "Suara belum tersedia. Baca pertanyaannya, lalu mulai menjawab.": "Voice is unavailable. Read the question, then start answering.",
   "Saya belum mendengar jawaban Anda. Bisa diulangi?": "I didn’t catch your answer. Could you say it again?",
-  "Jawaban belum tertranskripsi. Rekam ulang, atau ketik jawaban Anda.": "Your answer was not transcribed. Record it again, or type your answer.",
+  "Rekam ulang jawaban Anda, atau ketik jawabannya.": "Record your answer again, or type it.",
   "Ketik jawaban": "Type your answer",
   "Pakai jawaban ini": "Use this answer",
   // The review
