@@ -80,6 +80,7 @@ export function startUpAnswers({ config = ownKeyConfig, locale = () => "en-US" }
     hotkeys_get: () => ({ bindings: [], conflicts: [] }),
     profile_list: () => [], interview_list: () => [], company_list: () => [], session_list: () => [],
     teleprompter_list: () => [], resolve_close_request: () => null, set_unsaved_changes: () => null,
+    set_interface_locale: () => null,
     updates_status: () => ({ currentVersion: "0.2.51", availableVersion: null, notes: "", phase: "idle", progress: 0, message: null }),
   };
 }

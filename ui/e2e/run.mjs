@@ -32,7 +32,7 @@ const pages = [
     boots: [
       "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "guide_get", "hotkeys_get",
       "installation_locale", "installation_marker", "interview_list", "plugin:window|current_monitor", "plugin:window|set_position",
-      "plugin:window|set_size", "preferences_get", "secret_status", "set_window_mode",
+      "plugin:window|set_size", "preferences_get", "secret_status", "set_interface_locale", "set_window_mode",
     ],
   },
   // Set up, the settings page opens on the dashboard, which loads its own cards; the preview opens on the wizard.
@@ -41,10 +41,10 @@ const pages = [
     boots: [
       "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "guide_get", "installation_locale",
       "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
-      "session_list", "set_unsaved_changes", "social_links", "updates_status",
+      "session_list", "set_interface_locale", "set_unsaved_changes", "social_links", "updates_status",
     ],
   },
-  { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "get_session_metrics", "get_window_mode", "installation_locale", "installation_marker", "practice_bank", "profile_list"] },
+  { file: "practice.html", label: "practice", frame: ".practice-setup", browserFrame: ".practice-page", boots: ["assistant_get", "get_session_metrics", "get_window_mode", "installation_locale", "installation_marker", "practice_bank", "profile_list", "set_interface_locale"] },
 ];
 
 const browser = await launchChromium();
