@@ -40,9 +40,11 @@ const browser = await launchChromium();
 const { check, finish } = checks();
 const words = {
   "en-US": { settings: "Settings", email: "Use email instead", send: "Send code", enter: "Enter code", verified: "VERIFIED ACCOUNT",
-    signOut: "Sign out", signedOut: "You are signed out.", google: "Continue with Google", waiting: "Waiting for browser…" },
+    signOut: "Sign out", signedOut: "You are signed out.", google: "Continue with Google", waiting: "Waiting for browser…",
+    codeCaption: "Parlune — E-mail verification" },
   "id-ID": { settings: "Pengaturan", email: "Gunakan email", send: "Kirim kode", enter: "Masukkan kode", verified: "AKUN TERVERIFIKASI",
-    signOut: "Keluar akun", signedOut: "Anda sudah keluar.", google: "Lanjutkan dengan Google", waiting: "Menunggu browser…" },
+    signOut: "Keluar akun", signedOut: "Anda sudah keluar.", google: "Lanjutkan dengan Google", waiting: "Menunggu browser…",
+    codeCaption: "Parlune — Verifikasi email" },
 };
 
 async function openAccount(host, locale) {
@@ -74,7 +76,8 @@ await check("an e-mailed code typed into the core's prompt signs in; the menu si
       assert(await page.locator(".account-identity h3").innerText() === "rina@example.com", "the identity shows another address");
       assert(await stored(host), "the sign-in was not stored");
       const prompts = (await host.control("GET /test/prompts")).json;
-      assert(prompts.at(-1).caption === "Parlune — Verifikasi email", `prompt: ${JSON.stringify(prompts.at(-1))}`);
+      // The core's own prompt speaks the page's language.
+      assert(prompts.at(-1).caption === w.codeCaption, `prompt: ${JSON.stringify(prompts.at(-1))}`);
       assert(!(await page.content()).includes("123456"), "the code reached the page");
       await page.evaluate(() => document.fonts.ready);
       await page.screenshot({ path: path.join(shots, `account-signed-in-${locale}.png`) });

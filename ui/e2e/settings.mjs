@@ -449,7 +449,8 @@ await check("profile: a résumé imported through the file dialog and a drop, sa
     const facts = await page.getByLabel("Facts & document summary").inputValue();
     assert(facts === "Ana Putri\nEXPERIENCE\n- Acme, 2019 - 2023: rebuilt billing in Go\n\nProjects: payments ledger, fraud rules", `facts: ${facts}`);
     const asked = (await host.control("GET /test/file-dialog")).json;
-    assert(asked.length === 1 && asked[0].title === "Pilih CV atau resume", `dialogs: ${JSON.stringify(asked)}`);
+    // The core's file dialog speaks the page's language.
+    assert(asked.length === 1 && asked[0].title === "Choose a CV or resume", `dialogs: ${JSON.stringify(asked)}`);
     await page.screenshot({ path: path.join(shots, "settings-profile-import-en-US.png") });
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Continue" }).click();
