@@ -24,18 +24,38 @@ namespace {
 
 using nlohmann::json;
 
-TEST(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
+// Both services' origins point at a loopback peer that refuses and counts every
+// request, for the host started next; later hosts see no such origin.
+struct RefusingPeer {
   test::FakeAiServer ai;
   std::atomic<int> requests = 0;
-  ai.otherwise([&](const test::PeerRequest&, httplib::Response& response) {
-    ++requests;
-    response.status = 401;
-  });
-  setenv("PARLUNE_TEST_OPENAI_ORIGIN", ai.openai_origin().c_str(), 1);
-  setenv("PARLUNE_TEST_GROQ_ORIGIN", ai.groq_origin().c_str(), 1);
+
+  RefusingPeer() {
+    ai.otherwise([this](const test::PeerRequest&, httplib::Response& response) {
+      ++requests;
+      response.status = 401;
+    });
+    setenv("PARLUNE_TEST_OPENAI_ORIGIN", ai.openai_origin().c_str(), 1);
+    setenv("PARLUNE_TEST_GROQ_ORIGIN", ai.groq_origin().c_str(), 1);
+  }
+};
+
+struct OriginsCleared {
+  OriginsCleared() {
+    unsetenv("PARLUNE_TEST_OPENAI_ORIGIN");
+    unsetenv("PARLUNE_TEST_GROQ_ORIGIN");
+  }
+};
+
+class TestHostNoKey : public ::testing::Test {
+ protected:
+  RefusingPeer peer;
   HostProcess host;
-  unsetenv("PARLUNE_TEST_OPENAI_ORIGIN");
-  unsetenv("PARLUNE_TEST_GROQ_ORIGIN");
+  OriginsCleared cleared;
+  std::atomic<int>& requests = peer.requests;
+};
+
+TEST_F(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
   ASSERT_TRUE(host.started()) << host.output();
   auto client = host.client();
   auto invoke = [&](const std::string& name, const json& body) {
@@ -73,18 +93,7 @@ TEST(TestHostNoKey, EveryAiPathRefusesAsNoApiKeyWithoutARequest) {
 
 // The practice room's recording: the user speaks a whole answer, finishes it,
 // and is told that no key is stored, naming the service; nothing was sent.
-TEST(TestHostNoKey, APracticeAnswerIsRecordedThenRefusedAsNoApiKeyWithoutARequest) {
-  test::FakeAiServer ai;
-  std::atomic<int> requests = 0;
-  ai.otherwise([&](const test::PeerRequest&, httplib::Response& response) {
-    ++requests;
-    response.status = 401;
-  });
-  setenv("PARLUNE_TEST_OPENAI_ORIGIN", ai.openai_origin().c_str(), 1);
-  setenv("PARLUNE_TEST_GROQ_ORIGIN", ai.groq_origin().c_str(), 1);
-  HostProcess host;
-  unsetenv("PARLUNE_TEST_OPENAI_ORIGIN");
-  unsetenv("PARLUNE_TEST_GROQ_ORIGIN");
+TEST_F(TestHostNoKey, APracticeAnswerIsRecordedThenRefusedAsNoApiKeyWithoutARequest) {
   ASSERT_TRUE(host.started()) << host.output();
   auto client = host.client();
   client.set_read_timeout(std::chrono::seconds(60));

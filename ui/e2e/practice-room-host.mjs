@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { assert, checks, launchChromium } from "./support/browser.mjs";
+import { analysisReply, plan, profile } from "./support/backend-plan.mjs";
 import { chatRoute, playOnDevice, speech, spoken, sse, startFakeAi } from "./support/fake-ai.mjs";
 import { startSetUpTestHost } from "./support/test-host.mjs";
 
@@ -24,29 +25,6 @@ const fake = await startFakeAi(fakeArg);
 const { queue, sent, says, heard } = fake;
 const chat = chatRoute;
 
-const profile = {
-  id: "7d1f6c2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f", name: "Ana Putri", jobTitle: "Backend Engineer", resumeContent: "",
-  resumeDigest: "Built Go services at Acme.\n\nTuned PostgreSQL queries for billing.", jobDescription: "", notes: "",
-  customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
-};
-const plan = {
-  id: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b", sessionMode: "interview", profileId: profile.id, companyId: null,
-  introductionScriptId: null, title: "Interview | Backend", position: "Backend Engineer",
-  vacancy: "Strong Go experience required.\n\nPostgreSQL tuning is a plus.", stage: "HR", format: "online", scheduledAt: null,
-  timeZone: "UTC", durationMinutes: 60, location: "", meetingUrl: "", interviewer: "", notes: "", questions: "", followUp: "",
-  status: "draft", sourceLanguage: "English", answerLanguage: "English", translationLanguage: "Indonesian", translations: false,
-  answerStyle: "natural", answerLength: "balanced", preparation: [], createdAt: 1, updatedAt: 1,
-};
-const evidence = (paragraphId, quote) => ({ paragraphId, quote });
-const requirements = {
-  scopeNote: "",
-  requirements: [
-    { id: "x", requirement: "Go services", status: "supported", explanation: "Named in the profile.", question: "",
-      vacancyEvidence: evidence("v0", "Strong Go experience"), profileEvidence: [evidence("p0", "Built Go services")] },
-    { id: "x", requirement: "PostgreSQL tuning", status: "clarify", explanation: "Queries, not tuning.", question: "Which tuning?",
-      vacancyEvidence: evidence("v1", "PostgreSQL tuning"), profileEvidence: [evidence("p1", "Tuned PostgreSQL queries")] },
-  ],
-};
 const questions = ["Tell me about your Go work.", "How do you tune PostgreSQL?", "Why Acme?", "What would you learn first?"];
 const feedback = (second) => ({
   items: [
@@ -71,7 +49,7 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     assert((await host.invoke("profile_save", { profile })).status === 200, "profile_save failed");
     assert((await host.invoke("interview_save", { plan })).status === 200, "interview_save failed");
     await queue("/v1/responses", { contentType: "text/event-stream",
-      pieces: [sse("response.output_text.delta", { item_id: "msg_1", delta: JSON.stringify(requirements) }),
+      pieces: [sse("response.output_text.delta", { item_id: "msg_1", delta: JSON.stringify(analysisReply("")) }),
         sse("response.completed", { response: { id: "resp_1", status: "completed" } })] });
     const request = { planId: plan.id, language: "en-US", requestId: "0f8fad5b-d9cb-469f-a165-70867728950e", force: false };
     assert((await host.invoke("job_analysis_start", { request })).status === 200, "the analysis did not run");
