@@ -44,6 +44,17 @@ class UpdateCycleTest : public ::testing::Test {
     register_update_commands(commands);
   }
 
+  // A handed-over install ends by calling shut_down, which writes into this
+  // fixture: the test waits for that call, so the task never outlives it.
+  void TearDown() override {
+    if (!state || status().phase != UpdatePhase::installing) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shut_down.load() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(shut_down.load()) << "the handed-over install did not end";
+  }
+
   test::SiteRelease publish(const std::string& version = "0.2.52", test::ReleaseOptions options = {}) {
     return site.publish(folder.path() / "release", version, options);
   }
