@@ -4,7 +4,8 @@
 // fresh one on the first-run wizard. The baseline is the same window loading a
 // one-element page from the same scheme. Wall times in milliseconds, with the
 // phases between: the page's load start, its document received, its modules
-// evaluated, its scripts run, the boot's two answers sent by the core.
+// evaluated, its scripts run, the boot's two answers sent by the core; then every
+// "parlune:" mark the page made, as the profile of its boot.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -103,6 +104,7 @@ struct Phases {
                          &relative.scripts_run, &relative.boot_answered, &relative.first_section}) {
       if (*time != 0) *time -= created;
     }
+    for (auto& [name, time] : relative.marks) time -= created;
     return relative;
   }
 
@@ -112,6 +114,7 @@ struct Phases {
   double scripts_run = 0;
   double boot_answered = 0;  // the settings page only
   double first_section = 0;
+  std::map<std::string, double> marks;  // the page's own, by name
 };
 
 using PhaseField = double Phases::*;
@@ -134,7 +137,10 @@ Phases page_phases(PageDriver& driver) {
       " const at = (t) => performance.timeOrigin + t;"
       " resolve({origin: performance.timeOrigin, page: at(load.responseEnd),"
       "   evaluated: evaluated ? at(evaluated.startTime) : 0,"
-      "   run: at(load.domContentLoadedEventStart), section: at(mark.startTime)}); }; check(); });";
+      "   run: at(load.domContentLoadedEventStart), section: at(mark.startTime),"
+      "   marks: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('parlune:'))"
+      "     .concat(performance.getEntriesByType('paint'))"
+      "     .map((m) => [m.name, at(m.startTime)])}); }; check(); });";
   for (int attempt = 0;; ++attempt) {
     try {
       const auto times = driver.evaluate(body);
@@ -144,6 +150,7 @@ Phases page_phases(PageDriver& driver) {
       phases.modules_evaluated = times["evaluated"].get<double>();
       phases.scripts_run = times["run"].get<double>();
       phases.first_section = times["section"].get<double>();
+      for (const auto& mark : times["marks"]) phases.marks.try_emplace(mark[0].get<std::string>(), mark[1].get<double>());
       return phases;
     } catch (const std::runtime_error& error) {
       if (attempt == 20 || std::string(error.what()).find("no longer reachable") == std::string::npos) throw;
@@ -222,6 +229,31 @@ Phases baseline_run() {
   return phases;
 }
 
+// The median of each of the page's marks over the runs that made it, earliest first.
+std::vector<std::pair<double, std::string>> median_marks(const std::vector<Phases>& runs) {
+  std::map<std::string, std::vector<double>> times;
+  for (const auto& run : runs) {
+    for (const auto& [name, time] : run.marks) times[name].push_back(time);
+  }
+  std::vector<std::pair<double, std::string>> medians;
+  for (auto& [name, values] : times) {
+    std::sort(values.begin(), values.end());
+    medians.emplace_back(values[values.size() / 2], name);
+  }
+  std::sort(medians.begin(), medians.end());
+  return medians;
+}
+
+void print_marks(const char* title, const std::vector<Phases>& runs) {
+  std::cout << "page marks, " << title << ", median ms after the window was created\n";
+  double last = 0;
+  for (const auto& [time, name] : median_marks(runs)) {
+    std::cout << "  " << std::left << std::setw(34) << name << std::right << std::setw(6) << time << "  +"
+              << time - last << "\n";
+    last = time;
+  }
+}
+
 }  // namespace
 }  // namespace parlune::platform::linux_desktop
 
@@ -258,5 +290,8 @@ int main(int argc, char** argv) {
                                                                                      : median_of(baseline, field))
               << "\n";
   }
+  print_marks("dashboard", dashboard);
+  print_marks("wizard", wizard);
+  print_marks("baseline", baseline);
   return 0;
 }

@@ -2,6 +2,7 @@
 // session time, the breakdown by profile, the agenda and shortcuts.
 import { CalendarDays, KeyRound, Play, RefreshCw, User, UserRound } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { markBootStep } from "../../../foundation/boot-marks";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { getWindowMode, sessionList } from "../../../foundation/client/commands";
 import { unlessNotOffered } from "../../../foundation/client/not-offered";
@@ -43,6 +44,7 @@ function Card({ icon, label, value, tone, detail, to }: { icon: ReactNode; label
 }
 
 export function Dashboard() {
+  markBootStep("dashboard-render");
   const t = useTranslator();
   const { locale } = useLocale();
   const config = useStore(assistantConfig, (s) => s.config);

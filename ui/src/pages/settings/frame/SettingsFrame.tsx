@@ -9,6 +9,7 @@ import { liveSession } from "../../../foundation/stores/live-session";
 import { setActiveSettingsTab, uiPreferences } from "../../../foundation/stores/ui-preferences";
 import { usePageBoot } from "../../../foundation/use-page-boot";
 import { useAfterFirstPaint } from "../../../foundation/use-after-first-paint";
+import { markBootStep } from "../../../foundation/boot-marks";
 import { Notice } from "../../../foundation/controls/notice/Notice";
 import { ReminderBanner, StartupScreen } from "../../../foundation/components";
 import { loadAccount, loadPreferences } from "../../../foundation/stores";
@@ -36,11 +37,22 @@ import { UpdateDialog } from "../../../features/updates/UpdateDialog";
 
 const boot = () => Promise.all([loadAssistantConfig(), loadAccount()]);
 let started: Promise<unknown> | null = null;
+let startedAndDone = false;
 
-/** Starts the boot before the page's first render, so its round trips overlap React's mounting; the frame takes this run. */
-export function startSettingsBoot(): void {
-  started = boot();
-  started.catch(() => {});  // the frame shows a failure
+/**
+ * Starts the boot before the page's first render; the frame takes this run.
+ * Settles, never failing, when the boot has ended: the page renders once it
+ * has, so its first frame is the layout and not a start-up screen.
+ */
+export function startSettingsBoot(): Promise<void> {
+  const run = boot();
+  started = run;
+  return run.then(
+    () => {
+      startedAndDone = started === run;
+    },
+    () => {},  // the frame shows a failure
+  );
 }
 
 function firstOrNewBoot(): Promise<unknown> {
@@ -48,6 +60,16 @@ function firstOrNewBoot(): Promise<unknown> {
   started = null;
   return run;
 }
+
+/** Whether the started boot ended well before the frame's first render; the frame then skips its own. */
+function takeEndedBoot(): boolean {
+  if (!startedAndDone) return false;
+  startedAndDone = false;
+  started = null;
+  return true;
+}
+
+const setupPendingNow = () => !insideDesktop() || assistantConfig.getState().config.setupVersion < 1;
 
 function TabPanel({ tab }: { tab: string }) {
   useFirstSectionMark();
@@ -93,6 +115,7 @@ function ShareFailure() {
 }
 
 function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
+  markBootStep("layout-render");
   const t = useTranslator();
   const config = useStore(assistantConfig, (s) => s.config);
   const generationError = useStore(liveSession, (s) => s.generationError);
@@ -147,17 +170,19 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
 }
 
 export function SettingsFrame() {
-  const [setupPending, setSetupPending] = useState(true);
+  const [booted] = useState(takeEndedBoot);
+  const [setupPending, setSetupPending] = useState(() => !booted || setupPendingNow());
   // Only a successful boot decides whether setup is pending, before it counts as
   // ready, so a set-up user's first frame is the layout and never the wizard;
   // outside the desktop the preview opens on the wizard.
   const load = useCallback(
     () => firstOrNewBoot().then(() => {
-      if (insideDesktop()) setSetupPending(assistantConfig.getState().config.setupVersion < 1);
+      markBootStep("boot-answered");
+      setSetupPending(setupPendingNow());
     }),
     [],
   );
-  const { ready, error, retry } = usePageBoot(load);
+  const { ready, error, retry } = usePageBoot(load, booted);
   const tab = useStore(uiPreferences, (s) => s.activeSettingsTab);
   const lastSection = useStore(uiPreferences, (s) => s.lastSettingsSection);
   const config = useStore(assistantConfig, (s) => s.config);
@@ -171,6 +196,7 @@ export function SettingsFrame() {
     if (isManagedAccess(config) && tab === "providers") setActiveSettingsTab("account");
   }, [config, tab]);
 
+  markBootStep(ready ? "frame-render" : "startup-screen-render");
   if (!ready) return <StartupScreen error={error} onRetry={retry} />;
   const page = setupPending || tab === "wizard" ? (
     <div className="wizard-window">

@@ -1,13 +1,11 @@
-// Marks, once per page load, the frame after the first tab panel or the wizard
-// has committed; the start-up benchmark reads this mark.
-import { useEffect } from "react";
-
-let marked = false;
+// Marks, once per page load, when the first tab panel or the wizard has reached
+// the document, and the frame after it: the start-up benchmark reads the marks.
+import { useEffect, useLayoutEffect } from "react";
+import { markBootStep } from "../../../foundation/boot-marks";
 
 export function useFirstSectionMark(): void {
+  useLayoutEffect(() => markBootStep("section-committed"), []);
   useEffect(() => {
-    if (marked) return;
-    marked = true;
-    requestAnimationFrame(() => performance.mark("parlune:first-section"));
+    requestAnimationFrame(() => markBootStep("first-section"));
   }, []);
 }

@@ -13,7 +13,7 @@ const baseConfig = (patch: Partial<AssistantConfig> = {}): AssistantConfig => ({
 });
 
 /** A settings page on a core that offers only the shell and settings commands. */
-async function openPage(storage: Record<string, string> = {}, config = baseConfig()) {
+async function openPage(storage: Record<string, string> = {}, config = baseConfig(), bootFirst = false) {
   const bridge: ScriptedBridge = scriptedBridge("settings");
   for (const [command, answer] of Object.entries({
     installation_locale: "en-US", installation_marker: "1", assistant_get: config, get_window_mode: { stealth: false, clickThrough: false },
@@ -21,12 +21,14 @@ async function openPage(storage: Record<string, string> = {}, config = baseConfi
   })) bridge.answer(command, () => answer);
   await freshPage(bridge, { mirtoai_locale: "en-US", parlune_stealth_prompt: "seen", ...storage });
   (await import("../../dictionary")).installPageTexts();
-  const { SettingsFrame } = await import("./SettingsFrame");
+  const { SettingsFrame, startSettingsBoot } = await import("./SettingsFrame");
   const prefs = await import("../../../foundation/stores/ui-preferences");
+  if (bootFirst) await startSettingsBoot();
   render(<SettingsFrame />);
+  const firstFrame = document.body.innerHTML;
   await act(settle);
   await act(settle);
-  return { bridge, prefs };
+  return { bridge, prefs, firstFrame };
 }
 
 describe("settings frame", () => {
@@ -176,6 +178,18 @@ describe("settings frame", () => {
     }
     expect(document.querySelector('[data-guide-page="dashboard"]')).not.toBeNull();
     expect(wizardShown).toBe(false);
+  });
+
+  it.each([
+    { setupVersion: 1, shown: '[data-guide-page="dashboard"]' },
+    { setupVersion: 0, shown: ".wizard-window" },
+  ])("renders a boot that ended before the first render as its page at once, not asked again ($setupVersion)", async ({ setupVersion, shown }) => {
+    const { bridge, firstFrame } = await openPage({}, baseConfig({ setupVersion }), true);
+    const first = document.createElement("div");
+    first.innerHTML = firstFrame;
+    expect(first.querySelector(shown)).not.toBeNull();
+    expect(first.querySelector(".boot-screen")).toBeNull();
+    expect(bridge.calls.filter((c) => c.command === "assistant_get")).toHaveLength(1);
   });
 
   it("shows the wizard while setup is pending, and the dashboard once it completes", async () => {

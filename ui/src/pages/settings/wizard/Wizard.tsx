@@ -18,6 +18,7 @@ import { AudioPanel } from "../../../features/session-panels/AudioPanel";
 import { AccountScreen } from "../account/AccountScreen";
 import { WizardProfileEditor } from "../profile/WizardProfileEditor";
 import { useFirstSectionMark } from "../frame/first-section";
+import { markBootStep } from "../../../foundation/boot-marks";
 import { SectionNotice } from "../frame/SectionHeader";
 import { stepAfter, stepBefore, type WizardStep } from "./steps";
 import { platformText } from "../../../foundation/platform/platform-words";
@@ -37,6 +38,7 @@ export async function completeSetup(): Promise<void> {
  * a way back to where the user came from, also on Escape.
  */
 export function Wizard({ onComplete, onLeave }: { onComplete: () => void; onLeave?: () => void }) {
+  markBootStep("wizard-render");
   useFirstSectionMark();
   const t = useTranslator();
   const managed = useStore(assistantConfig, (s) => s.config.accessMode === "managedPreview");
