@@ -30,9 +30,6 @@ export default defineConfig({
         chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: "assets/[name]-[hash][extname]",
         manualChunks,
-        // Each module starts its own evaluation with a mark, so the start-up
-        // benchmark splits the bundle's parse from its evaluation.
-        banner: (chunk) => `performance.mark("parlune:evaluating-${chunk.name}");`,
       },
     },
   },
