@@ -2,7 +2,15 @@
 # the program entries; new modules are picked up without editing this file.
 file(GLOB_RECURSE parlune_core_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.cpp")
 list(FILTER parlune_core_sources EXCLUDE REGEX "/src/(platform/linux|bin)/")
-add_library(parlune_core STATIC ${parlune_core_sources})
+# Under ASan and UBSan the instrumented core is about 300 MB, and a copy of it in
+# each of some forty test programs filled more disk than a CI machine has: that
+# build links one shared core instead.
+if(PARLUNE_SANITIZE)
+  add_library(parlune_core SHARED ${parlune_core_sources})
+  set_target_properties(parlune_core whisper ggml ggml-base ggml-cpu PROPERTIES POSITION_INDEPENDENT_CODE ON)
+else()
+  add_library(parlune_core STATIC ${parlune_core_sources})
+endif()
 target_include_directories(parlune_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(parlune_core
   PUBLIC nlohmann_json::nlohmann_json spdlog::spdlog tl::expected Boost::headers Threads::Threads

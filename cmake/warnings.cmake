@@ -27,9 +27,11 @@ if(PARLUNE_SANITIZE OR PARLUNE_TSAN)
   # Position-dependent programs start faster: every test runs in a process of
   # its own, and a sanitized PIE program of this size spends about 0.2 s on its
   # relocations before main.
+  # A target that asks for position-independent code (the shared core of the
+  # ASan build, below) keeps it.
   set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
-  add_compile_options(-fno-pie)
-  add_link_options(-no-pie)
+  add_compile_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:POSITION_INDEPENDENT_CODE>>>:-fno-pie>)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(PARLUNE_TESTING)
   add_compile_definitions(PARLUNE_TESTING=1)

@@ -4,6 +4,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { fetchWithin, outputMatch, until } from "./bounded.mjs";
 
 export const chatRoute = "/openai/v1/chat/completions";
 export const transcriptionRoute = "/openai/v1/audio/transcriptions";
@@ -13,22 +14,14 @@ export const sse = (type, data) => `event: ${type}\ndata: ${JSON.stringify({ typ
 
 export async function startFakeAi(binary) {
   const fake = spawn(path.resolve(binary), [], { stdio: ["ignore", "pipe", "inherit"] });
-  const origin = await new Promise((resolve, reject) => {
-    let output = "";
-    fake.stdout.on("data", (chunk) => {
-      output += chunk;
-      const match = /listening (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) resolve(match[1]);
-    });
-    fake.on("exit", (code) => reject(new Error(`parlune_fake_ai ended with ${code}: ${output}`)));
-  });
-  const queue = (route, answer) => fetch(`${origin}/__fake/answer?path=${route}`, { method: "POST", body: JSON.stringify(answer) });
+  const [, origin] = await outputMatch(fake, /listening (http:\/\/127\.0\.0\.1:\d+)/, 30_000, "parlune_fake_ai");
+  const queue = (route, answer) => fetchWithin(`${origin}/__fake/answer?path=${route}`, { method: "POST", body: JSON.stringify(answer) });
   return {
     origin,
     /** The host's environment that sends both providers here. */
     env: { PARLUNE_TEST_OPENAI_ORIGIN: origin, PARLUNE_TEST_GROQ_ORIGIN: origin },
     queue,
-    sent: async (route) => (await fetch(`${origin}/__fake/requests?path=${route}`)).json(),
+    sent: async (route) => (await fetchWithin(`${origin}/__fake/requests?path=${route}`)).json(),
     /** The next chat answer: `content` as the model's JSON message. */
     says: (content) => queue(chatRoute, { pieces: [JSON.stringify({ choices: [{ index: 0, message: { role: "assistant", content: JSON.stringify(content) }, finish_reason: "stop" }] })] }),
     /** The next transcription. */
@@ -51,7 +44,7 @@ export function speech(text) {
 
 /** Plays `wav` on the host's scripted device (`mic` or `loopback`) of that name. */
 export async function playOnDevice(host, kind, name, wav) {
-  const response = await fetch(`${host.origin}/test/audio/${kind}?name=${encodeURIComponent(name)}`, {
+  const response = await fetchWithin(`${host.origin}/test/audio/${kind}?name=${encodeURIComponent(name)}`, {
     method: "POST", headers: { authorization: `Bearer ${host.token}`, "content-type": "audio/wav" }, body: wav,
   });
   if (response.status !== 204) throw new Error(`the ${kind} device was not added: ${response.status}`);
@@ -63,10 +56,7 @@ export async function playOnDevice(host, kind, name, wav) {
  * recorder has read its last sample. (The meter alone dips between words.)
  */
 export async function spoken(page, host, times, { name = "Headset", timeout = 60_000 } = {}) {
-  const deadline = Date.now() + timeout;
-  while ((await host.control(`GET /test/audio/mic?name=${encodeURIComponent(name)}`)).json?.played !== times) {
-    if (Date.now() > deadline) throw new Error(`the microphone never played the answer a ${times}. time`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
+  await until(async () => (await host.control(`GET /test/audio/mic?name=${encodeURIComponent(name)}`)).json?.played === times,
+    timeout, `the microphone playing the answer a ${times}. time`, 20);
   await page.waitForFunction(() => document.querySelector("[role=meter]")?.getAttribute("aria-valuenow") === "0", null, { timeout });
 }
