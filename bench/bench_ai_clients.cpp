@@ -10,13 +10,15 @@
 // - over TLS: the second answer on the warm connection and the first answer of a
 //   warmed session, beside bare libcurl reusing its handle (goal at most 1.2x,
 //   no handshake on the second answer); a new TLS connection beside bare libcurl
-//   with its CA bundle cached (goal at most 1.2x) and with libcurl's defaults.
+//   with its CA bundle cached (goal at most 1.2x) and with libcurl's defaults;
+//   the three answer cases also in turns, medians side by side.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -260,6 +262,44 @@ void BM_TlsBareCurlReusedFirstByte(benchmark::State& state) {
   state.counters["handshakes"] = service.server.peer().handshakes() - handshakes;
 }
 
+// The three TLS cases above in turns, one of each per iteration, so that the
+// load of a shared machine falls on the client and its floor alike: the medians
+// and their ratios are what the goal is read from.
+struct InTurns {
+  double second_us = 0;
+  double warmed_first_us = 0;
+  double bare_us = 0;
+} in_turns;
+
+double median_us(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples.empty() ? 0 : samples[samples.size() / 2];
+}
+
+void BM_TlsAnswersAndBareInTurns(benchmark::State& state) {
+  TlsService service;
+  const llm::OpenAiChatProvider warm(service.access(), "gpt-6-luna", std::nullopt);
+  first_delta_us(warm, state);
+  const std::string url = service.server.openai_origin() + std::string(test::kResponses);
+  const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
+  BareCurlPost bare(url, body, "sk-bench", service.pem);
+  bare.first_byte_us(state);
+  std::vector<double> second;
+  std::vector<double> warmed_first;
+  std::vector<double> floor;
+  for (auto _ : state) {
+    second.push_back(first_delta_us(warm, state));
+    floor.push_back(bare.first_byte_us(state));
+    llm::OpenAiChatProvider session(service.access(), "gpt-6-luna", std::nullopt);
+    warm_connections({service.access()}, {}).wait();
+    warmed_first.push_back(first_delta_us(session, state));
+  }
+  in_turns = {median_us(second), median_us(warmed_first), median_us(floor)};
+  state.counters["second_us"] = in_turns.second_us;
+  state.counters["warmed_first_us"] = in_turns.warmed_first_us;
+  state.counters["bare_us"] = in_turns.bare_us;
+}
+
 // A new TLS connection up to the certificate check, against a peer the system
 // roots do not know: the whole handshake and the CA store, and nothing else.
 struct RefusedConnections {
@@ -500,6 +540,7 @@ BENCHMARK(BM_BareCurlFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TlsSecondAnswerFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TlsWarmedSessionFirstDelta)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseManualTime();
 BENCHMARK(BM_TlsBareCurlReusedFirstByte)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TlsAnswersAndBareInTurns)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(BM_TlsNewConnectionClient)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TlsNewConnectionBareCurlCachedBundle)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TlsNewConnectionBareCurlDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -528,6 +569,13 @@ int main(int argc, char** argv) {
     std::printf("TLS first delta: second answer %.0f us (%.2fx), warmed first answer %.0f us (%.2fx), bare reused %.0f us\n",
                 tls_latencies.warm_us, tls_latencies.warm_us / tls_latencies.bare_us, tls_latencies.warmed_first_us,
                 tls_latencies.warmed_first_us / tls_latencies.bare_us, tls_latencies.bare_us);
+  }
+  using parlune::ai::in_turns;
+  if (in_turns.bare_us > 0) {
+    std::printf("TLS first delta in turns (medians): second answer %.0f us (%.2fx), warmed first answer %.0f us (%.2fx), "
+                "bare reused %.0f us\n",
+                in_turns.second_us, in_turns.second_us / in_turns.bare_us, in_turns.warmed_first_us,
+                in_turns.warmed_first_us / in_turns.bare_us, in_turns.bare_us);
   }
   using parlune::ai::refused;
   if (refused.client_us > 0 && refused.bare_cached_us > 0) {

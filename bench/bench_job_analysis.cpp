@@ -54,6 +54,16 @@ void BM_SnapshotAndFingerprint(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotAndFingerprint);
 
+// The snapshot alone, to tell its share from the digest's.
+void BM_SnapshotOnly(benchmark::State& state) {
+  const auto source = near_limit_source();
+  for (auto _ : state) {
+    auto built = job_analysis::build_analysis_snapshot(source, "en-US");
+    benchmark::DoNotOptimize(built);
+  }
+}
+BENCHMARK(BM_SnapshotOnly);
+
 void BM_DigestOfTheSnapshotText(benchmark::State& state) {
   const std::string json = job_analysis::build_analysis_snapshot(near_limit_source(), "en-US")->json;
   for (auto _ : state) {

@@ -1,11 +1,15 @@
 #include "base/unicode_text.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <unicode/locid.h>
@@ -37,53 +41,132 @@ std::size_t ascii_run(std::string_view text, std::size_t pos) {
   return pos - start;
 }
 
-// The ASCII members of is_unicode_space.
-bool is_ascii_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
-// Whether collapsing copies the byte as it stands: visible ASCII, or a byte of
-// a multi-byte character that cannot start white space (every non-ASCII
-// member of is_unicode_space starts with 0xC2, 0xE1, 0xE2 or 0xE3).
-bool is_plain(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x80) return byte > ' ';
-  return byte != 0xC2 && byte != 0xE1 && byte != 0xE2 && byte != 0xE3;
+// Every run of white space in `text` written at `to` as one space, one at
+// the start dropped, one at the end kept; returns the new end. A character at
+// a time, for processors without SSSE3.
+char* collapse_chars(std::string_view text, char* to) {
+  bool space_before = true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    const bool space = is_unicode_space(next_char(text, pos));
+    if (space && !space_before) *to++ = ' ';
+    if (!space) {
+      std::memcpy(to, text.data() + at, pos - at);
+      to += pos - at;
+    }
+    space_before = space;
+  }
+  return to;
 }
 
-// Copies to `to` the text from pos on that collapsing keeps as it stands:
-// plain bytes, and single spaces each followed by one. Returns its length.
-// Sixteen bytes at a time where SSE2 is there (`to` has room for sixteen
-// bytes more), so that the spaces between words and accented letters do not
-// end the run.
-std::size_t copy_plain_run(std::string_view text, std::size_t pos, char* to) {
-  const std::size_t start = pos;
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i zero = _mm_setzero_si128();
-  while (pos + 17 <= text.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (pos - start)), block);
-    // Signed compares: bytes from 0x80 on are negative.
-    const __m128i lead = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xC2))),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xE1)))),
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xE2))),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xE3)))));
-    const __m128i plain = _mm_or_si128(_mm_cmpgt_epi8(block, space), _mm_andnot_si128(lead, _mm_cmplt_epi8(block, zero)));
-    const auto plain_bits = static_cast<unsigned>(_mm_movemask_epi8(plain));
-    const auto space_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)));
-    const unsigned next_plain_bits = (plain_bits >> 1) | (is_plain(text[pos + 16]) ? 0x8000u : 0u);
-    const unsigned kept = plain_bits | (space_bits & next_plain_bits);
-    if (kept != 0xFFFF) return pos + static_cast<std::size_t>(std::countr_one(kept)) - start;
-    pos += 16;
+#if defined(__x86_64__)
+bool has_ssse3() {
+  static const bool supported = __builtin_cpu_supports("ssse3") != 0 && __builtin_cpu_supports("popcnt") != 0;
+  return supported;
+}
+
+[[gnu::always_inline]] inline __m128i bytes_equal(__m128i block, unsigned char value) {
+  return _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(value)));
+}
+
+// The sixteen bytes at `p` for collapsing: `starts` holds 0xFF where a white
+// space character starts, `start_bits` the same as bits, `space` a bit for
+// each byte that belongs to one; `carry` brings in and takes on the bytes of a
+// character that crosses into the next block. Reads two bytes past the block.
+// Every non-ASCII member of is_unicode_space is matched by its bytes; a byte
+// sequence that matches is always well formed and always read from its lead
+// byte, since none of its lead bytes is a continuation byte.
+struct SpaceBits {
+  __m128i starts;
+  unsigned start_bits;
+  unsigned space;
+};
+
+[[gnu::always_inline]] inline SpaceBits space_bits(const char* p, unsigned& carry) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+  const __m128i ascii = _mm_or_si128(bytes_equal(a, ' '), _mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8(0x08)),
+                                                                        _mm_cmplt_epi8(a, _mm_set1_epi8(0x0E))));
+  // U+0085 and U+00A0.
+  const __m128i two = _mm_and_si128(bytes_equal(a, 0xC2), _mm_or_si128(bytes_equal(b, 0x85), bytes_equal(b, 0xA0)));
+  // U+1680; U+2000..U+200A, U+2028, U+2029, U+202F; U+205F; U+3000. Signed
+  // compare: below 0x8B as a signed byte is 0x80..0x8A.
+  const __m128i third_80 = bytes_equal(c, 0x80);
+  const __m128i after_e2_80 =
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(0x8B))), bytes_equal(c, 0xAF)),
+                   _mm_or_si128(bytes_equal(c, 0xA8), bytes_equal(c, 0xA9)));
+  const __m128i e2 = _mm_or_si128(_mm_and_si128(bytes_equal(b, 0x80), after_e2_80),
+                                  _mm_and_si128(bytes_equal(b, 0x81), bytes_equal(c, 0x9F)));
+  const __m128i three =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(bytes_equal(a, 0xE1), _mm_and_si128(bytes_equal(b, 0x9A), third_80)),
+                                _mm_and_si128(bytes_equal(a, 0xE2), e2)),
+                   _mm_and_si128(bytes_equal(a, 0xE3), _mm_and_si128(bytes_equal(b, 0x80), third_80)));
+  const auto two_bits = static_cast<unsigned>(_mm_movemask_epi8(two));
+  const auto three_bits = static_cast<unsigned>(_mm_movemask_epi8(three));
+  const __m128i starts = _mm_or_si128(ascii, _mm_or_si128(two, three));
+  const auto start_bits = static_cast<unsigned>(_mm_movemask_epi8(starts));
+  const unsigned space = start_bits | (two_bits << 1) | (three_bits << 1) | (three_bits << 2) | carry;
+  carry = space >> 16;
+  return {starts, start_bits, space & 0xFFFF};
+}
+
+// For each set of bits of an eight-byte half, the shuffle that moves the bytes
+// whose bits are set to its front (0x80 clears the rest).
+constexpr std::array<std::uint64_t, 256> kPackHalf = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    unsigned packed = 0;
+    for (unsigned at = 0; at < 8; ++at) {
+      if ((bits >> at) & 1) table[bits] |= std::uint64_t{at} << (8 * packed++);
+    }
+    for (; packed < 8; ++packed) table[bits] |= std::uint64_t{0x80} << (8 * packed);
   }
+  return table;
+}();
+
+struct Collapsing {
+  char* to;
+  unsigned carry = 0;
+  unsigned space_before = 1;  // so that a run at the start is dropped
+};
+
+// Appends the kept bytes of the sixteen at `p` (those of the `valid` bits):
+// each byte that is not white space, and the start of each run written as a
+// space. Writes sixteen bytes, whatever it keeps.
+[[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline void collapse_block(const char* p, unsigned valid,
+                                                                               Collapsing& state) {
+  const SpaceBits bits = space_bits(p, state.carry);
+  const unsigned keep = (~bits.space | (bits.start_bits & ~((bits.space << 1) | state.space_before))) & valid;
+  state.space_before = (bits.space >> 15) & 1;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i written =
+      _mm_or_si128(_mm_andnot_si128(bits.starts, bytes), _mm_and_si128(bits.starts, _mm_set1_epi8(' ')));
+  const __m128i order = _mm_unpacklo_epi64(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackHalf[keep & 0xFF])),
+      _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackHalf[keep >> 8])), _mm_set1_epi8(8)));
+  const __m128i packed = _mm_shuffle_epi8(written, order);
+  const auto low = static_cast<unsigned>(__builtin_popcount(keep & 0xFF));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(state.to), packed);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(state.to + low), _mm_unpackhi_epi64(packed, packed));
+  state.to += low + static_cast<unsigned>(__builtin_popcount(keep >> 8));
+}
+
+// collapse_chars sixteen bytes at a time; `to` must have sixteen bytes to spare.
+[[gnu::target("ssse3,popcnt")]] char* collapse_blocks(std::string_view text, char* to) {
+  Collapsing state{to};
+  std::size_t pos = 0;
+  for (; pos + 18 <= text.size(); pos += 16) collapse_block(text.data() + pos, 0xFFFF, state);
+  // The last bytes from a copy padded with zeros, which match no white space.
+  char tail[48] = {};
+  std::memcpy(tail, text.data() + pos, text.size() - pos);
+  for (std::size_t at = 0; pos + at < text.size(); at += 16) {
+    const std::size_t left = text.size() - pos - at;
+    collapse_block(tail + at, left >= 16 ? 0xFFFF : (1u << left) - 1, state);
+  }
+  return state.to;
+}
 #endif
-  while (pos < text.size() &&
-         (is_plain(text[pos]) || (text[pos] == ' ' && pos + 1 < text.size() && is_plain(text[pos + 1])))) {
-    to[pos - start] = text[pos];
-    ++pos;
-  }
-  return pos - start;
-}
 
 }  // namespace
 
@@ -205,42 +288,16 @@ bool starts_with_unicode_space(std::string_view text) {
 bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 
 std::string collapse_unicode_space(std::string_view text) {
-  // Written through a pointer into a buffer sixteen bytes longer than the
-  // text (the result is never longer), copying plain runs whole.
+  // Written through a pointer into a buffer longer than the text (the result
+  // is never longer).
   std::string out(text.size() + 16, '\0');
   char* const begin = out.data();
-  char* to = begin;
-  const char* const data = text.data();
-  bool pending_space = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (pending_space && is_plain(text[pos])) {
-      *to++ = ' ';
-      pending_space = false;
-    }
-    // A run may start with a space only where that space is all there is
-    // between two words.
-    if (!pending_space && (text[pos] != ' ' || to != begin)) {
-      const std::size_t run = copy_plain_run(text, pos, to);
-      pos += run;
-      to += run;
-      if (pos == text.size()) break;
-    }
-    // One character that is not part of a run.
-    if (is_ascii_space(text[pos])) {
-      pending_space = to != begin;
-      ++pos;
-      continue;
-    }
-    const std::size_t at = pos;
-    if (is_unicode_space(next_char(text, pos))) {
-      pending_space = to != begin;
-      continue;
-    }
-    if (pending_space) *to++ = ' ';
-    pending_space = false;
-    std::memcpy(to, data + at, pos - at);
-    to += pos - at;
-  }
+#if defined(__x86_64__)
+  char* to = has_ssse3() ? collapse_blocks(text, begin) : collapse_chars(text, begin);
+#else
+  char* to = collapse_chars(text, begin);
+#endif
+  if (to != begin && to[-1] == ' ') --to;
   out.resize(static_cast<std::size_t>(to - begin));
   return out;
 }

@@ -1,6 +1,7 @@
 #include "job_analysis/snapshot.h"
 
 #include "base/unicode_text.h"
+#include "base/utf16_units.h"
 #include "records/codec.h"
 
 namespace parlune::job_analysis {
@@ -57,10 +58,14 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   if (base::is_blank(source.position)) return tl::unexpected(std::string("position"));
 
   // The profile is the résumé, a blank line and the notes: counted and split
-  // in its two parts, without joining them.
-  const std::size_t profile_chars = base::count_chars(source.resume_text) + 2 + base::count_chars(source.notes);
-  if (profile_chars + base::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
-    return tl::unexpected(std::string("length"));
+  // in its two parts, without joining them. A text has no more characters
+  // than bytes, so only a long one is counted.
+  const std::size_t bytes = source.resume_text.size() + 2 + source.notes.size() + source.vacancy.size();
+  if (bytes > kMaxAnalysisCharacters) {
+    const std::size_t profile_chars = base::count_chars(source.resume_text) + 2 + base::count_chars(source.notes);
+    if (profile_chars + base::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
+      return tl::unexpected(std::string("length"));
+    }
   }
 
   AnalysisSnapshot snapshot;
@@ -78,7 +83,10 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
     return tl::unexpected(std::string("length"));
   }
   std::string json = records::to_json_text(snapshot);
-  if (base::count_utf16_units(json) > kMaxSnapshotUtf16Units) return tl::unexpected(std::string("length"));
+  // The writer's output is valid UTF-8, and has no more UTF-16 units than bytes.
+  if (json.size() > kMaxSnapshotUtf16Units && base::count_utf16_units_of_valid_utf8(json) > kMaxSnapshotUtf16Units) {
+    return tl::unexpected(std::string("length"));
+  }
   return BuiltSnapshot{std::move(snapshot), std::move(json)};
 }
 

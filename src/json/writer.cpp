@@ -1,10 +1,12 @@
 #include "json/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,23 +19,32 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The length of the text from `at` on that a JSON string holds as it stands:
-// no control character, quote, backslash or byte of a multi-byte character.
-// Sixteen bytes at a time where SSE2 is there.
-std::size_t plain_run(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+// Bit i set where byte i of the sixteen at `p` is ASCII that a JSON string
+// holds as it stands: no control character, quote or backslash. Signed
+// compare: bytes from 0x80 on are negative, so never set.
+unsigned plain_ascii_bits(const char* p) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i special =
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_andnot_si128(special, _mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)))));
+}
+#endif
+
+// The length of the plain ASCII from `at` on. Sixteen bytes at a time where
+// SSE2 is there, the last of them read as the text's last sixteen bytes.
+std::size_t plain_ascii_run(std::string_view text, std::size_t at) {
   const std::size_t start = at;
 #if defined(__SSE2__)
-  const __m128i below_space = _mm_set1_epi8(0x1F);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  while (at + 16 <= text.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    // Signed compare: bytes from 0x80 on are negative, so never plain.
-    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash));
-    const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(block, below_space));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(plain));
-    if (mask != 0xFFFF) return at + static_cast<std::size_t>(std::countr_one(mask)) - start;
-    at += 16;
+  for (; at + 16 <= text.size(); at += 16) {
+    const unsigned bits = plain_ascii_bits(text.data() + at);
+    if (bits != 0xFFFF) return at + static_cast<std::size_t>(std::countr_one(bits)) - start;
+  }
+  if (at < text.size() && text.size() >= 16) {
+    const std::size_t last = text.size() - 16;
+    const unsigned bits = plain_ascii_bits(text.data() + last) >> (at - last);
+    return std::min(static_cast<std::size_t>(std::countr_one(bits)), text.size() - at) + at - start;
   }
 #endif
   for (; at < text.size(); ++at) {
@@ -43,20 +54,39 @@ std::size_t plain_run(std::string_view text, std::size_t at) {
   return at - start;
 }
 
-void append_escape(std::string& out, unsigned char c) {
+// The length of the text from `at` on that a JSON string holds as it stands:
+// plain ASCII and well-formed multi-byte characters.
+std::size_t plain_run(std::string_view text, std::size_t at) {
+  const std::size_t start = at;
+  for (;;) {
+    at += plain_ascii_run(text, at);
+    if (at == text.size() || static_cast<unsigned char>(text[at]) < 0x80) break;
+    const std::size_t length = base::utf8_sequence_length(text, at);
+    if (length == 0) break;
+    at += length;
+  }
+  return at - start;
+}
+
+// The escape of an ASCII byte that a JSON string cannot hold as it stands.
+std::string_view escape(unsigned char c) {
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
     default: {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      // \u00XX for the other control characters, from a table of all 32.
+      static constexpr auto kControls = [] {
+        std::array<std::array<char, 6>, 32> table{};
+        constexpr std::string_view kHex = "0123456789abcdef";
+        for (std::size_t i = 0; i < table.size(); ++i) table[i] = {'\\', 'u', '0', '0', kHex[i >> 4], kHex[i & 0xF]};
+        return table;
+      }();
+      return {kControls[c].data(), kControls[c].size()};
     }
   }
 }
@@ -117,31 +147,26 @@ void write_value(Writer& writer, const Json& value) {
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t run_start = 0;
-  std::size_t i = 0;
-  const auto flush = [&] { out.append(text.substr(run_start, i - run_start)); };
-  while (i < text.size()) {
-    i += plain_run(text, i);
+  // Room for the text as it stands and its quotes, written in place; each
+  // byte that needs an escape (at most six bytes) or a replacement adds room.
+  std::size_t length = out.size();
+  out.resize(length + text.size() + 2);
+  out[length++] = '"';
+  for (std::size_t i = 0;;) {
+    const std::size_t run = plain_run(text, i);
+    std::memcpy(out.data() + length, text.data() + i, run);
+    length += run;
+    i += run;
     if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const std::size_t length = base::utf8_sequence_length(text, i);
-      if (length != 0) {
-        i += length;
-        continue;
-      }
-      flush();
-      out += kReplacement;
-    } else {
-      flush();
-      append_escape(out, c);
-    }
+    out.resize(out.size() + 5);
+    const std::string_view written = c >= 0x80 ? kReplacement : escape(c);
+    std::memcpy(out.data() + length, written.data(), written.size());
+    length += written.size();
     ++i;
-    run_start = i;
   }
-  flush();
-  out += '"';
+  out[length++] = '"';
+  out.resize(length);
 }
 
 void append_float(std::string& out, float value) { append_shortest(out, value); }

@@ -21,8 +21,10 @@ constexpr std::chrono::milliseconds kLongestWait{3'600'000};
 constexpr std::chrono::milliseconds kDrainTime{100};
 constexpr std::size_t kDrainBytes = 64 * 1024;
 
-struct Transfer {
-  Transfer(CURL* easy, const TransferLimits& limits, const StreamHandler& handler)
+}  // namespace
+
+struct CurlTransfer::State {
+  State(CURL* easy, const TransferLimits& limits, const StreamHandler& handler)
       : easy(easy), limits(limits), handler(handler) {}
 
   CURL* easy;
@@ -59,6 +61,10 @@ struct Transfer {
   }
 };
 
+namespace {
+
+using Transfer = CurlTransfer::State;
+
 std::string_view trim(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
   auto first = text.find_first_not_of(kSpace);
@@ -79,7 +85,8 @@ bool is_final_head(const Transfer& transfer) {
 // The head goes to the handler as soon as its block ends, so a failure before
 // the first body byte is seen as what it is: a failure of the body.
 bool head_ended(Transfer& transfer) {
-  if (transfer.head_delivered || !is_final_head(transfer)) return true;
+  // After a stop, nobody waits for a head any more.
+  if (transfer.stopped || transfer.head_delivered || !is_final_head(transfer)) return true;
   // A handler that wants no body has the body drained, as after a stop in the body.
   if (!transfer.deliver_head()) {
     transfer.stop();
@@ -206,34 +213,6 @@ std::optional<HttpError> exceeded_limit(const Transfer& transfer, Clock::time_po
   return std::nullopt;
 }
 
-// Drives the transfer until curl is done or a limit, the token or an error stops
-// it; returns why it was stopped, or nothing when curl finished.
-std::optional<HttpError> drive(CURLM* multi, Transfer& transfer, const rt::CancellationToken& token) {
-  while (true) {
-    int running = 0;
-    if (CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
-      return transport_error(curl_multi_strerror(code));
-    }
-    if (running == 0) return std::nullopt;
-    if (token.is_cancelled()) return cancelled_error();
-    auto now = Clock::now();
-    // The caller has its answer: only the drain's own bound applies now.
-    if (transfer.stopped) {
-      if (now >= transfer.drain_end) return transport_error("the rest of the body did not come in time");
-    } else if (auto limit = exceeded_limit(transfer, now)) {
-      return limit;
-    }
-    auto wait = kLongestWait;
-    if (auto wake = next_wake(transfer)) {
-      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*wake - now), std::chrono::milliseconds(0), wait);
-    }
-    if (CURLMcode code = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
-        code != CURLM_OK) {
-      return transport_error(curl_multi_strerror(code));
-    }
-  }
-}
-
 CURLcode finished_code(CURLM* multi, CURL* easy) {
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
@@ -248,38 +227,86 @@ HttpError too_large_error(std::size_t max_body_bytes) {
   return HttpError{HttpErrorKind::TooLarge, "response body exceeds " + std::to_string(max_body_bytes) + " bytes"};
 }
 
-Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const TransferLimits& limits,
-                                             const StreamHandler& handler, const rt::CancellationToken& token) {
-  if (token.is_cancelled()) return unexpected(cancelled_error());
-  CURL* easy = lease.easy();
-  CURLM* multi = lease.multi();
-  Transfer transfer(easy, limits, handler);
+CurlTransfer::CurlTransfer(CURL* easy, CURLM* multi, TransferLimits limits, const StreamHandler& handler,
+                           rt::CancellationToken token)
+    : multi_(multi), limits_(limits), token_(std::move(token)),
+      transfer_(std::make_unique<State>(easy, limits_, handler)) {}
+
+CurlTransfer::~CurlTransfer() {
+  if (added_) curl_multi_remove_handle(multi_, transfer_->easy);
+}
+
+std::optional<HttpError> CurlTransfer::begin() {
+  if (token_.is_cancelled()) return cancelled_error();
+  CURL* easy = transfer_->easy;
+  Transfer* transfer = transfer_.get();
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-
-  if (CURLMcode code = curl_multi_add_handle(multi, easy); code != CURLM_OK) {
-    return unexpected(transport_error(curl_multi_strerror(code)));
+  if (CURLMcode code = curl_multi_add_handle(multi_, easy); code != CURLM_OK) {
+    return transport_error(curl_multi_strerror(code));
   }
-  std::optional<HttpError> stop;
-  CURLcode code = CURLE_OK;
-  {
-    auto wake = token.on_cancel([multi] { curl_multi_wakeup(multi); });
-    stop = drive(multi, transfer, token);
-    if (!stop) code = finished_code(multi, easy);
-  }
-  curl_multi_remove_handle(multi, easy);
+  added_ = true;
+  return std::nullopt;
+}
 
+void CurlTransfer::stop() {
+  if (!transfer_->stopped) transfer_->stop();
+}
+
+bool CurlTransfer::advance(const std::function<bool()>& ready, const rt::CancellationToken* wait) {
+  if (ended_) return false;
+  Transfer& transfer = *transfer_;
+  auto wake = [multi = multi_] { curl_multi_wakeup(multi); };
+  const auto cancelled = token_.on_cancel(wake);
+  const auto waited = wait ? wait->on_cancel(wake) : rt::CancellationToken::Registration{};
+  auto end = [&](std::optional<HttpError> stop) {
+    ended_ = true;
+    stop_ = std::move(stop);
+    if (!stop_) code_ = finished_code(multi_, transfer.easy);
+    curl_multi_remove_handle(multi_, transfer.easy);
+    added_ = false;
+    return false;
+  };
+  while (true) {
+    int running = 0;
+    if (CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
+      return end(transport_error(curl_multi_strerror(code)));
+    }
+    if (running == 0) return end(std::nullopt);
+    if (token_.is_cancelled()) return end(cancelled_error());
+    auto now = Clock::now();
+    // The caller has its answer: only the drain's own bound applies now.
+    if (transfer.stopped) {
+      if (now >= transfer.drain_end) return end(transport_error("the rest of the body did not come in time"));
+    } else if (auto limit = exceeded_limit(transfer, now)) {
+      return end(std::move(limit));
+    }
+    if ((ready && ready()) || (wait && wait->is_cancelled())) return true;
+    auto longest = kLongestWait;
+    if (auto next = next_wake(transfer)) {
+      longest = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(0),
+                           longest);
+    }
+    if (CURLMcode code = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(longest.count()), nullptr);
+        code != CURLM_OK) {
+      return end(transport_error(curl_multi_strerror(code)));
+    }
+  }
+}
+
+Result<ResponseHead, HttpError> CurlTransfer::finish() {
+  Transfer& transfer = *transfer_;
   if (transfer.exception) std::rethrow_exception(transfer.exception);
   // However the drain ended, the handler has had all it asked for.
   if (transfer.stopped) return std::move(transfer.head);
-  if (stop) return unexpected(std::move(*stop));
+  if (stop_) return unexpected(std::move(*stop_));
   if (transfer.failure) return unexpected(std::move(*transfer.failure));
-  if (code != CURLE_OK) return unexpected(curl_error(code));
+  if (code_ != CURLE_OK) return unexpected(curl_error(code_));
   if (!transfer.head_delivered) transfer.deliver_head();
   return std::move(transfer.head);
 }

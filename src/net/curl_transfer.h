@@ -1,15 +1,18 @@
-// Runs one prepared libcurl transfer on the calling thread: hands the response to
-// a StreamHandler and enforces the deadline, the inactivity limit, the body cap
-// and cancellation. Internal to the HTTP client.
+// Runs one prepared libcurl transfer on the thread that drives it: hands the
+// response to a StreamHandler and enforces the deadline, the inactivity limit,
+// the body cap and cancellation. Internal to the HTTP client.
 #pragma once
+
+#include <curl/curl.h>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "base/result.h"
 #include "net/arrival_deadline.h"
-#include "net/curl_pool.h"
 #include "net/http_error.h"
 #include "net/http_response.h"
 #include "rt/cancellation_token.h"
@@ -26,8 +29,40 @@ struct TransferLimits {
   bool follows_redirects = false;
 };
 
-Result<ResponseHead, HttpError> run_transfer(const CurlPool::Lease& lease, const TransferLimits& limits,
-                                             const StreamHandler& handler, const rt::CancellationToken& token);
+// The easy handle goes on its own multi handle for the transfer's life; the
+// handler must outlive the transfer. One thread at a time drives it.
+class CurlTransfer {
+ public:
+  struct State;
+
+  CurlTransfer(CURL* easy, CURLM* multi, TransferLimits limits, const StreamHandler& handler,
+               rt::CancellationToken token);
+  CurlTransfer(const CurlTransfer&) = delete;
+  CurlTransfer& operator=(const CurlTransfer&) = delete;
+  // A transfer still going is cut off, and its connection closed.
+  ~CurlTransfer();
+
+  // Why it cannot start: the token has fired, or curl refused the handle.
+  std::optional<HttpError> begin();
+  // Reads until `ready` (may be empty) holds after a read, `wait` (may be null)
+  // fires, or the transfer ends; true while it goes on.
+  bool advance(const std::function<bool()>& ready, const rt::CancellationToken* wait);
+  // The handler has all it wants: the rest of the body is read and dropped.
+  void stop();
+  // Once advance has given false: the final head, or why the transfer failed.
+  // Rethrows what the handler threw.
+  Result<ResponseHead, HttpError> finish();
+
+ private:
+  CURLM* multi_;
+  TransferLimits limits_;
+  rt::CancellationToken token_;
+  std::unique_ptr<State> transfer_;
+  bool added_ = false;
+  bool ended_ = false;
+  std::optional<HttpError> stop_;  // why the loop ended it, when it was not curl
+  CURLcode code_ = CURLE_OK;
+};
 
 HttpError too_large_error(std::size_t max_body_bytes);
 

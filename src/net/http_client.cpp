@@ -122,13 +122,44 @@ Result<Response, HttpError> HttpClient::send(const Request& request, const rt::C
   return response;
 }
 
+struct HttpStream::State {
+  State(CurlPool& pool, std::string key) : lease(pool.lease(std::move(key))) {}
+  CurlPool::Lease lease;
+  // Freed before the lease resets the handle, after the transfer.
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to{nullptr, &curl_slist_free_all};
+  std::optional<CurlTransfer> transfer;
+};
+
+HttpStream::HttpStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HttpStream::HttpStream(HttpStream&&) noexcept = default;
+HttpStream& HttpStream::operator=(HttpStream&&) noexcept = default;
+HttpStream::~HttpStream() = default;
+
+bool HttpStream::advance(const std::function<bool()>& ready, const rt::CancellationToken* wait) {
+  return state_->transfer->advance(ready, wait);
+}
+
+void HttpStream::stop() { state_->transfer->stop(); }
+
+Result<ResponseHead, HttpError> HttpStream::finish() { return state_->transfer->finish(); }
+
 Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const StreamHandler& handler,
                                                    const rt::CancellationToken& token) const {
+  auto exchange = open(request, handler, token);
+  if (!exchange) return unexpected(std::move(exchange.error()));
+  while (exchange->advance({})) {
+  }
+  return exchange->finish();
+}
+
+Result<HttpStream, HttpError> HttpClient::open(const Request& request, const StreamHandler& handler,
+                                               const rt::CancellationToken& token) const {
   auto url = check_request(request);
   if (!url) return unexpected(std::move(url.error()));
   auto started = std::chrono::steady_clock::now();
 
-  auto lease = pool_->lease(pool_key(*url, trust_key_));
+  auto state = std::make_unique<HttpStream::State>(*pool_, pool_key(*url, trust_key_));
+  CurlPool::Lease& lease = state->lease;
   CURL* easy = lease.easy();
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   // libcurl keeps the parsed CA bundle for the next connection only when no CA
@@ -159,11 +190,9 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &pem);
     curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
   }
-  // Freed before the lease resets the handle, after the transfer.
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to(nullptr, &curl_slist_free_all);
   if (auto redirect = connect_to_entry(options_.connect_to, *url)) {
-    connect_to.reset(curl_slist_append(nullptr, redirect->c_str()));
-    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.get());
+    state->connect_to.reset(curl_slist_append(nullptr, redirect->c_str()));
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, state->connect_to.get());
   }
 #endif
   curl_slist* headers = header_list(request.headers);
@@ -177,7 +206,9 @@ Result<ResponseHead, HttpError> HttpClient::stream(const Request& request, const
   limits.max_body_bytes = request.max_body_bytes;
   limits.arrival = request.arrival;
   limits.follows_redirects = options_.max_redirects > 0;
-  return run_transfer(lease, limits, handler, token);
+  auto& transfer = state->transfer.emplace(easy, lease.multi(), limits, handler, token);
+  if (auto refused = transfer.begin()) return unexpected(std::move(*refused));
+  return HttpStream(std::move(state));
 }
 
 }  // namespace parlune::net

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,33 @@ struct ClientOptions {
 #endif
 };
 
+// A streamed exchange its reader drives on the reader's own thread, so that a
+// piece of the body reaches the reader with no hand-over between threads. The
+// request, its arrival deadline and the handler stay the caller's and must
+// outlive the stream. One thread at a time drives it.
+class HttpStream {
+ public:
+  struct State;
+  explicit HttpStream(std::unique_ptr<State> state);
+  HttpStream(HttpStream&&) noexcept;
+  HttpStream& operator=(HttpStream&&) noexcept;
+  // An exchange still going is cut off, and its connection closed.
+  ~HttpStream();
+
+  // Reads until `ready` (may be empty) holds after a read, `wait` (may be null)
+  // fires, or the exchange ends; true while it goes on. The stream's own token
+  // ends the exchange; `wait` only ends this call.
+  bool advance(const std::function<bool()>& ready, const rt::CancellationToken* wait = nullptr);
+  // The handler has all it wants: the rest of the body is read and dropped, so
+  // that the connection stays open for the next request.
+  void stop();
+  // Once advance has given false: the final head, or why the exchange failed.
+  Result<ResponseHead, HttpError> finish();
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
 class HttpClient {
  public:
   explicit HttpClient(ClientOptions options = {});
@@ -58,6 +86,10 @@ class HttpClient {
   // Sends the request and hands the response to the handler as it arrives.
   Result<ResponseHead, HttpError> stream(const Request& request, const StreamHandler& handler,
                                          const rt::CancellationToken& token = {}) const;
+
+  // Sends the request and leaves the response to the caller's reads.
+  Result<HttpStream, HttpError> open(const Request& request, const StreamHandler& handler,
+                                     const rt::CancellationToken& token = {}) const;
 
  private:
   ClientOptions options_;

@@ -1,4 +1,5 @@
 #include "base/unicode_text.h"
+#include "base/utf16_units.h"
 
 #include <string>
 
@@ -59,6 +60,16 @@ TEST(UnicodeText, LowerCaseIsTheFullMapping) {
 TEST(UnicodeText, Utf16UnitsCountSupplementaryCharactersTwice) {
   EXPECT_EQ(count_utf16_units("a\xC3\xA9\xF0\x9F\x98\x80"), 4u);
   EXPECT_EQ(count_utf16_units(""), 0u);
+  // Valid text read sixteen bytes at a time: every kind of character at every offset.
+  for (std::size_t ascii = 0; ascii <= 33; ++ascii) {
+    const std::string text = std::string(ascii, 'w') + "\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF" +
+                             std::string(ascii, 'w') + "\xEF\xBF\xBD\x7F";
+    EXPECT_EQ(count_utf16_units_of_valid_utf8(text), count_utf16_units(text)) << ascii;
+    std::string long_text;  // past the blocks a byte counter holds, four-byte characters in every lane
+    for (int i = 0; i < 200; ++i) long_text += text;
+    for (int i = 0; i < 1200; ++i) long_text += "\xF0\x9F\x98\x80";
+    EXPECT_EQ(count_utf16_units_of_valid_utf8(long_text), count_utf16_units(long_text)) << ascii;
+  }
 }
 
 // Long ASCII runs are counted and copied whole: characters on either side of
@@ -102,6 +113,48 @@ TEST(UnicodeText, CollapsingKeepsSingleSpacesOnlyBetweenWords) {
       EXPECT_EQ(collapse_unicode_space(run + " " + c.text), collapsed) << c.text << " after " << ascii;
       const std::string before = ascii > 0 && !c.collapsed.empty() ? c.collapsed + " " + run : c.collapsed + run;
       EXPECT_EQ(collapse_unicode_space(c.text + " " + run), before) << c.text << " before " << ascii;
+    }
+  }
+}
+
+// Every white space character, and sequences one byte away from one, between
+// words at every place of a sixteen-byte step, against collapsing one decoded
+// character at a time.
+TEST(UnicodeText, CollapsingMatchesACharacterByCharacterReadingAtAnyOffset) {
+  const auto one_at_a_time = [](std::string_view text) {
+    std::string out;
+    bool space_before = true;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t at = pos;
+      const bool space = is_unicode_space(next_char(text, pos));
+      if (!space) out.append(text.substr(at, pos - at));
+      if (space && !space_before) out += ' ';
+      space_before = space;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  };
+  const std::string pieces[] = {"\t",           "\n",           "\v",
+                                "\f",           "\r",           " ",
+                                "\x08",         "\x0E",         "\xC2\x85",
+                                "\xC2\xA0",     "\xC2\x84",     "\xC2\xA1",
+                                "\xC2",         "\xE1\x9A\x80", "\xE1\x9A\x81",
+                                "\xE1\x9B\x80", "\xE2\x80\x80", "\xE2\x80\x8A",
+                                "\xE2\x80\x8B", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                                "\xE2\x80\xAF", "\xE2\x80\xA7", "\xE2\x80\xAA",
+                                "\xE2\x80\x94", "\xE2\x81\x9F", "\xE2\x81\x9E",
+                                "\xE2\x80",     "\xE3\x80\x80", "\xE3\x80\x81",
+                                "\xE3\x81\x80", "\x80",         "\xF0\x9F\x98\x80",
+                                "\xC3\xA9",     "\"",           "\x7F"};
+  for (std::size_t ascii = 0; ascii <= 33; ++ascii) {
+    const std::string run(ascii, 'w');
+    for (const auto& first : pieces) {
+      for (const auto& second : pieces) {
+        for (const std::string& text : {run + first + second + "x", run + "x" + first + second,
+                                        run + first + "x" + second, first + run + second}) {
+          ASSERT_EQ(collapse_unicode_space(text), one_at_a_time(text)) << testing::PrintToString(text);
+        }
+      }
     }
   }
 }

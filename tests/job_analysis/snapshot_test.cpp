@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode_text.h"
 #include "records/codec.h"
 
 #include "job_analysis/fingerprint.h"
@@ -113,6 +114,22 @@ TEST(AnalysisSnapshot, LimitsCountCharactersNotBytes) {
   auto too_long = build_analysis_snapshot(long_json, "en-US");
   ASSERT_FALSE(too_long);
   EXPECT_EQ(too_long.error(), "length");
+
+  // A character above U+FFFF is four bytes and two UTF-16 units: the JSON is
+  // far over 15,500 bytes on both sides of the boundary.
+  auto with_emoji = [](std::size_t count) {
+    AnalysisSource s = source();
+    s.vacancy.clear();
+    for (std::size_t i = 0; i < count; ++i) s.vacancy += "\xF0\x9F\x98\x80";
+    return build_analysis_snapshot(s, "en-US");
+  };
+  const auto one = with_emoji(1);
+  ASSERT_TRUE(one);
+  const std::size_t fitting = (kMaxSnapshotUtf16Units - (base::count_utf16_units(one->json) - 2)) / 2;
+  EXPECT_TRUE(with_emoji(fitting));
+  auto over_units = with_emoji(fitting + 1);
+  ASSERT_FALSE(over_units);
+  EXPECT_EQ(over_units.error(), "length");
 }
 
 TEST(AnalysisSnapshot, SplitsAtBlankLinesWithoutGaps) {

@@ -72,15 +72,26 @@ TEST(JsonWriter, EscapesAtAnyPlaceOfALongText) {
     std::string written;
   };
   const Special specials[] = {
-      {"\"", "\\\""}, {"\\", "\\\\"}, {"\x1f", "\\u001f"}, {"\n", "\\n"},
-      {"\xC3\xA9", "\xC3\xA9"}, {"\xFF", "\xEF\xBF\xBD"},
+      {"\"", "\\\""},
+      {"\\", "\\\\"},
+      {"\x1f", "\\u001f"},
+      {"\n", "\\n"},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"\xFF", "\xEF\xBF\xBD"},
+      {"\xE2\x80\x94\xF0\x9F\x98\x80", "\xE2\x80\x94\xF0\x9F\x98\x80"},
+      {"\xE2\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xC3\xA9\"\x01", "\xC3\xA9\\\"\\u0001"},
   };
   const std::string plain = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLM";
   for (const auto& special : specials) {
     for (std::size_t at = 0; at <= plain.size(); ++at) {
-      std::string out;
+      std::string out = "[";
       append_string(out, plain.substr(0, at) + special.text + plain.substr(at));
-      EXPECT_EQ(out, '"' + plain.substr(0, at) + special.written + plain.substr(at) + '"') << at;
+      EXPECT_EQ(out, "[\"" + plain.substr(0, at) + special.written + plain.substr(at) + '"') << at;
+      // At the end of a text of any length: the last sixteen bytes are read as one step.
+      out.clear();
+      append_string(out, plain.substr(0, at) + special.text);
+      EXPECT_EQ(out, '"' + plain.substr(0, at) + special.written + '"') << at;
     }
   }
 }

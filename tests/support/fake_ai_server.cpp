@@ -1,5 +1,8 @@
 #include "support/fake_ai_server.h"
 
+#include <chrono>
+#include <stdexcept>
+
 namespace parlune::test {
 
 FakeAnswer json_answer(const nlohmann::json& body) { return FakeAnswer{.pieces = {body.dump()}}; }
@@ -95,7 +98,10 @@ void FakeAiServer::answer_always(std::string_view path, FakeAnswer answer) {
 
 std::shared_ptr<ChunkFeed> FakeAiServer::wait_for_held_stream() {
   std::unique_lock lock(mutex_);
-  held_changed_.wait(lock, [&] { return !held_.empty(); });
+  // Bounded, so that a client that never sends fails its test instead of hanging it.
+  if (!held_changed_.wait_for(lock, std::chrono::seconds(60), [&] { return !held_.empty(); })) {
+    throw std::runtime_error("no held answer stream within 60 s");
+  }
   auto feed = std::move(held_.front());
   held_.pop_front();
   return feed;

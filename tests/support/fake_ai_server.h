@@ -78,7 +78,8 @@ class FakeAiServer {
   // Serves every GET or POST that has no scripted answer (instead of a 500).
   void otherwise(PeerHandler handler);
 
-  // The stream of the next answer that ended with Hold, once its pieces are out.
+  // The stream of the next answer that ended with Hold, once its pieces are out;
+  // throws when none comes within a minute.
   std::shared_ptr<ChunkFeed> wait_for_held_stream();
 
   std::vector<PeerRequest> requests(std::string_view path) const;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ai/chat_message.h"
@@ -50,26 +52,37 @@ struct ChatStreamChunk {
 // An error item is always the last one.
 using ChatStreamItem = Result<ChatStreamChunk, ProviderError>;
 
-// The receiving side of one answer. Dropping it stops the producer at its next send.
+// An answer that its reader's own calls bring in, with no thread of its own.
+class ChatStreamSource {
+ public:
+  virtual ~ChatStreamSource() = default;
+  // The next item; nothing once the answer has ended, or when `wait` (may be
+  // null) fires first, the rest then left for a later call.
+  virtual std::optional<ChatStreamItem> next(const rt::CancellationToken* wait) = 0;
+};
+
+// The receiving side of one answer: a channel a producer task fills, or a source
+// the reads drive. Dropping it stops the answer.
 class ChatStream {
  public:
-  explicit ChatStream(rt::Receiver<ChatStreamItem> receiver) : receiver_(std::move(receiver)) {}
+  explicit ChatStream(rt::Receiver<ChatStreamItem> receiver) : from_(std::move(receiver)) {}
+  explicit ChatStream(std::unique_ptr<ChatStreamSource> source) : from_(std::move(source)) {}
 
   // The next item, waiting for it; nothing once the producer has finished.
-  std::optional<ChatStreamItem> next() {
-    auto item = receiver_.recv();
-    if (!item) return std::nullopt;
-    return std::move(*item);
-  }
+  std::optional<ChatStreamItem> next() { return read(nullptr); }
   // The same, giving up when the token fires; the token then tells why nothing came.
-  std::optional<ChatStreamItem> next(const rt::CancellationToken& token) {
-    auto item = receiver_.recv(token);
+  std::optional<ChatStreamItem> next(const rt::CancellationToken& token) { return read(&token); }
+
+ private:
+  std::optional<ChatStreamItem> read(const rt::CancellationToken* token) {
+    if (auto* source = std::get_if<std::unique_ptr<ChatStreamSource>>(&from_)) return (*source)->next(token);
+    auto& receiver = std::get<rt::Receiver<ChatStreamItem>>(from_);
+    auto item = receiver.recv(token);
     if (!item) return std::nullopt;
     return std::move(*item);
   }
 
- private:
-  rt::Receiver<ChatStreamItem> receiver_;
+  std::variant<rt::Receiver<ChatStreamItem>, std::unique_ptr<ChatStreamSource>> from_;
 };
 
 class ChatProvider {
@@ -79,7 +92,8 @@ class ChatProvider {
   // Whether the provider refuses images.
   virtual bool text_only() const = 0;
 
-  // Starts the answer and returns its stream at once; the token cancels it.
+  // Returns the answer's stream at once (a client may send its request only at
+  // the stream's first read); the token cancels it.
   virtual ChatStream stream_chat(ChatRequest request, rt::CancellationToken token) const = 0;
 
   // Starts reading the key of the next request, to run beside the caller's

@@ -1,6 +1,6 @@
 // The answer client of the OpenAI-compatible API: the Responses form for OpenAI
 // (images allowed), the Chat Completions form for a text-only provider (Groq).
-// Each answer streams from a task of its own through a channel of 32 items.
+// Each answer is read on the reader's own thread, its exchange driven by the reads.
 #pragma once
 
 #include <chrono>

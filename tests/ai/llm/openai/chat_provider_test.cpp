@@ -344,15 +344,17 @@ TEST_F(ChatClient, ALongAnswerGoesOnWhileBytesFlowAndSilenceEndsIt) {
   provider.set_silence_limit_for_testing(std::chrono::milliseconds(300));
   // Longer in all than the limit, but never silent for that long.
   server.answer(test::kResponses, test::sse_answer({test::responses_delta("1")}, FakeAnswer::End::Hold));
-  auto stream = provider.stream_chat(question(), {});
-  auto feed = server.wait_for_held_stream();
-  for (int piece = 2; piece <= 6; ++piece) {
-    rt::CancellationToken().wait_for(std::chrono::milliseconds(100));  // the service's pace
-    feed->push(test::responses_delta(std::to_string(piece)));
-  }
-  feed->push(test::sse_done());
-  feed->finish();
-  auto long_answer = drain(std::move(stream));
+  // The service paces its pieces while the answer is read: the reads send the request.
+  std::jthread service([&] {
+    auto feed = server.wait_for_held_stream();
+    for (int piece = 2; piece <= 6; ++piece) {
+      rt::CancellationToken().wait_for(std::chrono::milliseconds(100));
+      feed->push(test::responses_delta(std::to_string(piece)));
+    }
+    feed->push(test::sse_done());
+    feed->finish();
+  });
+  auto long_answer = drain(provider.stream_chat(question(), {}));
   EXPECT_FALSE(long_answer.error);
   EXPECT_THAT(long_answer.texts(), ElementsAre("1", "2", "3", "4", "5", "6"));
 
@@ -372,6 +374,24 @@ TEST_F(ChatClient, CancelMidStream) {
   auto rest = drain(std::move(stream));
   EXPECT_TRUE(rest.chunks.empty());
   EXPECT_EQ(rest.error, ProviderError::cancelled());
+}
+
+// The answer is read on the reader's thread: a wait that gives up leaves the
+// rest of the answer for the next read.
+TEST_F(ChatClient, AReadThatGivesUpLeavesTheRestForTheNext) {
+  server.answer(test::kResponses, test::sse_answer({test::responses_delta("first")}, FakeAnswer::End::Hold));
+  auto stream = openai().stream_chat(question(), {});
+  EXPECT_TRUE(stream.next()->value().attempt_started);
+  EXPECT_EQ(stream.next()->value().text, "first");
+  rt::CancellationToken given_up;
+  given_up.cancel();
+  EXPECT_FALSE(stream.next(given_up));
+  auto feed = server.wait_for_held_stream();
+  feed->push(test::responses_delta(" second") + test::sse_done());
+  feed->finish();
+  auto rest = drain(std::move(stream));
+  EXPECT_FALSE(rest.error);
+  EXPECT_THAT(rest.texts(), ElementsAre(" second"));
 }
 
 TEST_F(ChatClient, CancelledBeforeTheStart) {
