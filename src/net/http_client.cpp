@@ -123,7 +123,10 @@ Result<Response, HttpError> HttpClient::send(const Request& request, const rt::C
 }
 
 struct HttpStream::State {
-  State(CurlPool& pool, std::string key) : lease(pool.lease(std::move(key))) {}
+  State(std::shared_ptr<CurlPool> owner, std::string key) : pool(std::move(owner)), lease(pool->lease(std::move(key))) {}
+  // A stream may outlive its client (the rest of a left answer is drained on
+  // the task pool), so it keeps the connection pool its lease belongs to.
+  std::shared_ptr<CurlPool> pool;
   CurlPool::Lease lease;
   // Freed before the lease resets the handle, after the transfer.
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to{nullptr, &curl_slist_free_all};
@@ -158,7 +161,7 @@ Result<HttpStream, HttpError> HttpClient::open(const Request& request, const Str
   if (!url) return unexpected(std::move(url.error()));
   auto started = std::chrono::steady_clock::now();
 
-  auto state = std::make_unique<HttpStream::State>(*pool_, pool_key(*url, trust_key_));
+  auto state = std::make_unique<HttpStream::State>(pool_, pool_key(*url, trust_key_));
   CurlPool::Lease& lease = state->lease;
   CURL* easy = lease.easy();
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());

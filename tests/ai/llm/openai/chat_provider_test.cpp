@@ -394,6 +394,22 @@ TEST_F(ChatClient, AReadThatGivesUpLeavesTheRestForTheNext) {
   EXPECT_THAT(rest.texts(), ElementsAre(" second"));
 }
 
+TEST_F(ChatClient, AnAnswerLeftMidwayIsDrainedAfterItsProviderHasGone) {
+  // The drain runs on after the provider, its client and the reader are gone:
+  // it must still have the connection pool it reads through.
+  server.answer(test::kResponses, test::sse_answer({test::responses_delta("first")}, FakeAnswer::End::Hold));
+  {
+    auto stream = openai().stream_chat(question(), {});
+    EXPECT_TRUE(stream.next()->value().attempt_started);
+    EXPECT_EQ(stream.next()->value().text, "first");
+  }
+  auto feed = server.wait_for_held_stream();
+  feed->push(test::responses_delta(" second") + test::sse_done());
+  feed->finish();
+  server.answer(test::kResponses, test::sse_answer({test::responses_delta("again"), test::responses_completed()}));
+  EXPECT_THAT(drain(openai().stream_chat(question(), {})).texts(), ElementsAre("again"));
+}
+
 TEST_F(ChatClient, CancelledBeforeTheStart) {
   rt::CancellationToken token;
   token.cancel();
