@@ -130,13 +130,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return length;
 }
 
+bool reader_ready(const Transfer& transfer) { return transfer.ready && *transfer.ready && (*transfer.ready)(); }
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   std::size_t length = size * count;
   transfer.last_activity = Clock::now();
   try {
     if (transfer.stopped) return transfer.drain(length) ? length : 0;
-    if (transfer.ready && *transfer.ready && (*transfer.ready)()) {
+    if (reader_ready(transfer)) {
       transfer.paused = true;
       return CURL_WRITEFUNC_PAUSE;
     }
@@ -150,7 +152,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
       return 0;
     }
     transfer.received += length;
-    if (!transfer.handler.on_body(std::string_view(data, length))) transfer.stop();
+    if (!transfer.handler.on_body(std::string_view(data, length))) {
+      transfer.stop();
+    } else if (reader_ready(transfer) && curl_easy_pause(transfer.easy, CURLPAUSE_RECV) == CURLE_OK) {
+      transfer.paused = true;  // nothing more is read before the reader has what it waited for
+    }
   } catch (...) {
     transfer.exception = std::current_exception();
     return 0;
