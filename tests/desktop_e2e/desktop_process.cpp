@@ -93,17 +93,6 @@ bool run(const std::vector<std::string>& argv) { return test::run_program(argv);
 
 std::optional<std::string> output_of(const std::vector<std::string>& argv) { return test::program_output(argv); }
 
-std::vector<std::string> visible_windows(const std::string& title) {
-  std::vector<std::string> ids;
-  auto listed = output_of({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
-  if (!listed) return ids;
-  std::istringstream lines(*listed);
-  for (std::string id; std::getline(lines, id);) {
-    if (!id.empty()) ids.push_back(id);
-  }
-  return ids;
-}
-
 std::optional<std::string> active_window() {
   auto id = output_of({"xdotool", "getactivewindow"});
   if (!id) return std::nullopt;

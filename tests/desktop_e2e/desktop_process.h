@@ -14,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/x_windows.h"
+
 namespace parlune::e2e {
+
+using test::visible_windows;
 
 class DesktopProcess {
  public:
@@ -42,8 +46,6 @@ class DesktopProcess {
 // Polls the condition until it holds or the timeout passes.
 bool wait_until(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(20));
 
-// The visible top-level windows whose title is exactly `title`.
-std::vector<std::string> visible_windows(const std::string& title);
 std::optional<std::string> active_window();
 bool run(const std::vector<std::string>& argv);
 std::optional<std::string> output_of(const std::vector<std::string>& argv);

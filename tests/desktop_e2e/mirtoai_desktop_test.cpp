@@ -50,7 +50,9 @@ TEST(MirtoaiDesktop, StopSignalsRunTheOrderlyShutdownAndEndWithCodeZero) {
 TEST(MirtoaiDesktop, ASecondStartEndsAndBringsTheFirstForward) {
   DesktopProcess first;
   wait_for_main_window();
-  const auto main_window = visible_windows("Parlune").front();
+  const auto shown = visible_windows("Parlune");
+  ASSERT_THAT(shown, SizeIs(1));
+  const auto main_window = shown.front();
   ASSERT_TRUE(run({"xdotool", "windowminimize", "--sync", main_window}));
 
   DesktopProcess second;
@@ -79,7 +81,9 @@ TEST(MirtoaiDesktop, ABoundShortcutRunsItsAction) {
 void expect_failed_start_with_dialog(DesktopProcess& desktop, const std::string& title, const std::string& line) {
   ASSERT_TRUE(wait_until([&] { return visible_windows(title).size() == 1; }));
   EXPECT_FALSE(desktop.wait_for_exit(0s)) << "the start must wait for the dialog";
-  const auto dialog = visible_windows(title).front();
+  const auto dialogs = visible_windows(title);
+  ASSERT_THAT(dialogs, SizeIs(1));
+  const auto dialog = dialogs.front();
   ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", dialog, "key", "Return"}));
   EXPECT_EQ(desktop.wait_for_exit(20s), 1);
 

@@ -61,8 +61,9 @@ int loudest_on_sink(const std::function<void()>& during) {
 // picked, the role typed.
 std::string open_with_four_questions(const std::string& prefix) {
   EXPECT_TRUE(wait_until([] { return visible_windows(kTitle).size() == 1; })) << "the practice window never showed";
-  if (visible_windows(kTitle).empty()) return {};
-  const std::string window = visible_windows(kTitle).front();
+  const auto shown = visible_windows(kTitle);
+  if (shown.empty()) return {};
+  const std::string window = shown.front();
   EXPECT_TRUE(wait_for_accessible(control("push button", "Start practice"), 60s)) << "the set-up never showed";
   screenshot(window, prefix + "setup.png");
 

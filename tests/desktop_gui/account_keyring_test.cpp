@@ -21,6 +21,7 @@
 #include "support/process.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
+#include "support/x_windows.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -29,13 +30,13 @@ const char* const kCaption = "Parlune — Verifikasi email";
 
 // Waits for a dialog other than `closed`, focuses it and runs each xdotool
 // command (`type` takes all its arguments as text, so keys come apart); the
-// dialog's window id. xdotool fails when a closing window goes away under its
-// search, so a failed step is tried again.
+// dialog's window id. A step fails when the dialog closes under it, so it is
+// tried again.
 std::string answer_dialog(const std::vector<std::vector<std::string>>& commands, const std::string& closed = {}) {
   for (int attempt = 0; attempt < 200; ++attempt) {
-    const auto ids = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", kCaption});
-    if (!ids) continue;
-    const std::string window = ids->substr(0, ids->find('\n'));
+    const auto ids = test::wait_for_visible_windows(kCaption, test::TitleMatch::Part, test::kProgramLimit);
+    if (ids.empty()) return {};
+    const std::string& window = ids.front();
     if (window == closed) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;

@@ -16,6 +16,7 @@
 #include "desktop_gui/set_up_user.h"
 #include "support/process.h"
 #include "support/tray_menu.h"
+#include "support/x_windows.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -48,8 +49,8 @@ void photograph_key_dialog(PageDriver& driver, const std::string& caption, const
   driver.start("window.__PARLUNE_BRIDGE__.invoke('secret_configure', {provider: 'openAi'}).catch(() => {});");
   std::string window;
   for (int attempt = 0; attempt < 300 && window.empty(); ++attempt) {
-    const auto ids = test::program_output({"xdotool", "search", "--onlyvisible", "--name", "^" + caption + "$"});
-    if (ids && !ids->empty()) window = ids->substr(0, ids->find('\n'));
+    const auto ids = test::visible_windows(caption);
+    if (!ids.empty()) window = ids.front();
     else std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (window.empty()) throw std::runtime_error("no key dialog titled " + caption);

@@ -11,6 +11,7 @@
 #include "platform/linux/gtk_window_host.h"
 #include "support/process.h"
 #include "support/temp_database.h"
+#include "support/x_windows.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -19,9 +20,9 @@ const char* const kTitle = "Pilih CV atau resume";
 
 // Waits for the dialog to be mapped, focuses it and sends the keys.
 bool answer_chooser(const std::vector<std::string>& keys) {
-  const auto ids = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle});
-  if (!ids) return false;
-  const std::string window = ids->substr(0, ids->find('\n'));
+  const auto ids = test::wait_for_visible_windows(kTitle, test::TitleMatch::Part, test::kProgramLimit);
+  if (ids.empty()) return false;
+  const std::string& window = ids.front();
   if (!test::run_program({"xdotool", "windowactivate", "--sync", window})) return false;
   std::vector<std::string> command{"xdotool"};
   command.insert(command.end(), keys.begin(), keys.end());
@@ -43,7 +44,7 @@ TEST(FileChooser, AnswersATypedPathAndCancelsOnEscape) {
     std::thread keys([&] {
       answer_chooser({"key", "--clearmodifiers", "ctrl+l", "type", "--delay", "20", cv.string()});
       // The location field takes Return only once it has looked the typed path up.
-      while (test::run_program({"xdotool", "search", "--onlyvisible", "--name", kTitle})) {
+      while (!test::visible_windows(kTitle, test::TitleMatch::Part).empty()) {
         test::run_program({"xdotool", "key", "--delay", "50", "Return"});
       }
     });
@@ -51,7 +52,7 @@ TEST(FileChooser, AnswersATypedPathAndCancelsOnEscape) {
     keys.join();
     std::thread escape([&] {
       answer_chooser({"key", "Escape"});
-      while (test::run_program({"xdotool", "search", "--onlyvisible", "--name", kTitle})) {
+      while (!test::visible_windows(kTitle, test::TitleMatch::Part).empty()) {
         test::run_program({"xdotool", "key", "--delay", "50", "Escape"});
       }
     });

@@ -20,6 +20,7 @@
 #include "platform/linux/linux_desktop.h"
 #include "support/process.h"
 #include "support/temp_database.h"
+#include "support/x_windows.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -50,10 +51,8 @@ std::string expect_line(test::ChildProcess& source, const std::string& word) {
 void drag_onto_zone(PageDriver& driver, const std::filesystem::path& file) {
   test::ChildProcess source({PARLUNE_DRAG_SOURCE_BINARY, "1500", "700", file.string()}, true);
   expect_line(source, "ready");
-  std::string source_window;
-  std::istringstream(
-      test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^drag source$"}).value_or("")) >>
-      source_window;
+  const auto sources = test::wait_for_visible_windows("drag source", test::TitleMatch::Whole, test::kProgramLimit);
+  const std::string source_window = sources.empty() ? std::string() : sources.front();
   const auto zone = driver.evaluate(
       "const r = document.querySelector('[data-import-zone]').getBoundingClientRect();"
       "return {x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2)};");

@@ -21,6 +21,7 @@
 #include "platform/linux/gtk_page_window.h"
 #include "platform/linux/linux_desktop.h"
 #include "support/process.h"
+#include "support/x_windows.h"
 
 namespace parlune::platform::linux_desktop {
 
@@ -97,10 +98,9 @@ class PageDriver {
       const auto size = evaluate("return {width: window.innerWidth, height: window.innerHeight};");
       const std::string wanted = "WIDTH=" + std::to_string(size["width"].get<int>()) + "\nHEIGHT=" +
                                  std::to_string(size["height"].get<int>()) + "\n";
-      const auto found = test::program_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Parlune"});
-      std::istringstream ids(found.value_or(""));
+      const auto ids = test::wait_for_visible_windows("Parlune", test::TitleMatch::Start, test::kProgramLimit);
       std::string first;
-      for (std::string id; ids >> id;) {
+      for (const auto& id : ids) {
         if (first.empty()) first = id;
         const auto geometry = test::program_output({"xdotool", "getwindowgeometry", "--shell", id}).value_or("");
         if (geometry.find(wanted) != std::string::npos) return window_id_ = id;

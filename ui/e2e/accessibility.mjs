@@ -1,8 +1,10 @@
 // Every screen of the three pages in Chromium against the real parlune_test_host,
 // checked by axe-core in both languages: text contrast (WCAG AA), names of
-// buttons and fields, and ARIA. Each exception below says why it stands.
+// buttons and fields, and ARIA. Each exception below says why it stands. With
+// a language tag last, only that language is walked (ctest runs the two side
+// by side).
 //
-//   node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder>
+//   node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder> [en-US|id-ID]
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { AxeBuilder } from "@axe-core/playwright";
@@ -11,9 +13,10 @@ import { playOnDevice, speech, spoken, startFakeAi } from "./support/fake-ai.mjs
 import { startSetUpTestHost, startTestHost } from "./support/test-host.mjs";
 import { startUpdateSite } from "./support/update-site.mjs";
 
-const [hostArg, fakeArg, keysArg, shotsArg] = process.argv.slice(2);
-if (!hostArg || !fakeArg || !keysArg || !shotsArg) {
-  console.error("usage: node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder>");
+const [hostArg, fakeArg, keysArg, shotsArg, localeArg] = process.argv.slice(2);
+const allLocales = ["en-US", "id-ID"];
+if (!hostArg || !fakeArg || !keysArg || !shotsArg || (localeArg && !allLocales.includes(localeArg))) {
+  console.error("usage: node e2e/accessibility.mjs <parlune_test_host> <parlune_fake_ai> <update-keys folder> <screenshot folder> [en-US|id-ID]");
   process.exit(2);
 }
 const hostBinary = path.resolve(hostArg);
@@ -22,7 +25,7 @@ mkdirSync(shots, { recursive: true });
 
 const browser = await launchChromium();
 const { check, finish } = checks();
-const locales = ["en-US", "id-ID"];
+const locales = localeArg ? [localeArg] : allLocales;
 
 // The rules the pages are held to: contrast, names, and ARIA use.
 const rules = [
@@ -91,7 +94,7 @@ async function openSection(page, locale, id) {
 const mainTabs = ["dashboard", "workspace", "interviews", "profile", "history", "practice"];
 const sections = ["general", "account", "audio", "providers", "appearance", "hotkeys", "privacy", "diagnostics"];
 
-await check("settings: every tab and section, in both languages, meets the contrast, name and ARIA rules", async () => {
+await check("settings: every tab and section, in each language, meets the contrast, name and ARIA rules", async () => {
   const host = await startSetUpTestHost(hostBinary);
   const found = [];
   try {
@@ -149,7 +152,7 @@ await check("settings: every tab and section, in both languages, meets the contr
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
-await check("the first-run wizard and the stealth offer, in both languages", async () => {
+await check("the first-run wizard and the stealth offer, in each language", async () => {
   const host = await startTestHost(hostBinary);
   const found = [];
   try {
@@ -167,7 +170,7 @@ await check("the first-run wizard and the stealth offer, in both languages", asy
 
 const overlayModes = ["interview", "meeting", "translate", "assistant", "teleprompter"];
 
-await check("the overlay in each mode with its panels, on its own dark surface, in both languages", async () => {
+await check("the overlay in each mode with its panels, on its own dark surface, in each language", async () => {
   const host = await startSetUpTestHost(hostBinary);
   const found = [];
   try {
@@ -201,7 +204,7 @@ await check("the overlay in each mode with its panels, on its own dark surface, 
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
-await check("the practice page's set-up and history, in both languages", async () => {
+await check("the practice page's set-up and history, in each language", async () => {
   const host = await startSetUpTestHost(hostBinary);
   const found = [];
   try {
@@ -240,7 +243,7 @@ const profile = {
   answerLanguage: "English", codingLanguage: "Go", createdAt: 1, updatedAt: 1,
 };
 
-await check("the practice room while a question waits, while recording, and its review, in both languages", async () => {
+await check("the practice room while a question waits, while recording, and its review, in each language", async () => {
   const host = await sessionHost(profile);
   const found = [];
   try {
@@ -270,7 +273,7 @@ await check("the practice room while a question waits, while recording, and its 
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
-await check("the session preflight's dialog in the launcher and the overlay, in both languages", async () => {
+await check("the session preflight's dialog in the launcher and the overlay, in each language", async () => {
   // No experience in the profile: the preflight asks before it starts.
   const host = await sessionHost({ ...profile, resumeDigest: "" });
   const found = [];
@@ -302,7 +305,7 @@ await check("the session preflight's dialog in the launcher and the overlay, in 
   assert(found.length === 0, `\n${found.join("\n")}`);
 });
 
-await check("the update dialog with a release and while it downloads, in both languages", async () => {
+await check("the update dialog with a release and while it downloads, in each language", async () => {
   const site = await startUpdateSite(keysArg);
   const host = await startSetUpTestHost(hostBinary, { env: site.env });
   const found = [];
@@ -323,14 +326,16 @@ await check("the update dialog with a release and while it downloads, in both la
       await context.close();
     }
     // The download's progress, once: starting it ends the host when it is done.
-    const { page, context } = await open(host, "settings.html", { locale: "id-ID", viewport: { width: 1280, height: 800 } });
-    await openSection(page, "id-ID", "general");
-    await page.locator(".update-button .update-badge").waitFor();
-    await page.locator(".update-button").click();
-    await page.getByRole("button", { name: "Perbarui sekarang" }).click();
-    await page.getByRole("progressbar", { name: "Kemajuan pembaruan" }).waitFor();
-    found.push(...(await audit(page, "update progress id-ID")));
-    await context.close();
+    if (locales.includes("id-ID")) {
+      const { page, context } = await open(host, "settings.html", { locale: "id-ID", viewport: { width: 1280, height: 800 } });
+      await openSection(page, "id-ID", "general");
+      await page.locator(".update-button .update-badge").waitFor();
+      await page.locator(".update-button").click();
+      await page.getByRole("button", { name: "Perbarui sekarang" }).click();
+      await page.getByRole("progressbar", { name: "Kemajuan pembaruan" }).waitFor();
+      found.push(...(await audit(page, "update progress id-ID")));
+      await context.close();
+    }
   } finally {
     await host.stop();
     site.close();
