@@ -4,7 +4,6 @@
 // WebKit process it started, medians of three runs. Run under
 // tests/headless-env --wm; `--bare` runs the bare program itself.
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bare_windows.h"
 #include "support/process.h"
 
 namespace {
@@ -28,22 +28,9 @@ namespace {
 constexpr int kRuns = 3;
 constexpr auto kIdle = std::chrono::seconds(20);
 
-GtkWidget* window_with_page(const char* html) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1100, 760);
-  GtkWidget* view = webkit_web_view_new();
-  gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), html, "http://localhost/");
-  gtk_widget_show(view);
-  return window;
-}
-
 int run_bare(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  GtkWidget* overlay = window_with_page("<p>overlay</p>");
-  gtk_widget_realize(overlay);
-  GtkWidget* settings = window_with_page("<p>settings</p>");
-  gtk_widget_show(settings);
+  (void)parlune::bench::open_bare_windows(nullptr, false);
   gtk_main();
   return 0;
 }

@@ -30,6 +30,11 @@ export function platformFacts(): PlatformFacts {
   };
 }
 
+/** Names the platform on the document's root (`data-platform`), where the page styles keep what differs by platform. */
+export function markDocumentPlatform(): void {
+  document.documentElement.dataset.platform = platformFacts().words;
+}
+
 /** Whether the stealth switches can do anything here; false outside the desktop program too. */
 export function captureProtectionAvailable(): boolean {
   return platformFacts().captureProtection;

@@ -1,0 +1,177 @@
+// From the program's start to both of its pages painted: the settings page's
+// first screen and the overlay's page (painted while hidden, as the start warms
+// it). The real program on a set-up user's fresh data folder, against the bare
+// WebKitGTK program with the same two windows showing one-element pages.
+// "Painted" is each page's first contentful paint; the start is before the
+// window host is made, after the toolkit's own start. Wall times in
+// milliseconds; run under tests/headless-env --wm.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bare_windows.h"
+#include "desktop_gui/page_driver.h"
+#include "desktop_gui/set_up_user.h"
+#include "desktop_runs.h"
+#include "platform/linux/linux_desktop.h"
+#include "support/temp_database.h"
+
+namespace parlune::platform::linux_desktop {
+namespace {
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The wall time of the page's first contentful paint; null before the page's
+// own document is there (a view that has not loaded yet).
+constexpr const char* kFirstPaintBody =
+    "if (document.readyState === 'loading' && !document.body) return null;"
+    "if (location.protocol === 'about:') return null;"
+    "return await new Promise((resolve) => new PerformanceObserver((list) => {"
+    " const paint = list.getEntries().find((entry) => entry.name === 'first-contentful-paint');"
+    " if (paint) resolve(performance.timeOrigin + paint.startTime); }).observe({type: 'paint', buffered: true}));";
+
+struct StartTimes {
+  double settings = 0;
+  double overlay = 0;
+  double both = 0;
+};
+
+// Asked again while the page is not there yet or is replaced by its load.
+double first_paint(PageDriver& driver) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    try {
+      const auto time = driver.evaluate(kFirstPaintBody);
+      if (time.is_number()) return time.get<double>();
+    } catch (const std::runtime_error&) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  throw std::runtime_error("the page never painted");
+}
+
+StartTimes program_run() {
+  test::TempFolder home;
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  const auto data_folder = home.path() / "com.mirtoai.desktop";
+  if (!seed_set_up_user(data_folder)) throw std::runtime_error("no set-up user");
+  const double start = now_ms();
+  LinuxDesktop desktop(data_folder);
+  PageDriver settings(desktop.desktop().windows, "settings");
+  PageDriver overlay(desktop.desktop().windows, "overlay");
+  StartTimes times;
+  const auto run = run_program_with(desktop, settings, [&](std::string&) {
+    times.settings = first_paint(settings) - start;
+    times.overlay = first_paint(overlay) - start;
+  });
+  unsetenv("XDG_DATA_HOME");
+  if (!run.failure.empty()) throw std::runtime_error(run.failure);
+  times.both = std::max(times.settings, times.overlay);
+  return times;
+}
+
+// The bare program's pages answer when loaded; shared with the answers still
+// on their way should the wait end first.
+struct BareWait {
+  double overlay = 0;
+  double settings = 0;
+  int left = 2;
+};
+
+void ask_first_paint(WebKitWebView* view, std::shared_ptr<BareWait> wait, double BareWait::*into) {
+  struct Asked {
+    std::shared_ptr<BareWait> wait;
+    double BareWait::*into;
+  };
+  webkit_web_view_call_async_javascript_function(
+      view, kFirstPaintBody, -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value == nullptr) return;
+        if (jsc_value_is_number(value)) {
+          (*asked->wait).*(asked->into) = jsc_value_to_double(value);
+          if (--asked->wait->left == 0) gtk_main_quit();
+        }
+        g_object_unref(value);
+      },
+      new Asked{std::move(wait), into});
+}
+
+StartTimes bare_run() {
+  const double start = now_ms();
+  WebKitWebContext* context = webkit_web_context_new();
+  const auto windows = bench::open_bare_windows(context, true);
+  auto wait = std::make_shared<BareWait>();
+  struct Page {
+    std::shared_ptr<BareWait> wait;
+    double BareWait::*into;
+  };
+  const std::pair<WebKitWebView*, double BareWait::*> pages[] = {{windows.overlay.view, &BareWait::overlay},
+                                                                 {windows.settings.view, &BareWait::settings}};
+  for (const auto& [view, into] : pages) {
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer data) {
+                            if (event != WEBKIT_LOAD_FINISHED) return;
+                            const auto* page = static_cast<Page*>(data);
+                            ask_first_paint(loaded, page->wait, page->into);
+                          }),
+                          new Page{wait, into}, +[](gpointer data, GClosure*) { delete static_cast<Page*>(data); },
+                          GConnectFlags(0));
+  }
+  bool late = false;
+  const guint bound = g_timeout_add_seconds(30, [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, &late);
+  gtk_main();
+  if (!late) g_source_remove(bound);
+  gtk_widget_destroy(windows.overlay.window);
+  gtk_widget_destroy(windows.settings.window);
+  g_object_unref(context);
+  if (late) throw std::runtime_error("a bare page never painted");
+  return {wait->settings - start, wait->overlay - start, std::max(wait->settings, wait->overlay) - start};
+}
+
+}  // namespace
+}  // namespace parlune::platform::linux_desktop
+
+// The one argument, if any, is the number of runs of each case (7 by default).
+int main(int argc, char** argv) {
+  using namespace parlune::platform::linux_desktop;
+  gtk_init(nullptr, nullptr);
+  const int kRuns = parlune::bench::run_count(argc, argv, 7);
+  std::vector<StartTimes> program, bare;
+  try {
+    for (int i = 0; i < kRuns; ++i) {
+      program.push_back(program_run());
+      bare.push_back(bare_run());
+    }
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << "\n";
+    return 1;
+  }
+  using parlune::bench::median_of;
+  const double both = median_of(program, &StartTimes::both);
+  const double base = median_of(bare, &StartTimes::both);
+  std::cout << std::fixed << std::setprecision(1) << "program start -> overlay and settings painted, median of "
+            << kRuns << " runs (ms): both / settings / overlay\n"
+            << "  desktop program (set-up user): " << both << " / " << median_of(program, &StartTimes::settings) << " / "
+            << median_of(program, &StartTimes::overlay) << "\n"
+            << "  bare two-window program:       " << base << " / " << median_of(bare, &StartTimes::settings) << " / "
+            << median_of(bare, &StartTimes::overlay) << "\n"
+            << "  ratio to the bare program: " << std::setprecision(2) << both / base << " (goal <= 1.3)\n";
+  return 0;
+}
