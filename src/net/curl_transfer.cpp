@@ -40,6 +40,11 @@ struct CurlTransfer::State {
   Clock::time_point drain_end{};
   std::size_t drained = 0;
   std::exception_ptr exception;      // thrown by the handler, rethrown once curl is out of the way
+  // While advance runs: its reader's condition. Once it holds, the next piece is
+  // held back (curl keeps it), so that the reader gets what it waits for before
+  // the rest of what has arrived is read.
+  const std::function<bool()>* ready = nullptr;
+  bool paused = false;
 
   void stop() {
     stopped = true;
@@ -131,6 +136,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   transfer.last_activity = Clock::now();
   try {
     if (transfer.stopped) return transfer.drain(length) ? length : 0;
+    if (transfer.ready && *transfer.ready && (*transfer.ready)()) {
+      transfer.paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     if (!transfer.head_delivered && !transfer.deliver_head()) {
       transfer.stop();
       return transfer.drain(length) ? length : 0;
@@ -264,15 +273,27 @@ bool CurlTransfer::advance(const std::function<bool()>& ready, const rt::Cancell
   auto wake = [multi = multi_] { curl_multi_wakeup(multi); };
   const auto cancelled = token_.on_cancel(wake);
   const auto waited = wait ? wait->on_cancel(wake) : rt::CancellationToken::Registration{};
-  auto end = [&](std::optional<HttpError> stop) {
+  struct Reading {
+    Transfer& transfer;
+    ~Reading() { transfer.ready = nullptr; }
+  } reading{transfer};
+  transfer.ready = &ready;
+  auto end = [&](std::optional<HttpError> stop, CURLcode code = CURLE_OK) {
     ended_ = true;
     stop_ = std::move(stop);
-    if (!stop_) code_ = finished_code(multi_, transfer.easy);
+    code_ = stop_ || code != CURLE_OK ? code : finished_code(multi_, transfer.easy);
     curl_multi_remove_handle(multi_, transfer.easy);
     added_ = false;
     return false;
   };
   while (true) {
+    if (transfer.paused) {
+      // The piece held back goes to the handler now, within this call.
+      transfer.paused = false;
+      if (CURLcode code = curl_easy_pause(transfer.easy, CURLPAUSE_CONT); code != CURLE_OK) {
+        return end(std::nullopt, code);
+      }
+    }
     int running = 0;
     if (CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
       return end(transport_error(curl_multi_strerror(code)));

@@ -45,7 +45,8 @@ class CurlTransfer {
   // Why it cannot start: the token has fired, or curl refused the handle.
   std::optional<HttpError> begin();
   // Reads until `ready` (may be empty) holds after a read, `wait` (may be null)
-  // fires, or the transfer ends; true while it goes on.
+  // fires, or the transfer ends; true while it goes on. Once `ready` holds, what
+  // else has arrived waits for the next call.
   bool advance(const std::function<bool()>& ready, const rt::CancellationToken* wait);
   // The handler has all it wants: the rest of the body is read and dropped.
   void stop();

@@ -60,8 +60,10 @@ class HttpStream {
   ~HttpStream();
 
   // Reads until `ready` (may be empty) holds after a read, `wait` (may be null)
-  // fires, or the exchange ends; true while it goes on. The stream's own token
-  // ends the exchange; `wait` only ends this call.
+  // fires, or the exchange ends; true while it goes on. Once `ready` holds, what
+  // else has arrived waits for the next call, so the reader gets the piece it
+  // waits for first. The stream's own token ends the exchange; `wait` only ends
+  // this call.
   bool advance(const std::function<bool()>& ready, const rt::CancellationToken* wait = nullptr);
   // The handler has all it wants: the rest of the body is read and dropped, so
   // that the connection stays open for the next request.

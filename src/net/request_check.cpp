@@ -1,5 +1,7 @@
 #include "net/request_check.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "net/url.h"
@@ -22,11 +24,21 @@ bool is_token(std::string_view name) {
 HttpError invalid(std::string message) { return HttpError{HttpErrorKind::InvalidRequest, std::move(message)}; }
 
 Result<Url, HttpError> check_url(const std::string& url) {
+  // A client sends to the same endpoint again and again, and reading a URL costs
+  // more than the rest of a request's set-up: the last URL this thread found
+  // fit is kept with its reading, unless it names a user or password.
+  struct Checked {
+    std::string text;
+    Url url;
+  };
+  thread_local std::optional<Checked> last;
+  if (last && last->text == url) return last->url;
   auto parsed = parse_url(url);
   if (!parsed) return unexpected(invalid("invalid URL"));
   if (parsed->scheme != "http" && parsed->scheme != "https") {
     return unexpected(invalid("URL scheme is not http or https"));
   }
+  if (!parsed->user && !parsed->password) last = Checked{url, *parsed};
   return std::move(*parsed);
 }
 

@@ -191,5 +191,54 @@ TEST(HttpClientStream, ArrivalDeadlineHoldsUntilTheHandlerMarksTheArrival) {
   }
 }
 
+// A reader that waits for one piece at a time gets each piece of a burst on its
+// own: the pieces behind it are held back, not read, until it asks again. Every
+// piece still comes, in order, and the connection stays for the next exchange,
+// also when the reader stops with pieces held back.
+TEST(HttpClientStream, AReaderWaitingForAPieceGetsItBeforeTheRestIsRead) {
+  const std::vector<std::string> burst = {sse_event("one"), sse_event("two"), sse_event("three"), sse_event("four")};
+  for (auto scheme : {HttpPeer::Scheme::Http, HttpPeer::Scheme::Https}) {
+    HttpPeer peer(scheme);
+    peer.post("/events", [&](const PeerRequest&, httplib::Response& response) {
+      auto feed = peer.stream(response, "text/event-stream");
+      for (const auto& piece : burst) feed->push(piece);
+      feed->finish();
+    });
+    const HttpClient client({.trusted_ca_pem = scheme == HttpPeer::Scheme::Https ? peer.certificate_pem() : ""});
+    for (bool reads_all : {true, false, true}) {
+      SCOPED_TRACE(std::string(scheme == HttpPeer::Scheme::Https ? "https" : "http") +
+                   (reads_all ? ", reads all" : ", stops after the first"));
+      std::vector<std::string> taken;
+      std::size_t waiting = 0;  // pieces given since the reader last took one
+      StreamHandler handler{nullptr, [&](std::string_view piece) {
+                              taken.emplace_back(piece);
+                              ++waiting;
+                              return true;
+                            }};
+      const std::function<bool()> a_piece = [&] { return waiting > 0; };
+      auto exchange = client.open(Request{.method = Method::Post, .url = peer.url("/events"), .body = std::string("{}")},
+                                  handler);
+      ASSERT_TRUE(exchange) << exchange.error().message;
+      while (exchange->advance(a_piece)) {
+        EXPECT_LE(waiting, 1u);
+        waiting = 0;
+        if (!reads_all && !taken.empty()) exchange->stop();
+      }
+      auto head = exchange->finish();
+      ASSERT_TRUE(head) << head.error().message;
+      EXPECT_EQ(head->status, 200);
+      std::string body;
+      for (const auto& piece : taken) body += piece;
+      if (reads_all) {
+        EXPECT_EQ(body, burst[0] + burst[1] + burst[2] + burst[3]);
+      } else {
+        EXPECT_TRUE(body.starts_with(burst[0])) << body;
+      }
+    }
+    EXPECT_EQ(peer.requests().size(), 3u);
+    EXPECT_EQ(peer.connections(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace parlune::net
