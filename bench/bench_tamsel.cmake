@@ -1,3 +1,3 @@
 # The real latency report program, run as a process beside Debian's sqlite3.
-add_dependencies(bench_tamsel tamsel)
+parlune_link_after(bench_tamsel tamsel)
 target_compile_definitions(bench_tamsel PRIVATE PARLUNE_TAMSEL="$<TARGET_FILE:tamsel>")

@@ -1,5 +1,6 @@
-# Builds the pages with Vite and compiles them into parlune_core as the table of
-# src/lib/embedded_pages.h. The npm packages come from `npm ci` in scripts/setup.
+# Builds the pages with Vite and compiles them into the table of
+# src/lib/embedded_pages.h that every program of the core links. The npm
+# packages come from `npm ci` in scripts/setup.
 set(PARLUNE_UI_DIR "${CMAKE_SOURCE_DIR}/ui")
 set(PARLUNE_UI_DIST "${CMAKE_BINARY_DIR}/ui/dist")
 find_program(NPM_EXECUTABLE npm REQUIRED)
@@ -33,7 +34,13 @@ add_custom_command(
   DEPENDS embed_pages "${CMAKE_BINARY_DIR}/ui/dist.stamp"
   COMMENT "Embedding the pages"
   VERBATIM)
-target_sources(parlune_core PRIVATE "${parlune_pages_cpp}")
+# The table is a library of its own that every program of the core links: as a
+# source of the core it would hold back all the core's compiles (and so every
+# other) until the pages are built.
+add_library(parlune_pages STATIC "${parlune_pages_cpp}")
+target_include_directories(parlune_pages PRIVATE "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(parlune_pages PRIVATE parlune_warnings)
+target_link_libraries(parlune_core INTERFACE parlune_pages)
 
 if(PARLUNE_TESTING)
   enable_testing()

@@ -4,7 +4,7 @@
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 target_sources(test_desktop_e2e PRIVATE "${dir}/desktop_process.cpp" "${dir}/accessible_tree.cpp")
 target_link_libraries(test_desktop_e2e PRIVATE PkgConfig::ATSPI)
-add_dependencies(test_desktop_e2e mirtoai_desktop)
+parlune_link_after(test_desktop_e2e mirtoai_desktop)
 target_compile_definitions(test_desktop_e2e PRIVATE PARLUNE_DESKTOP_BINARY="$<TARGET_FILE:mirtoai_desktop>"
   PARLUNE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set_target_properties(test_desktop_e2e PROPERTIES CROSSCOMPILING_EMULATOR "${PARLUNE_HEADLESS_ENV};--wm")

@@ -7,5 +7,5 @@ set(extra_test_labels gui)
 # A small GTK drag source that the file-drop test drags from.
 add_executable(parlune_drag_source "${CMAKE_CURRENT_LIST_DIR}/drag_source.cpp")
 target_link_libraries(parlune_drag_source PRIVATE PkgConfig::GTK3 parlune_warnings)
-add_dependencies(test_desktop_gui parlune_drag_source)
+parlune_link_after(test_desktop_gui parlune_drag_source)
 target_compile_definitions(test_desktop_gui PRIVATE PARLUNE_DRAG_SOURCE_BINARY="$<TARGET_FILE:parlune_drag_source>")
