@@ -29,16 +29,21 @@ endif()
 set(PARLUNE_UPDATER_PUBKEY_FILE "${parlune_default_pubkey}" CACHE FILEPATH
   "minisign public-key file whose Base64 the updater trusts")
 
-# The two lines minisign writes: an untrusted comment, then the key record.
+# The two lines minisign writes: an untrusted comment, then the key record, the
+# 56 Base64 characters of an Ed25519 key with its id. The comment's length varies:
+# minisign writes the key id there without its leading zeros.
 file(READ "${PARLUNE_UPDATER_PUBKEY_FILE}" parlune_pubkey_text)
-if(NOT parlune_pubkey_text MATCHES "^untrusted comment: [^\n]*\nRW[A-Za-z0-9+/]+=*\n$")
+if(NOT parlune_pubkey_text MATCHES "^untrusted comment: [^\n]*\n(RW[A-Za-z0-9+/]+)\n$")
   message(FATAL_ERROR "${PARLUNE_UPDATER_PUBKEY_FILE} is not a minisign public-key file of two lines")
+endif()
+string(LENGTH "${CMAKE_MATCH_1}" parlune_key_record_length)
+if(NOT parlune_key_record_length EQUAL 56)
+  message(FATAL_ERROR "${PARLUNE_UPDATER_PUBKEY_FILE} does not hold the 56 Base64 characters of a minisign key")
 endif()
 execute_process(COMMAND base64 -w0 "${PARLUNE_UPDATER_PUBKEY_FILE}" OUTPUT_VARIABLE PARLUNE_UPDATER_PUBKEY
                 RESULT_VARIABLE encoded)
-string(LENGTH "${PARLUNE_UPDATER_PUBKEY}" parlune_pubkey_length)
-if(NOT encoded EQUAL 0 OR NOT parlune_pubkey_length EQUAL 152)
-  message(FATAL_ERROR "${PARLUNE_UPDATER_PUBKEY_FILE} does not encode to the 152 Base64 characters of a minisign key")
+if(NOT encoded EQUAL 0)
+  message(FATAL_ERROR "${PARLUNE_UPDATER_PUBKEY_FILE} could not be Base64-encoded")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PARLUNE_UPDATER_PUBKEY_FILE}")
 
