@@ -216,8 +216,8 @@ TEST(HttpClientStream, AReaderWaitingForAPieceGetsItBeforeTheRestIsRead) {
                               return true;
                             }};
       const std::function<bool()> a_piece = [&] { return waiting > 0; };
-      auto exchange = client.open(Request{.method = Method::Post, .url = peer.url("/events"), .body = std::string("{}")},
-                                  handler);
+      const Request request{.method = Method::Post, .url = peer.url("/events"), .body = std::string("{}")};
+      auto exchange = client.open(request, handler);
       ASSERT_TRUE(exchange) << exchange.error().message;
       while (exchange->advance(a_piece)) {
         EXPECT_LE(waiting, 1u);
