@@ -90,15 +90,17 @@ struct BareWait {
   int left = 2;
 };
 
-void ask_first_paint(WebKitWebView* view, std::shared_ptr<BareWait> wait, double BareWait::*into) {
-  struct Asked {
-    std::shared_ptr<BareWait> wait;
-    double BareWait::*into;
-  };
+// One bare page's answer: where it goes.
+struct BarePage {
+  std::shared_ptr<BareWait> wait;
+  double BareWait::*into;
+};
+
+void ask_first_paint(WebKitWebView* view, const BarePage& page) {
   webkit_web_view_call_async_javascript_function(
       view, kFirstPaintBody, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+        std::unique_ptr<BarePage> asked(static_cast<BarePage*>(data));
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         if (value == nullptr) return;
         if (jsc_value_is_number(value)) {
@@ -107,7 +109,7 @@ void ask_first_paint(WebKitWebView* view, std::shared_ptr<BareWait> wait, double
         }
         g_object_unref(value);
       },
-      new Asked{std::move(wait), into});
+      new BarePage(page));
 }
 
 StartTimes bare_run() {
@@ -115,19 +117,14 @@ StartTimes bare_run() {
   WebKitWebContext* context = webkit_web_context_new();
   const auto windows = bench::open_bare_windows(context, true);
   auto wait = std::make_shared<BareWait>();
-  struct Page {
-    std::shared_ptr<BareWait> wait;
-    double BareWait::*into;
-  };
   const std::pair<WebKitWebView*, double BareWait::*> pages[] = {{windows.overlay.view, &BareWait::overlay},
                                                                  {windows.settings.view, &BareWait::settings}};
   for (const auto& [view, into] : pages) {
     g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer data) {
                             if (event != WEBKIT_LOAD_FINISHED) return;
-                            const auto* page = static_cast<Page*>(data);
-                            ask_first_paint(loaded, page->wait, page->into);
+                            ask_first_paint(loaded, *static_cast<const BarePage*>(data));
                           }),
-                          new Page{wait, into}, +[](gpointer data, GClosure*) { delete static_cast<Page*>(data); },
+                          new BarePage{wait, into}, +[](gpointer data, GClosure*) { delete static_cast<BarePage*>(data); },
                           GConnectFlags(0));
   }
   bool late = false;

@@ -89,9 +89,7 @@ class HttpClient {
   Result<ResponseHead, HttpError> stream(const Request& request, const StreamHandler& handler,
                                          const rt::CancellationToken& token = {}) const;
 
-  // Sends the request and leaves the response to the caller's reads. The
-  // request (its body is not copied) and the handler are used until the stream
-  // ends, so both must outlive it.
+  // Sends the request and leaves the response to the caller's reads.
   Result<HttpStream, HttpError> open(const Request& request, const StreamHandler& handler,
                                      const rt::CancellationToken& token = {}) const;
 
