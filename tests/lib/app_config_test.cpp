@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "updates/minisign.h"
+
 namespace parlune::lib {
 namespace {
 
@@ -32,7 +34,11 @@ TEST(AppConfig, WindowsAndPolicyAsBuilt) {
             "default-src 'self'; connect-src ipc:; img-src 'self' data:; media-src 'self' blob:; style-src 'self' "
             "'unsafe-inline'; font-src 'self'; base-uri 'none'; form-action 'none'; object-src 'none'");
   const auto document = nlohmann::json::parse(application_configuration_document());
-  EXPECT_EQ(document["plugins"]["updater"]["pubkey"].get<std::string>().size(), 152u);
+  // The key's comment names its id without leading zeros, so only the key it
+  // carries is fixed, not the length of the whole Base64 text.
+  const auto key_file = updates::minisign::decode_base64(document["plugins"]["updater"]["pubkey"].get<std::string>());
+  ASSERT_TRUE(key_file.has_value());
+  EXPECT_TRUE(updates::minisign::read_public_key(*key_file));
   EXPECT_TRUE(document["plugins"]["updater"]["requireSignedVersion"].get<bool>());
 }
 
