@@ -290,7 +290,8 @@ await check("close guard: a failed save asks before quitting; Escape stays, a la
     assert((await host.invoke("get_window_mode")).status === 200, "the host stopped after Escape");
     await release();
     await page.getByRole("button", { name: "Save preferences" }).click();
-    await page.locator(".save-indicator", { hasText: "Saved" }).waitFor();
+    // Whole text: a substring match is case-blind, and "Not saved" holds "Saved".
+    await page.locator(".save-indicator", { hasText: /^Saved$/ }).waitFor();
     await host.control("/test/close", { label: "settings" });
     assert((await endedWith(host)) === 0, "the host did not end with 0");
     assert(!(await dialog.isVisible()), "the dialog showed for a clean close");
