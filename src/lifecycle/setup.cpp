@@ -74,7 +74,7 @@ Result<std::shared_ptr<db::DbRepo>, std::string> open_app_database(lib::AppHandl
 // The Windows version that passed the gate; none on another system.
 Result<std::optional<platform::OsVersion>, std::string> version_gate(lib::AppHandle& app) {
   if (const auto system = app.desktop().os_version.other_system()) {
-    spdlog::info("{} — the Windows version gate does not apply", *system);
+    spdlog::info("{} — no minimum system version applies here", *system);
     return std::nullopt;
   }
   const auto version = os::windows_version(app.desktop().os_version);
