@@ -6,6 +6,10 @@
 // phases between: the page's load start, its document received, its modules
 // evaluated, its scripts run, the boot's two answers sent by the core; then every
 // "parlune:" mark the page made, as the profile of its boot.
+//
+// One more case bounds what drawing the page before its script could give: the
+// dashboard's first section as the page drew it, kept as plain markup with the
+// page's styles and no script of its own, served in the program's start.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -17,6 +21,9 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -41,6 +48,34 @@ double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+constexpr const char* kMarkScript = "requestAnimationFrame(() => performance.mark('parlune:first-section'));";
+
+std::string page_policy() { return lib::parse_app_config(lib::application_configuration_document())->csp; }
+
+// `page` (with the mark's script) for the settings page, the mark's script, else
+// what `fallback` serves.
+Result<platform::ServedPage, std::string> static_page_or(std::string_view path, std::string page,
+                                                         const platform::PageServer& fallback) {
+  if (path == "/mark.js") return platform::ServedPage{"/mark.js", "text/javascript", kMarkScript, std::nullopt};
+  if (path != "/settings.html" && path != "/settings") return fallback(path);
+  static const std::string policy = page_policy();
+  std::string csp = lib::page_csp(policy, page, {});
+  return platform::ServedPage{"/settings.html", "text/html", std::move(page), std::move(csp)};
+}
+
+// The page as drawn, its scripts and preloads taken out and the mark's script put in.
+std::string drawn_markup(PageDriver& driver) {
+  auto markup = driver
+                    .evaluate("const copy = document.documentElement.cloneNode(true);"
+                              " copy.querySelectorAll('script, link[rel=modulepreload]').forEach((e) => e.remove());"
+                              " return '<!doctype html>' + copy.outerHTML;")
+                    .get<std::string>();
+  const auto head_end = markup.find("</head>");
+  if (head_end == std::string::npos) throw std::runtime_error("the drawn page has no head");
+  markup.insert(head_end, R"(<script type="module" src="/mark.js"></script>)");
+  return markup;
+}
+
 // The window host of the program, noting when the settings window is created.
 class TimedWindows final : public WindowHost {
  public:
@@ -59,7 +94,13 @@ class TimedWindows final : public WindowHost {
   rt::UiDispatch& ui() override { return inner_.ui(); }
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override { return inner_.run(std::move(setup)); }
   void exit(int code) override { inner_.exit(code); }
-  void set_page_server(PageServer server) override { inner_.set_page_server(std::move(server)); }
+  // With `static_settings` set, the settings page is that markup instead.
+  void set_page_server(PageServer server) override {
+    if (!static_settings) return inner_.set_page_server(std::move(server));
+    inner_.set_page_server([this, server = std::move(server)](std::string_view path) {
+      return static_page_or(path, *static_settings, server);
+    });
+  }
   void set_window_event_handler(WindowEventHandler handler) override { inner_.set_window_event_handler(std::move(handler)); }
   // Notes when the settings page's first boot calls are answered.
   void set_command_hook(CommandHook hook) override {
@@ -89,6 +130,7 @@ class TimedWindows final : public WindowHost {
   }
 
   std::atomic<double> created_ms{0};
+  std::optional<std::string> static_settings;
 
  private:
   WindowHost& inner_;
@@ -159,7 +201,9 @@ Phases page_phases(PageDriver& driver) {
 }
 
 // One start of the program on a fresh folder; the page quits it once measured.
-Phases settings_run(bool set_up) {
+// With `static_settings` the settings page is that markup; with `drawn` the
+// page as drawn is kept there.
+Phases settings_run(bool set_up, const std::string* static_settings = nullptr, std::string* drawn = nullptr) {
   test::TempFolder home;
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   const auto data_folder = home.path() / "com.mirtoai.desktop";
@@ -168,6 +212,7 @@ Phases settings_run(bool set_up) {
   LinuxDesktop linux_desktop(data_folder);
   const auto parts = linux_desktop.desktop();
   TimedWindows windows(parts.windows);
+  if (static_settings != nullptr) windows.static_settings = *static_settings;
   Desktop desktop{windows, parts.shortcuts, parts.dialogs, parts.notifications, parts.tray, parts.single_instance,
                   parts.os_version, parts.credentials, parts.launcher, parts.prompt, parts.audio, parts.update_installer, parts.screen,
                   parts.stop_requests};
@@ -178,6 +223,7 @@ Phases settings_run(bool set_up) {
       phases = page_phases(driver);
       phases.boot_answered = windows.boot_answered();
       phases = phases.since(windows.created_ms.load());
+      if (drawn != nullptr) *drawn = drawn_markup(driver);
       driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
     } catch (const std::exception& error) {
       std::cerr << error.what() << "\n";
@@ -191,16 +237,16 @@ Phases settings_run(bool set_up) {
   return phases;
 }
 
-constexpr const char* kMarkScript = "requestAnimationFrame(() => performance.mark('parlune:first-section'));";
+constexpr const char* kOneElementPage =
+    R"(<!doctype html><html><head><script type="module" src="/mark.js"></script></head><body><p>x</p></body></html>)";
 
 Phases baseline_run() {
   test::TempFolder storage;
   GtkWindowHost host(storage.path());
-  const std::string csp = lib::parse_app_config(lib::application_configuration_document())->csp;
-  host.set_page_server([&](std::string_view path) -> Result<platform::ServedPage, std::string> {
-    if (path == "/mark.js") return platform::ServedPage{"/mark.js", "text/javascript", kMarkScript, std::nullopt};
-    std::string page = R"(<!doctype html><html><head><script type="module" src="/mark.js"></script></head><body><p>x</p></body></html>)";
-    return platform::ServedPage{std::string(path), "text/html", page, lib::page_csp(csp, page, {})};
+  host.set_page_server([](std::string_view path) {
+    return static_page_or(path, kOneElementPage, [](std::string_view) -> Result<platform::ServedPage, std::string> {
+      return unexpected(std::string("no such page"));
+    });
   });
   PageDriver driver(host, "settings");
   std::atomic<double> created{0};
@@ -262,11 +308,13 @@ int main(int argc, char** argv) {
   using namespace parlune::platform::linux_desktop;
   gtk_init(nullptr, nullptr);
   const int kRuns = parlune::bench::run_count(argc, argv, 15);
-  std::vector<Phases> dashboard, wizard, baseline;
+  std::vector<Phases> dashboard, wizard, baseline, static_in_program;
+  std::string drawn;
   for (int i = 0; i < kRuns; ++i) {
-    dashboard.push_back(settings_run(true));
+    dashboard.push_back(settings_run(true, nullptr, i == 0 ? &drawn : nullptr));
     wizard.push_back(settings_run(false));
     baseline.push_back(baseline_run());
+    static_in_program.push_back(settings_run(true, &drawn));
   }
   std::size_t script_bytes = 0;
   for (const auto& page : parlune::pages::embedded_pages()) {
@@ -280,6 +328,9 @@ int main(int argc, char** argv) {
             << "  dashboard (set-up user): " << shown_dashboard << "  ratio to baseline " << shown_dashboard / base << "\n"
             << "  wizard (fresh user):     " << shown_wizard << "  ratio to baseline " << shown_wizard / base << "\n"
             << "  baseline one-element page: " << base << "\n"
+            << "  the dashboard's first section as static markup (" << drawn.size()
+            << " bytes), no script: " << median_of(static_in_program, &Phases::first_section) << "  ratio "
+            << median_of(static_in_program, &Phases::first_section) / base << "\n"
             << "  settings script: " << script_bytes << " bytes compressed\n"
             << "phases, median ms after the window was created: dashboard / wizard / baseline\n"
             << std::fixed << std::setprecision(0);
@@ -293,5 +344,6 @@ int main(int argc, char** argv) {
   print_marks("dashboard", dashboard);
   print_marks("wizard", wizard);
   print_marks("baseline", baseline);
+  print_marks("static markup", static_in_program);
   return 0;
 }
