@@ -136,7 +136,7 @@ await check("providers: connect, test and delete a key against the provider peer
     await host.control("/test/prompt", ["sk-test"]);
     await groq.getByRole("button", { name: "Connect key" }).click();
     await page.getByText("Connection verified.").waitFor();
-    await groq.getByText("Configured").waitFor();
+    await groq.getByText("Configured", { exact: true }).waitFor();  // not "Not configured"
     await groq.getByRole("button", { name: "Test connection" }).click();
     await page.getByText("Connection verified.").waitFor();
     await groq.getByRole("button", { name: "Delete Free quota API key" }).click();
