@@ -94,11 +94,17 @@ class TimedWindows final : public WindowHost {
   rt::UiDispatch& ui() override { return inner_.ui(); }
   Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override { return inner_.run(std::move(setup)); }
   void exit(int code) override { inner_.exit(code); }
-  // With `static_settings` set, the settings page is that markup instead.
+  // Notes when the core is asked for the settings document and when it has
+  // answered; with `static_settings` set, that document is the markup instead.
   void set_page_server(PageServer server) override {
-    if (!static_settings) return inner_.set_page_server(std::move(server));
     inner_.set_page_server([this, server = std::move(server)](std::string_view path) {
-      return static_page_or(path, *static_settings, server);
+      const bool document = path == "/settings.html" || path == "/settings";
+      double expected = 0;
+      if (document) document_asked_ms.compare_exchange_strong(expected, now_ms());
+      auto served = static_settings ? static_page_or(path, *static_settings, server) : server(path);
+      expected = 0;
+      if (document) document_served_ms.compare_exchange_strong(expected, now_ms());
+      return served;
     });
   }
   void set_window_event_handler(WindowEventHandler handler) override { inner_.set_window_event_handler(std::move(handler)); }
@@ -130,6 +136,8 @@ class TimedWindows final : public WindowHost {
   }
 
   std::atomic<double> created_ms{0};
+  std::atomic<double> document_asked_ms{0};
+  std::atomic<double> document_served_ms{0};
   std::optional<std::string> static_settings;
 
  private:
@@ -142,7 +150,8 @@ class TimedWindows final : public WindowHost {
 struct Phases {
   Phases since(double created) const {
     Phases relative = *this;
-    for (double* time : {&relative.load_start, &relative.page_received, &relative.modules_evaluated,
+    for (double* time : {&relative.load_start, &relative.document_asked, &relative.document_served,
+                         &relative.page_received, &relative.modules_evaluated,
                          &relative.scripts_run, &relative.boot_answered, &relative.first_section}) {
       if (*time != 0) *time -= created;
     }
@@ -151,6 +160,8 @@ struct Phases {
   }
 
   double load_start = 0;
+  double document_asked = 0;   // by WebKit of the core; the settings page only
+  double document_served = 0;  // by the core; the settings page only
   double page_received = 0;
   double modules_evaluated = 0;  // the settings page only
   double scripts_run = 0;
@@ -161,7 +172,8 @@ struct Phases {
 
 using PhaseField = double Phases::*;
 const std::vector<std::pair<const char*, PhaseField>> kPhaseNames = {
-    {"load start", &Phases::load_start},       {"page received", &Phases::page_received},
+    {"load start", &Phases::load_start},       {"document asked", &Phases::document_asked},
+    {"document served", &Phases::document_served}, {"page received", &Phases::page_received},
     {"modules evaluated", &Phases::modules_evaluated},
     {"scripts run", &Phases::scripts_run},     {"boot answered", &Phases::boot_answered},
     {"first section", &Phases::first_section},
@@ -222,6 +234,8 @@ Phases settings_run(bool set_up, const std::string* static_settings = nullptr, s
     try {
       phases = page_phases(driver);
       phases.boot_answered = windows.boot_answered();
+      phases.document_asked = windows.document_asked_ms.load();
+      phases.document_served = windows.document_served_ms.load();
       phases = phases.since(windows.created_ms.load());
       if (drawn != nullptr) *drawn = drawn_markup(driver);
       driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
@@ -332,14 +346,18 @@ int main(int argc, char** argv) {
             << " bytes), no script: " << median_of(static_in_program, &Phases::first_section) << "  ratio "
             << median_of(static_in_program, &Phases::first_section) / base << "\n"
             << "  settings script: " << script_bytes << " bytes compressed\n"
-            << "phases, median ms after the window was created: dashboard / wizard / baseline\n"
+            << "phases, median ms after the window was created: dashboard / wizard / baseline / static markup\n"
             << std::fixed << std::setprecision(0);
+  // Phases the bare window has no part in.
+  const auto program_only = [](PhaseField field) {
+    return field == &Phases::boot_answered || field == &Phases::modules_evaluated ||
+           field == &Phases::document_asked || field == &Phases::document_served;
+  };
   for (const auto& [name, field] : kPhaseNames) {
     std::cout << "  " << std::left << std::setw(17) << name << std::right << std::setw(6) << median_of(dashboard, field)
               << std::setw(6) << median_of(wizard, field) << std::setw(6)
-              << (field == &Phases::boot_answered || field == &Phases::modules_evaluated ? 0.0
-                                                                                     : median_of(baseline, field))
-              << "\n";
+              << (program_only(field) ? 0.0 : median_of(baseline, field)) << std::setw(6)
+              << median_of(static_in_program, field) << "\n";
   }
   print_marks("dashboard", dashboard);
   print_marks("wizard", wizard);
