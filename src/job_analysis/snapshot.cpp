@@ -76,13 +76,22 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   snapshot.position = base::collapse_unicode_space(source.position);
   snapshot.stage = base::collapse_unicode_space(source.stage);
   snapshot.language = std::string(language);
+  snapshot.profile.reserve(most_paragraphs(source.resume_text) + most_paragraphs(source.notes));
   append_paragraphs(source.resume_text, 'p', snapshot.profile);
   append_paragraphs(source.notes, 'p', snapshot.profile);
   snapshot.vacancy = split_paragraphs(source.vacancy, 'v');
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
     return tl::unexpected(std::string("length"));
   }
-  std::string json = records::to_json_text(snapshot);
+  // Collapsing never lengthens a text: without escapes, the JSON is at most
+  // the source's bytes and the keys and quotes around each value.
+  constexpr std::size_t kParagraphFrame = sizeof(R"(,{"id":"p200","text":""})");
+  constexpr std::size_t kSnapshotFrame = 256;
+  const std::size_t names = source.plan_id.size() + source.profile_id.size() + source.profile_name.size() +
+                            source.position.size() + source.stage.size() + language.size();
+  const std::size_t expected =
+      bytes + names + kSnapshotFrame + kParagraphFrame * (snapshot.profile.size() + snapshot.vacancy.size());
+  std::string json = records::to_json_text(snapshot, expected);
   // The writer's output is valid UTF-8, and has no more UTF-16 units than bytes.
   if (json.size() > kMaxSnapshotUtf16Units && base::count_utf16_units_of_valid_utf8(json) > kMaxSnapshotUtf16Units) {
     return tl::unexpected(std::string("length"));
