@@ -1,5 +1,9 @@
 #include "job_analysis/snapshot.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+
 #include "base/unicode_text.h"
 #include "base/utf16_units.h"
 #include "records/codec.h"
@@ -28,6 +32,18 @@ std::size_t paragraph_end(std::string_view text, std::size_t from, std::size_t& 
   return std::string_view::npos;
 }
 
+// The most paragraphs `text` can hold: each but the last ends at a blank line.
+std::size_t most_paragraphs(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 2 + 1;
+}
+
+// "p<n>" or "v<n>".
+std::string paragraph_id(char prefix, std::size_t number) {
+  std::array<char, 24> id{prefix};
+  const auto end = std::to_chars(id.data() + 1, id.data() + id.size(), number).ptr;
+  return std::string(id.data(), end);
+}
+
 // The paragraphs of `text` after those already in `paragraphs`, numbered on.
 void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisParagraph>& paragraphs) {
   for (std::size_t from = 0;;) {
@@ -35,9 +51,7 @@ void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisP
     const std::size_t end = paragraph_end(text, from, next);
     const std::size_t length = end == std::string_view::npos ? end : end - from;
     std::string paragraph = base::collapse_unicode_space(text.substr(from, length));
-    if (!paragraph.empty()) {
-      paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(paragraph)});
-    }
+    if (!paragraph.empty()) paragraphs.emplace_back(paragraph_id(prefix, paragraphs.size()), std::move(paragraph));
     if (end == std::string_view::npos) break;
     from = next;
   }
@@ -47,6 +61,7 @@ void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisP
 
 std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char prefix) {
   std::vector<AnalysisParagraph> paragraphs;
+  paragraphs.reserve(most_paragraphs(text));
   append_paragraphs(text, prefix, paragraphs);
   return paragraphs;
 }
