@@ -88,6 +88,15 @@ struct SpaceBits {
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
   const __m128i ascii = _mm_or_si128(bytes_equal(a, ' '), _mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8(0x08)),
                                                                         _mm_cmplt_epi8(a, _mm_set1_epi8(0x0E))));
+  // Most blocks have no lead byte of a white space character beyond ASCII.
+  const __m128i leads = _mm_or_si128(_mm_or_si128(bytes_equal(a, 0xC2), bytes_equal(a, 0xE1)),
+                                     _mm_or_si128(bytes_equal(a, 0xE2), bytes_equal(a, 0xE3)));
+  if (_mm_movemask_epi8(leads) == 0) {
+    const auto start_bits = static_cast<unsigned>(_mm_movemask_epi8(ascii));
+    const unsigned space = start_bits | carry;
+    carry = 0;
+    return {ascii, start_bits, space};
+  }
   // U+0085 and U+00A0.
   const __m128i two = _mm_and_si128(bytes_equal(a, 0xC2), _mm_or_si128(bytes_equal(b, 0x85), bytes_equal(b, 0xA0)));
   // U+1680; U+2000..U+200A, U+2028, U+2029, U+202F; U+205F; U+3000. Signed

@@ -1,5 +1,9 @@
 #include "job_analysis/snapshot.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+
 #include "base/unicode_text.h"
 #include "base/utf16_units.h"
 #include "records/codec.h"
@@ -28,6 +32,18 @@ std::size_t paragraph_end(std::string_view text, std::size_t from, std::size_t& 
   return std::string_view::npos;
 }
 
+// The most paragraphs `text` can hold: each but the last ends at a blank line.
+std::size_t most_paragraphs(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 2 + 1;
+}
+
+// "p<n>" or "v<n>".
+std::string paragraph_id(char prefix, std::size_t number) {
+  std::array<char, 24> id{prefix};
+  const auto end = std::to_chars(id.data() + 1, id.data() + id.size(), number).ptr;
+  return std::string(id.data(), end);
+}
+
 // The paragraphs of `text` after those already in `paragraphs`, numbered on.
 void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisParagraph>& paragraphs) {
   for (std::size_t from = 0;;) {
@@ -35,9 +51,7 @@ void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisP
     const std::size_t end = paragraph_end(text, from, next);
     const std::size_t length = end == std::string_view::npos ? end : end - from;
     std::string paragraph = base::collapse_unicode_space(text.substr(from, length));
-    if (!paragraph.empty()) {
-      paragraphs.push_back({std::string(1, prefix) + std::to_string(paragraphs.size()), std::move(paragraph)});
-    }
+    if (!paragraph.empty()) paragraphs.emplace_back(paragraph_id(prefix, paragraphs.size()), std::move(paragraph));
     if (end == std::string_view::npos) break;
     from = next;
   }
@@ -47,6 +61,7 @@ void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisP
 
 std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char prefix) {
   std::vector<AnalysisParagraph> paragraphs;
+  paragraphs.reserve(most_paragraphs(text));
   append_paragraphs(text, prefix, paragraphs);
   return paragraphs;
 }
@@ -76,13 +91,22 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   snapshot.position = base::collapse_unicode_space(source.position);
   snapshot.stage = base::collapse_unicode_space(source.stage);
   snapshot.language = std::string(language);
+  snapshot.profile.reserve(most_paragraphs(source.resume_text) + most_paragraphs(source.notes));
   append_paragraphs(source.resume_text, 'p', snapshot.profile);
   append_paragraphs(source.notes, 'p', snapshot.profile);
   snapshot.vacancy = split_paragraphs(source.vacancy, 'v');
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
     return tl::unexpected(std::string("length"));
   }
-  std::string json = records::to_json_text(snapshot);
+  // Collapsing never lengthens a text: without escapes, the JSON is at most
+  // the source's bytes and the keys and quotes around each value.
+  constexpr std::size_t kParagraphFrame = sizeof(R"(,{"id":"p200","text":""})");
+  constexpr std::size_t kSnapshotFrame = 256;
+  const std::size_t names = source.plan_id.size() + source.profile_id.size() + source.profile_name.size() +
+                            source.position.size() + source.stage.size() + language.size();
+  const std::size_t expected =
+      bytes + names + kSnapshotFrame + kParagraphFrame * (snapshot.profile.size() + snapshot.vacancy.size());
+  std::string json = records::to_json_text(snapshot, expected);
   // The writer's output is valid UTF-8, and has no more UTF-16 units than bytes.
   if (json.size() > kMaxSnapshotUtf16Units && base::count_utf16_units_of_valid_utf8(json) > kMaxSnapshotUtf16Units) {
     return tl::unexpected(std::string("length"));

@@ -1,5 +1,8 @@
 #include "job_analysis/snapshot.h"
 
+#include <cstdint>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "base/unicode_text.h"
@@ -159,6 +162,104 @@ TEST(AnalysisSnapshot, TheFingerprintFollowsTheTextNotItsSpacing) {
   EXPECT_EQ(analysis_fingerprint(build_analysis_snapshot(spaced, "en-US")->json), first);
   EXPECT_NE(analysis_fingerprint(build_analysis_snapshot(source(), "id-ID")->json), first);
   EXPECT_EQ(first.size(), 64u);
+}
+
+// The compact JSON of a snapshot is what every stored fingerprint was taken
+// of: these texts were written by the builder as it was when analyses were
+// first stored, and must come out byte for byte the same.
+TEST(AnalysisSnapshot, WritesTheSameJsonTextAsEver) {
+  struct Case {
+    const char* name;
+    void (*change)(AnalysisSource&);
+    std::string paragraphs;  // the JSON from "profile" on
+  };
+  const Case cases[] = {
+      {"CR LF paragraphs, blank ones and empty notes",
+       [](AnalysisSource& s) {
+         s.resume_text = "First line\r\nsecond\r\n\r\n\r\n \t \r\n\r\nThird\r\n";
+         s.notes = "";
+         s.vacancy = "\n\nOne\n\n\n\n\n\nTwo\r\n\r\n";
+       },
+       R"("profile":[{"id":"p0","text":"First line second"},{"id":"p1","text":"Third"}],)"
+       R"("vacancy":[{"id":"v0","text":"One"},{"id":"v1","text":"Two"}]})"},
+      {"Unicode spaces",
+       [](AnalysisSource& s) {
+         s.profile_name = "\u00A0Ana\u3000\u3000Maria\u2028";
+         s.resume_text = "a\u0085b\u200Ac\u202Fd\u1680e\u205Ff\u2029g";
+         s.notes = "\u200Bzero width stays\u2000";
+         s.vacancy = "\u3000\u3000\n\n\u00A0x \u00A0 y\u00A0";
+       },
+       R"("profile":[{"id":"p0","text":"a b c d e f g"},{"id":"p1","text":")"
+       "\u200B"
+       R"(zero width stays"}],)"
+       R"("vacancy":[{"id":"v0","text":"x y"}]})"},
+      {"characters that need escapes",
+       [](AnalysisSource& s) {
+         const char raw[] = "nul\0byte \x01\x1F\x7F\b and \"quotes\" \\ / end";
+         s.resume_text = std::string(raw, sizeof raw - 1);
+         s.notes = "\f\v form\rfeed";
+         s.vacancy = "C\\C++ \"lead\"\n\ntab\tand \"\\\"";
+       },
+       R"("profile":[{"id":"p0","text":"nul\u0000byte \u0001\u001f)"
+       "\x7F"
+       R"(\b and \"quotes\" \\ / end"},{"id":"p1","text":"form feed"}],)"
+       R"("vacancy":[{"id":"v0","text":"C\\C++ \"lead\""},{"id":"v1","text":"tab and \"\\\""}]})"},
+      {"non-ASCII text and malformed bytes",
+       [](AnalysisSource& s) {
+         s.resume_text = "Caf\u00E9 \u65E5\u672C\n\nd\u00E9ploy\u00E9 \u2014 \U0001F600 ok";
+         s.notes = "bad \xFF byte, cut \xC3";
+         s.vacancy = "lone \x80 and \xE2\x80 then \xED\xA0\x80 surrogate";
+       },
+       R"("profile":[{"id":"p0","text":"Café 日本"},{"id":"p1","text":"déployé — 😀 ok"},)"
+       R"({"id":"p2","text":"bad � byte, cut �"}],)"
+       R"("vacancy":[{"id":"v0","text":"lone � and �� then ��� surrogate"}]})"},
+  };
+  const std::string head = R"({"ruleVersion":1,"planId":"plan","profileId":"profile","profileName":"Ana Maria",)"
+                           R"("position":"Backend Engineer","stage":"HR screen","language":"en-US",)";
+  for (const Case& c : cases) {
+    AnalysisSource s = source();
+    c.change(s);
+    auto built = build_analysis_snapshot(s, "en-US");
+    ASSERT_TRUE(built) << c.name;
+    EXPECT_EQ(built->json, head + c.paragraphs) << c.name;
+    EXPECT_EQ(built->json, records::to_json_text(built->snapshot)) << c.name;
+  }
+}
+
+// Many paragraphs of every length around the sixteen-byte blocks the text is
+// read in, white space and escapes falling across their edges: the JSON and
+// the record's own texts (malformed bytes kept as given) are pinned by digest.
+TEST(AnalysisSnapshot, WritesTheSameJsonTextForManyParagraphs) {
+  const std::string_view pieces[] = {"a",      "word",   " ",        "  ",         "\t",     "\r\n", "\n",
+                                     "\u00A0", "\u3000", "\u2028",   "\u00E9",     "\u65E5", "\"",   "\\",
+                                     "\x01",   "\xFF",   "\xE2\x80", "\U0001F600", "\n\n"};
+  std::uint32_t seed = 7;
+  auto text = [&](std::size_t paragraphs) {
+    std::string out;
+    for (std::size_t p = 0; p < paragraphs; ++p) {
+      if (p > 0) out += p % 5 == 0 ? "\r\n\r\n" : "\n\n";
+      for (std::size_t length = p % 40; length > 0; --length) {
+        seed = seed * 1103515245u + 12345u;
+        out += pieces[(seed >> 16) % std::size(pieces)];
+      }
+    }
+    return out;
+  };
+  AnalysisSource s = source();
+  s.resume_text = text(45);
+  s.notes = text(15);
+  s.vacancy = text(40);
+  auto built = build_analysis_snapshot(s, "id-ID");
+  ASSERT_TRUE(built) << built.error();
+  std::string record_texts;
+  for (const auto* part : {&built->snapshot.profile, &built->snapshot.vacancy}) {
+    for (const auto& p : *part) record_texts += p.id + '=' + p.text + '\0';
+  }
+  EXPECT_EQ(built->snapshot.profile.size(), 99u);
+  EXPECT_EQ(built->snapshot.vacancy.size(), 72u);
+  EXPECT_EQ(built->json.size(), 7105u);
+  EXPECT_EQ(analysis_fingerprint(built->json), "768dc25c2571f796a16a51b26b1ca3f9dcd46ca0a0b353233340fa75be974631");
+  EXPECT_EQ(analysis_fingerprint(record_texts), "7c53bd859a98e71b90a3fc1c3da08495a0f562b8d4d39f3128943a68085a88b6");
 }
 
 }  // namespace
