@@ -396,7 +396,7 @@ bool opaque_row(const std::uint8_t* pixels, std::size_t bytes) {
 // vertical window, and from there down into the output: one pass over the
 // input, no intermediate picture. Alpha is premultiplied in the rows that
 // have any, while they are in the cache.
-std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::Size size) {
+platform::RgbaImage::Pixels resample(const platform::RgbaImage& image, platform::Size size) {
   const std::size_t in_stride = static_cast<std::size_t>(image.width) * 4;
   const std::size_t out_stride = static_cast<std::size_t>(size.width) * 4;
   const bool across = size.width != image.width;
@@ -425,7 +425,7 @@ std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::S
     }
   };
 
-  std::vector<std::uint8_t> out(out_stride * size.height);
+  platform::RgbaImage::Pixels out(out_stride * size.height);
   if (size.height == image.height) {
     for (std::uint32_t y = 0; y < size.height; ++y) filter_row(y, out.data() + y * out_stride);
   } else {
@@ -486,7 +486,7 @@ Result<platform::RgbaImage, ScreenCaptureError> resize_screenshot(const platform
   const platform::Size size = fit_longest_side(image.width, image.height, max_side);
   if (size.width == image.width && size.height == image.height) return image;
 
-  std::vector<std::uint8_t> out = resample(image, size);
+  platform::RgbaImage::Pixels out = resample(image, size);
   if (out.size() < static_cast<std::size_t>(size.width) * 4 * size.height) {
     return unexpected(ScreenCaptureError{ScreenCaptureError::Kind::Resize,
                                          "Failed to construct RgbaImage from resized buffer"});

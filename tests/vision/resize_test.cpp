@@ -50,7 +50,7 @@ platform::RgbaImage pillow_resize(const platform::RgbaImage& image, std::uint32_
                                  std::to_string(image.width), std::to_string(image.height), std::to_string(width),
                                  std::to_string(height)}));
   const std::string bytes = test::read_file(out);
-  return platform::RgbaImage{width, height, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  return platform::RgbaImage{width, height, platform::RgbaImage::Pixels(bytes.begin(), bytes.end())};
 }
 
 TEST(ResizeScreenshot, MatchesPillowsBilinearResizeWithinOne) {
@@ -95,7 +95,7 @@ TEST(ResizeScreenshot, TransparentPixelsLendNoColour) {
 }
 
 TEST(ResizeScreenshot, APictureWhosePixelsDoNotMatchItsSizeIsAResizeError) {
-  platform::RgbaImage image{4, 4, std::vector<std::uint8_t>(10)};
+  platform::RgbaImage image{4, 4, platform::RgbaImage::Pixels(10)};
   auto resized = resize_screenshot(image, 2);
   ASSERT_FALSE(resized);
   EXPECT_EQ(resized.error().kind, ScreenCaptureError::Kind::Resize);

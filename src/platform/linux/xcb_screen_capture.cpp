@@ -137,7 +137,7 @@ struct XcbScreenCapture::Connection {
     const auto length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
     const std::size_t count = static_cast<std::size_t>(r.width) * r.height;
     if (length < count * 4) return unexpected(std::string("GetImage failed: the picture came back short"));
-    RgbaImage image{r.width, r.height, std::vector<std::uint8_t>(count * 4)};
+    RgbaImage image{r.width, r.height, RgbaImage::Pixels(count * 4)};
     format.to_rgba(data, count, image.pixels.data());
     return image;
   }
@@ -183,7 +183,7 @@ struct XcbScreenCapture::Connection {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, cookie, &error));
     if (!reply) return unexpected(request_failure("ShmGetImage", error));
-    RgbaImage image{r.width, r.height, std::vector<std::uint8_t>(count * 4)};
+    RgbaImage image{r.width, r.height, RgbaImage::Pixels(count * 4)};
     format.to_rgba(segment->address, count, image.pixels.data());
     return std::optional<RgbaImage>(std::move(image));
   }
