@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/default_init_allocator.h"
 #include "base/result.h"
 #include "platform/geometry.h"
 
@@ -25,9 +26,11 @@ struct ScreenMonitor {
 
 // Row by row from the top left, 4 bytes a pixel: red, green, blue, alpha.
 struct RgbaImage {
+  // Sized without zeroing: a grab or a resize writes every byte anyway.
+  using Pixels = std::vector<std::uint8_t, base::DefaultInitAllocator<std::uint8_t>>;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
+  Pixels pixels;
   bool operator==(const RgbaImage&) const = default;
 };
 

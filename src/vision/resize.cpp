@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/row_bands.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -395,78 +397,142 @@ bool opaque_row(const std::uint8_t* pixels, std::size_t bytes) {
 // Input rows are filtered across on demand into a ring as tall as the
 // vertical window, and from there down into the output: one pass over the
 // input, no intermediate picture. Alpha is premultiplied in the rows that
-// have any, while they are in the cache.
-std::vector<std::uint8_t> resample(const platform::RgbaImage& image, platform::Size size) {
-  const std::size_t in_stride = static_cast<std::size_t>(image.width) * 4;
-  const std::size_t out_stride = static_cast<std::size_t>(size.width) * 4;
-  const bool across = size.width != image.width;
-  const Taps columns = across ? make_taps(image.width, size.width, 2) : Taps{};
-#if defined(__SSE2__)
-  const bool in_pairs = columns.count % 2 == 0;
-  const PairWeights weights = in_pairs ? pair_weights(columns, true) : PairWeights{};
-  const PairResampler resample_pairs = pair_resampler(columns.count);
-#endif
-  std::vector<std::uint8_t> premultiplied_row(in_stride);
-  bool transparent = false;
-  auto filter_row = [&](std::uint32_t y, std::uint8_t* to) {
-    const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * in_stride;
-    if (!opaque_row(row, in_stride)) {
-      premultiply(row, premultiplied_row.data(), in_stride);
-      row = premultiplied_row.data();
-      transparent = true;
-    }
-    if (across) {
-#if defined(__SSE2__)
-      if (in_pairs) return resample_pairs(columns, weights, row, to, size.width);
-#endif
-      resample_row(columns, row, to, size.width);
-    } else {
-      std::memcpy(to, row, in_stride);
-    }
+// have any, while they are in the cache. Each output row depends only on its
+// window of input rows, so bands of output rows can be made apart and give
+// the same bytes; a band refilters the few input rows it shares with the
+// band above.
+class Resampler {
+ public:
+  // Scratch rows of one band; made on the caller's thread, so that a failed
+  // allocation is the caller's, banded or not.
+  struct Scratch {
+    std::vector<std::uint8_t> premultiplied_row;
+    std::vector<std::uint8_t> ring;
+    std::vector<const std::uint8_t*> window;
+    std::vector<std::int32_t> sums;
+    bool transparent = false;  // some input row it read had alpha below 255
   };
 
-  std::vector<std::uint8_t> out(out_stride * size.height);
-  if (size.height == image.height) {
-    for (std::uint32_t y = 0; y < size.height; ++y) filter_row(y, out.data() + y * out_stride);
-  } else {
-    const Taps rows = make_taps(image.height, size.height, 2);
-    std::vector<std::uint8_t> ring(rows.count * out_stride);
-    auto ring_row = [&](std::uint32_t y) { return ring.data() + (y % rows.count) * out_stride; };
+  Resampler(const platform::RgbaImage& image, platform::Size size)
+      : image_(image),
+        size_(size),
+        in_stride_(static_cast<std::size_t>(image.width) * 4),
+        out_stride_(static_cast<std::size_t>(size.width) * 4),
+        across_(size.width != image.width),
+        down_(size.height != image.height),
+        columns_(across_ ? make_taps(image.width, size.width, 2) : Taps{}),
+        rows_(down_ ? make_taps(image.height, size.height, 2) : Taps{})
 #if defined(__SSE2__)
-    const bool down_in_pairs = rows.count % 2 == 0;
-    const PairWeights row_weights = down_in_pairs ? pair_weights(rows) : PairWeights{};
+        ,
+        in_pairs_(columns_.count % 2 == 0),
+        weights_(in_pairs_ ? pair_weights(columns_, true) : PairWeights{}),
+        resample_pairs_(pair_resampler(columns_.count)),
+        down_in_pairs_(rows_.count % 2 == 0),
+        row_weights_(down_in_pairs_ ? pair_weights(rows_) : PairWeights{})
 #endif
-    std::vector<const std::uint8_t*> window(rows.count);
-    std::vector<std::int32_t> sums(out_stride);
+  {
+  }
+
+  Scratch scratch() const {
+    Scratch scratch;
+    scratch.premultiplied_row.resize(in_stride_);
+    if (down_) {
+      scratch.ring.resize(rows_.count * out_stride_);
+      scratch.window.resize(rows_.count);
+      scratch.sums.resize(out_stride_);
+    }
+    return scratch;
+  }
+
+  // Output rows `from` to `to` into `out`, the whole output picture.
+  void run(Scratch& scratch, std::uint32_t from, std::uint32_t to, std::uint8_t* out) const {
+    if (!down_) {
+      for (std::uint32_t y = from; y < to; ++y) filter_row(scratch, y, out + y * out_stride_);
+      return;
+    }
+    auto ring_row = [&](std::uint32_t y) { return scratch.ring.data() + (y % rows_.count) * out_stride_; };
     std::uint32_t next = 0;  // the first input row not yet filtered across
-    for (std::uint32_t y = 0; y < size.height; ++y) {
-      const std::uint32_t first = rows.first[y];
-      const auto end = static_cast<std::uint32_t>(first + rows.count);
-      for (std::uint32_t r = std::max(next, first); r < end; ++r) filter_row(r, ring_row(r));
+    for (std::uint32_t y = from; y < to; ++y) {
+      const std::uint32_t first = rows_.first[y];
+      const auto end = static_cast<std::uint32_t>(first + rows_.count);
+      for (std::uint32_t r = std::max(next, first); r < end; ++r) filter_row(scratch, r, ring_row(r));
       next = std::max(next, end);
-      for (std::size_t t = 0; t < rows.count; ++t) window[t] = ring_row(first + static_cast<std::uint32_t>(t));
-      const std::int32_t* w = &rows.weights[y * rows.count];
-      std::uint8_t* target = out.data() + y * out_stride;
+      for (std::size_t t = 0; t < rows_.count; ++t) scratch.window[t] = ring_row(first + static_cast<std::uint32_t>(t));
+      const std::int32_t* w = &rows_.weights[y * rows_.count];
+      std::uint8_t* target = out + y * out_stride_;
 #if defined(__SSE2__)
-      if (down_in_pairs) {
-        const std::size_t at = y * rows.count / 2;
-        resample_down_pairs(window.data(), w, &row_weights.high[at], &row_weights.low[at], rows.count, target,
-                            out_stride);
+      if (down_in_pairs_) {
+        const std::size_t at = y * rows_.count / 2;
+        resample_down_pairs(scratch.window.data(), w, &row_weights_.high[at], &row_weights_.low[at], rows_.count,
+                            target, out_stride_);
         continue;
       }
 #endif
-      std::fill(sums.begin(), sums.end(), kHalf);
-      for (std::size_t t = 0; t < rows.count; ++t) {
-        for (std::size_t i = 0; i < out_stride; ++i) sums[i] += window[t][i] * w[t];
+      std::fill(scratch.sums.begin(), scratch.sums.end(), kHalf);
+      for (std::size_t t = 0; t < rows_.count; ++t) {
+        for (std::size_t i = 0; i < out_stride_; ++i) scratch.sums[i] += scratch.window[t][i] * w[t];
       }
-      for (std::size_t i = 0; i < out_stride; ++i) target[i] = clip8(sums[i]);
+      for (std::size_t i = 0; i < out_stride_; ++i) target[i] = clip8(scratch.sums[i]);
     }
   }
-  if (transparent) unpremultiply(out.data(), out.size());
-  return out;
+
+ private:
+  void filter_row(Scratch& scratch, std::uint32_t y, std::uint8_t* to) const {
+    const std::uint8_t* row = image_.pixels.data() + static_cast<std::size_t>(y) * in_stride_;
+    if (!opaque_row(row, in_stride_)) {
+      premultiply(row, scratch.premultiplied_row.data(), in_stride_);
+      row = scratch.premultiplied_row.data();
+      scratch.transparent = true;
+    }
+    if (across_) {
+#if defined(__SSE2__)
+      if (in_pairs_) return resample_pairs_(columns_, weights_, row, to, size_.width);
+#endif
+      resample_row(columns_, row, to, size_.width);
+    } else {
+      std::memcpy(to, row, in_stride_);
+    }
+  }
+
+  const platform::RgbaImage& image_;
+  platform::Size size_;
+  std::size_t in_stride_;
+  std::size_t out_stride_;
+  bool across_;
+  bool down_;
+  Taps columns_;
+  Taps rows_;
+#if defined(__SSE2__)
+  bool in_pairs_;
+  PairWeights weights_;
+  PairResampler resample_pairs_;
+  bool down_in_pairs_;
+  PairWeights row_weights_;
+#endif
+};
+
+// A thread pays off from about half a million input pixels (well under a
+// millisecond of work); a fifth band made a 4K resize no faster.
+std::uint32_t band_count(const platform::RgbaImage& image, platform::Size size) {
+  return base::band_count(static_cast<std::size_t>(image.width) * image.height, std::size_t{1} << 19, 4,
+                          size.height);
 }
 
 }  // namespace
+
+platform::RgbaImage resize_in_bands(const platform::RgbaImage& image, platform::Size size, std::uint32_t bands) {
+  const Resampler resampler(image, size);
+  platform::RgbaImage::Pixels out(static_cast<std::size_t>(size.width) * 4 * size.height);
+  bands = std::clamp<std::uint32_t>(bands, 1, size.height);
+  std::vector<Resampler::Scratch> scratch(bands, resampler.scratch());
+  base::run_in_bands(size.height, bands, [&](std::uint32_t band, std::uint32_t from, std::uint32_t to) {
+    resampler.run(scratch[band], from, to, out.data());
+  });
+  if (std::any_of(scratch.begin(), scratch.end(), [](const auto& band) { return band.transparent; })) {
+    unpremultiply(out.data(), out.size());
+  }
+  return platform::RgbaImage{size.width, size.height, std::move(out)};
+}
 
 platform::Size fit_longest_side(std::uint32_t width, std::uint32_t height, std::uint32_t max_side) {
   if (max_side >= width && max_side >= height) return {width, height};
@@ -486,12 +552,12 @@ Result<platform::RgbaImage, ScreenCaptureError> resize_screenshot(const platform
   const platform::Size size = fit_longest_side(image.width, image.height, max_side);
   if (size.width == image.width && size.height == image.height) return image;
 
-  std::vector<std::uint8_t> out = resample(image, size);
-  if (out.size() < static_cast<std::size_t>(size.width) * 4 * size.height) {
+  auto resized = resize_in_bands(image, size, band_count(image, size));
+  if (resized.pixels.size() < static_cast<std::size_t>(size.width) * 4 * size.height) {
     return unexpected(ScreenCaptureError{ScreenCaptureError::Kind::Resize,
                                          "Failed to construct RgbaImage from resized buffer"});
   }
-  return platform::RgbaImage{size.width, size.height, std::move(out)};
+  return resized;
 }
 
 std::vector<std::uint8_t> rgba_to_rgb(std::span<const std::uint8_t> rgba) {

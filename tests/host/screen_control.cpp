@@ -63,7 +63,7 @@ Result<platform::memory::ScriptedMonitor, std::string> monitor_of(const nlohmann
     if (!bytes || bytes->size() != std::size_t{m.width} * m.height * 4) {
       return unexpected(std::string("rgba must be Base64 of width x height x 4 bytes"));
     }
-    scripted.frame = platform::RgbaImage{m.width, m.height, std::vector<std::uint8_t>(bytes->begin(), bytes->end())};
+    scripted.frame = platform::RgbaImage{m.width, m.height, platform::RgbaImage::Pixels(bytes->begin(), bytes->end())};
   }
   return scripted;
 }

@@ -16,7 +16,7 @@
 namespace parlune::test {
 
 platform::RgbaImage gradient_noise_image(std::uint32_t width, std::uint32_t height, std::uint32_t seed, int noise) {
-  platform::RgbaImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+  platform::RgbaImage image{width, height, platform::RgbaImage::Pixels(std::size_t{width} * height * 4)};
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> jitter(-noise, noise);
   auto* p = image.pixels.data();
@@ -33,7 +33,7 @@ platform::RgbaImage gradient_noise_image(std::uint32_t width, std::uint32_t heig
 }
 
 platform::RgbaImage saturated_noise_image(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
-  platform::RgbaImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+  platform::RgbaImage image{width, height, platform::RgbaImage::Pixels(std::size_t{width} * height * 4)};
   std::mt19937 random(seed);
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
     const std::uint32_t bits = random();
@@ -71,7 +71,7 @@ std::optional<platform::RgbaImage> decode_png(const std::string& file) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return std::nullopt;
   image.format = PNG_FORMAT_RGBA;
-  platform::RgbaImage out{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  platform::RgbaImage out{image.width, image.height, platform::RgbaImage::Pixels(PNG_IMAGE_SIZE(image))};
   if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
     png_image_free(&image);
     return std::nullopt;

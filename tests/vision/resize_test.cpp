@@ -50,7 +50,7 @@ platform::RgbaImage pillow_resize(const platform::RgbaImage& image, std::uint32_
                                  std::to_string(image.width), std::to_string(image.height), std::to_string(width),
                                  std::to_string(height)}));
   const std::string bytes = test::read_file(out);
-  return platform::RgbaImage{width, height, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  return platform::RgbaImage{width, height, platform::RgbaImage::Pixels(bytes.begin(), bytes.end())};
 }
 
 TEST(ResizeScreenshot, MatchesPillowsBilinearResizeWithinOne) {
@@ -76,6 +76,36 @@ TEST(ResizeScreenshot, MatchesPillowsBilinearResizeWithinOne) {
   }
 }
 
+// Each output row is made from its own input rows whichever band makes it;
+// a see-through row in the last band still has the whole output's alpha
+// taken back out.
+TEST(ResizeInBands, EveryBandCountGivesTheBytesOfOneBand) {
+  struct Case {
+    std::uint32_t width, height, to_width, to_height;
+    const char* what;
+  };
+  const Case cases[] = {
+      {3840, 2160, 2048, 1152, "a 4K screen"},
+      {1001, 333, 999, 167, "odd heights"},
+      {40, 7, 20, 3, "fewer output rows than bands"},
+      {4000, 1, 800, 1, "one row"},
+      {640, 481, 320, 481, "the height kept"},
+      {641, 480, 641, 241, "the width kept"},
+      {64, 48, 64, 48, "the size kept"},
+  };
+  std::uint32_t seed = 11;
+  for (const auto& c : cases) {
+    auto image = test::gradient_noise_image(c.width, c.height, seed++);
+    test::fill_block(image, 0, c.height * 7 / 8, c.width / 2 + 1, 1, 200, 40, 90, 100);
+    const platform::Size size{c.to_width, c.to_height};
+    const auto one_band = resize_in_bands(image, size, 1);
+    ASSERT_EQ(one_band.pixels.size(), std::size_t{c.to_width} * c.to_height * 4) << c.what;
+    for (const std::uint32_t bands : {2u, 3u, 4u, 7u}) {
+      EXPECT_TRUE(resize_in_bands(image, size, bands) == one_band) << c.what << ", " << bands << " bands";
+    }
+  }
+}
+
 TEST(ResizeScreenshot, AKeptSizeIsAnExactCopy) {
   const auto image = test::gradient_noise_image(1281, 720, 3);
   auto resized = resize_screenshot(image, 2048);
@@ -95,7 +125,7 @@ TEST(ResizeScreenshot, TransparentPixelsLendNoColour) {
 }
 
 TEST(ResizeScreenshot, APictureWhosePixelsDoNotMatchItsSizeIsAResizeError) {
-  platform::RgbaImage image{4, 4, std::vector<std::uint8_t>(10)};
+  platform::RgbaImage image{4, 4, platform::RgbaImage::Pixels(10)};
   auto resized = resize_screenshot(image, 2);
   ASSERT_FALSE(resized);
   EXPECT_EQ(resized.error().kind, ScreenCaptureError::Kind::Resize);

@@ -15,6 +15,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "base/row_bands.h"
+
 namespace parlune::platform::linux_desktop {
 namespace {
 
@@ -87,6 +89,19 @@ struct PixelFormat {
       to[3] = 255;
     }
   }
+
+  // A whole picture of `width` x `height` server pixels, converted in bands
+  // of rows side by side: a 4K grab is 33 MB to read, convert and write.
+  RgbaImage image(const std::uint8_t* from, std::uint32_t width, std::uint32_t height) const {
+    RgbaImage image{width, height, RgbaImage::Pixels(static_cast<std::size_t>(width) * height * 4)};
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    constexpr std::size_t kPixelsPerBand = std::size_t{1} << 20;
+    const std::uint32_t bands = base::band_count(std::size_t{width} * height, kPixelsPerBand, 4, height);
+    base::run_in_bands(height, bands, [&](std::uint32_t, std::uint32_t top, std::uint32_t bottom) {
+      to_rgba(from + top * stride, std::size_t{bottom - top} * width, image.pixels.data() + top * stride);
+    });
+    return image;
+  }
 };
 
 // A segment both sides have attached; kept for the next grab, as a fresh
@@ -137,9 +152,7 @@ struct XcbScreenCapture::Connection {
     const auto length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
     const std::size_t count = static_cast<std::size_t>(r.width) * r.height;
     if (length < count * 4) return unexpected(std::string("GetImage failed: the picture came back short"));
-    RgbaImage image{r.width, r.height, std::vector<std::uint8_t>(count * 4)};
-    format.to_rgba(data, count, image.pixels.data());
-    return image;
+    return format.image(data, r.width, r.height);
   }
 
   // A segment of at least `size` bytes attached on both sides; false when
@@ -183,9 +196,7 @@ struct XcbScreenCapture::Connection {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, cookie, &error));
     if (!reply) return unexpected(request_failure("ShmGetImage", error));
-    RgbaImage image{r.width, r.height, std::vector<std::uint8_t>(count * 4)};
-    format.to_rgba(segment->address, count, image.pixels.data());
-    return std::optional<RgbaImage>(std::move(image));
+    return std::optional<RgbaImage>(format.image(segment->address, r.width, r.height));
   }
 };
 

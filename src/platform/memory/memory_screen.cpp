@@ -12,7 +12,7 @@ ScreenScript default_screen_script() {
 }
 
 RgbaImage gradient_frame(std::uint32_t width, std::uint32_t height) {
-  RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+  RgbaImage image{width, height, RgbaImage::Pixels(static_cast<std::size_t>(width) * height * 4)};
   auto* pixel = image.pixels.data();
   for (std::uint32_t y = 0; y < height; ++y) {
     const auto green = static_cast<std::uint8_t>(height > 1 ? y * 255ull / (height - 1) : 0);
