@@ -50,6 +50,8 @@ double now_ms() {
 
 constexpr const char* kMarkScript = "requestAnimationFrame(() => performance.mark('parlune:first-section'));";
 
+bool is_settings_document(std::string_view path) { return path == "/settings.html" || path == "/settings"; }
+
 std::string page_policy() { return lib::parse_app_config(lib::application_configuration_document())->csp; }
 
 // `page` (with the mark's script) for the settings page, the mark's script, else
@@ -57,7 +59,7 @@ std::string page_policy() { return lib::parse_app_config(lib::application_config
 Result<platform::ServedPage, std::string> static_page_or(std::string_view path, std::string page,
                                                          const platform::PageServer& fallback) {
   if (path == "/mark.js") return platform::ServedPage{"/mark.js", "text/javascript", kMarkScript, std::nullopt};
-  if (path != "/settings.html" && path != "/settings") return fallback(path);
+  if (!is_settings_document(path)) return fallback(path);
   static const std::string policy = page_policy();
   std::string csp = lib::page_csp(policy, page, {});
   return platform::ServedPage{"/settings.html", "text/html", std::move(page), std::move(csp)};
@@ -98,7 +100,7 @@ class TimedWindows final : public WindowHost {
   // answered; with `static_settings` set, that document is the markup instead.
   void set_page_server(PageServer server) override {
     inner_.set_page_server([this, server = std::move(server)](std::string_view path) {
-      const bool document = path == "/settings.html" || path == "/settings";
+      const bool document = is_settings_document(path);
       double expected = 0;
       if (document) document_asked_ms.compare_exchange_strong(expected, now_ms());
       auto served = static_settings ? static_page_or(path, *static_settings, server) : server(path);
