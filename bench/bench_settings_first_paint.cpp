@@ -10,6 +10,9 @@
 // One more case bounds what drawing the page before its script could give: the
 // dashboard's first section as the page drew it, kept as plain markup with the
 // page's styles and no script of its own, served in the program's start.
+//
+// With PARLUNE_PAINT_TIMELINE naming a file, each run's phases are appended to
+// it for bench/profile-first-paint, which cuts a system-wide profile at them.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -158,9 +162,11 @@ struct Phases {
       if (*time != 0) *time -= created;
     }
     for (auto& [name, time] : relative.marks) time -= created;
+    relative.created = created;
     return relative;
   }
 
+  double created = 0;  // when the window was created, as a wall time; the rest after it
   double load_start = 0;
   double document_asked = 0;   // by WebKit of the core; the settings page only
   double document_served = 0;  // by the core; the settings page only
@@ -180,6 +186,23 @@ const std::vector<std::pair<const char*, PhaseField>> kPhaseNames = {
     {"scripts run", &Phases::scripts_run},     {"boot answered", &Phases::boot_answered},
     {"first section", &Phases::first_section},
 };
+
+// Appends one run's phases to the timeline file, if one is named, in seconds of
+// CLOCK_MONOTONIC: the clock `perf record -k CLOCK_MONOTONIC` stamps samples with.
+void note_timeline(const char* name, const Phases& run) {
+  static const char* const path = std::getenv("PARLUNE_PAINT_TIMELINE");
+  if (path == nullptr || run.created == 0) return;  // a run that measured nothing
+  const double wall_now = now_ms();
+  const double steady_now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const auto steady = [&](double after_created) {
+    return steady_now - (wall_now - run.created - after_created) / 1000;
+  };
+  std::ofstream out(path, std::ios::app);
+  out << std::fixed << std::setprecision(6) << name << ' ' << steady(0) << ' ' << steady(run.page_received) << ' '
+      << (run.modules_evaluated == 0 ? 0.0 : steady(run.modules_evaluated)) << ' ' << steady(run.first_section)
+      << '\n';
+}
 
 // The page's mark and its load's timings as wall times, awaited in the page;
 // asked again while the page is replaced.
@@ -328,9 +351,13 @@ int main(int argc, char** argv) {
   std::string drawn;
   for (int i = 0; i < kRuns; ++i) {
     dashboard.push_back(settings_run(true, nullptr, i == 0 ? &drawn : nullptr));
+    note_timeline("dashboard", dashboard.back());
     wizard.push_back(settings_run(false));
+    note_timeline("wizard", wizard.back());
     baseline.push_back(baseline_run());
+    note_timeline("bare", baseline.back());
     static_in_program.push_back(settings_run(true, &drawn));
+    note_timeline("static", static_in_program.back());
   }
   std::size_t script_bytes = 0;
   for (const auto& page : parlune::pages::embedded_pages()) {
