@@ -11,7 +11,7 @@
 // dashboard's first section as the page drew it, kept as plain markup with the
 // page's styles and no script of its own, served in the program's start.
 //
-// With PARLUNE_PAINT_TIMELINE naming a file, each run's phases are appended to
+// With PARLUNE_PAINT_TIMELINE naming a file, each run's steps are appended to
 // it for bench/profile-first-paint, which cuts a system-wide profile at them.
 #include <gtk/gtk.h>
 
@@ -187,21 +187,24 @@ const std::vector<std::pair<const char*, PhaseField>> kPhaseNames = {
     {"first section", &Phases::first_section},
 };
 
-// Appends one run's phases to the timeline file, if one is named, in seconds of
-// CLOCK_MONOTONIC: the clock `perf record -k CLOCK_MONOTONIC` stamps samples with.
+// Appends one run's steps to the timeline file, if one is named, earliest first:
+// its name, then "step=seconds" on CLOCK_MONOTONIC, the clock `perf record -k
+// CLOCK_MONOTONIC` stamps samples with.
 void note_timeline(const char* name, const Phases& run) {
   static const char* const path = std::getenv("PARLUNE_PAINT_TIMELINE");
   if (path == nullptr || run.created == 0) return;  // a run that measured nothing
+  std::vector<std::pair<double, std::string>> steps = {{0, "created"}, {run.page_received, "received"}};
+  for (const auto& [mark, time] : run.marks) {
+    steps.emplace_back(time, mark.starts_with("parlune:") ? mark.substr(8) : mark);
+  }
+  std::sort(steps.begin(), steps.end());
   const double wall_now = now_ms();
   const double steady_now =
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  const auto steady = [&](double after_created) {
-    return steady_now - (wall_now - run.created - after_created) / 1000;
-  };
   std::ofstream out(path, std::ios::app);
-  out << std::fixed << std::setprecision(6) << name << ' ' << steady(0) << ' ' << steady(run.page_received) << ' '
-      << (run.modules_evaluated == 0 ? 0.0 : steady(run.modules_evaluated)) << ' ' << steady(run.first_section)
-      << '\n';
+  out << name << std::fixed << std::setprecision(6);
+  for (const auto& [time, step] : steps) out << ' ' << step << '=' << steady_now - (wall_now - run.created - time) / 1000;
+  out << '\n';
 }
 
 // The page's mark and its load's timings as wall times, awaited in the page;
