@@ -328,15 +328,18 @@ std::string collapse_unicode_space(std::string_view text) {
   // Written through a pointer into a buffer longer than the text (the result
   // is never longer).
   std::string out(text.size() + 16, '\0');
-  char* const begin = out.data();
-#if defined(__x86_64__)
-  char* to = has_ssse3() ? collapse_blocks(text, begin) : collapse_chars(text, begin);
-#else
-  char* to = collapse_chars(text, begin);
-#endif
-  if (to != begin && to[-1] == ' ') --to;
-  out.resize(static_cast<std::size_t>(to - begin));
+  out.resize(static_cast<std::size_t>(collapse_unicode_space_to(text, out.data()) - out.data()));
   return out;
+}
+
+char* collapse_unicode_space_to(std::string_view text, char* const to) {
+#if defined(__x86_64__)
+  char* end = has_ssse3() ? collapse_blocks(text, to) : collapse_chars(text, to);
+#else
+  char* end = collapse_chars(text, to);
+#endif
+  if (end != to && end[-1] == ' ') --end;
+  return end;
 }
 
 std::string to_lower_full(std::string_view text) {
