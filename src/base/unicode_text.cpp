@@ -69,11 +69,11 @@ bool has_ssse3() {
   return _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(value)));
 }
 
-// The sixteen bytes at `p` for collapsing: `starts` holds 0xFF where a white
-// space character starts, `start_bits` the same as bits, `space` a bit for
-// each byte that belongs to one; `carry` brings in and takes on the bytes of a
-// character that crosses into the next block. Reads two bytes past the block.
-// Every non-ASCII member of is_unicode_space is matched by its bytes; a byte
+// The sixteen bytes `a` for collapsing, with `b` and `c` the sixteen from one
+// and two bytes on: `starts` holds 0xFF where a white space character starts,
+// `start_bits` the same as bits, `space` a bit for each byte that belongs to
+// one; `carry` brings in and takes on the bytes of a character that crosses
+// into the next block. Every non-ASCII member of is_unicode_space is matched by its bytes; a byte
 // sequence that matches is always well formed and always read from its lead
 // byte, since none of its lead bytes is a continuation byte.
 struct SpaceBits {
@@ -82,10 +82,7 @@ struct SpaceBits {
   unsigned space;
 };
 
-[[gnu::always_inline]] inline SpaceBits space_bits(const char* p, unsigned& carry) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+[[gnu::always_inline]] inline SpaceBits space_bits(__m128i a, __m128i b, __m128i c, unsigned& carry) {
   const __m128i ascii = _mm_or_si128(bytes_equal(a, ' '), _mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8(0x08)),
                                                                         _mm_cmplt_epi8(a, _mm_set1_epi8(0x0E))));
   // Most blocks have no lead byte of a white space character beyond ASCII.
@@ -140,17 +137,16 @@ struct Collapsing {
   unsigned space_before = 1;  // so that a run at the start is dropped
 };
 
-// Appends the kept bytes of the sixteen at `p` (those of the `valid` bits):
-// each byte that is not white space, and the start of each run written as a
-// space. Writes sixteen bytes, whatever it keeps.
-[[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline void collapse_block(const char* p, unsigned valid,
-                                                                               Collapsing& state) {
-  const SpaceBits bits = space_bits(p, state.carry);
+// Appends the kept bytes of the sixteen `a` (those of the `valid` bits), `b`
+// and `c` as for space_bits: each byte that is not white space, and the start
+// of each run written as a space. Writes sixteen bytes, whatever it keeps.
+[[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline void collapse_block(__m128i a, __m128i b, __m128i c,
+                                                                               unsigned valid, Collapsing& state) {
+  const SpaceBits bits = space_bits(a, b, c, state.carry);
   const unsigned keep = (~bits.space | (bits.start_bits & ~((bits.space << 1) | state.space_before))) & valid;
   state.space_before = (bits.space >> 15) & 1;
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i written =
-      _mm_or_si128(_mm_andnot_si128(bits.starts, bytes), _mm_and_si128(bits.starts, _mm_set1_epi8(' ')));
+      _mm_or_si128(_mm_andnot_si128(bits.starts, a), _mm_and_si128(bits.starts, _mm_set1_epi8(' ')));
   const __m128i order = _mm_unpacklo_epi64(
       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackHalf[keep & 0xFF])),
       _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackHalf[keep >> 8])), _mm_set1_epi8(8)));
@@ -161,17 +157,49 @@ struct Collapsing {
   state.to += low + static_cast<unsigned>(__builtin_popcount(keep >> 8));
 }
 
+// For a shuffle of a text's last sixteen bytes: from offset k on, the bytes
+// from k on followed by zeros (0x80 clears a byte).
+constexpr std::array<char, 48> kFromLastSixteen = [] {
+  std::array<char, 48> table{};
+  for (std::size_t at = 0; at < table.size(); ++at) table[at] = static_cast<char>(at < 16 ? at : 0x80);
+  return table;
+}();
+
+// The sixteen bytes of `text` from `at` on, zeros past its end, where `last`
+// holds its last sixteen (right-aligned behind zeros for a shorter text).
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i padded_from(std::string_view text, __m128i last,
+                                                                        std::size_t at) {
+  if (at + 16 <= text.size()) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  const auto* order = reinterpret_cast<const __m128i*>(kFromLastSixteen.data() + (at + 16 - text.size()));
+  return _mm_shuffle_epi8(last, _mm_loadu_si128(order));
+}
+
 // collapse_chars sixteen bytes at a time; `to` must have sixteen bytes to spare.
 [[gnu::target("ssse3,popcnt")]] char* collapse_blocks(std::string_view text, char* to) {
+  const auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   Collapsing state{to};
+  const std::size_t size = text.size();
   std::size_t pos = 0;
-  for (; pos + 18 <= text.size(); pos += 16) collapse_block(text.data() + pos, 0xFFFF, state);
-  // The last bytes from a copy padded with zeros, which match no white space.
-  char tail[48] = {};
-  std::memcpy(tail, text.data() + pos, text.size() - pos);
-  for (std::size_t at = 0; pos + at < text.size(); at += 16) {
-    const std::size_t left = text.size() - pos - at;
-    collapse_block(tail + at, left >= 16 ? 0xFFFF : (1u << left) - 1, state);
+  for (; pos + 18 <= size; pos += 16) {
+    const char* p = text.data() + pos;
+    collapse_block(load(p), load(p + 1), load(p + 2), 0xFFFF, state);
+  }
+  if (pos == size) return state.to;
+  // The last bytes padded with zeros, which match no white space: shuffled
+  // out of the text's last sixteen in registers, since a padded copy would be
+  // read back before its stores could be forwarded. A shorter text is copied.
+  __m128i last;
+  if (size >= 16) {
+    last = load(text.data() + size - 16);
+  } else {
+    char padded[16] = {};
+    std::memcpy(padded + 16 - size, text.data(), size);
+    last = load(padded);
+  }
+  for (; pos < size; pos += 16) {
+    const std::size_t left = size - pos;
+    collapse_block(padded_from(text, last, pos), padded_from(text, last, pos + 1), padded_from(text, last, pos + 2),
+                   left >= 16 ? 0xFFFF : (1u << left) - 1, state);
   }
   return state.to;
 }
@@ -300,15 +328,18 @@ std::string collapse_unicode_space(std::string_view text) {
   // Written through a pointer into a buffer longer than the text (the result
   // is never longer).
   std::string out(text.size() + 16, '\0');
-  char* const begin = out.data();
-#if defined(__x86_64__)
-  char* to = has_ssse3() ? collapse_blocks(text, begin) : collapse_chars(text, begin);
-#else
-  char* to = collapse_chars(text, begin);
-#endif
-  if (to != begin && to[-1] == ' ') --to;
-  out.resize(static_cast<std::size_t>(to - begin));
+  out.resize(static_cast<std::size_t>(collapse_unicode_space_to(text, out.data()) - out.data()));
   return out;
+}
+
+char* collapse_unicode_space_to(std::string_view text, char* const to) {
+#if defined(__x86_64__)
+  char* end = has_ssse3() ? collapse_blocks(text, to) : collapse_chars(text, to);
+#else
+  char* end = collapse_chars(text, to);
+#endif
+  if (end != to && end[-1] == ' ') --end;
+  return end;
 }
 
 std::string to_lower_full(std::string_view text) {

@@ -35,6 +35,9 @@ bool is_blank(std::string_view text);
 
 // Every run of white space replaced by one space, none at either end.
 std::string collapse_unicode_space(std::string_view text);
+// The same written at `to`, which has room for the text and sixteen bytes
+// more; returns the end of what it wrote.
+char* collapse_unicode_space_to(std::string_view text, char* to);
 
 // The full Unicode lower-case mapping (one character may become several).
 std::string to_lower_full(std::string_view text);

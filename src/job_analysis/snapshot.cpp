@@ -1,12 +1,15 @@
 #include "job_analysis/snapshot.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <limits>
+#include <utility>
 
+#include "base/byte_count.h"
 #include "base/unicode_text.h"
 #include "base/utf16_units.h"
-#include "records/codec.h"
+#include "json/writer.h"
 
 namespace parlune::job_analysis {
 
@@ -32,37 +35,103 @@ std::size_t paragraph_end(std::string_view text, std::size_t from, std::size_t& 
   return std::string_view::npos;
 }
 
-// The most paragraphs `text` can hold: each but the last ends at a blank line.
-std::size_t most_paragraphs(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 2 + 1;
+// The bytes of one paragraph's JSON besides its text: a comma, the keys, the
+// quotes and braces and the longest id.
+constexpr std::size_t kParagraphFrame =
+    sizeof(R"(,{"id":"p","text":""})") + std::numeric_limits<std::size_t>::digits10 + 1;
+
+// A text to split, with the most paragraphs it can hold: each but the last
+// ends at a blank line.
+struct SplitText {
+  explicit SplitText(std::string_view text) : text(text), most(base::count_byte(text, '\n') / 2 + 1) {}
+
+  // The room its paragraphs take in the JSON, escapes aside: collapsing never
+  // lengthens a text, and writes up to sixteen bytes past its end.
+  std::size_t json_room() const { return text.size() + kParagraphFrame * most + 16; }
+
+  std::string_view text;
+  std::size_t most;
+};
+
+char* put(char* to, std::string_view bytes) {
+  std::memcpy(to, bytes.data(), bytes.size());
+  return to + bytes.size();
 }
 
-// "p<n>" or "v<n>".
-std::string paragraph_id(char prefix, std::size_t number) {
-  std::array<char, 24> id{prefix};
-  const auto end = std::to_chars(id.data() + 1, id.data() + id.size(), number).ptr;
-  return std::string(id.data(), end);
-}
-
-// The paragraphs of `text` after those already in `paragraphs`, numbered on.
-void append_paragraphs(std::string_view text, char prefix, std::vector<AnalysisParagraph>& paragraphs) {
+// The paragraphs of `text` after those already in `paragraphs`, numbered on,
+// and each appended to `json` as an element of their array. A paragraph is
+// collapsed straight into the JSON and copied from there into the record;
+// only one with a byte that needs an escape is written again by the escaper.
+void append_paragraphs(const SplitText& split, char prefix, std::vector<AnalysisParagraph>& paragraphs,
+                       std::string& json) {
+  const std::string_view text = split.text;
+  // Written in place into room made once, then cut to what was written.
+  std::size_t length = json.size();
+  json.resize(length + split.json_room());
   for (std::size_t from = 0;;) {
     std::size_t next = 0;
     const std::size_t end = paragraph_end(text, from, next);
-    const std::size_t length = end == std::string_view::npos ? end : end - from;
-    std::string paragraph = base::collapse_unicode_space(text.substr(from, length));
-    if (!paragraph.empty()) paragraphs.emplace_back(paragraph_id(prefix, paragraphs.size()), std::move(paragraph));
+    const std::string_view source = text.substr(from, end == std::string_view::npos ? end : end - from);
+    char* const start = json.data() + length;
+    char* at = put(start + (paragraphs.empty() ? 0 : 1), R"({"id":")");
+    char* const id = at;
+    *at++ = prefix;
+    at = std::to_chars(at, at + std::numeric_limits<std::size_t>::digits10 + 1, paragraphs.size()).ptr;
+    const std::string_view id_text(id, static_cast<std::size_t>(at - id));
+    at = put(at, R"(","text":")");
+    char* const collapsed_end = base::collapse_unicode_space_to(source, at);
+    if (collapsed_end != at) {
+      if (!paragraphs.empty()) *start = ',';
+      const std::string_view collapsed(at, static_cast<std::size_t>(collapsed_end - at));
+      const auto& paragraph = paragraphs.emplace_back(std::string(id_text), std::string(collapsed));
+      if (json::plain_length(collapsed) == collapsed.size()) {
+        length = static_cast<std::size_t>(put(collapsed_end, R"("})") - json.data());
+      } else {
+        std::string escaped;
+        json::append_string(escaped, paragraph.text);
+        escaped += '}';
+        // In place from its opening quote, the text and its end took the
+        // collapsed bytes and three more: the room after it grows by what
+        // the escapes add.
+        const std::size_t text_at = static_cast<std::size_t>(at - 1 - json.data());
+        json.resize(json.size() + escaped.size() - (collapsed.size() + 3));
+        std::memcpy(json.data() + text_at, escaped.data(), escaped.size());
+        length = text_at + escaped.size();
+      }
+    }
     if (end == std::string_view::npos) break;
     from = next;
   }
+  json.resize(length);
+}
+
+// The snapshot's members before its paragraphs, as records::to_json_text
+// writes them, up to the opening of the profile's array.
+void append_head(const AnalysisSnapshot& snapshot, std::string& json) {
+  std::array<char, 16> version{};
+  json += R"({"ruleVersion":)";
+  json.append(version.data(), std::to_chars(version.data(), version.data() + version.size(), snapshot.ruleVersion).ptr);
+  const std::pair<std::string_view, const std::string*> names[] = {{R"(,"planId":)", &snapshot.planId},
+                                                                   {R"(,"profileId":)", &snapshot.profileId},
+                                                                   {R"(,"profileName":)", &snapshot.profileName},
+                                                                   {R"(,"position":)", &snapshot.position},
+                                                                   {R"(,"stage":)", &snapshot.stage},
+                                                                   {R"(,"language":)", &snapshot.language}};
+  for (const auto& [key, value] : names) {
+    json += key;
+    json::append_string(json, *value);
+  }
+  json += R"(,"profile":[)";
 }
 
 }  // namespace
 
 std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char prefix) {
+  const SplitText split(text);
   std::vector<AnalysisParagraph> paragraphs;
-  paragraphs.reserve(most_paragraphs(text));
-  append_paragraphs(text, prefix, paragraphs);
+  paragraphs.reserve(split.most);
+  std::string json;  // written on the way and not needed here
+  append_paragraphs(split, prefix, paragraphs, json);
   return paragraphs;
 }
 
@@ -91,22 +160,27 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   snapshot.position = base::collapse_unicode_space(source.position);
   snapshot.stage = base::collapse_unicode_space(source.stage);
   snapshot.language = std::string(language);
-  snapshot.profile.reserve(most_paragraphs(source.resume_text) + most_paragraphs(source.notes));
-  append_paragraphs(source.resume_text, 'p', snapshot.profile);
-  append_paragraphs(source.notes, 'p', snapshot.profile);
-  snapshot.vacancy = split_paragraphs(source.vacancy, 'v');
+  const std::size_t names = source.plan_id.size() + source.profile_id.size() + source.profile_name.size() +
+                            source.position.size() + source.stage.size() + language.size();
+  // Room for the JSON as it is written, escapes aside: the names, the keys and
+  // quotes around them and each text's paragraphs.
+  constexpr std::size_t kHead = 256;
+  const SplitText resume(source.resume_text);
+  const SplitText notes(source.notes);
+  const SplitText vacancy(source.vacancy);
+  std::string json;
+  json.reserve(kHead + names + resume.json_room() + notes.json_room() + vacancy.json_room());
+  append_head(snapshot, json);
+  snapshot.profile.reserve(resume.most + notes.most);
+  append_paragraphs(resume, 'p', snapshot.profile, json);
+  append_paragraphs(notes, 'p', snapshot.profile, json);
+  json += R"(],"vacancy":[)";
+  snapshot.vacancy.reserve(vacancy.most);
+  append_paragraphs(vacancy, 'v', snapshot.vacancy, json);
+  json += "]}";
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
     return tl::unexpected(std::string("length"));
   }
-  // Collapsing never lengthens a text: without escapes, the JSON is at most
-  // the source's bytes and the keys and quotes around each value.
-  constexpr std::size_t kParagraphFrame = sizeof(R"(,{"id":"p200","text":""})");
-  constexpr std::size_t kSnapshotFrame = 256;
-  const std::size_t names = source.plan_id.size() + source.profile_id.size() + source.profile_name.size() +
-                            source.position.size() + source.stage.size() + language.size();
-  const std::size_t expected =
-      bytes + names + kSnapshotFrame + kParagraphFrame * (snapshot.profile.size() + snapshot.vacancy.size());
-  std::string json = records::to_json_text(snapshot, expected);
   // The writer's output is valid UTF-8, and has no more UTF-16 units than bytes.
   if (json.size() > kMaxSnapshotUtf16Units && base::count_utf16_units_of_valid_utf8(json) > kMaxSnapshotUtf16Units) {
     return tl::unexpected(std::string("length"));

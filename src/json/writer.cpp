@@ -169,6 +169,8 @@ void append_string(std::string& out, std::string_view text) {
   out.resize(length);
 }
 
+std::size_t plain_length(std::string_view text) { return plain_run(text, 0); }
+
 void append_float(std::string& out, float value) { append_shortest(out, value); }
 
 void append_double(std::string& out, double value) { append_shortest(out, value); }

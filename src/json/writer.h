@@ -14,6 +14,9 @@ namespace parlune::json {
 // Appends `text` as a JSON string. Invalid UTF-8 is replaced by U+FFFD, so the
 // output is always valid JSON.
 void append_string(std::string& out, std::string_view text);
+// How much of `text`, from its start, append_string copies as it stands: a
+// caller that wrote the text in place needs the escapes only when it is less.
+std::size_t plain_length(std::string_view text);
 
 // Shortest decimal that reads back to the same value; "null" when not finite.
 // An integral value keeps a ".0" so that it still reads as a float.
