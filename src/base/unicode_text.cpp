@@ -73,9 +73,9 @@ bool has_ssse3() {
 // and two bytes on: `starts` holds 0xFF where a white space character starts,
 // `start_bits` the same as bits, `space` a bit for each byte that belongs to
 // one; `carry` brings in and takes on the bytes of a character that crosses
-// into the next block. Every non-ASCII member of is_unicode_space is matched by its bytes; a byte
-// sequence that matches is always well formed and always read from its lead
-// byte, since none of its lead bytes is a continuation byte.
+// into the next block. Every non-ASCII member of is_unicode_space is matched
+// by its bytes; a byte sequence that matches is always well formed and always
+// read from its lead byte, since none of its lead bytes is a continuation byte.
 struct SpaceBits {
   __m128i starts;
   unsigned start_bits;

@@ -31,9 +31,6 @@ double float_value(float value);
 // in the order of the calls.
 class Writer {
  public:
-  // `expected_size`: room to reserve when the caller knows about how long the text comes out.
-  explicit Writer(std::size_t expected_size = 0) { out_.reserve(expected_size); }
-
   void null();
   void boolean(bool value);
   void integer(std::int64_t value);

@@ -3,8 +3,7 @@
 //
 //   from_json_text<T>(text)  stored text, service bodies, AI replies (strict reader)
 //   from_value<T>(value)     an in-memory value, e.g. one command argument
-//   to_json_text<T>(value)   compact text, keys in declaration order (room for
-//                            an expected size reserved when one is given)
+//   to_json_text<T>(value)   compact text, keys in declaration order
 //   to_value<T>(value)       an in-memory value (its objects keep keys sorted)
 //
 // A failed decode never yields a partial record; the error carries the
@@ -420,8 +419,8 @@ Result<T, DecodeError> from_json_text(std::string_view text) {
 }
 
 template <class T>
-std::string to_json_text(const T& value, std::size_t expected_size = 0) {
-  json::Writer writer(expected_size);
+std::string to_json_text(const T& value) {
+  json::Writer writer;
   detail::encode(writer, value);
   return writer.take();
 }
