@@ -35,14 +35,14 @@
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/stt/openai/cloud_transcription.h"
 #include "ai/traits/connection_warmup.h"
-#include "net/http_client.h"
 #include "audio/wav.h"
+#include "net/http_client.h"
 #include "platform/linux/secret_service_store.h"
+#include "platform/memory/memory_credential_store.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
-#include "platform/memory/memory_credential_store.h"
 
 namespace parlune::ai {
 namespace {
@@ -50,7 +50,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> short_answer() {
-  return {test::responses_delta("A mutex "), test::responses_delta("guards shared state."), test::responses_completed(40, 6)};
+  return {test::responses_delta("A mutex "), test::responses_delta("guards shared state."),
+          test::responses_completed(40, 6)};
 }
 
 ChatRequest question() {
@@ -121,7 +122,9 @@ void first_delta_through_keyring(benchmark::State& state, bool started_ahead) {
 }
 
 void BM_StreamChatFirstDeltaKeyringReadAtTheSend(benchmark::State& state) { first_delta_through_keyring(state, false); }
-void BM_StreamChatFirstDeltaKeyringReadStartedAhead(benchmark::State& state) { first_delta_through_keyring(state, true); }
+void BM_StreamChatFirstDeltaKeyringReadStartedAhead(benchmark::State& state) {
+  first_delta_through_keyring(state, true);
+}
 
 struct FirstByteNoted {
   Clock::time_point arrived{};
@@ -182,7 +185,8 @@ void BM_BareCurlFirstByte(benchmark::State& state) {
   test::FakeAiServer server;
   server.answer_always(test::kResponses, test::sse_answer(short_answer()));
   const std::string url = server.openai_origin() + std::string(test::kResponses);
-  const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
+  const std::string body =
+      R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
   BareCurlPost bare(url, body, "sk-bench");
   double total_us = 0;
   for (auto _ : state) total_us += bare.first_byte_us(state);
@@ -251,7 +255,8 @@ void BM_TlsWarmedSessionFirstDelta(benchmark::State& state) {
 void BM_TlsBareCurlReusedFirstByte(benchmark::State& state) {
   TlsService service;
   const std::string url = service.server.openai_origin() + std::string(test::kResponses);
-  const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
+  const std::string body =
+      R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
   BareCurlPost bare(url, body, "sk-bench", service.pem);
   bare.first_byte_us(state);  // opens the connection the iterations reuse
   const int handshakes = service.server.peer().handshakes();
@@ -281,7 +286,8 @@ void BM_TlsAnswersAndBareInTurns(benchmark::State& state) {
   const llm::OpenAiChatProvider warm(service.access(), "gpt-6-luna", std::nullopt);
   first_delta_us(warm, state);
   const std::string url = service.server.openai_origin() + std::string(test::kResponses);
-  const std::string body = R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
+  const std::string body =
+      R"({"input":[{"content":"What is a mutex?","role":"user"}],"model":"gpt-6-luna","stream":true})";
   BareCurlPost bare(url, body, "sk-bench", service.pem);
   bare.first_byte_us(state);
   std::vector<double> second;
@@ -412,7 +418,8 @@ void BM_ManagedBareCurlFirstByte(benchmark::State& state) {
   ManagedPeer peer;
   if (!peer.context) return state.SkipWithError("the service is not ready");
   const std::string url = peer.service.origin() + "/v1/ai/answers";
-  const std::string body = R"({"instructions":"Answer briefly.","messages":[{"content":"What is a mutex?","role":"user"}]})";
+  const std::string body =
+      R"({"instructions":"Answer briefly.","messages":[{"content":"What is a mutex?","role":"user"}]})";
   BareCurlPost bare(url, body, peer.service.access_tokens().back(), peer.service.certificate_pem());
   double total_us = 0;
   for (auto _ : state) total_us += bare.first_byte_us(state);
@@ -432,7 +439,6 @@ std::string managed_sized_stream() {
   while (body.size() + crlf.size() + done.size() <= account::kMaxAnswerStreamBytes) body += crlf;
   return body + done;
 }
-
 
 void BM_ManagedLineReader(benchmark::State& state) {
   const std::string body = managed_sized_stream();
@@ -498,8 +504,9 @@ class FirstByteServer {
         if (pending.size() >= header_end + 4 + length) {
           pending.erase(0, header_end + 4 + length);
           const std::string body = R"({"text":"Saya membangun ulang layanan penagihan."})";
-          const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                     std::to_string(body.size()) + "\r\n\r\n" + body;
+          const std::string answer =
+              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+              "\r\n\r\n" + body;
           if (write(connection, answer.data(), answer.size()) < 0) return;
           continue;
         }
@@ -525,7 +532,8 @@ void BM_TranscribeToFirstByte(benchmark::State& state) {
   stt::CloudTranscriptionProvider provider(key_access(server.origin(), "sk-bench"), "whisper-1",
                                            secrets::ProviderId::openAi);
   TranscriptionRequest request;
-  request.wav = std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav(std::vector<float>(4 * 16000, 0.2F)));
+  request.wav =
+      std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav(std::vector<float>(4 * 16000, 0.2F)));
   request.duration_ms = 4000;
   for (auto _ : state) {
     const auto handed = Clock::now();
@@ -566,16 +574,18 @@ int main(int argc, char** argv) {
   }
   using parlune::ai::tls_latencies;
   if (tls_latencies.bare_us > 0) {
-    std::printf("TLS first delta: second answer %.0f us (%.2fx), warmed first answer %.0f us (%.2fx), bare reused %.0f us\n",
-                tls_latencies.warm_us, tls_latencies.warm_us / tls_latencies.bare_us, tls_latencies.warmed_first_us,
-                tls_latencies.warmed_first_us / tls_latencies.bare_us, tls_latencies.bare_us);
+    std::printf(
+        "TLS first delta: second answer %.0f us (%.2fx), warmed first answer %.0f us (%.2fx), bare reused %.0f us\n",
+        tls_latencies.warm_us, tls_latencies.warm_us / tls_latencies.bare_us, tls_latencies.warmed_first_us,
+        tls_latencies.warmed_first_us / tls_latencies.bare_us, tls_latencies.bare_us);
   }
   using parlune::ai::in_turns;
   if (in_turns.bare_us > 0) {
-    std::printf("TLS first delta in turns (medians): second answer %.0f us (%.2fx), warmed first answer %.0f us (%.2fx), "
-                "bare reused %.0f us\n",
-                in_turns.second_us, in_turns.second_us / in_turns.bare_us, in_turns.warmed_first_us,
-                in_turns.warmed_first_us / in_turns.bare_us, in_turns.bare_us);
+    std::printf(
+        "TLS first delta in turns (medians): second answer %.0f us (%.2fx), warmed first answer %.0f us (%.2fx), "
+        "bare reused %.0f us\n",
+        in_turns.second_us, in_turns.second_us / in_turns.bare_us, in_turns.warmed_first_us,
+        in_turns.warmed_first_us / in_turns.bare_us, in_turns.bare_us);
   }
   using parlune::ai::refused;
   if (refused.client_us > 0 && refused.bare_cached_us > 0) {

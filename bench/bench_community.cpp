@@ -20,11 +20,12 @@ std::string ticket_list(std::size_t bytes) {
   std::string list = "[";
   for (int i = 0; list.size() < bytes - 400; ++i) {
     if (i > 0) list += ",";
-    list += R"({"id":"0c9d8e7f-)" + std::to_string(1000 + i % 9000) +
-            R"(-4a5b-8c6d-7e8f9a0b1c2d","number":"CS-)" + std::to_string(i) +
-            R"(","subject":"Overlay tidak muncul setelah sesi dimulai","category":"app","status":"waiting",)"
-            R"("contact":"rina@example.com","createdAt":"2026-12-27T09:30:10.000Z","updatedAt":"2026-12-27T09:30:10.000Z",)"
-            R"("queuePosition":3,"unread":1,"revision":2})";
+    list +=
+        R"({"id":"0c9d8e7f-)" + std::to_string(1000 + i % 9000) + R"(-4a5b-8c6d-7e8f9a0b1c2d","number":"CS-)" +
+        std::to_string(i) +
+        R"(","subject":"Overlay tidak muncul setelah sesi dimulai","category":"app","status":"waiting",)"
+        R"("contact":"rina@example.com","createdAt":"2026-12-27T09:30:10.000Z","updatedAt":"2026-12-27T09:30:10.000Z",)"
+        R"("queuePosition":3,"unread":1,"revision":2})";
   }
   list += "]";
   list.append(bytes - list.size(), ' ');
@@ -73,7 +74,8 @@ void BM_LogTranscriptPerCall(benchmark::State& state) {
     if (log.overflowed() || log.entries().size() != 1000) state.SkipWithError("the log did not fill as planned");
     benchmark::DoNotOptimize(log);
   }
-  state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_call"] =
+      benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LogTranscriptPerCall)->Unit(benchmark::kMicrosecond);
 

@@ -70,18 +70,19 @@ struct BenchDatabase {
         auto done = t.execute_batch("INSERT INTO companies VALUES ('acme', '{}', 1, 1), ('mitra', '{}', 1, 1)");
         if (!done) return tl::unexpected(done.error());
         for (int p = 0; p < kProfiles; ++p) {
-          auto added = t.execute("INSERT INTO profiles (id, name, job_title, created_at, updated_at) "
-                                 "VALUES (?1, ?2, 'Engineer', 1, 1)",
-                                 "profile-" + std::to_string(p), "Kandidat " + std::to_string(p));
+          auto added = t.execute(
+              "INSERT INTO profiles (id, name, job_title, created_at, updated_at) "
+              "VALUES (?1, ?2, 'Engineer', 1, 1)",
+              "profile-" + std::to_string(p), "Kandidat " + std::to_string(p));
           if (!added) return tl::unexpected(added.error());
         }
         for (int s = 0; s < kSessions; ++s) {
           const std::string session = "session-" + std::to_string(s);
-          auto created = t.execute("INSERT INTO sessions (id, profile_id, title, started_at, ended_at) "
-                                   "VALUES (?1, ?2, ?3, ?4, ?4 + 3600000)",
-                                   session, "profile-" + std::to_string(s % kProfiles),
-                                   (s % 2 ? "Wawancara " : "Interview ") + std::to_string(s),
-                                   static_cast<std::int64_t>(s) * 60'000);
+          auto created = t.execute(
+              "INSERT INTO sessions (id, profile_id, title, started_at, ended_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?4 + 3600000)",
+              session, "profile-" + std::to_string(s % kProfiles),
+              (s % 2 ? "Wawancara " : "Interview ") + std::to_string(s), static_cast<std::int64_t>(s) * 60'000);
           if (!created) return tl::unexpected(created.error());
           const bool acme = s % 10 == 0;
           auto context = t.execute(

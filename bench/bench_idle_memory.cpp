@@ -91,8 +91,10 @@ std::map<std::string, double> measure(const std::vector<std::string>& argv) {
     const std::vector<pid_t> members = family(getpid());
     for (const pid_t pid : members) {
       const std::string command = read_text("/proc/" + std::to_string(pid) + "/cmdline");
-      if (command.find("WebKitWebProcess") != std::string::npos) web.push_back(pss_mb(pid));
-      else if (command.find("WebKitNetworkProcess") != std::string::npos) network += pss_mb(pid);
+      if (command.find("WebKitWebProcess") != std::string::npos)
+        web.push_back(pss_mb(pid));
+      else if (command.find("WebKitNetworkProcess") != std::string::npos)
+        network += pss_mb(pid);
     }
     std::sort(web.rbegin(), web.rend());
     sizes["1 main"] = members.size() > 1 ? pss_mb(members[1]) : 0;
@@ -114,8 +116,8 @@ void report(const std::string& title, const std::vector<std::string>& argv) {
   std::cout << title << " (PSS, MB, median of " << kRuns << ")\n";
   for (auto& [name, sizes] : runs) {
     std::sort(sizes.begin(), sizes.end());
-    std::cout << "  " << std::setw(10) << std::left << name.substr(2) << std::right << std::fixed << std::setprecision(1)
-              << std::setw(8) << sizes[sizes.size() / 2] << '\n';
+    std::cout << "  " << std::setw(10) << std::left << name.substr(2) << std::right << std::fixed
+              << std::setprecision(1) << std::setw(8) << sizes[sizes.size() / 2] << '\n';
   }
 }
 

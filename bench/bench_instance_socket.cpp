@@ -59,7 +59,8 @@ void BM_UiThreadDbusCall(benchmark::State& state) {
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
   static const GDBusInterfaceVTable vtable{answer_ping, nullptr, nullptr, {}};
   // Registered from here, answered by the default context's loop: the UI thread.
-  const guint object = g_dbus_connection_register_object(bus, kPath, node->interfaces[0], &vtable, nullptr, nullptr, nullptr);
+  const guint object =
+      g_dbus_connection_register_object(bus, kPath, node->interfaces[0], &vtable, nullptr, nullptr, nullptr);
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   std::thread ui([loop] { g_main_loop_run(loop); });
 
@@ -70,9 +71,9 @@ void BM_UiThreadDbusCall(benchmark::State& state) {
     peers.clear();
     for (int i = 0; i < state.range(0); ++i) peers.push_back(connect_silent_peer(socket));
     state.ResumeTiming();
-    GVariant* reply = g_dbus_connection_call_sync(bus, g_dbus_connection_get_unique_name(bus), kPath,
-                                                  "app.parlune.Bench", "Ping", nullptr, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, g_dbus_connection_get_unique_name(bus), kPath, "app.parlune.Bench", "Ping",
+                                    nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (reply == nullptr) {
       state.SkipWithError(error->message);
       g_clear_error(&error);

@@ -50,7 +50,8 @@ void BM_SnapshotAndFingerprint(benchmark::State& state) {
     auto built = job_analysis::build_analysis_snapshot(source, "en-US");
     benchmark::DoNotOptimize(job_analysis::analysis_fingerprint(built->json));
   }
-  state.counters["json_bytes"] = static_cast<double>(job_analysis::build_analysis_snapshot(source, "en-US")->json.size());
+  state.counters["json_bytes"] =
+      static_cast<double>(job_analysis::build_analysis_snapshot(source, "en-US")->json.size());
 }
 BENCHMARK(BM_SnapshotAndFingerprint);
 

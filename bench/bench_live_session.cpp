@@ -48,12 +48,9 @@ using platform::memory::Direction;
 constexpr std::uint32_t kRate = 16000;
 constexpr std::size_t kBlock = kRate / 100;  // 10 ms
 const char* const kQuestions[] = {
-    "Tell me about your last project?",
-    "Why do you want to work here?",
-    "What was the hardest bug you fixed?",
-    "How do you handle a disagreement with a colleague?",
-    "Where do you see yourself in five years?",
-    "What is your greatest strength?",
+    "Tell me about your last project?",         "Why do you want to work here?",
+    "What was the hardest bug you fixed?",      "How do you handle a disagreement with a colleague?",
+    "Where do you see yourself in five years?", "What is your greatest strength?",
 };
 constexpr std::size_t kCount = std::size(kQuestions);
 
@@ -102,8 +99,7 @@ class InstantFake {
         std::lock_guard lock(mutex);
         index = std::min(stt_arrivals.size(), kCount - 1);
         stt_arrivals.push_back(Clock::now());
-        response.set_content(test::transcript_done(kQuestions[index]),
-                             "text/event-stream");
+        response.set_content(test::transcript_done(kQuestions[index]), "text/event-stream");
         return;
       }
       response.set_content(test::responses_delta("<type>BEHAVIORAL</type><script>I would say ") +
@@ -193,7 +189,8 @@ void BM_LiveSessionAnswerLatency(benchmark::State& state) {
     }
     if (finals.size() < kCount || taken.size() < kCount || ai.stt_arrivals.size() < kCount) {
       return state.SkipWithError(("only " + std::to_string(finals.size()) + " transcripts and " +
-                                  std::to_string(taken.size()) + " answers for " + std::to_string(kCount) + " questions")
+                                  std::to_string(taken.size()) + " answers for " + std::to_string(kCount) +
+                                  " questions")
                                      .c_str());
     }
     std::vector<double> latency, overhead, to_request, to_final, to_taken, to_piece;

@@ -18,12 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
 #include <future>
-#include <memory>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -32,8 +32,8 @@
 #include <unistd.h>
 
 #include "desktop_gui/page_driver.h"
-#include "desktop_runs.h"
 #include "desktop_gui/set_up_user.h"
+#include "desktop_runs.h"
 #include "lifecycle/entry.h"
 #include "platform/linux/linux_desktop.h"
 #include "support/temp_database.h"
@@ -249,11 +249,13 @@ void on_gtk(std::function<void()> job) {
     job();
     done.set_value();
   });
-  g_idle_add([](gpointer data) -> gboolean {
-    std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
-    (*run)();
-    return G_SOURCE_REMOVE;
-  }, posted);
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+        (*run)();
+        return G_SOURCE_REMOVE;
+      },
+      posted);
   done.get_future().wait();
 }
 
@@ -268,7 +270,8 @@ Shows bare_run(bool composited) {
   gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(window), kWidth, 360);
   gtk_window_move(GTK_WINDOW(window), kLeft, kTop);
-  if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) gtk_widget_set_visual(window, visual);
+  if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+    gtk_widget_set_visual(window, visual);
   gtk_widget_set_app_paintable(window, TRUE);
   WebKitWebContext* context = webkit_web_context_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
@@ -304,10 +307,12 @@ Shows bare_run(bool composited) {
     } catch (const std::exception& error) {
       failure = error.what();
     }
-    g_idle_add([](gpointer) -> gboolean {
-      gtk_main_quit();
-      return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   });
   gtk_main();
   measure.join();

@@ -45,7 +45,7 @@ void SumOfSquaresFloor(benchmark::State& state) {
 BENCHMARK(SumOfSquaresFloor)->Unit(benchmark::kMicrosecond);
 
 constexpr std::size_t kPassSamples = 4'800;  // a tenth of a second at 48 kHz
-constexpr int kPassesPerRound = 10;           // one second: the ring holds five
+constexpr int kPassesPerRound = 10;          // one second: the ring holds five
 
 // What a pass does with the samples it reads; the floor is the resampling
 // alone. The device is fed outside the timing, a second at a time.

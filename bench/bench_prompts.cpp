@@ -66,7 +66,8 @@ void BM_LargestAnswerPrompts(benchmark::State& state, assistant::AssistantMode m
   }
   state.counters["prompt_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK_CAPTURE(BM_LargestAnswerPrompts, interview, assistant::AssistantMode::interview)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LargestAnswerPrompts, interview, assistant::AssistantMode::interview)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LargestAnswerPrompts, sales, assistant::AssistantMode::sales)->Unit(benchmark::kMicrosecond);
 
 // One answered question: its voice activity, the transcript, twenty streamed
@@ -74,8 +75,8 @@ BENCHMARK_CAPTURE(BM_LargestAnswerPrompts, sales, assistant::AssistantMode::sale
 void BM_OrchestratorPerCommand(benchmark::State& state) {
   using Cmd = session::SessionCommand;
   auto [generation, generation_inbox] = session::generation_command_channel();
-  session::AnswerOrchestrator orchestrator(session::OrchestratorSetup{
-      generation, assistant::AssistantConfig{}, true, rt::CancellationToken{}, rt::steady_clock()});
+  session::AnswerOrchestrator orchestrator(session::OrchestratorSetup{generation, assistant::AssistantConfig{}, true,
+                                                                      rt::CancellationToken{}, rt::steady_clock()});
   orchestrator.orchestrator_run(Cmd::Start{});
   std::int64_t commands = 0;
   for (auto _ : state) {

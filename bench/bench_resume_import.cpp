@@ -27,9 +27,10 @@ const std::string& large_pdf() {
       p.font_size = 6;
       p.photo_side = page == 0 ? 1290 : 0;
       for (int line = 0; line < 50; ++line) {
-        p.lines.push_back({30, 20.0 + line * 8, "Page " + std::to_string(page) + " line " + std::to_string(line) +
-                                                    ": rebuilt the billing ledger in Go, cut invoice errors by half, "
-                                                    "led four engineers across payments."});
+        p.lines.push_back({30, 20.0 + line * 8,
+                           "Page " + std::to_string(page) + " line " + std::to_string(line) +
+                               ": rebuilt the billing ledger in Go, cut invoice errors by half, "
+                               "led four engineers across payments."});
       }
       pages.push_back(std::move(p));
     }
@@ -76,7 +77,10 @@ void BM_DigestLargestText(benchmark::State& state) {
   const std::string text = dated_lines(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(profile::digest_resume(text));
 }
-BENCHMARK(BM_DigestLargestText)->Arg(profile::kMaxCvFileBytes)->Arg(profile::kMaxCvFileBytes / 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigestLargestText)
+    ->Arg(profile::kMaxCvFileBytes)
+    ->Arg(profile::kMaxCvFileBytes / 2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,14 +20,18 @@ using Clock = std::chrono::steady_clock;
 // Business words in both languages, with inflections, digits and punctuation
 // as real reference documents have them.
 const std::vector<std::string> kWords = {
-    "billing", "payments", "invoice", "invoices", "ledger", "reconciliation", "migration", "migrated", "latency",
-    "throughput", "customer", "customers", "onboarding", "retention", "kafka", "postgresql", "kubernetes", "deploy",
-    "deployment", "rollback", "incident", "on-call", "SLA", "99.95%", "Q3", "2024", "revenue", "pipeline", "forecast",
-    "pelanggan", "penagihan", "pembayaran", "laporan", "keuangan", "proyek", "tim", "pengembangan", "peluncuran",
-    "kinerja", "meningkatkan", "menurunkan", "biaya", "waktu", "respons", "sistem", "layanan", "data", "analisis",
-    "the", "and", "of", "to", "in", "for", "with", "yang", "dan", "di", "untuk", "dengan", "pada", "dari",
-    "team", "project", "product", "roadmap", "stakeholder", "architecture", "service", "services", "API", "v2",
-    "security", "audit", "compliance", "ISO-27001", "GDPR", "fraud", "risk", "model", "dashboard", "metrics",
+    "billing",  "payments",     "invoice",    "invoices",    "ledger",       "reconciliation", "migration",
+    "migrated", "latency",      "throughput", "customer",    "customers",    "onboarding",     "retention",
+    "kafka",    "postgresql",   "kubernetes", "deploy",      "deployment",   "rollback",       "incident",
+    "on-call",  "SLA",          "99.95%",     "Q3",          "2024",         "revenue",        "pipeline",
+    "forecast", "pelanggan",    "penagihan",  "pembayaran",  "laporan",      "keuangan",       "proyek",
+    "tim",      "pengembangan", "peluncuran", "kinerja",     "meningkatkan", "menurunkan",     "biaya",
+    "waktu",    "respons",      "sistem",     "layanan",     "data",         "analisis",       "the",
+    "and",      "of",           "to",         "in",          "for",          "with",           "yang",
+    "dan",      "di",           "untuk",      "dengan",      "pada",         "dari",           "team",
+    "project",  "product",      "roadmap",    "stakeholder", "architecture", "service",        "services",
+    "API",      "v2",           "security",   "audit",       "compliance",   "ISO-27001",      "GDPR",
+    "fraud",    "risk",         "model",      "dashboard",   "metrics",
 };
 
 std::string text_of(std::mt19937& random, std::size_t chars) {

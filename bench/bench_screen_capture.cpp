@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include "base/base64.h"
+#include "os/stealth_test.h"
 #include "platform/linux/xcb_screen_capture.h"
 #include "support/screen_images.h"
 #include "support/x_painted_screen.h"
@@ -17,7 +18,6 @@
 #include "vision/jpeg_encoder.h"
 #include "vision/png_encoder.h"
 #include "vision/resize.h"
-#include "os/stealth_test.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ platform::linux_desktop::XcbScreenCapture& shm_screen() {
 // A plain core GetImage of the area, nothing else.
 void core_get_image(xcb_connection_t* c, std::uint16_t width, std::uint16_t height) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  auto* reply = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, width, height, ~0u),
-                                    nullptr);
+  auto* reply =
+      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, width, height, ~0u), nullptr);
   benchmark::DoNotOptimize(reply);
   std::free(reply);
 }

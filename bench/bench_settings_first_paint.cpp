@@ -26,22 +26,22 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "desktop_gui/page_driver.h"
-#include "desktop_runs.h"
 #include "desktop_gui/set_up_user.h"
+#include "desktop_runs.h"
 #include "lib/app_config.h"
 #include "lib/embedded_pages.h"
 #include "lib/page_serving.h"
 #include "lifecycle/entry.h"
-#include "rt/oneshot.h"
 #include "platform/linux/gtk_window_host.h"
 #include "platform/linux/linux_desktop.h"
+#include "rt/oneshot.h"
 #include "support/process.h"
 #include "support/temp_database.h"
 
@@ -72,9 +72,10 @@ Result<platform::ServedPage, std::string> static_page_or(std::string_view path, 
 // The page as drawn, its scripts and preloads taken out and the mark's script put in.
 std::string drawn_markup(PageDriver& driver) {
   auto markup = driver
-                    .evaluate("const copy = document.documentElement.cloneNode(true);"
-                              " copy.querySelectorAll('script, link[rel=modulepreload]').forEach((e) => e.remove());"
-                              " return '<!doctype html>' + copy.outerHTML;")
+                    .evaluate(
+                        "const copy = document.documentElement.cloneNode(true);"
+                        " copy.querySelectorAll('script, link[rel=modulepreload]').forEach((e) => e.remove());"
+                        " return '<!doctype html>' + copy.outerHTML;")
                     .get<std::string>();
   const auto head_end = markup.find("</head>");
   if (head_end == std::string::npos) throw std::runtime_error("the drawn page has no head");
@@ -93,12 +94,15 @@ class TimedWindows final : public WindowHost {
   std::shared_ptr<Window> window(std::string_view label) override { return inner_.window(label); }
   std::vector<std::shared_ptr<Window>> windows() override { return inner_.windows(); }
   Result<std::optional<Monitor>, std::string> primary_monitor() override { return inner_.primary_monitor(); }
-  Status emit(std::string_view event, const nlohmann::ordered_json& payload, std::optional<std::string_view> target) override {
+  Status emit(std::string_view event, const nlohmann::ordered_json& payload,
+              std::optional<std::string_view> target) override {
     return inner_.emit(event, payload, target);
   }
   bool can_exclude_from_capture() const override { return inner_.can_exclude_from_capture(); }
   rt::UiDispatch& ui() override { return inner_.ui(); }
-  Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override { return inner_.run(std::move(setup)); }
+  Result<int, std::string> run(std::function<Result<void, std::string>()> setup) override {
+    return inner_.run(std::move(setup));
+  }
   void exit(int code) override { inner_.exit(code); }
   // Notes when the core is asked for the settings document and when it has
   // answered; with `static_settings` set, that document is the markup instead.
@@ -113,7 +117,9 @@ class TimedWindows final : public WindowHost {
       return served;
     });
   }
-  void set_window_event_handler(WindowEventHandler handler) override { inner_.set_window_event_handler(std::move(handler)); }
+  void set_window_event_handler(WindowEventHandler handler) override {
+    inner_.set_window_event_handler(std::move(handler));
+  }
   // Notes when the settings page's first boot calls are answered.
   void set_command_hook(CommandHook hook) override {
     inner_.set_command_hook([this, hook = std::move(hook)](platform::CommandCall&& call) {
@@ -156,9 +162,9 @@ class TimedWindows final : public WindowHost {
 struct Phases {
   Phases since(double created) const {
     Phases relative = *this;
-    for (double* time : {&relative.load_start, &relative.document_asked, &relative.document_served,
-                         &relative.page_received, &relative.modules_evaluated,
-                         &relative.scripts_run, &relative.boot_answered, &relative.first_section}) {
+    for (double* time :
+         {&relative.load_start, &relative.document_asked, &relative.document_served, &relative.page_received,
+          &relative.modules_evaluated, &relative.scripts_run, &relative.boot_answered, &relative.first_section}) {
       if (*time != 0) *time -= created;
     }
     for (auto& [name, time] : relative.marks) time -= created;
@@ -180,10 +186,13 @@ struct Phases {
 
 using PhaseField = double Phases::*;
 const std::vector<std::pair<const char*, PhaseField>> kPhaseNames = {
-    {"load start", &Phases::load_start},       {"document asked", &Phases::document_asked},
-    {"document served", &Phases::document_served}, {"page received", &Phases::page_received},
+    {"load start", &Phases::load_start},
+    {"document asked", &Phases::document_asked},
+    {"document served", &Phases::document_served},
+    {"page received", &Phases::page_received},
     {"modules evaluated", &Phases::modules_evaluated},
-    {"scripts run", &Phases::scripts_run},     {"boot answered", &Phases::boot_answered},
+    {"scripts run", &Phases::scripts_run},
+    {"boot answered", &Phases::boot_answered},
     {"first section", &Phases::first_section},
 };
 
@@ -199,11 +208,11 @@ void note_timeline(const char* name, const Phases& run) {
   }
   std::sort(steps.begin(), steps.end());
   const double wall_now = now_ms();
-  const double steady_now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double steady_now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   std::ofstream out(path, std::ios::app);
   out << name << std::fixed << std::setprecision(6);
-  for (const auto& [time, step] : steps) out << ' ' << step << '=' << steady_now - (wall_now - run.created - time) / 1000;
+  for (const auto& [time, step] : steps)
+    out << ' ' << step << '=' << steady_now - (wall_now - run.created - time) / 1000;
   out << '\n';
 }
 
@@ -232,7 +241,8 @@ Phases page_phases(PageDriver& driver) {
       phases.modules_evaluated = times["evaluated"].get<double>();
       phases.scripts_run = times["run"].get<double>();
       phases.first_section = times["section"].get<double>();
-      for (const auto& mark : times["marks"]) phases.marks.try_emplace(mark[0].get<std::string>(), mark[1].get<double>());
+      for (const auto& mark : times["marks"])
+        phases.marks.try_emplace(mark[0].get<std::string>(), mark[1].get<double>());
       return phases;
     } catch (const std::runtime_error& error) {
       if (attempt == 20 || std::string(error.what()).find("no longer reachable") == std::string::npos) throw;
@@ -253,9 +263,10 @@ Phases settings_run(bool set_up, const std::string* static_settings = nullptr, s
   const auto parts = linux_desktop.desktop();
   TimedWindows windows(parts.windows);
   if (static_settings != nullptr) windows.static_settings = *static_settings;
-  Desktop desktop{windows, parts.shortcuts, parts.dialogs, parts.notifications, parts.tray, parts.single_instance,
-                  parts.os_version, parts.credentials, parts.launcher, parts.prompt, parts.audio, parts.update_installer, parts.screen,
-                  parts.stop_requests};
+  Desktop desktop{windows,        parts.shortcuts,       parts.dialogs,    parts.notifications,
+                  parts.tray,     parts.single_instance, parts.os_version, parts.credentials,
+                  parts.launcher, parts.prompt,          parts.audio,      parts.update_installer,
+                  parts.screen,   parts.stop_requests};
   PageDriver driver(windows, "settings");
   Phases phases;
   std::thread measure([&] {
@@ -371,7 +382,8 @@ int main(int argc, char** argv) {
   const double shown_dashboard = median_of(dashboard, &Phases::first_section);
   const double shown_wizard = median_of(wizard, &Phases::first_section);
   std::cout << "settings first section, median of " << kRuns << " runs (ms)\n"
-            << "  dashboard (set-up user): " << shown_dashboard << "  ratio to baseline " << shown_dashboard / base << "\n"
+            << "  dashboard (set-up user): " << shown_dashboard << "  ratio to baseline " << shown_dashboard / base
+            << "\n"
             << "  wizard (fresh user):     " << shown_wizard << "  ratio to baseline " << shown_wizard / base << "\n"
             << "  baseline one-element page: " << base << "\n"
             << "  the dashboard's first section as static markup (" << drawn.size()
@@ -382,8 +394,8 @@ int main(int argc, char** argv) {
             << std::fixed << std::setprecision(0);
   // Phases the bare window has no part in.
   const auto program_only = [](PhaseField field) {
-    return field == &Phases::boot_answered || field == &Phases::modules_evaluated ||
-           field == &Phases::document_asked || field == &Phases::document_served;
+    return field == &Phases::boot_answered || field == &Phases::modules_evaluated || field == &Phases::document_asked ||
+           field == &Phases::document_served;
   };
   for (const auto& [name, field] : kPhaseNames) {
     std::cout << "  " << std::left << std::setw(17) << name << std::right << std::setw(6) << median_of(dashboard, field)

@@ -101,7 +101,8 @@ void ask_first_paint(WebKitWebView* view, const BarePage& page) {
       view, kFirstPaintBody, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<BarePage> asked(static_cast<BarePage*>(data));
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         if (value == nullptr) return;
         if (jsc_value_is_number(value)) {
           (*asked->wait).*(asked->into) = jsc_value_to_double(value);
@@ -120,19 +121,23 @@ StartTimes bare_run() {
   const std::pair<WebKitWebView*, double BareWait::*> pages[] = {{windows.overlay.view, &BareWait::overlay},
                                                                  {windows.settings.view, &BareWait::settings}};
   for (const auto& [view, into] : pages) {
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer data) {
-                            if (event != WEBKIT_LOAD_FINISHED) return;
-                            ask_first_paint(loaded, *static_cast<const BarePage*>(data));
-                          }),
-                          new BarePage{wait, into}, +[](gpointer data, GClosure*) { delete static_cast<BarePage*>(data); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer data) {
+          if (event != WEBKIT_LOAD_FINISHED) return;
+          ask_first_paint(loaded, *static_cast<const BarePage*>(data));
+        }),
+        new BarePage{wait, into}, +[](gpointer data, GClosure*) { delete static_cast<BarePage*>(data); },
+        GConnectFlags(0));
   }
   bool late = false;
-  const guint bound = g_timeout_add_seconds(30, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, &late);
+  const guint bound = g_timeout_add_seconds(
+      30,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      &late);
   gtk_main();
   if (!late) g_source_remove(bound);
   gtk_widget_destroy(windows.overlay.window);
@@ -165,8 +170,8 @@ int main(int argc, char** argv) {
   const double base = median_of(bare, &StartTimes::both);
   std::cout << std::fixed << std::setprecision(1) << "program start -> overlay and settings painted, median of "
             << kRuns << " runs (ms): both / settings / overlay\n"
-            << "  desktop program (set-up user): " << both << " / " << median_of(program, &StartTimes::settings) << " / "
-            << median_of(program, &StartTimes::overlay) << "\n"
+            << "  desktop program (set-up user): " << both << " / " << median_of(program, &StartTimes::settings)
+            << " / " << median_of(program, &StartTimes::overlay) << "\n"
             << "  bare two-window program:       " << base << " / " << median_of(bare, &StartTimes::settings) << " / "
             << median_of(bare, &StartTimes::overlay) << "\n"
             << "  ratio to the bare program: " << std::setprecision(2) << both / base << " (goal <= 1.3)\n";

@@ -68,16 +68,18 @@ struct Database {
     const auto ok = [](const auto& done) {
       if (!done) std::abort();
     };
-    ok(c.execute_batch("BEGIN; INSERT INTO profiles (id, name, job_title, created_at, updated_at) VALUES ('p', 'P', 'J', 1, 1);"));
+    ok(c.execute_batch(
+        "BEGIN; INSERT INTO profiles (id, name, job_title, created_at, updated_at) VALUES ('p', 'P', 'J', 1, 1);"));
     for (const char* id : {"big", "small"}) {
       ok(c.execute("INSERT INTO sessions (id, profile_id, title, started_at) VALUES (?1, 'p', 't', 1)", id));
     }
     const char* roles[] = {"candidate", "interviewer", "assistant", "vision"};
     for (int i = 0; i < kMessages; ++i) {
       const bool small = !one_session && i % (kMessages / kSmallSession) == 0;
-      ok(c.execute("INSERT INTO messages (session_id, turn_seq, role, content, stt_ms, ttft_ms, created_at) "
-                   "VALUES (?1, ?2, ?3, 'text of the turn', ?4, ?5, 1)",
-                   small ? "small" : "big", i, roles[i % 4], 100 + i % 900, 200 + i % 1700));
+      ok(
+          c.execute("INSERT INTO messages (session_id, turn_seq, role, content, stt_ms, ttft_ms, created_at) "
+                    "VALUES (?1, ?2, ?3, 'text of the turn', ?4, ?5, 1)",
+                    small ? "small" : "big", i, roles[i % 4], 100 + i % 900, 200 + i % 1700));
     }
     ok(c.execute_batch("COMMIT; PRAGMA wal_checkpoint(TRUNCATE);"));
   }
@@ -89,12 +91,12 @@ void compare(benchmark::State& state, const Database& database, const std::strin
   int run = 0;
   for (auto _ : state) {
     const auto csv = (folder / ("run" + std::to_string(run++) + ".recorded.csv")).string();
-    report.push_back(run_ms({PARLUNE_TAMSEL, "--database", database.path.string(), "--session", session, "--output", csv},
-                            "/dev/null"));
-    baseline.push_back(run_ms({"sqlite3", "-readonly", "-csv", database.path.string(),
-                               "SELECT id, role, stt_ms, ttft_ms FROM messages WHERE session_id = '" + session +
-                                   "' ORDER BY id"},
-                              (folder / "baseline.csv").string()));
+    report.push_back(run_ms(
+        {PARLUNE_TAMSEL, "--database", database.path.string(), "--session", session, "--output", csv}, "/dev/null"));
+    baseline.push_back(
+        run_ms({"sqlite3", "-readonly", "-csv", database.path.string(),
+                "SELECT id, role, stt_ms, ttft_ms FROM messages WHERE session_id = '" + session + "' ORDER BY id"},
+               (folder / "baseline.csv").string()));
   }
   state.counters["tamsel_p50_ms"] = median_ms(report);
   state.counters["sqlite3_p50_ms"] = median_ms(baseline);

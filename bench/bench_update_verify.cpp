@@ -59,7 +59,8 @@ struct Signed {
     bytes = test::random_bytes(size);
     const auto file = folder.path() / "Parlune_9.0.0_x64-setup.exe";
     test::write_file(file, bytes);
-    signature_text = test::sign_file(file, {.trusted_comment = comment, .legacy = legacy, .secret_key = keys.secret_file});
+    signature_text =
+        test::sign_file(file, {.trusted_comment = comment, .legacy = legacy, .secret_key = keys.secret_file});
     key_text = test::read_file(keys.public_file);
   }
 };

@@ -2,8 +2,8 @@
 
 #include "account/account_error.h"
 #include "account/account_texts.h"
-#include "account/fetch_status.h"
 #include "account/email_sign_in.h"
+#include "account/fetch_status.h"
 #include "account/google/google_sign_in.h"
 #include "account/require_account.h"
 #include "account/sign_out.h"
@@ -34,7 +34,9 @@ Result<AccountStatus, AppError> verify_command(const CallingWindow& window, AppH
   auto state = require_account(app);
   if (!state) return unexpected(std::move(state.error()));
   auto prompt = app.states().find<platform::NativePrompt>();
-  if (!prompt) return unexpected(lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", texts::kNoCredentialDialog));
+  if (!prompt)
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", texts::kNoCredentialDialog));
   return account_verify(**state, *prompt, app, window.label);
 }
 

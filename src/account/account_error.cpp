@@ -9,11 +9,11 @@ namespace parlune::account {
 namespace {
 
 constexpr std::array<std::string_view, 27> kNames = {
-    "Configuration",  "NotConfigured",  "Network",        "Response",      "Storage",        "SignedOut",
-    "AlreadySignedIn", "Email",         "Code",           "CodeExpired",   "RateLimited",    "Rejected",
-    "Unavailable",    "Blocked",        "PolicyRequired", "GoogleSetup",   "Google",         "GoogleCancelled",
-    "GoogleTimeout",  "Browser",        "SupportMissing", "SupportChanged", "SupportClosed", "SupportLimit",
-    "SocialLink",     "SocialBrowser",  "ShareTooLarge",
+    "Configuration",   "NotConfigured", "Network",        "Response",       "Storage",       "SignedOut",
+    "AlreadySignedIn", "Email",         "Code",           "CodeExpired",    "RateLimited",   "Rejected",
+    "Unavailable",     "Blocked",       "PolicyRequired", "GoogleSetup",    "Google",        "GoogleCancelled",
+    "GoogleTimeout",   "Browser",       "SupportMissing", "SupportChanged", "SupportClosed", "SupportLimit",
+    "SocialLink",      "SocialBrowser", "ShareTooLarge",
 };
 
 constexpr std::array<std::pair<std::string_view, AccountErrorKind>, 11> kServerCodes = {{
@@ -39,9 +39,7 @@ lib::AppError account_error(AccountErrorKind kind) {
   return lib::account_error(lib::error_kind_named(kind_name(kind)).value_or(lib::ErrorKind::Internal));
 }
 
-bool is_account_error(const lib::AppError& error, AccountErrorKind kind) {
-  return error == account_error(kind);
-}
+bool is_account_error(const lib::AppError& error, AccountErrorKind kind) { return error == account_error(kind); }
 
 std::optional<AccountErrorKind> kind_of_server_code(std::string_view code) {
   for (const auto& [name, kind] : kServerCodes) {
@@ -50,8 +48,6 @@ std::optional<AccountErrorKind> kind_of_server_code(std::string_view code) {
   return std::nullopt;
 }
 
-lib::AppError account_unavailable_error() {
-  return lib::refusal(texts::kAccountUnavailable);
-}
+lib::AppError account_unavailable_error() { return lib::refusal(texts::kAccountUnavailable); }
 
 }  // namespace parlune::account

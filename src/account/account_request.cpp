@@ -36,7 +36,9 @@ AccountErrorKind account_failure_kind(int status, std::string_view body) {
 }
 
 RequestShape account_shape(std::string_view path) {
-  return RequestShape{.service_headers = true, .total = std::nullopt, .body_limit = account_body_limit(path),
+  return RequestShape{.service_headers = true,
+                      .total = std::nullopt,
+                      .body_limit = account_body_limit(path),
                       .failure_kind = account_failure_kind};
 }
 
@@ -70,7 +72,8 @@ Result<std::string, lib::AppError> send_prepared_request(const PreparedRequest& 
   if (!response) {
     const auto kind = response.error().kind;
     if (kind == net::HttpErrorKind::TooLarge) return unexpected(account_error(AccountErrorKind::Response));
-    if (kind == net::HttpErrorKind::Cancelled) return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
+    if (kind == net::HttpErrorKind::Cancelled)
+      return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     spdlog::warn("Account service unreachable detail={}", response.error().message);
     return unexpected(account_error(AccountErrorKind::Network));
   }

@@ -19,11 +19,11 @@
 
 #include "account/account_error.h"
 #include "account/account_state.h"
+#include "base/result.h"
 #include "json/strict.h"
 #include "lib/app_error.h"
-#include "base/result.h"
-#include "records/codec.h"
 #include "net/http_client.h"
+#include "records/codec.h"
 
 namespace parlune::account {
 
@@ -36,9 +36,9 @@ std::size_t account_body_limit(std::string_view path);
 // What sets one family of service requests apart; the sending, reading and
 // limits are shared.
 struct RequestShape {
-  bool service_headers = true;                         // the policy and device headers
-  std::optional<std::chrono::milliseconds> total{};    // none: the client's limit
-  std::size_t body_limit = 0;                          // an announced length above it is refused unread
+  bool service_headers = true;                       // the policy and device headers
+  std::optional<std::chrono::milliseconds> total{};  // none: the client's limit
+  std::size_t body_limit = 0;                        // an announced length above it is refused unread
   AccountErrorKind (*failure_kind)(int status, std::string_view body) = nullptr;
 };
 

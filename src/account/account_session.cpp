@@ -96,9 +96,9 @@ Result<std::string, lib::AppError> refresh_access_token(AccountData& data, const
   if (auto loaded = load_stored_session(data); !loaded) return unexpected(std::move(loaded.error()));
   if (!data.session) return unexpected(account_error(AccountErrorKind::SignedOut));
   if (data.session->expires_at > data.now() + kTokenReuseMargin) return data.session->access_token;
-  auto answer = account_request<AuthSession>(
-      data, "/v1/auth/refresh", nlohmann::json{{"refreshToken", data.session->stored.refresh_token}}, std::nullopt,
-      token);
+  auto answer = account_request<AuthSession>(data, "/v1/auth/refresh",
+                                             nlohmann::json{{"refreshToken", data.session->stored.refresh_token}},
+                                             std::nullopt, token);
   if (!answer) {
     if (is_account_error(answer.error(), AccountErrorKind::Rejected)) {
       spdlog::info("The managed service refused the sign-in session; signing out on this device");

@@ -7,8 +7,8 @@
 
 #include "account/account_state.h"
 #include "account/auth_session.h"
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 
 namespace parlune::account {
 

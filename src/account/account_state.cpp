@@ -55,7 +55,8 @@ AccountSettings program_account_settings(std::shared_ptr<platform::CredentialSto
 std::int64_t AccountData::now() const { return std::max<std::int64_t>(0, clock->unix_secs()); }
 
 AccountState::AccountState(AccountSettings settings) : settings_(std::move(settings)) {
-  if (!settings_.session_store) settings_.session_store = std::make_shared<CredentialSessionStore>(settings_.credentials);
+  if (!settings_.session_store)
+    settings_.session_store = std::make_shared<CredentialSessionStore>(settings_.credentials);
   if (!settings_.clock) settings_.clock = std::make_shared<SystemWallClock>();
   device_id_ = std::make_shared<DeviceId>(settings_.credentials);
 }

@@ -15,8 +15,8 @@
 #include "account/device/device_id.h"
 #include "account/session_store.h"
 #include "account/wall_clock.h"
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "net/http_client.h"
 #include "platform/credential_store.h"
 #include "rt/cancellation_token.h"
@@ -45,7 +45,7 @@ struct AccountSettings {
   std::shared_ptr<const WallClock> clock{};       // null: the system clock
   AccountLimits limits{};
 #ifdef PARLUNE_TESTING
-  std::string trusted_ca_pem{};  // loopback TLS peers; verification itself is never off
+  std::string trusted_ca_pem{};              // loopback TLS peers; verification itself is never off
   std::vector<net::ConnectTo> connect_to{};  // the image host played by a loopback peer
 #endif
 };
@@ -137,6 +137,5 @@ class AccountLock {
   rt::FifoMutex::Guard guard_;
   AccountData* data_;
 };
-
 
 }  // namespace parlune::account

@@ -5,8 +5,8 @@
 #include "account/account_request.h"
 #include "account/account_session.h"
 #include "account/account_texts.h"
-#include "account/wipe_sign_out.h"
 #include "account/email_address.h"
+#include "account/wipe_sign_out.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
 #include "rt/task_pool.h"
@@ -37,8 +37,8 @@ Result<std::string, lib::AppError> prompt_email_code(platform::NativePrompt& pro
     if (answer.error().kind == platform::PromptError::Kind::Cancelled) {
       return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     }
-    return unexpected(
-        lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring", texts::kCredentialDialogFailed + answer.error().message + ")"));
+    return unexpected(lib::detailed_error(lib::ErrorKind::CredentialDialog, "error.keyring",
+                                          texts::kCredentialDialogFailed + answer.error().message + ")"));
   }
   if (!base::is_valid_utf8(*answer)) {
     OPENSSL_cleanse(answer->data(), answer->size());

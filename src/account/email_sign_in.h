@@ -7,10 +7,10 @@
 
 #include "account/account_state.h"
 #include "account/fetch_status.h"
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/core_texts.h"
-#include "base/result.h"
 #include "platform/native_prompt.h"
 
 namespace parlune::account {

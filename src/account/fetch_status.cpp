@@ -13,7 +13,8 @@ AccountStatus account_status_of(const AccountData& data) {
   const auto& pending = data.pending_verification;
   if (pending && data.now() < pending->expires_at) {
     status.verificationEmail = pending->email;
-    status.retryAfterSeconds = static_cast<std::uint32_t>(std::clamp<std::int64_t>(pending->resend_at - data.now(), 0, 60));
+    status.retryAfterSeconds =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(pending->resend_at - data.now(), 0, 60));
   }
   return status;
 }

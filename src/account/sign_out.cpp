@@ -38,8 +38,8 @@ Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& 
     auto& data = **held;
     (void)load_stored_session(data);
     if (auto token = refresh_access_token(data)) {
-      confirmed = account_request<nlohmann::json>(data, "/v1/auth/logout", nlohmann::json{{"accessToken", *token}})
-                      .has_value();
+      confirmed =
+          account_request<nlohmann::json>(data, "/v1/auth/logout", nlohmann::json{{"accessToken", *token}}).has_value();
     }
     if (auto cleared = clear_stored_session(data); !cleared) return unexpected(std::move(cleared.error()));
   }

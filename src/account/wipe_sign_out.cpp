@@ -2,8 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "account/account_state.h"
 #include "account/account_session.h"
+#include "account/account_state.h"
 
 namespace parlune::account {
 

@@ -11,15 +11,16 @@ ProviderAccess groq_access(const std::shared_ptr<const secrets::ProviderCredenti
 
 std::shared_ptr<const llm::OpenAiChatProvider> GroqClients::chat() const {
   std::call_once(chat_made_, [this] {
-    chat_ = std::make_shared<const llm::OpenAiChatProvider>(groq_access(credentials_), kGroqChatModel, std::nullopt, true);
+    chat_ =
+        std::make_shared<const llm::OpenAiChatProvider>(groq_access(credentials_), kGroqChatModel, std::nullopt, true);
   });
   return chat_;
 }
 
 std::shared_ptr<const stt::CloudTranscriptionProvider> GroqClients::transcriber() const {
   std::call_once(transcriber_made_, [this] {
-    transcriber_ = std::make_shared<const stt::CloudTranscriptionProvider>(groq_access(credentials_), kGroqTranscriptionModel,
-                                                                     secrets::ProviderId::groq);
+    transcriber_ = std::make_shared<const stt::CloudTranscriptionProvider>(
+        groq_access(credentials_), kGroqTranscriptionModel, secrets::ProviderId::groq);
   });
   return transcriber_;
 }

@@ -14,8 +14,7 @@ constexpr char kShippedText[] = {
 #include "ai/model_config.toml.inc"
 };
 
-Result<std::string, std::string> read_string(const toml::table& table, std::string_view layer,
-                                             std::string_view key) {
+Result<std::string, std::string> read_string(const toml::table& table, std::string_view layer, std::string_view key) {
   const toml::node* node = table.get(key);
   if (node == nullptr) return unexpected("missing field `" + std::string(key) + "` in `" + std::string(layer) + "`");
   const std::optional<std::string> value = node->value_exact<std::string>();

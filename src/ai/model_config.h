@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 
 namespace parlune::ai {
 

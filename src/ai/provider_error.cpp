@@ -28,9 +28,8 @@ ProviderError ProviderError::cancelled() { return ProviderError{Kind::Cancelled}
 std::string display(const ProviderError& error) {
   switch (error.kind) {
     case Kind::RateLimited:
-      return error.retry_after_secs
-                 ? "rate limited: retry after " + std::to_string(*error.retry_after_secs) + " s"
-                 : "rate limited";
+      return error.retry_after_secs ? "rate limited: retry after " + std::to_string(*error.retry_after_secs) + " s"
+                                    : "rate limited";
     case Kind::NoApiKey: return "no API key stored";
     case Kind::Timeout: return "request timed out";
     case Kind::Unauthorized: return "unauthorized";

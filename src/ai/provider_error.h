@@ -13,8 +13,8 @@ struct ProviderError {
   enum class Kind { NoApiKey, RateLimited, Timeout, Unauthorized, ModelUnavailable, Network, BadResponse, Cancelled };
 
   Kind kind;
-  std::optional<std::uint64_t> retry_after_secs{};// RateLimited: the service's retry delay
-  std::string message{};                          // Network and BadResponse
+  std::optional<std::uint64_t> retry_after_secs{};             // RateLimited: the service's retry delay
+  std::string message{};                                       // Network and BadResponse
   secrets::ProviderId provider = secrets::ProviderId::openAi;  // NoApiKey: whose key is missing
 
   // No key stored: refused before any request is made.

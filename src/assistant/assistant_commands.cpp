@@ -16,8 +16,8 @@ namespace {
 
 // What a running session cannot take without a restart.
 bool session_features_differ(const AssistantConfig& stored, const AssistantConfig& wanted) {
-  return stored.mode != wanted.mode || stored.accessMode != wanted.accessMode ||
-         stored.profileId != wanted.profileId || stored.interviewPlanId != wanted.interviewPlanId;
+  return stored.mode != wanted.mode || stored.accessMode != wanted.accessMode || stored.profileId != wanted.profileId ||
+         stored.interviewPlanId != wanted.interviewPlanId;
 }
 
 lib::AppError session_active(std::string_view details) {
@@ -26,8 +26,8 @@ lib::AppError session_active(std::string_view details) {
 
 }  // namespace
 
-Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app,
-                                                      const db::DbRepo& db, ipc::AppSessionState& sessions) {
+Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app, const db::DbRepo& db,
+                                                      ipc::AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (sessions.finalizing()) {
     return unexpected(session_active(texts::kSummaryFinishing));
@@ -55,8 +55,7 @@ Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, li
     spdlog::warn("Session metrics could not be emitted after the assistant save: {}", emitted.error());
   }
   const auto payload = records::to_ordered_value(config);
-  if (auto sent = sessions.send_holding_sender_lock(session::SessionCommand::UpdateConfig{config});
-      sent && !*sent) {
+  if (auto sent = sessions.send_holding_sender_lock(session::SessionCommand::UpdateConfig{config}); sent && !*sent) {
     spdlog::warn("The ended session did not take the saved assistant configuration: {}", rt::to_text(sent->error()));
   }
   if (auto emitted = app.emit(kAssistantConfigEvent, payload); !emitted) {
@@ -67,9 +66,8 @@ Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, li
 
 void register_assistant_commands(lib::CommandRegistry& commands) {
   commands.add(
-      "assistant_get",
-      [](lib::AppHandle& app, const db::DbRepo& db) { return load_assistant_config(db, app); }, lib::app_handle,
-      lib::state<db::DbRepo>);
+      "assistant_get", [](lib::AppHandle& app, const db::DbRepo& db) { return load_assistant_config(db, app); },
+      lib::app_handle, lib::state<db::DbRepo>);
   commands.add("assistant_save", assistant_save, lib::arg<AssistantConfig>("config"), lib::app_handle,
                lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>);
 }

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 
 namespace parlune::assistant {
 
@@ -18,8 +18,8 @@ namespace parlune::assistant {
 // configuration is stored the save succeeds: a session that cannot take it or
 // an event that cannot be sent is logged and the save goes on. Answers the
 // stored configuration.
-Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app,
-                                                      const db::DbRepo& db, ipc::AppSessionState& sessions);
+Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app, const db::DbRepo& db,
+                                                      ipc::AppSessionState& sessions);
 
 void register_assistant_commands(lib::CommandRegistry& commands);
 

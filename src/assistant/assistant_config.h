@@ -21,9 +21,20 @@ inline constexpr std::string_view kAssistantConfigEvent = "assistant-config";
 enum class AccessMode { ownKey, managedPreview };
 PARLUNE_ENUM(AccessMode, ownKey, managedPreview)
 
-enum class AssistantMode { interview, meeting, teleprompter, technical, translate, sales, client, presentation, support, casual };
-PARLUNE_ENUM(AssistantMode, interview, meeting, teleprompter, technical, translate, sales, client, presentation, support,
-             casual)
+enum class AssistantMode {
+  interview,
+  meeting,
+  teleprompter,
+  technical,
+  translate,
+  sales,
+  client,
+  presentation,
+  support,
+  casual
+};
+PARLUNE_ENUM(AssistantMode, interview, meeting, teleprompter, technical, translate, sales, client, presentation,
+             support, casual)
 
 enum class AnswerMode { automatic, manual };
 PARLUNE_ENUM(AnswerMode, automatic, manual)

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 
 namespace parlune::assistant {
 

@@ -1,10 +1,10 @@
 #include "assistant/config_validation.h"
 
 #include "assistant/languages.h"
+#include "base/unicode_text.h"
 #include "db/profiles.h"
 #include "knowledge/selected_references.h"
 #include "lib/error_conversions.h"
-#include "base/unicode_text.h"
 
 namespace parlune::assistant {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 
 namespace parlune::assistant {
 

@@ -10,9 +10,9 @@
 namespace parlune::audio {
 
 struct AudioSegment {
-  std::vector<std::uint8_t> wav;  // 16 kHz mono 16-bit WAV
+  std::vector<std::uint8_t> wav;                         // 16 kHz mono 16-bit WAV
   std::chrono::steady_clock::time_point last_speech_at;  // the source's last frame at 0.35 or more
-  std::uint32_t duration_ms = 0;  // speech length as the segmenter reported it
+  std::uint32_t duration_ms = 0;                         // speech length as the segmenter reported it
   CaptureKind source = CaptureKind::Loopback;
 };
 

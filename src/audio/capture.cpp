@@ -174,9 +174,9 @@ Result<bool, CaptureError> reconnect_capture_stream(CaptureStream& stream, Captu
   }
   if (attempts >= kMaxAttempts) {
     stream.reconnect = ReconnectExhausted{attempts};
-    return unexpected(
-        CaptureError{CaptureErrorKind::StreamFailed, fmt::format("reconnection exhausted after {} attempts: {}",
-                                                                 attempts, capture_error_text(reopened.error()))});
+    return unexpected(CaptureError{
+        CaptureErrorKind::StreamFailed,
+        fmt::format("reconnection exhausted after {} attempts: {}", attempts, capture_error_text(reopened.error()))});
   }
   stream.reconnect = ReconnectWaiting{attempts + 1, now + kDelays[attempts]};
   return false;

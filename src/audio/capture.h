@@ -36,7 +36,7 @@ using ReconnectState = std::variant<ReconnectIdle, ReconnectWaiting, ReconnectEx
 
 struct CaptureStream {
   std::unique_ptr<platform::AudioStream> stream;  // dropping it stops capture
-  std::string device_name;  // the device actually opened; empty when unreadable
+  std::string device_name;                        // the device actually opened; empty when unreadable
   CaptureClock::duration gap_interval = std::chrono::milliseconds(32);
   CaptureClock::time_point last_data_at;
   ReconnectState reconnect = ReconnectIdle{};
@@ -50,7 +50,7 @@ struct CaptureStream {
 };
 
 struct CaptureChunk {
-  std::span<float> samples;  // device-rate mono; valid until the next read of the stream
+  std::span<float> samples;       // device-rate mono; valid until the next read of the stream
   std::uint64_t zero_frames = 0;  // silent 32 ms gaps to feed on; only when `samples` is empty
   float rms = 0.0f;
 };

@@ -7,14 +7,14 @@
 namespace parlune::audio {
 
 enum class CaptureErrorKind {
-  NoHost,           // "no audio host available"
-  NoDevices,        // "no {input|output} devices found"
-  DeviceNotFound,   // the requested name
+  NoHost,             // "no audio host available"
+  NoDevices,          // "no {input|output} devices found"
+  DeviceNotFound,     // the requested name
   UnsupportedFormat,  // the sample format's short name
-  BuildStream,      // the platform's text
-  PlayStream,       // the platform's text
-  DeviceSelection,  // the platform's text
-  StreamFailed,     // why
+  BuildStream,        // the platform's text
+  PlayStream,         // the platform's text
+  DeviceSelection,    // the platform's text
+  StreamFailed,       // why
 };
 
 // How a failed device enumeration's text begins.

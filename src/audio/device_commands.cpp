@@ -41,7 +41,8 @@ Result<std::vector<std::string>, lib::AppError> list_audio_devices(const std::st
   if (!listed) return unexpected(lib::internal_error());
   auto& names = *listed;
   if (!names) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::AudioDeviceError, kAudioDeviceId, capture_error_text(names.error())));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::AudioDeviceError, kAudioDeviceId, capture_error_text(names.error())));
   }
   return std::move(*names);
 }
@@ -65,7 +66,8 @@ Result<AudioProbeResult, lib::AppError> test_audio_capture(const std::optional<s
   if (!probed) return unexpected(lib::plain_error(lib::ErrorKind::AudioProbe, kAudioDeviceId));
   auto& result = *probed;
   if (!result) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::AudioProbe, kAudioDeviceId, capture_error_text(result.error())));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::AudioProbe, kAudioDeviceId, capture_error_text(result.error())));
   }
   return std::move(*result);
 }

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "audio/probe.h"
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 
 namespace parlune::audio {
 

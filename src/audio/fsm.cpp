@@ -112,12 +112,9 @@ SpeechFsm speech_fsm_new() { return SpeechFsm{}; }
 
 std::optional<FsmEvent> speech_fsm_step(SpeechFsm& fsm, const AudioFrame& frame, float probability) {
   switch (fsm.state) {
-    case FsmState::Idle:
-      return step_idle(fsm, frame, probability);
-    case FsmState::Speech:
-      return step_speech(fsm, frame, probability);
-    case FsmState::Trailing:
-      return step_trailing(fsm, frame, probability);
+    case FsmState::Idle: return step_idle(fsm, frame, probability);
+    case FsmState::Speech: return step_speech(fsm, frame, probability);
+    case FsmState::Trailing: return step_trailing(fsm, frame, probability);
   }
   return std::nullopt;
 }

@@ -12,7 +12,7 @@ inline constexpr float kProbeDetectedRms = 0.003f;
 
 // The probe's answer and the payload of its "audio-probe" events.
 struct AudioProbeResult {
-  float peakRms = 0.0f;  // largest chunk RMS so far
+  float peakRms = 0.0f;   // largest chunk RMS so far
   bool detected = false;  // peakRms >= 0.003
   bool finished = false;
   std::string device;  // the output device actually opened

@@ -28,10 +28,8 @@ void cut_frames(std::vector<float>& output, std::vector<AudioFrame>& frames) {
 
 std::string resample_error_text(const ResampleError& error) {
   switch (error.kind) {
-    case ResampleErrorKind::CreateFailed:
-      return "failed to create resampler: " + error.detail;
-    case ResampleErrorKind::ProcessFailed:
-      return "resampling processing failed: " + error.detail;
+    case ResampleErrorKind::CreateFailed: return "failed to create resampler: " + error.detail;
+    case ResampleErrorKind::ProcessFailed: return "resampling processing failed: " + error.detail;
   }
   return error.detail;
 }
@@ -78,8 +76,8 @@ Result<void, ResampleError> resample_push(FrameResampler& r, std::span<const flo
     consumed += r.input_block;
     std::size_t used = 0;
     std::size_t produced = 0;
-    const soxr_error_t error = soxr_process(r.resampler.get(), block, r.input_block, &used, r.scratch.data(),
-                                            r.scratch.size(), &produced);
+    const soxr_error_t error =
+        soxr_process(r.resampler.get(), block, r.input_block, &used, r.scratch.data(), r.scratch.size(), &produced);
     if (error != nullptr) {
       failure = error;
       break;

@@ -30,8 +30,8 @@ struct SoxrDeleter {
 };
 
 struct FrameResampler {
-  std::vector<float> input_buffer;   // device-rate samples not yet resampled
-  std::vector<float> output_buffer;  // 16 kHz samples not yet cut into frames
+  std::vector<float> input_buffer;               // device-rate samples not yet resampled
+  std::vector<float> output_buffer;              // 16 kHz samples not yet cut into frames
   std::unique_ptr<soxr, SoxrDeleter> resampler;  // none at 16 kHz: passthrough
   std::size_t input_block = 0;
   std::uint32_t source_rate = 0;

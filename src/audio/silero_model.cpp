@@ -5,7 +5,8 @@
 asm(".pushsection .rodata\n"
     ".balign 64\n"
     "parlune_silero_model_begin:\n"
-    ".incbin \"" PARLUNE_SILERO_MODEL_PATH "\"\n"
+    ".incbin \"" PARLUNE_SILERO_MODEL_PATH
+    "\"\n"
     "parlune_silero_model_end:\n"
     ".popsection\n");
 
@@ -14,8 +15,6 @@ extern "C" const std::byte parlune_silero_model_end[];
 
 namespace parlune::audio {
 
-std::span<const std::byte> silero_model_bytes() {
-  return {parlune_silero_model_begin, parlune_silero_model_end};
-}
+std::span<const std::byte> silero_model_bytes() { return {parlune_silero_model_begin, parlune_silero_model_end}; }
 
 }  // namespace parlune::audio

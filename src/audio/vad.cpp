@@ -1,8 +1,8 @@
 #include "audio/vad.h"
 
+#include <fmt/ranges.h>
 #include <onnxruntime_cxx_api.h>
 #include <spdlog/spdlog.h>
-#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <array>
@@ -69,12 +69,12 @@ struct SileroSession {
   std::array<Ort::Value, 2> outputs{Ort::Value{nullptr}, Ort::Value{nullptr}};
 
   void bind() {
-    inputs[0] = Ort::Value::CreateTensor<float>(memory, input.data(), input.size(), kInputShape.data(),
-                                                kInputShape.size());
-    inputs[1] = Ort::Value::CreateTensor<float>(memory, state.data(), state.size(), kStateShape.data(),
-                                                kStateShape.size());
-    inputs[2] = Ort::Value::CreateTensor<std::int64_t>(memory, rate.data(), rate.size(), kRateShape.data(),
-                                                       kRateShape.size());
+    inputs[0] =
+        Ort::Value::CreateTensor<float>(memory, input.data(), input.size(), kInputShape.data(), kInputShape.size());
+    inputs[1] =
+        Ort::Value::CreateTensor<float>(memory, state.data(), state.size(), kStateShape.data(), kStateShape.size());
+    inputs[2] =
+        Ort::Value::CreateTensor<std::int64_t>(memory, rate.data(), rate.size(), kRateShape.data(), kRateShape.size());
     outputs[0] = Ort::Value::CreateTensor<float>(memory, probability.data(), probability.size(),
                                                  kProbabilityShape.data(), kProbabilityShape.size());
     outputs[1] = Ort::Value::CreateTensor<float>(memory, next_state.data(), next_state.size(), kStateShape.data(),
@@ -86,10 +86,8 @@ void SileroSessionDeleter::operator()(SileroSession* session) const { delete ses
 
 std::string vad_error_text(const VadError& error) {
   switch (error.kind) {
-    case VadErrorKind::InitSession:
-      return "failed to initialize ONNX session: " + error.detail;
-    case VadErrorKind::Inference:
-      return "ONNX inference failed: " + error.detail;
+    case VadErrorKind::InitSession: return "failed to initialize ONNX session: " + error.detail;
+    case VadErrorKind::Inference: return "ONNX inference failed: " + error.detail;
     case VadErrorKind::ModelStructure:
       return "invalid model structure: missing expected input/output `" + error.detail + "`";
     case VadErrorKind::FrameLength:
@@ -127,8 +125,8 @@ Result<SileroVad, VadError> load_silero_vad(std::span<const std::byte> model) {
   } catch (const Ort::Exception& e) {
     return unexpected(runtime_error(VadErrorKind::InitSession, e));
   }
-  spdlog::info("Silero v5 ONNX contract validated successfully inputs=[{}] outputs=[{}]",
-               fmt::join(input_names, ", "), fmt::join(output_names, ", "));
+  spdlog::info("Silero v5 ONNX contract validated successfully inputs=[{}] outputs=[{}]", fmt::join(input_names, ", "),
+               fmt::join(output_names, ", "));
   return vad;
 }
 

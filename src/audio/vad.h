@@ -16,7 +16,7 @@ enum class VadErrorKind { InitSession, Inference, ModelStructure, FrameLength };
 
 struct VadError {
   VadErrorKind kind;
-  std::string detail;          // runtime message, or the missing name
+  std::string detail;            // runtime message, or the missing name
   std::size_t frame_length = 0;  // FrameLength only: the length given
 };
 

@@ -25,6 +25,6 @@ struct JoinedText {
 // The parts one after another; each part is a constant with static storage.
 template <const std::string_view&... Parts>
 inline constexpr std::string_view joined_text{detail::JoinedText<Parts...>::kChars.data(),
-                                               detail::JoinedText<Parts...>::kSize};
+                                              detail::JoinedText<Parts...>::kSize};
 
 }  // namespace parlune::base

@@ -17,9 +17,7 @@ std::uint32_t band_count(std::size_t work, std::size_t work_per_band, std::uint3
 void run_in_bands(std::uint32_t rows, std::uint32_t bands,
                   const std::function<void(std::uint32_t band, std::uint32_t from, std::uint32_t to)>& job) {
   bands = std::clamp<std::uint32_t>(bands, 1, std::max<std::uint32_t>(rows, 1));
-  const auto start = [&](std::uint32_t band) {
-    return static_cast<std::uint32_t>(std::uint64_t{rows} * band / bands);
-  };
+  const auto start = [&](std::uint32_t band) { return static_cast<std::uint32_t>(std::uint64_t{rows} * band / bands); };
   std::vector<std::jthread> helpers;
   helpers.reserve(bands - 1);
   for (std::uint32_t band = 1; band < bands; ++band) {

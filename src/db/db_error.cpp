@@ -4,9 +4,7 @@
 
 namespace parlune::db {
 
-DbError DbError::sqlite(int code, std::string message) {
-  return DbError{Kind::Sqlite, std::move(message), code};
-}
+DbError DbError::sqlite(int code, std::string message) { return DbError{Kind::Sqlite, std::move(message), code}; }
 DbError DbError::not_found(std::string text) { return DbError{Kind::NotFound, std::move(text)}; }
 DbError DbError::join(std::string text) { return DbError{Kind::Join, std::move(text)}; }
 DbError DbError::lock_poisoned() { return DbError{Kind::LockPoisoned, {}}; }

@@ -10,7 +10,8 @@ void empty_write_ahead_log(Connection& c) {
   if (!busy) {
     spdlog::warn("write-ahead log checkpoint after a delete failed: {}", display(busy.error()));
   } else if (busy->value_or(0) != 0) {
-    spdlog::warn("write-ahead log checkpoint after a delete was busy; deleted text stays in the log until the next one");
+    spdlog::warn(
+        "write-ahead log checkpoint after a delete was busy; deleted text stays in the log until the next one");
   }
 }
 

@@ -2,9 +2,9 @@
 // deleted text stays in the log's older frames until a checkpoint empties it.
 #pragma once
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/sqlite/connection.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "interviews/company_profile.h"
 #include "interviews/interview_plan.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

@@ -1,9 +1,9 @@
 #include "db/job_analysis.h"
 
+#include "base/unicode_text.h"
 #include "db/sqlite/transaction.h"
 #include "interviews/interview_plan.h"
 #include "job_analysis/fingerprint.h"
-#include "base/unicode_text.h"
 #include "records/codec.h"
 
 namespace parlune::db {
@@ -35,9 +35,9 @@ struct SourceRow {
 };
 
 Result<job_analysis::AnalysisSource, DbError> load_source(Connection& c, const std::string& plan_id) {
-  auto row = c.query_first(kSelectSource, [](Row& r) {
-    return SourceRow{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5)};
-  }, plan_id);
+  auto row = c.query_first(
+      kSelectSource, [](Row& r) { return SourceRow{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5)}; },
+      plan_id);
   if (!row) return tl::unexpected(std::move(row.error()));
   if (!*row) return tl::unexpected(refusal(kAnalysisPlan));
   auto fields = records::from_json_text<interviews::Fields>((*row)->payload);
@@ -52,8 +52,8 @@ Result<job_analysis::AnalysisSource, DbError> load_source(Connection& c, const s
       .profile_name = std::move(source.name),
       .position = std::move(fields->position),
       .stage = std::move(fields->stage),
-      .resume_text = base::is_blank(source.resume_digest) ? std::move(source.resume_content)
-                                                         : std::move(source.resume_digest),
+      .resume_text =
+          base::is_blank(source.resume_digest) ? std::move(source.resume_content) : std::move(source.resume_digest),
       .notes = std::move(source.notes),
       .vacancy = std::move(fields->vacancy),
   };
@@ -67,7 +67,8 @@ Result<void, DbError> save_if_current(Connection& c, const std::string& owner,
   if (!source) return tl::unexpected(std::move(source.error()));
   auto fresh = job_analysis::build_analysis_snapshot(*source, snapshot.language);
   if (!fresh) return tl::unexpected(refusal(kAnalysisStale));
-  if (job_analysis::analysis_fingerprint(fresh->json) != analysis.fingerprint || source->profile_id != snapshot.profileId) {
+  if (job_analysis::analysis_fingerprint(fresh->json) != analysis.fingerprint ||
+      source->profile_id != snapshot.profileId) {
     return tl::unexpected(refusal(kAnalysisStale));
   }
   const std::string text = records::to_json_text(analysis);
@@ -91,7 +92,8 @@ Result<std::optional<job_analysis::JobAnalysis>, DbError> get_job_analysis(const
                                                                            std::string profile_id) {
   return db.run([owner = std::move(owner), plan_id = std::move(plan_id), profile_id = std::move(profile_id)](
                     Connection& c) -> Result<std::optional<job_analysis::JobAnalysis>, DbError> {
-    auto stored = c.query_first(kSelectAnalysis, [](Row& row) { return row.text(0); }, owner, plan_id, profile_id);
+    auto stored = c.query_first(
+        kSelectAnalysis, [](Row& row) { return row.text(0); }, owner, plan_id, profile_id);
     if (!stored) return tl::unexpected(std::move(stored.error()));
     if (!*stored) return std::nullopt;
     auto analysis = records::from_json_text<job_analysis::JobAnalysis>(**stored);
@@ -102,10 +104,10 @@ Result<std::optional<job_analysis::JobAnalysis>, DbError> get_job_analysis(const
 
 Result<void, DbError> save_job_analysis(const DbRepo& db, std::string owner, job_analysis::JobAnalysis analysis,
                                         std::optional<std::string> expected_id) {
-  return db.run([owner = std::move(owner), analysis = std::move(analysis),
-                 expected_id = std::move(expected_id)](Connection& c) {
-    return in_transaction(c, [&](Connection& t) { return save_if_current(t, owner, analysis, expected_id); });
-  });
+  return db.run(
+      [owner = std::move(owner), analysis = std::move(analysis), expected_id = std::move(expected_id)](Connection& c) {
+        return in_transaction(c, [&](Connection& t) { return save_if_current(t, owner, analysis, expected_id); });
+      });
 }
 
 }  // namespace parlune::db

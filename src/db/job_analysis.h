@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "job_analysis/analysis_records.h"
 #include "job_analysis/snapshot.h"
-#include "base/result.h"
 
 namespace parlune::db {
 
@@ -23,8 +23,7 @@ inline constexpr const char* kAnalysisResponse = "analysis.response";
 Result<job_analysis::AnalysisSource, DbError> load_analysis_source(const DbRepo& db, std::string plan_id);
 // The owner's analysis, while the plan still belongs to that profile.
 Result<std::optional<job_analysis::JobAnalysis>, DbError> get_job_analysis(const DbRepo& db, std::string owner,
-                                                                           std::string plan_id,
-                                                                           std::string profile_id);
+                                                                           std::string plan_id, std::string profile_id);
 // Stores the analysis only while it still fits the plan and profile as they
 // are now (its fingerprint is rebuilt inside the transaction). Without
 // `expected_id` it replaces the owner's analysis of the plan and profile; with

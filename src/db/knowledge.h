@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "knowledge/knowledge_document.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

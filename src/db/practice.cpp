@@ -1,11 +1,11 @@
 #include "db/practice.h"
 
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "db/column_json.h"
 #include "db/db_texts.h"
 #include "db/deleted_content.h"
 #include "db/sqlite/transaction.h"
-#include "base/unicode_text.h"
-#include "base/uuid.h"
 #include "records/codec.h"
 
 namespace parlune::db {
@@ -88,8 +88,8 @@ Result<std::optional<practice::PracticeRun>, DbError> get_practice_run(const DbR
 }
 
 Result<std::vector<PracticeRunSummary>, DbError> list_practice_runs(const DbRepo& db,
-                                                                   std::optional<std::string> profile_id,
-                                                                   std::optional<std::string> plan_id) {
+                                                                    std::optional<std::string> profile_id,
+                                                                    std::optional<std::string> plan_id) {
   return db.run([profile_id = std::move(profile_id), plan_id = std::move(plan_id)](Connection& c) {
     if (profile_id && plan_id) return c.query_all(kListRunsOfProfileAndPlan, read_summary, *profile_id, *plan_id);
     if (profile_id) return c.query_all(kListRunsOfProfile, read_summary, *profile_id);
@@ -100,7 +100,9 @@ Result<std::vector<PracticeRunSummary>, DbError> list_practice_runs(const DbRepo
 
 Result<std::uint64_t, DbError> delete_practice_run(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) {
-    return clear_log_after_delete(c, c.execute(kDeleteRun, id)).map([](int deleted) { return static_cast<std::uint64_t>(deleted); });
+    return clear_log_after_delete(c, c.execute(kDeleteRun, id)).map([](int deleted) {
+      return static_cast<std::uint64_t>(deleted);
+    });
   });
 }
 
@@ -108,21 +110,21 @@ Result<std::vector<practice::PracticeBankQuestion>, DbError> practice_bank_local
     const DbRepo& db, std::optional<std::string> profile_id, std::string language,
     std::optional<std::string> question_to_add, std::optional<std::string> id_to_remove) {
   return db.run([profile_id = std::move(profile_id), language = std::move(language),
-                 question_to_add = std::move(question_to_add), id_to_remove = std::move(id_to_remove)](
-                    Connection& connection) {
+                 question_to_add = std::move(question_to_add),
+                 id_to_remove = std::move(id_to_remove)](Connection& connection) {
     // One transaction: a failed call leaves the bank as it was.
-    return in_transaction(connection,
-                          [&](Connection& c) -> Result<std::vector<practice::PracticeBankQuestion>, DbError> {
-      if (question_to_add) {
-        auto added = c.execute(kAddBankQuestion, base::new_uuid_v4(), profile_id, language, *question_to_add);
-        if (!added) return tl::unexpected(std::move(added.error()));
-      }
-      if (id_to_remove) {
-        auto removed = c.execute(kRemoveBankQuestion, *id_to_remove, profile_id, language);
-        if (!removed) return tl::unexpected(std::move(removed.error()));
-      }
-      return c.query_all(kListBank, read_bank_question, profile_id, language);
-    });
+    return in_transaction(
+        connection, [&](Connection& c) -> Result<std::vector<practice::PracticeBankQuestion>, DbError> {
+          if (question_to_add) {
+            auto added = c.execute(kAddBankQuestion, base::new_uuid_v4(), profile_id, language, *question_to_add);
+            if (!added) return tl::unexpected(std::move(added.error()));
+          }
+          if (id_to_remove) {
+            auto removed = c.execute(kRemoveBankQuestion, *id_to_remove, profile_id, language);
+            if (!removed) return tl::unexpected(std::move(removed.error()));
+          }
+          return c.query_all(kListBank, read_bank_question, profile_id, language);
+        });
   });
 }
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 #include "practice/practice_questions.h"
 #include "practice/practice_run.h"
 #include "records/record.h"
@@ -36,8 +36,8 @@ Result<void, DbError> save_practice_run(const DbRepo& db, practice::PracticeRun 
 Result<std::optional<practice::PracticeRun>, DbError> get_practice_run(const DbRepo& db, std::string id);
 // The newest 100 runs, optionally of one profile and/or one plan.
 Result<std::vector<PracticeRunSummary>, DbError> list_practice_runs(const DbRepo& db,
-                                                                   std::optional<std::string> profile_id,
-                                                                   std::optional<std::string> plan_id);
+                                                                    std::optional<std::string> profile_id,
+                                                                    std::optional<std::string> plan_id);
 // The number of rows deleted (0 or 1).
 Result<std::uint64_t, DbError> delete_practice_run(const DbRepo& db, std::string id);
 

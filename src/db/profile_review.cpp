@@ -39,12 +39,11 @@ Result<void, DbError> accept(Connection& c, const std::string& id, const ReviewA
   if (!evidence) return tl::unexpected(std::move(evidence.error()));
   if (*evidence == 0) return tl::unexpected(DbError::not_found(texts::kEvidenceChanged));
 
-  auto written = a.field == "jobTitle"       ? c.execute(kWriteJobTitle, a.job_title, a.new_revision, a.profile_id,
-                                                         a.expected_revision)
-                 : a.field == "resumeDigest" ? c.execute(kWriteResumeDigest, a.resume_digest, a.new_revision,
-                                                         a.profile_id, a.expected_revision)
-                                             : c.execute(kWriteNotes, a.notes, a.new_revision, a.profile_id,
-                                                         a.expected_revision);
+  auto written = a.field == "jobTitle"
+                     ? c.execute(kWriteJobTitle, a.job_title, a.new_revision, a.profile_id, a.expected_revision)
+                 : a.field == "resumeDigest"
+                     ? c.execute(kWriteResumeDigest, a.resume_digest, a.new_revision, a.profile_id, a.expected_revision)
+                     : c.execute(kWriteNotes, a.notes, a.new_revision, a.profile_id, a.expected_revision);
   if (!written) return tl::unexpected(std::move(written.error()));
   if (*written != 1) return tl::unexpected(DbError::not_found(texts::kProfileChanged));
 
@@ -82,7 +81,8 @@ Result<void, DbError> replace_pending_reviews(const DbRepo& db, std::string sess
 
 Result<std::optional<std::string>, DbError> get_pending_review(const DbRepo& db, std::string id) {
   return db.run([id = std::move(id)](Connection& c) {
-    return c.query_first(kSelectPending, [](Row& row) { return row.text(0); }, id);
+    return c.query_first(
+        kSelectPending, [](Row& row) { return row.text(0); }, id);
   });
 }
 

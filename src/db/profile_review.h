@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 #include "profile_review/profile_review.h"
 
 namespace parlune::db {

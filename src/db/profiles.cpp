@@ -26,9 +26,8 @@ constexpr std::string_view kListProfiles =
 constexpr std::string_view kDeleteProfile = "DELETE FROM profiles WHERE id = ?1";
 
 profile::Profile read_profile(Row& row) {
-  return profile::Profile{row.text(0), row.text(1), row.text(2),  row.text(3),  row.text(4),
-                          row.text(5), row.text(6), row.text(7),  row.text(8),  row.text(9),
-                          row.text(10), row.int64(11), row.int64(12)};
+  return profile::Profile{row.text(0), row.text(1), row.text(2), row.text(3),  row.text(4),   row.text(5),  row.text(6),
+                          row.text(7), row.text(8), row.text(9), row.text(10), row.int64(11), row.int64(12)};
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 #include "profile/profile.h"
 
 namespace parlune::db {

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/sqlite/connection.h"
-#include "base/result.h"
 #include "rt/task_pool.h"
 
 namespace parlune::db {

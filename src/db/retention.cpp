@@ -15,7 +15,7 @@ constexpr std::string_view kPurgeSessions = "DELETE FROM sessions WHERE COALESCE
 // Profiles first: their cascades empty every table that hangs on them; the rest
 // removes what belongs to no profile.
 constexpr std::array<std::string_view, 6> kWipeStatements = {
-    "DELETE FROM profiles",        "DELETE FROM companies",    "DELETE FROM settings",
+    "DELETE FROM profiles",        "DELETE FROM companies",     "DELETE FROM settings",
     "DELETE FROM session_presets", "DELETE FROM practice_runs", "DELETE FROM practice_questions_local",
 };
 

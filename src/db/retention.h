@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

@@ -2,9 +2,9 @@
 // EXISTS / IF EXISTS, there is no version), and the repair of sessions a crash left open.
 #pragma once
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/sqlite/connection.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

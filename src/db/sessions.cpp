@@ -12,7 +12,8 @@ constexpr std::string_view kInsertSession =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 constexpr std::string_view kSelect = "SELECT ";
 constexpr std::string_view kFromSessionWithId = " FROM sessions s WHERE s.id = ?1";
-constexpr std::string_view kFromSessionsOfProfile = " FROM sessions s WHERE s.profile_id = ?1 ORDER BY s.started_at DESC";
+constexpr std::string_view kFromSessionsOfProfile =
+    " FROM sessions s WHERE s.profile_id = ?1 ORDER BY s.started_at DESC";
 constexpr std::string_view kFromAllSessions = " FROM sessions s ORDER BY s.started_at DESC";
 constexpr std::string_view kSelectSession = base::joined_text<kSelect, kSessionColumns, kFromSessionWithId>;
 constexpr std::string_view kListSessionsOfProfile = base::joined_text<kSelect, kSessionColumns, kFromSessionsOfProfile>;
@@ -100,12 +101,13 @@ Result<std::vector<MessageRecord>, DbError> list_messages(const DbRepo& db, std:
 }
 
 Result<std::optional<std::int64_t>, DbError> insert_message_on(Connection& c, const NewMessage& m) {
-  auto flag = c.query_first(kSelectSaveTranscript, [](Row& row) { return row.int64(0); }, m.session_id);
+  auto flag = c.query_first(
+      kSelectSaveTranscript, [](Row& row) { return row.int64(0); }, m.session_id);
   if (!flag) return tl::unexpected(std::move(flag.error()));
   if (*flag && **flag == 0) return std::nullopt;
   // No row (an unknown session) still inserts: the foreign key refuses it.
-  auto inserted = c.execute(kInsertMessage, m.session_id, m.turn_seq, m.role, m.content, m.provider, m.model,
-                            m.stt_ms, m.ttft_ms, m.total_ms, m.created_at);
+  auto inserted = c.execute(kInsertMessage, m.session_id, m.turn_seq, m.role, m.content, m.provider, m.model, m.stt_ms,
+                            m.ttft_ms, m.total_ms, m.created_at);
   if (!inserted) return tl::unexpected(std::move(inserted.error()));
   return c.last_insert_rowid();
 }

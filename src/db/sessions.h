@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 #include "records/record.h"
 
 namespace parlune::db {
@@ -45,8 +45,7 @@ struct MessageRecord {
 
   bool operator==(const MessageRecord&) const = default;
 };
-PARLUNE_RECORD(MessageRecord, id, sessionId, turnSeq, role, content, provider, model, sttMs, ttftMs, totalMs,
-               createdAt)
+PARLUNE_RECORD(MessageRecord, id, sessionId, turnSeq, role, content, provider, model, sttMs, ttftMs, totalMs, createdAt)
 
 // What was said (interviewer or candidate), as opposed to an answer.
 inline bool is_transcript_role(std::string_view role) { return role == "interviewer" || role == "candidate"; }

@@ -10,7 +10,8 @@ constexpr std::string_view kUpsertSetting =
 
 Result<std::optional<std::string>, DbError> get_setting(const DbRepo& db, std::string key) {
   return db.run([key = std::move(key)](Connection& c) -> Result<std::optional<std::string>, DbError> {
-    return c.query_first(kSelectSetting, [](Row& row) { return row.text(0); }, key);
+    return c.query_first(
+        kSelectSetting, [](Row& row) { return row.text(0); }, key);
   });
 }
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "db/settings_store.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

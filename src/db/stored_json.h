@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/db_texts.h"
-#include "base/result.h"
 #include "records/codec.h"
 
 namespace parlune::db {

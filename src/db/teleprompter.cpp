@@ -26,8 +26,8 @@ constexpr std::string_view kClearSelection =
 constexpr std::string_view kSetSelection = "UPDATE teleprompter_scripts SET selected=1 WHERE profile_id=?1 AND id=?2";
 
 teleprompter::TeleprompterScript read_script(Row& row) {
-  return teleprompter::TeleprompterScript{row.text(0), row.text(1),    row.text(2),  row.text(3),  row.text(4),
-                                          row.text(5), row.text(6),    row.boolean(7), row.int64(8), row.int64(9)};
+  return teleprompter::TeleprompterScript{row.text(0), row.text(1), row.text(2),    row.text(3),  row.text(4),
+                                          row.text(5), row.text(6), row.boolean(7), row.int64(8), row.int64(9)};
 }
 
 Result<void, DbError> refused() { return tl::unexpected(DbError::not_found(texts::kScriptNotInProfile)); }
@@ -36,9 +36,8 @@ Result<void, DbError> refused() { return tl::unexpected(DbError::not_found(texts
 
 Result<void, DbError> save_teleprompter_script(const DbRepo& db, teleprompter::TeleprompterScript script) {
   return db.run([s = std::move(script)](Connection& c) -> Result<void, DbError> {
-    auto changed =
-        c.execute(kUpsertScript, s.id, s.profileId, s.title, s.position, s.company, s.vacancy, s.content, s.createdAt,
-                  s.updatedAt);
+    auto changed = c.execute(kUpsertScript, s.id, s.profileId, s.title, s.position, s.company, s.vacancy, s.content,
+                             s.createdAt, s.updatedAt);
     if (!changed) return tl::unexpected(std::move(changed.error()));
     if (*changed == 0) return refused();
     return {};
@@ -46,7 +45,7 @@ Result<void, DbError> save_teleprompter_script(const DbRepo& db, teleprompter::T
 }
 
 Result<std::vector<teleprompter::TeleprompterScript>, DbError> list_teleprompter_scripts(const DbRepo& db,
-                                                                                          std::string profile_id) {
+                                                                                         std::string profile_id) {
   return db.run([profile_id = std::move(profile_id)](Connection& c) {
     return c.query_all(kListScripts, read_script, profile_id);
   });

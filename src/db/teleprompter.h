@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 #include "teleprompter/teleprompter_script.h"
 
 namespace parlune::db {
@@ -17,7 +17,7 @@ namespace parlune::db {
 Result<void, DbError> save_teleprompter_script(const DbRepo& db, teleprompter::TeleprompterScript script);
 // The most recently saved first, equal times by id.
 Result<std::vector<teleprompter::TeleprompterScript>, DbError> list_teleprompter_scripts(const DbRepo& db,
-                                                                                          std::string profile_id);
+                                                                                         std::string profile_id);
 Result<void, DbError> delete_teleprompter_script(const DbRepo& db, std::string profile_id, std::string id);
 // Makes the script the profile's only selected one, in one transaction.
 Result<void, DbError> select_teleprompter_script(const DbRepo& db, std::string profile_id, std::string id);

@@ -37,8 +37,7 @@ Result<ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHan
   return prepare_managed_session(std::move(account));
 }
 
-Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app,
-                                                      preferences::LocalWhisperModel model) {
+Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app, preferences::LocalWhisperModel model) {
   auto path = local_stt::local_model_path(app, model);
   if (!path) return unexpected(path.error());
   const bool supported = rt::run_blocking([] { return local_stt::check_local_engine_cpu(); });
@@ -61,8 +60,7 @@ Result<std::shared_ptr<ai::TranscriptionProvider>, lib::AppError> create_transcr
       return std::make_shared<ai::stt::CloudTranscriptionProvider>(
           credentials_access(credentials, secrets::ProviderId::groq), ai::kGroqTranscriptionModel,
           secrets::ProviderId::groq);
-    case TranscriptionEngine::localWhisper:
-      break;
+    case TranscriptionEngine::localWhisper: break;
   }
   auto path = check_local_engine(app, preferences.localWhisperModel);
   if (!path) return unexpected(path.error());
@@ -76,9 +74,9 @@ AnswerModels build_answer_models(const ai::ModelConfig& models,
                                  const std::optional<ManagedSessionContext>& managed) {
   if (managed) return AnswerModels{managed->answers, managed->answers, managed->answers};
   auto make = [&](secrets::ProviderId provider, std::string model, std::optional<std::string> fallback) {
-    auto client = std::make_shared<ai::llm::OpenAiChatProvider>(credentials_access(credentials, provider),
-                                                                std::move(model), std::move(fallback),
-                                                                provider == secrets::ProviderId::groq);
+    auto client =
+        std::make_shared<ai::llm::OpenAiChatProvider>(credentials_access(credentials, provider), std::move(model),
+                                                      std::move(fallback), provider == secrets::ProviderId::groq);
     client->set_report_progress(true);
     return client;
   };

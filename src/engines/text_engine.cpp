@@ -5,8 +5,8 @@
 #include "ai/groq_clients.h"
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/model_config.h"
-#include "engines/service_route.h"
 #include "db/repo.h"
+#include "engines/service_route.h"
 #include "lib/error_conversions.h"
 #include "preferences/preferences_store.h"
 #include "secrets/provider_credentials.h"
@@ -38,13 +38,13 @@ Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const rt::Can
   access.trusted_ca_pem = std::string(credentials->trusted_ca_pem());
 #endif
   if (use_groq) {
-    return TextEngine{std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), ai::kGroqChatModel,
-                                                                    std::nullopt, true),
-                      ai::kGroqChatModel};
+    return TextEngine{
+        std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), ai::kGroqChatModel, std::nullopt, true),
+        ai::kGroqChatModel};
   }
-  return TextEngine{std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), models->llm.primary,
-                                                                  models->llm.fallback),
-                    models->llm.primary};
+  return TextEngine{
+      std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), models->llm.primary, models->llm.fallback),
+      models->llm.primary};
 }
 
 lib::AppError reply_too_long_error() { return lib::plain_error(lib::ErrorKind::ResponseTooLong, "error.internal"); }

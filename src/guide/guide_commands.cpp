@@ -5,8 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "records/ordered_value.h"
 #include "guide/guide_texts.h"
+#include "records/ordered_value.h"
 
 namespace parlune::guide {
 namespace {

@@ -2,13 +2,13 @@
 // accepted change; and the reset of the progress by the wipe of all user data.
 #pragma once
 
+#include "base/result.h"
 #include "guide/guide_progress.h"
 #include "guide/guide_state.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 
 namespace parlune::guide {
 

@@ -13,8 +13,8 @@
 namespace parlune::guide {
 
 struct GuideProgress {
-  std::optional<std::string> tourId;  // 1 to 48 of "a"-"z" and "-" when present
-  std::uint32_t cursor = 0;           // 0 to 39
+  std::optional<std::string> tourId;   // 1 to 48 of "a"-"z" and "-" when present
+  std::uint32_t cursor = 0;            // 0 to 39
   std::vector<std::uint32_t> skipped;  // at most 40 entries, each 0 to 39
   std::uint32_t revision = 0;          // raised by the core on every accepted change
 

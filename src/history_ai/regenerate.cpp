@@ -62,10 +62,9 @@ std::string transcript_text(const std::vector<db::MessageRecord>& transcript, As
 }
 
 bool same_transcript(const std::vector<db::MessageRecord>& before, const std::vector<db::MessageRecord>& now) {
-  return std::equal(before.begin(), before.end(), now.begin(), now.end(),
-                    [](const db::MessageRecord& a, const db::MessageRecord& b) {
-                      return a.id == b.id && a.content == b.content;
-                    });
+  return std::equal(
+      before.begin(), before.end(), now.begin(), now.end(),
+      [](const db::MessageRecord& a, const db::MessageRecord& b) { return a.id == b.id && a.content == b.content; });
 }
 
 // What the update stores, decided before the session's lock is taken.
@@ -116,8 +115,8 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
     if (purpose == AssistantMode::teleprompter) return unexpected(lib::refusal(texts::kChoosePurpose));
     config.mode = purpose;
   }
-  config.profileId = session.profileId == profile::kGeneralProfileId ? std::nullopt
-                                                                      : std::optional<std::string>(session.profileId);
+  config.profileId =
+      session.profileId == profile::kGeneralProfileId ? std::nullopt : std::optional<std::string>(session.profileId);
   config.interviewPlanId.reset();
   auto profile = lib::map_storage_result(db::get_profile(db, session.profileId));
   if (!profile) return unexpected(std::move(profile.error()));
@@ -150,8 +149,8 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   auto engine = engines::text_engine(services.app, token);
   if (!engine) return unexpected(std::move(engine.error()));
   // The update names its model by the answer provider on either route.
-  engine->model = preferences->answerProvider == secrets::ProviderId::groq ? std::string(ai::kGroqChatModel)
-                                                                          : models->llm.primary;
+  engine->model =
+      preferences->answerProvider == secrets::ProviderId::groq ? std::string(ai::kGroqChatModel) : models->llm.primary;
 
   auto request = ai::build_answer_request(context, text);
   auto answer = engines::complete_text(*engine, std::move(request), kMaxAnswerBytes, token);
@@ -186,10 +185,9 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   const auto held = services.sessions.active_session_id.lock();
   if (token.is_cancelled()) return unexpected(lib::refusal(texts::kCancelled));
   writing = true;
-  auto written = lib::map_storage_result(
-      db.run([write = std::move(write)](db::Connection& c) {
-        return db::in_transaction(c, [&](db::Connection& t) { return write_update(t, write); });
-      }));
+  auto written = lib::map_storage_result(db.run([write = std::move(write)](db::Connection& c) {
+    return db::in_transaction(c, [&](db::Connection& t) { return write_update(t, write); });
+  }));
   if (!written) return unexpected(std::move(written.error()));
   if (*written == WriteOutcome::TranscriptChanged) return unexpected(lib::refusal(texts::kTranscriptChanged));
   if (auto emitted = services.app.emit(productivity::kHistoryChangedEvent, nullptr); !emitted) {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::history_ai {

@@ -10,10 +10,10 @@
 #include "db/interviews.h"
 #include "db/profiles.h"
 #include "db/teleprompter.h"
+#include "interviews/interview_texts.h"
 #include "interviews/record_checks.h"
 #include "lib/error_conversions.h"
 #include "records/codec.h"
-#include "interviews/interview_texts.h"
 
 namespace parlune::interviews {
 namespace {

@@ -4,7 +4,8 @@
 namespace parlune::interviews::texts {
 
 inline constexpr const char* kProfileNotSaved = "Simpan profil terlebih dahulu.";
-inline constexpr const char* kIntroductionOfAnotherProfile = "Naskah perkenalan harus berasal dari profil yang dipilih.";
+inline constexpr const char* kIntroductionOfAnotherProfile =
+    "Naskah perkenalan harus berasal dari profil yang dipilih.";
 inline constexpr const char* kSessionRunning =
     "Akhiri sesi sebelum menyimpan atau menghapus rencana/perusahaan. Draft tetap tersedia.";
 inline constexpr const char* kPlanInUse = "Lepaskan rencana aktif di ruang kerja sebelum menghapusnya.";

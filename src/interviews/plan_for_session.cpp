@@ -2,9 +2,9 @@
 
 #include "assistant/config_validation.h"
 #include "db/interviews.h"
-#include "lib/error_conversions.h"
 #include "interviews/interview_texts.h"
 #include "interviews/record_checks.h"
+#include "lib/error_conversions.h"
 
 namespace parlune::interviews {
 

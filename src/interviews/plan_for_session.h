@@ -6,10 +6,10 @@
 #include <string>
 
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "interviews/interview_plan.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 
 namespace parlune::interviews {
 

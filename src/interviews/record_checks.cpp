@@ -42,9 +42,7 @@ std::optional<unsigned> date_part(std::string_view part) {
   return value;
 }
 
-Result<void, lib::AppError> refusal(const char* text) {
-  return unexpected(interview_refusal(text));
-}
+Result<void, lib::AppError> refusal(const char* text) { return unexpected(interview_refusal(text)); }
 
 }  // namespace
 

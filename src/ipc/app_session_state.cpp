@@ -30,6 +30,8 @@ std::optional<Result<void, rt::SendError>> AppSessionState::send_holding_sender_
   return (*sender)->send(std::move(command));
 }
 
-lib::AppError no_active_session_error() { return lib::plain_error(lib::ErrorKind::NoActiveSession, "error.no_active_session"); }
+lib::AppError no_active_session_error() {
+  return lib::plain_error(lib::ErrorKind::NoActiveSession, "error.no_active_session");
+}
 
 }  // namespace parlune::ipc

@@ -25,9 +25,9 @@
 #include <semaphore>
 #include <string>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "os/hotkey_binding.h"
 #include "os/overlay_dock_record.h"
 #include "os/window_mode.h"

@@ -22,7 +22,8 @@ namespace parlune::ipc {
 namespace {
 
 void announce(lib::AppHandle& app, std::string_view event, const nlohmann::ordered_json& payload) {
-  if (auto emitted = app.emit(event, payload); !emitted) spdlog::warn("{} could not be emitted: {}", event, emitted.error());
+  if (auto emitted = app.emit(event, payload); !emitted)
+    spdlog::warn("{} could not be emitted: {}", event, emitted.error());
 }
 
 // OpenAI, then Groq; a failed worker counts as neither deleted.
@@ -47,7 +48,8 @@ bool wipe_database(lib::AppHandle& app) {
 // The program's shortcuts go back to the defaults; conflicts do not matter here.
 void reset_shortcuts(lib::AppHandle& app, AppSessionState& sessions) {
   auto& shortcuts = app.desktop().shortcuts;
-  if (auto released = shortcuts.unregister_all(); !released) spdlog::warn("shortcuts not released: {}", released.error());
+  if (auto released = shortcuts.unregister_all(); !released)
+    spdlog::warn("shortcuts not released: {}", released.error());
   auto bindings = sessions.bindings.lock();
   *bindings = os::default_hotkey_bindings();
   (void)os::register_hotkey_bindings(shortcuts, *bindings);
@@ -68,7 +70,8 @@ Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sess
   // Held to the end: no session can start meanwhile.
   const auto held = sessions.active_session_id.lock();
   if (*held || sessions.finalizing()) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", texts::kWipeDuringSession));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::SessionActive, "error.session_active", texts::kWipeDuringSession));
   }
 
   // Running jobs are told to stop; the wipe does not wait for them.

@@ -5,11 +5,11 @@
 
 #include <optional>
 
+#include "base/result.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 
 namespace parlune::ipc {
 

@@ -4,17 +4,17 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/unicode_text.h"
 #include "db/productivity/history.h"
 #include "db/productivity/session_notes.h"
 #include "db/sessions.h"
+#include "db/stored_json.h"
 #include "ipc/app_session_state.h"
 #include "lib/core_texts.h"
 #include "lib/error_conversions.h"
-#include "base/unicode_text.h"
 #include "productivity/export_file.h"
 #include "productivity/history_texts.h"
 #include "productivity/session_markdown.h"
-#include "db/stored_json.h"
 #include "rt/task_pool.h"
 
 namespace parlune::ipc {
@@ -41,7 +41,7 @@ bool live_session_is(const std::optional<std::string>& held, AppSessionState& se
 }
 
 Result<std::vector<db::HistoryEntry>, lib::AppError> history_search(const db::HistoryQuery& query,
-                                                                   const db::DbRepo& db) {
+                                                                    const db::DbRepo& db) {
   if (query.text.size() > kMaxSearchBytes || query.offset > kMaxSearchOffset) {
     return unexpected(lib::refusal(productivity::kSearchTooLong));
   }
@@ -97,11 +97,10 @@ Done session_export_file(const std::string& session_id, const platform::CallingW
   auto document = productivity::render_session_markdown(db, session_id);
   if (!document) return unexpected(std::move(document.error()));
   const auto& words = lib::core_texts(app);
-  const platform::SaveFileRequest request{
-      window.label,
-      {{productivity::kMarkdownFilterName, {productivity::kMarkdownExtension}}},
-      productivity::kMarkdownFileName,
-      {words.export_dialog_title, words.dialog_save, words.dialog_cancel}};
+  const platform::SaveFileRequest request{window.label,
+                                          {{productivity::kMarkdownFilterName, {productivity::kMarkdownExtension}}},
+                                          productivity::kMarkdownFileName,
+                                          {words.export_dialog_title, words.dialog_save, words.dialog_cancel}};
   auto& dialogs = app.desktop().dialogs;
   const auto outcome =
       rt::try_run_blocking([&] { return productivity::export_through_dialog(dialogs, request, *document); });
@@ -111,7 +110,8 @@ Done session_export_file(const std::string& session_id, const platform::CallingW
   }
   switch (*outcome) {
     case productivity::ExportOutcome::Saved: return {};
-    case productivity::ExportOutcome::Cancelled: return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
+    case productivity::ExportOutcome::Cancelled:
+      return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
     case productivity::ExportOutcome::NotAPath:
       return unexpected(lib::plain_error(lib::ErrorKind::ExportFailed, "error.invalid_file_path"));
     case productivity::ExportOutcome::WriteFailed:
@@ -149,9 +149,8 @@ void register_history_commands(lib::CommandRegistry& commands) {
                lib::app_handle, state<db::DbRepo>);
   commands.add("message_bookmark", message_bookmark, arg<std::string>("sessionId"), arg<std::int64_t>("messageId"),
                arg<bool>("bookmarked"), lib::app_handle, state<db::DbRepo>);
-  commands.add("transcript_correct", transcript_correct, arg<std::string>("sessionId"),
-               arg<std::int64_t>("messageId"), arg<std::string>("text"), lib::app_handle, state<db::DbRepo>,
-               state<AppSessionState>);
+  commands.add("transcript_correct", transcript_correct, arg<std::string>("sessionId"), arg<std::int64_t>("messageId"),
+               arg<std::string>("text"), lib::app_handle, state<db::DbRepo>, state<AppSessionState>);
   commands.add("session_delete", session_delete, arg<std::string>("sessionId"), state<db::DbRepo>,
                state<AppSessionState>);
   commands.add(

@@ -3,29 +3,31 @@
 #include <spdlog/spdlog.h>
 
 #include "assistant/config_store.h"
+#include "base/clock.h"
+#include "base/unicode_text.h"
 #include "db/profiles.h"
 #include "db/settings.h"
+#include "ipc/ipc_texts.h"
 #include "job_analysis/analysis_work.h"
 #include "lib/core_texts.h"
 #include "lib/error_conversions.h"
 #include "lib/window_labels.h"
-#include "base/clock.h"
-#include "base/unicode_text.h"
-#include "ipc/ipc_texts.h"
+#include "os/window.h"
 #include "profile/budget.h"
 #include "profile/digest.h"
 #include "profile/import_cv/import_cv.h"
 #include "profile/profile_texts.h"
-#include "os/window.h"
-#include "rt/task_pool.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
+#include "rt/task_pool.h"
 #include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::ipc {
 namespace {
 
-lib::AppError validation(std::string_view message_id) { return lib::plain_error(lib::ErrorKind::Validation, message_id); }
+lib::AppError validation(std::string_view message_id) {
+  return lib::plain_error(lib::ErrorKind::Validation, message_id);
+}
 
 std::string budget_text(const profile::ProfileTokenBudget& budget) {
   return texts::kBudgetTotal + std::to_string(budget.total.count) + " / " + std::to_string(budget.total.limit) +
@@ -84,7 +86,8 @@ Result<void, lib::AppError> profile_save(profile::Profile p, lib::AppHandle& app
   }
   const auto budget = profile::compute_token_budget(p.resumeDigest, p.jobDescription, p.notes, p.customInstructions);
   if (!budget.isValid)
-    return unexpected(lib::detailed_error(lib::ErrorKind::OverBudget, "error.profile_over_budget", budget_text(budget)));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::OverBudget, "error.profile_over_budget", budget_text(budget)));
   // The revision is the save's own, never the page's: review proposals made
   // from the text before this save no longer apply.
   p.updatedAt = base::now_unix_millis();
@@ -157,8 +160,7 @@ void register_profile_commands(lib::CommandRegistry& commands) {
   commands.add("profile_delete", profile_delete, lib::arg<std::string>("id"), lib::app_handle, lib::state<db::DbRepo>,
                lib::state<AppSessionState>);
   commands.add("profile_import_cv", profile_import_cv, lib::optional_arg<std::string>("sourcePath"),
-               lib::calling_window, lib::app_handle, lib::state<profile::CvFileGrant>,
-               lib::state<profile::CvImports>);
+               lib::calling_window, lib::app_handle, lib::state<profile::CvFileGrant>, lib::state<profile::CvImports>);
 }
 
 }  // namespace parlune::ipc

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "platform/page_call.h"
 #include "profile/cv_file_grant.h"
 #include "profile/cv_import_result.h"

@@ -17,7 +17,8 @@
 namespace parlune::ipc {
 namespace {
 
-constexpr std::string_view kTranslationLead = "After </script>, output <answer_translation>Explain the solution and key decisions in ";
+constexpr std::string_view kTranslationLead =
+    "After </script>, output <answer_translation>Explain the solution and key decisions in ";
 constexpr std::string_view kTranslationTail =
     ". Do not repeat the full code.</answer_translation>. Do not output question_translation because the source is a "
     "screenshot.";

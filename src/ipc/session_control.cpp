@@ -67,8 +67,7 @@ struct Admission {
 };
 
 Result<Admission, lib::AppError> admit(const std::string& profile_id, bool consent_argument, lib::AppHandle& app,
-                                       const db::DbRepo& db,
-                                       const secrets::ProviderCredentials& credentials) {
+                                       const db::DbRepo& db, const secrets::ProviderCredentials& credentials) {
   Admission admission;
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));
@@ -93,11 +92,13 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     if (!plan) return unexpected(std::move(plan.error()));
   }
   if (cfg.mode == AssistantMode::teleprompter) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::NoAudioNeeded, "error.internal", texts::kTeleprompterNeedsNoAudio));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::NoAudioNeeded, "error.internal", texts::kTeleprompterNeedsNoAudio));
   }
 
   if (!admission.preferences.consentAccepted && !consent_argument) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::ConsentRequired, "error.consent_required", texts::kConsentRequired));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::ConsentRequired, "error.consent_required", texts::kConsentRequired));
   }
   admission.preferences.consentAccepted = true;
   if (auto stored = db::set_setting(db, std::string(preferences::kAppPreferencesKey),
@@ -109,8 +110,19 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   std::string chosen = profile_id;
   if (chosen.empty()) {
     const auto now = base::now_unix_millis();
-    profile::Profile general{std::string(profile::kGeneralProfileId), texts::kGeneralProfileName, texts::kGeneralProfileTitle, "", "", "", "", "",
-                             cfg.translationLanguage, cfg.answerLanguage, cfg.codingLanguage, now, now};
+    profile::Profile general{std::string(profile::kGeneralProfileId),
+                             texts::kGeneralProfileName,
+                             texts::kGeneralProfileTitle,
+                             "",
+                             "",
+                             "",
+                             "",
+                             "",
+                             cfg.translationLanguage,
+                             cfg.answerLanguage,
+                             cfg.codingLanguage,
+                             now,
+                             now};
     if (auto saved = db::save_profile(db, std::move(general)); !saved) {
       return unexpected(lib::map_storage_error(std::move(saved.error())));
     }
@@ -121,8 +133,8 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
   if (!*found) return unexpected(lib::detailed_error(lib::ErrorKind::NotFound, "error.profile_not_found", chosen));
   admission.profile = std::move(**found);
 
-  auto listed =
-      rt::try_run_blocking([&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
+  auto listed = rt::try_run_blocking(
+      [&] { return secrets::list_provider_key_status(credentials.store(), credentials.service_name()); });
   if (!listed) return unexpected(lib::internal_error());
   auto& keys = *listed;
   if (!keys) return unexpected(lib::map_secret_error(std::move(keys.error())));
@@ -376,7 +388,8 @@ Result<void, lib::AppError> correct_last_transcript(std::uint32_t turn_seq, cons
     return unexpected(lib::refusal(productivity::kCorrectionLimit));
   }
   auto [reply, answer] = rt::oneshot<session::CommandReplyResult>();
-  if (auto sent = state.send_command(session::SessionCommand::Correct{std::string(trimmed), turn_seq, std::move(reply)});
+  if (auto sent =
+          state.send_command(session::SessionCommand::Correct{std::string(trimmed), turn_seq, std::move(reply)});
       !sent) {
     return sent;
   }
@@ -401,8 +414,8 @@ Result<void, lib::AppError> steer_answer(const std::string& direction, std::opti
     return unexpected(lib::plain_error(lib::ErrorKind::NoApiKey, "error.no_api_key"));
   }
   auto [reply, answer] = rt::oneshot<session::CommandReplyResult>();
-  if (auto sent = state.send_command(
-          session::SessionCommand::Steer{std::string(trimmed), expected_turn, std::move(reply)});
+  if (auto sent =
+          state.send_command(session::SessionCommand::Steer{std::string(trimmed), expected_turn, std::move(reply)});
       !sent) {
     return sent;
   }
@@ -411,9 +424,7 @@ Result<void, lib::AppError> steer_answer(const std::string& direction, std::opti
 
 session::SessionMetrics get_session_metrics(AppSessionState& state) { return state.status->lock()->metrics; }
 
-void attach_events(lib::AppHandle& app, AppSessionState& state) {
-  *state.event_target.lock() = app.shared_from_this();
-}
+void attach_events(lib::AppHandle& app, AppSessionState& state) { *state.event_target.lock() = app.shared_from_this(); }
 
 Result<void, lib::AppError> request_force_answer(AppSessionState& state) {
   if (!state.status->lock()->metrics.generationEnabled) {

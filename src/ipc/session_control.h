@@ -12,12 +12,12 @@
 
 #include "base/result.h"
 #include "db/repo.h"
+#include "engines/session_engines.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
-#include "profile/saved_profile.h"
 #include "lib/app_handle.h"
+#include "profile/saved_profile.h"
 #include "session/metrics/session_metrics.h"
-#include "engines/session_engines.h"
 
 namespace parlune::ipc {
 

@@ -3,18 +3,18 @@
 #include <optional>
 #include <string>
 
-#include "lib/error_conversions.h"
-#include "lib/event_payload.h"
-#include "lib/window_labels.h"
 #include "base/uuid.h"
-#include "net/url.h"
-#include "os/hotkeys.h"
-#include "os/overlay_dock.h"
-#include "os/window.h"
 #include "ipc/app_session_state.h"
 #include "ipc/ipc_texts.h"
 #include "ipc/screen_solve.h"
+#include "lib/error_conversions.h"
+#include "lib/event_payload.h"
+#include "lib/window_labels.h"
+#include "net/url.h"
+#include "os/hotkeys.h"
+#include "os/overlay_dock.h"
 #include "os/stealth_test.h"
+#include "os/window.h"
 
 namespace parlune::ipc {
 namespace {

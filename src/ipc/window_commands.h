@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "os/settings_page.h"
-#include "ipc/app_session_state.h"
 
 namespace parlune::ipc {
 

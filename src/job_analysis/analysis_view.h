@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "job_analysis/analysis_records.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 
 namespace parlune::job_analysis {
 

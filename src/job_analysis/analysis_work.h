@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"
 

@@ -87,8 +87,8 @@ Result<void, lib::AppError> job_analysis_select(const AnalysisSelection& selecti
 }
 
 void register_job_analysis_commands(lib::CommandRegistry& commands) {
-  commands.add("job_analysis_get", job_analysis_get, lib::arg<std::string>("planId"),
-               lib::arg<std::string>("language"), lib::app_handle, lib::state<db::DbRepo>);
+  commands.add("job_analysis_get", job_analysis_get, lib::arg<std::string>("planId"), lib::arg<std::string>("language"),
+               lib::app_handle, lib::state<db::DbRepo>);
   commands.add("job_analysis_start", job_analysis_start, lib::arg<AnalysisRequest>("request"), lib::app_handle,
                lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<AnalysisWork>);
   commands.add("job_analysis_select", job_analysis_select, lib::arg<AnalysisSelection>("selection"), lib::app_handle,

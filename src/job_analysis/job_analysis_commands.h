@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "job_analysis/analysis_records.h"
@@ -12,7 +13,6 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 
 namespace parlune::job_analysis {
 

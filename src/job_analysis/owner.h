@@ -7,10 +7,10 @@
 #include <string>
 
 #include "account/account_state.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 
 namespace parlune::job_analysis {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "account/account_state.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "practice/practice_analysis.h"
 
 namespace parlune::job_analysis {
@@ -20,6 +20,7 @@ namespace parlune::job_analysis {
 // the stored selection of a current analysis, or none.
 Result<std::optional<practice::PracticeAnalysis>, lib::AppError> resolve_practice_analysis(
     const db::DbRepo& db, const lib::AppHandle& app, const std::shared_ptr<account::AccountState>& account,
-    const std::string& plan_id, const std::string& profile_id, const std::optional<practice::PracticeAnalysis>& supplied);
+    const std::string& plan_id, const std::string& profile_id,
+    const std::optional<practice::PracticeAnalysis>& supplied);
 
 }  // namespace parlune::job_analysis

@@ -30,7 +30,7 @@ Result<std::vector<std::string>, std::string> selected_requirement_texts(const J
 }
 
 Result<practice::PracticeAnalysis, std::string> select_analysis_requirements(const JobAnalysis& analysis,
-                                                                      std::span<const std::string> ids) {
+                                                                             std::span<const std::string> ids) {
   if (ids.empty() || ids.size() > kMaxSelectedRequirements || has_repeat(ids)) {
     return unexpected(std::string(kSelectionRefused));
   }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "job_analysis/analysis_records.h"
 #include "base/result.h"
+#include "job_analysis/analysis_records.h"
 #include "practice/practice_analysis.h"
 
 namespace parlune::job_analysis {
@@ -24,6 +24,6 @@ Result<std::vector<std::string>, std::string> selected_requirement_texts(const J
 
 // One to four distinct ids become the requirements a practice must cover.
 Result<practice::PracticeAnalysis, std::string> select_analysis_requirements(const JobAnalysis& analysis,
-                                                                      std::span<const std::string> ids);
+                                                                             std::span<const std::string> ids);
 
 }  // namespace parlune::job_analysis

@@ -27,8 +27,7 @@ constexpr std::string_view kShapeLine =
 }  // namespace
 
 std::string analysis_instruction(std::string_view language) {
-  std::string text =
-      "Compare the candidate's documented experience with the job description. Write concise natural ";
+  std::string text = "Compare the candidate's documented experience with the job description. Write concise natural ";
   text += language == "en-US" ? "English" : "Indonesian";
   text +=
       ". Never predict hiring success, score the candidate, or invent experience. Missing evidence means "

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "account/account_state.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "job_analysis/analysis_records.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::job_analysis {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "job_analysis/analysis_records.h"
 #include "base/result.h"
+#include "job_analysis/analysis_records.h"
 
 namespace parlune::job_analysis {
 

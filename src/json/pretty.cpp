@@ -49,8 +49,7 @@ void append_value(std::string& out, const nlohmann::ordered_json& value, std::si
       out += '}';
       return;
     }
-    default:
-      out += write(value);  // scalars as the compact writer has them
+    default: out += write(value);  // scalars as the compact writer has them
   }
 }
 

@@ -84,8 +84,8 @@ std::string syntax_message(const nlohmann::detail::exception& fault, Context con
   if (says("; expected ':'")) return "expected `:`";
   if (says("; expected '}'")) return "expected `,` or `}`";
   if (says("; expected ']'")) return "expected `,` or `]`";
-  const bool closes = (context == Context::array && says("unexpected ']'")) ||
-                      (context == Context::object && says("unexpected '}'"));
+  const bool closes =
+      (context == Context::array && says("unexpected ']'")) || (context == Context::object && says("unexpected '}'"));
   if (closes && offset > 0 && follows_comma(text, offset - 1)) return "trailing comma";
   if (says("; expected string literal")) return "key must be a string";
   return "expected value";
@@ -176,9 +176,7 @@ class Locator final : public Sax {
   bool boolean(bool) override { return value(false, consumed_); }
   bool number_integer(number_integer_t) override { return value(false, number_end(text_, consumed_)); }
   bool number_unsigned(number_unsigned_t) override { return value(false, number_end(text_, consumed_)); }
-  bool number_float(number_float_t, const string_t&) override {
-    return value(false, number_end(text_, consumed_));
-  }
+  bool number_float(number_float_t, const string_t&) override { return value(false, number_end(text_, consumed_)); }
   bool string(string_t&) override { return value(false, consumed_); }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override { return value(true, consumed_, true); }

@@ -110,24 +110,12 @@ void write_value(Writer& writer, const Json& value) {
   switch (value.type()) {
     case value_t::null:
     case value_t::discarded:
-    case value_t::binary:
-      writer.null();
-      return;
-    case value_t::boolean:
-      writer.boolean(value.template get<bool>());
-      return;
-    case value_t::number_integer:
-      writer.integer(value.template get<std::int64_t>());
-      return;
-    case value_t::number_unsigned:
-      writer.unsigned_integer(value.template get<std::uint64_t>());
-      return;
-    case value_t::number_float:
-      writer.number(value.template get<double>());
-      return;
-    case value_t::string:
-      writer.string(value.template get_ref<const typename Json::string_t&>());
-      return;
+    case value_t::binary: writer.null(); return;
+    case value_t::boolean: writer.boolean(value.template get<bool>()); return;
+    case value_t::number_integer: writer.integer(value.template get<std::int64_t>()); return;
+    case value_t::number_unsigned: writer.unsigned_integer(value.template get<std::uint64_t>()); return;
+    case value_t::number_float: writer.number(value.template get<double>()); return;
+    case value_t::string: writer.string(value.template get_ref<const typename Json::string_t&>()); return;
     case value_t::array:
       writer.begin_array();
       for (const auto& element : value) write_value(writer, element);

@@ -1,8 +1,8 @@
 #include "knowledge/document_check.h"
 
-#include "knowledge/knowledge_texts.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
+#include "knowledge/knowledge_texts.h"
 #include "profile/profile.h"
 
 namespace parlune::knowledge {

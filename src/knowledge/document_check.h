@@ -1,9 +1,9 @@
 // The field rules of a knowledge document before it is stored.
 #pragma once
 
+#include "base/result.h"
 #include "knowledge/knowledge_document.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 
 namespace parlune::knowledge {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "assistant/config_store.h"
+#include "base/clock.h"
+#include "base/unicode_text.h"
 #include "db/knowledge.h"
 #include "db/profiles.h"
 #include "knowledge/document_check.h"
 #include "knowledge/knowledge_texts.h"
-#include "base/clock.h"
 #include "lib/error_conversions.h"
-#include "base/unicode_text.h"
 
 namespace parlune::knowledge {
 namespace {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "knowledge/knowledge_document.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 
 namespace parlune::knowledge {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "knowledge/query_terms.h"
 #include "base/unicode_text.h"
+#include "knowledge/query_terms.h"
 #include "profile/token_estimate.h"
 
 namespace parlune::knowledge {

@@ -36,7 +36,8 @@ RetrievalEvaluation evaluate_retrieval(const EvaluationFixture& fixture) {
   for (const auto& query : fixture.queries) {
     QueryEvaluation result;
     result.id = query.id;
-    for (const auto& passage : retrieve_passages(documents, query.query)) result.retrieved.push_back(passage.documentId);
+    for (const auto& passage : retrieve_passages(documents, query.query))
+      result.retrieved.push_back(passage.documentId);
     result.recallAt3 = recall_at(3, result.retrieved, query.relevant);
     result.recallAt6 = recall_at(6, result.retrieved, query.relevant);
     if (query.relevant.empty()) {

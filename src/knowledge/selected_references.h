@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 
 namespace parlune::knowledge {
 

@@ -37,7 +37,8 @@ AppError voice_follow_error(std::string_view reason) {
 }
 
 AppError analysis_error(std::string_view reason) {
-  return detailed_error(ErrorKind::JobAnalysis, "error.analysis." + std::string(reason), "analysis." + std::string(reason));
+  return detailed_error(ErrorKind::JobAnalysis, "error.analysis." + std::string(reason),
+                        "analysis." + std::string(reason));
 }
 
 std::string app_error_text(const AppError& error) {

@@ -20,6 +20,7 @@ namespace parlune::lib {
 // The account kinds are among them: an account failure's kind is its reason.
 // One list gives both the enumerators and their words (there are more kinds
 // than the record macros can describe).
+// clang-format off
 #define PARLUNE_ERROR_KINDS(X)                                                                                  \
   X(Internal) X(Validation) X(Research) X(Browser) X(Denied) X(Window) X(WindowMissing) X(MonitorMissing)       \
   X(LocalModel) X(UnsupportedCpu) X(ModelMissing) X(NoAudioNeeded) X(EmptyResponse) X(ResponseTooLong)         \
@@ -34,6 +35,7 @@ namespace parlune::lib {
   X(Email) X(Code) X(CodeExpired) X(Google) X(GoogleSetup) X(GoogleCancelled) X(GoogleTimeout)                  \
   X(SupportChanged) X(SupportMissing) X(SupportClosed) X(SupportLimit) X(ShareTooLarge) X(SocialLink)           \
   X(SocialBrowser) X(ManagedUnavailable)
+// clang-format on
 
 #define PARLUNE_ERROR_KIND_ENUMERATOR(name) name,
 enum class ErrorKind : std::uint8_t { PARLUNE_ERROR_KINDS(PARLUNE_ERROR_KIND_ENUMERATOR) };
@@ -65,10 +67,10 @@ AppError detailed_error(ErrorKind kind, std::string_view message_id, std::string
 AppError refusal(std::string_view details);
 
 // Families that derive the message id from a reason word of the raising feature.
-AppError account_error(ErrorKind account_kind);    // "error.account.<kind>", no details
-AppError practice_error(std::string_view reason);  // Practice, "error.practice.<reason>"
+AppError account_error(ErrorKind account_kind);        // "error.account.<kind>", no details
+AppError practice_error(std::string_view reason);      // Practice, "error.practice.<reason>"
 AppError voice_follow_error(std::string_view reason);  // VoiceFollow, "error.voiceFollow.<reason>"
-AppError analysis_error(std::string_view reason);  // JobAnalysis, "error.analysis.<r>", details "analysis.<r>"
+AppError analysis_error(std::string_view reason);      // JobAnalysis, "error.analysis.<r>", details "analysis.<r>"
 
 // Display form: "Kind: message.id" and, with details, " (details)" shown raw.
 std::string app_error_text(const AppError& error);

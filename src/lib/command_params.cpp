@@ -3,8 +3,8 @@
 namespace parlune::lib {
 
 std::string argument_rejection(std::string_view command, std::string_view key, std::string_view reader_error) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-         std::string(reader_error);
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(reader_error);
 }
 
 std::string missing_key_error(std::string_view command, std::string_view key) {

@@ -11,11 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "lib/app_handle.h"
-#include "platform/page_call.h"
 #include "lib/command_table.h"
 #include "platform/page_call.h"
-#include "base/result.h"
 #include "records/codec.h"
 
 namespace parlune::lib {
@@ -109,7 +108,7 @@ Result<std::optional<T>, std::string> take(const params::OptionalArg<T>& p, cons
 }
 
 inline Result<std::reference_wrapper<const platform::CallingWindow>, std::string> take(const params::Window&,
-                                                                             const CommandContext& c) {
+                                                                                       const CommandContext& c) {
   return std::cref(c.window);
 }
 

@@ -29,7 +29,8 @@ platform::CommandAnswer failure_answer(const AppError& error) {
 }
 
 platform::CommandAnswer binary_answer(platform::BinaryResult&& result) {
-  return platform::CommandAnswer{platform::CommandAnswer::Kind::Binary, std::string(result.bytes.begin(), result.bytes.end())};
+  return platform::CommandAnswer{platform::CommandAnswer::Kind::Binary,
+                                 std::string(result.bytes.begin(), result.bytes.end())};
 }
 
 const CommandRow* CommandRegistry::admit(std::string_view name, const std::vector<ArgumentKey>& keys) {

@@ -23,12 +23,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app_error.h"
-#include "platform/page_call.h"
-#include "lib/command_params.h"
-#include "lib/command_table.h"
 #include "base/result.h"
 #include "json/writer.h"
+#include "lib/app_error.h"
+#include "lib/command_params.h"
+#include "lib/command_table.h"
+#include "platform/page_call.h"
 #include "records/codec.h"
 
 namespace parlune::lib {
@@ -106,7 +106,7 @@ platform::CommandAnswer take_then_run(const F& handler, const CommandContext&, T
 // the call with its rejection and the handler does not run.
 template <class F, class Taken, class P, class... Rest>
 platform::CommandAnswer take_then_run(const F& handler, const CommandContext& context, Taken& taken, const P& param,
-                            const Rest&... rest) {
+                                      const Rest&... rest) {
   auto next = take(param, context);
   if (!next) return platform::CommandAnswer{platform::CommandAnswer::Kind::Rejection, std::move(next.error())};
   auto more = std::tuple_cat(std::move(taken), std::tuple<typename decltype(next)::value_type>(std::move(*next)));
@@ -127,8 +127,8 @@ class CommandRegistry {
     const CommandRow* row = admit(name, keys);
     if (row == nullptr) return false;
     answers_[command_index(*row)] = detail::answer_kind<detail::answered_t<F, Params...>>();
-    handlers_[command_index(*row)] = std::make_shared<const BoundCommand>(
-        [handler = std::move(handler), params...](const CommandContext& context) {
+    handlers_[command_index(*row)] =
+        std::make_shared<const BoundCommand>([handler = std::move(handler), params...](const CommandContext& context) {
           std::tuple<> none;
           return detail::take_then_run(handler, context, none, params...);
         });

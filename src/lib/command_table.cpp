@@ -176,8 +176,8 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
     {"updates_dismiss_notice", "", kTask},
 });
 
-constexpr std::size_t kShortest = 8;   // app_exit
-constexpr std::size_t kLongest = 27;   // cancel_local_model_download
+constexpr std::size_t kShortest = 8;  // app_exit
+constexpr std::size_t kLongest = 27;  // cancel_local_model_download
 
 // Rows grouped by name length, so a lookup compares only names of its length.
 struct LengthIndex {

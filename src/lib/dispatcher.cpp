@@ -37,9 +37,8 @@ bool invoke_dispatcher(const CommandRegistry& commands, AppHandle& app, platform
     return true;
   }
   auto task = std::make_shared<platform::CommandCall>(std::move(call));
-  rt::spawn([handler = std::move(handler), app = app.shared_from_this(), task] {
-    run_and_answer(*handler, *app, *task);
-  });
+  rt::spawn(
+      [handler = std::move(handler), app = app.shared_from_this(), task] { run_and_answer(*handler, *app, *task); });
   return true;
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "lib/app_handle.h"
-#include "platform/page_call.h"
 #include "lib/command_registry.h"
+#include "platform/page_call.h"
 
 namespace parlune::lib {
 

@@ -19,7 +19,8 @@ AppError map_secret_error(secrets::CredentialError error) {
   using Kind = secrets::CredentialError::Kind;
   switch (error.kind) {
     case Kind::NoApiKey:
-      return lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", secrets::provider_display_name(error.provider));
+      return lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
+                                 secrets::provider_display_name(error.provider));
     case Kind::Keyring: return lib::detailed_error(lib::ErrorKind::Keyring, "error.keyring", std::move(error.text));
     case Kind::Unauthorized: return lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized");
     case Kind::RateLimited: return lib::plain_error(lib::ErrorKind::RateLimited, "error.rate_limited");
@@ -34,7 +35,8 @@ AppError map_provider_error(ai::ProviderError error) {
   using Kind = ai::ProviderError::Kind;
   switch (error.kind) {
     case Kind::NoApiKey:
-      return lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", secrets::provider_display_name(error.provider));
+      return lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key",
+                                 secrets::provider_display_name(error.provider));
     case Kind::RateLimited: return lib::plain_error(lib::ErrorKind::RateLimited, "error.rate_limited");
     case Kind::Timeout: return lib::plain_error(lib::ErrorKind::Timeout, "error.timeout");
     case Kind::Unauthorized: return lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized");
@@ -65,6 +67,5 @@ AppError internal_error() { return lib::plain_error(lib::ErrorKind::Internal, "e
 AppError account_storage_error() { return account_error(lib::ErrorKind::Storage); }
 
 AppError account_response_error() { return account_error(lib::ErrorKind::Response); }
-
 
 }  // namespace parlune::lib

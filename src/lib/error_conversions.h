@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "ai/provider_error.h"
+#include "base/result.h"
 #include "db/db_error.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 #include "secrets/credential_error.h"
 
 namespace parlune::lib {

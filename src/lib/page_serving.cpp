@@ -93,8 +93,8 @@ Result<std::string, std::string> brotli_decode(std::span<const std::uint8_t> str
   while (true) {
     std::uint8_t* next_out = buffer;
     std::size_t available_out = sizeof buffer;
-    const auto status = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
-                                                      &next_out, nullptr);
+    const auto status =
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - available_out);
     if (status == BROTLI_DECODER_RESULT_SUCCESS) return out;
     if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
@@ -118,7 +118,7 @@ std::string page_csp(std::string_view configured_csp, std::string& page,
 }
 
 Result<platform::ServedPage, std::string> serve_page(const PageTable& table, std::string_view configured_csp,
-                                           std::string_view request_path) {
+                                                     std::string_view request_path) {
   std::string path(request_path.substr(0, request_path.find_first_of("?#")));
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
   if (path == "/") path = "/index.html";

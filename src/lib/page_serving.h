@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/embedded_pages.h"
 #include "base/result.h"
+#include "lib/embedded_pages.h"
 #include "platform/page_call.h"
 
 namespace parlune::lib {
@@ -29,7 +29,7 @@ PageTable embedded_page_table();
 // `request_path` as asked ("/settings", "/", "/practice.html?plan=…"): the path,
 // the path + ".html", the path + "/index.html", else "/index.html".
 Result<platform::ServedPage, std::string> serve_page(const PageTable& table, std::string_view configured_csp,
-                                           std::string_view request_path);
+                                                     std::string_view request_path);
 
 // The policy of one HTML response; replaces the nonce placeholders in `page`.
 std::string page_csp(std::string_view configured_csp, std::string& page,

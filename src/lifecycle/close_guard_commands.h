@@ -1,11 +1,11 @@
 // The settings page's report of unsaved changes, kept in the close guard.
 #pragma once
 
-#include "lib/app_error.h"
-#include "platform/page_call.h"
-#include "lib/command_registry.h"
 #include "base/result.h"
+#include "lib/app_error.h"
+#include "lib/command_registry.h"
 #include "lifecycle/close_guard.h"
+#include "platform/page_call.h"
 
 namespace parlune::lifecycle {
 

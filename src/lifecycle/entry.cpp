@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/stack_thread.h"
+#include "ipc/app_session_state.h"
 #include "lib/dispatcher.h"
 #include "lib/window_labels.h"
 #include "lifecycle/commands.h"
@@ -17,7 +18,6 @@
 #include "os/shortcut_actions.h"
 #include "os/window.h"
 #include "rt/task_pool.h"
-#include "ipc/app_session_state.h"
 
 namespace parlune::lifecycle {
 
@@ -61,8 +61,7 @@ void on_global_shortcut(lib::AppHandle& app, const platform::Shortcut& shortcut,
   rt::spawn([app = app.shared_from_this(), shortcut, state] { os::shortcut_action_task(*app, shortcut, state); });
 }
 
-void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
-                     std::shared_ptr<const lib::CommandRegistry> commands) {
+void connect_desktop(const std::shared_ptr<lib::AppHandle>& app, std::shared_ptr<const lib::CommandRegistry> commands) {
   std::weak_ptr<lib::AppHandle> weak = app;
   auto& desktop = app->desktop();
   desktop.windows.set_window_event_handler([weak](platform::Window& window, const platform::WindowEvent& event) {
@@ -104,9 +103,8 @@ int run(platform::Desktop desktop, std::ostream& errors) {
     errors << "building the built-in context failed: " << context.error() << "\n";
     return 101;
   }
-  desktop.windows.set_page_server([context = *context](std::string_view path) {
-    return lib::serve_page(context.pages, context.config.csp, path);
-  });
+  desktop.windows.set_page_server(
+      [context = *context](std::string_view path) { return lib::serve_page(context.pages, context.config.csp, path); });
 
   auto outcome = desktop.windows.run([&] { return setup_app(*app, context->config); });
   if (!outcome) {

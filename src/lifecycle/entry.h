@@ -7,11 +7,11 @@
 #include <memory>
 #include <ostream>
 
+#include "base/result.h"
 #include "lib/app_config.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
 #include "lib/page_serving.h"
-#include "base/result.h"
 #include "platform/desktop.h"
 #include "platform/global_shortcuts.h"
 #include "platform/single_instance.h"
@@ -28,8 +28,7 @@ inline constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 // Hands the framework its handlers: window events and global shortcuts to the
 // shell, page calls to the command dispatcher.
-void connect_desktop(const std::shared_ptr<lib::AppHandle>& app,
-                     std::shared_ptr<const lib::CommandRegistry> commands);
+void connect_desktop(const std::shared_ptr<lib::AppHandle>& app, std::shared_ptr<const lib::CommandRegistry> commands);
 
 // Built on a new thread with an 8 MiB stack and waited for.
 Result<AppContext, std::string> build_context();

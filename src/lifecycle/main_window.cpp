@@ -1,7 +1,7 @@
 #include "lifecycle/main_window.h"
 
-#include "os/window.h"
 #include "lib/window_labels.h"
+#include "os/window.h"
 
 namespace parlune::lifecycle {
 

@@ -9,6 +9,7 @@
 #include "account/account_state.h"
 #include "ai/groq_clients.h"
 #include "assistant/assistant_config.h"
+#include "base/logging.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -16,8 +17,8 @@
 #include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "ipc/window_commands.h"
+#include "job_analysis/analysis_work.h"
 #include "lib/app_icon.h"
-#include "base/logging.h"
 #include "lib/background_work.h"
 #include "lib/core_texts.h"
 #include "lib/interface_language.h"
@@ -25,24 +26,23 @@
 #include "lifecycle/close_guard.h"
 #include "lifecycle/installation.h"
 #include "lifecycle/lifecycle_texts.h"
-#include "profile/cv_file_grant.h"
-#include "profile/import_cv/cv_imports.h"
 #include "lifecycle/main_window.h"
 #include "lifecycle/shutdown.h"
 #include "lifecycle/start_settings.h"
 #include "lifecycle/tray_menu.h"
-#include "reminders/reminder_scheduler.h"
 #include "local_stt/model_downloads.h"
 #include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
 #include "os/version.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
-#include "teleprompter_voice/voice_follow_work.h"
+#include "profile/cv_file_grant.h"
+#include "profile/import_cv/cv_imports.h"
 #include "records/codec.h"
-#include "secrets/provider_credentials.h"
-#include "job_analysis/analysis_work.h"
+#include "reminders/reminder_scheduler.h"
 #include "research/research_state.h"
+#include "secrets/provider_credentials.h"
+#include "teleprompter_voice/voice_follow_work.h"
 #include "updates/update_check.h"
 #include "updates/update_install.h"
 #include "updates/update_state.h"
@@ -116,7 +116,8 @@ StoredStartValues read_start_values(const db::DbRepo& repo) {
 Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state,
                       os::LoadedBindings loaded) {
   if (loaded.write_back) {
-    auto saved = db::set_setting(repo, std::string(os::kHotkeyBindingsKey), records::to_json_text(os::binding_list(loaded.map)));
+    auto saved =
+        db::set_setting(repo, std::string(os::kHotkeyBindingsKey), records::to_json_text(os::binding_list(loaded.map)));
     if (!saved) return unexpected(display(saved.error()));
   }
   (void)os::register_hotkey_bindings(app.desktop().shortcuts, loaded.map);
@@ -226,7 +227,8 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
     spdlog::info("Overlay ready (hidden until positioned)");
   }
   if (auto style = overlay_input_style(app); !style) return style;
-  if (auto shortcuts = global_shortcuts(app, **repo, *session, std::move(stored.bindings)); !shortcuts) return shortcuts;
+  if (auto shortcuts = global_shortcuts(app, **repo, *session, std::move(stored.bindings)); !shortcuts)
+    return shortcuts;
   show_settings_window(app);
 #ifdef PARLUNE_TESTING
   // Outside checks open the practice room as the settings page would.

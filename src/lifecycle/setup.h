@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "lib/app_config.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 
 namespace parlune::lifecycle {
 

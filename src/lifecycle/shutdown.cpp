@@ -57,7 +57,8 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
     steps.cancellations.push_back([background] {
       background->cancel({lib::WorkKind::modelDownload});
       // The download removes its partial file as it ends.
-      if (!background->wait_idle({lib::WorkKind::modelDownload}, std::chrono::steady_clock::now() + kDownloadStopLimit)) {
+      if (!background->wait_idle({lib::WorkKind::modelDownload},
+                                 std::chrono::steady_clock::now() + kDownloadStopLimit)) {
         spdlog::warn("Model download still running at shutdown");
       }
     });
@@ -114,8 +115,8 @@ void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps) {
   windows.exit(0);
 }
 
-Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
-                                                  CloseGuard& guard) {
+Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window,
+                                                  lib::AppHandle& app, CloseGuard& guard) {
   if (window.label != lib::kSettingsLabel) {
     return unexpected(lib::plain_error(lib::ErrorKind::Forbidden, "error.permission_denied"));
   }

@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "platform/page_call.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "lifecycle/close_guard.h"
+#include "platform/page_call.h"
 
 namespace parlune::lifecycle {
 
@@ -23,8 +23,8 @@ inline constexpr std::chrono::milliseconds kDownloadStopLimit{2000};
 // the order the shutdown runs it. Each subsystem adds its part in
 // shutdown_steps().
 struct ShutdownSteps {
-  std::vector<std::function<void()>> stops;          // at once, on the calling thread
-  std::vector<std::function<void()>> cancellations;  // in order, in the cleanup task
+  std::vector<std::function<void()>> stops;                      // at once, on the calling thread
+  std::vector<std::function<void()>> cancellations;              // in order, in the cleanup task
   std::function<Result<void, lib::AppError>()> persist_session;  // within kSessionPersistLimit
 };
 
@@ -43,8 +43,8 @@ void begin_shutdown(lib::AppHandle& app, ShutdownSteps steps);
 // exit with code 0.
 void shutdown_cleanup(lib::AppHandle& app, const ShutdownSteps& steps);
 
-Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window, lib::AppHandle& app,
-                                                  CloseGuard& guard);
+Result<void, lib::AppError> resolve_close_request(bool leave, const platform::CallingWindow& window,
+                                                  lib::AppHandle& app, CloseGuard& guard);
 // The close guard first, then the shutdown.
 Result<void, lib::AppError> app_exit(lib::AppHandle& app);
 

@@ -28,14 +28,13 @@ platform::TraySpec tray_spec(const lib::CoreTexts& texts) {
 
 Result<void, std::string> build_tray(lib::AppHandle& app) {
   std::weak_ptr<lib::AppHandle> weak = app.shared_from_this();
-  return app.desktop().tray.create(
-      tray_spec(lib::core_texts(app)), platform::TrayHandlers{
-                       [weak](std::string_view id) {
-                         if (auto app = weak.lock()) on_tray_menu_event(*app, id);
-                       },
-                       [weak](const platform::TrayIconEvent& event) {
-                         if (auto app = weak.lock()) on_tray_icon_event(*app, event);
-                       }});
+  return app.desktop().tray.create(tray_spec(lib::core_texts(app)),
+                                   platform::TrayHandlers{[weak](std::string_view id) {
+                                                            if (auto app = weak.lock()) on_tray_menu_event(*app, id);
+                                                          },
+                                                          [weak](const platform::TrayIconEvent& event) {
+                                                            if (auto app = weak.lock()) on_tray_icon_event(*app, event);
+                                                          }});
 }
 
 void on_tray_menu_event(lib::AppHandle& app, std::string_view item_id) {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "lib/app_handle.h"
 #include "lib/core_texts.h"
-#include "base/result.h"
 #include "platform/tray.h"
 
 namespace parlune::lifecycle {

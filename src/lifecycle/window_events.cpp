@@ -2,11 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
-#include "profile/cv_file_grant.h"
+#include "lib/window_labels.h"
 #include "lifecycle/shutdown.h"
 #include "os/window.h"
 #include "practice/practice_work.h"
-#include "lib/window_labels.h"
+#include "profile/cv_file_grant.h"
 
 namespace parlune::lifecycle {
 namespace {

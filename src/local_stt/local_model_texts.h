@@ -8,7 +8,8 @@ inline constexpr const char* kCpuUnsupported =
 inline constexpr const char* kEngineStopped = "Mesin lokal berhenti. Mulai ulang sesi.";
 inline constexpr const char* kAudioNotPcm16k = "Whisper memerlukan audio PCM mono 16 kHz.";
 
-inline constexpr const char* kModelMissing = "Model lokal belum diunduh. Buka Audio \u2192 Transkripsi \u2192 Unduh model.";
+inline constexpr const char* kModelMissing =
+    "Model lokal belum diunduh. Buka Audio \u2192 Transkripsi \u2192 Unduh model.";
 inline constexpr const char* kModelIncomplete = "Model lokal tidak lengkap. Unduh ulang.";
 inline constexpr const char* kChecksumMismatch = "Checksum model Whisper tidak cocok. Unduh ulang.";
 

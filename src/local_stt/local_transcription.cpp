@@ -9,9 +9,9 @@
 #include "ai/stt/filter.h"
 #include "audio/wav_reader.h"
 #include "base/utf8.h"
+#include "local_stt/local_model_texts.h"
 #include "rt/oneshot.h"
 #include "rt/task_pool.h"
-#include "local_stt/local_model_texts.h"
 
 namespace parlune::local_stt {
 
@@ -68,7 +68,8 @@ TranscriptionOutcome whisper_transcribe_blocking(const TranscriptionJob& job) {
       failure = ProviderError::bad_response("whisper.cpp cannot decode an empty sample list");
       return;
     }
-    const int code = whisper_full_with_state(context, state, params, samples->data(), static_cast<int>(samples->size()));
+    const int code =
+        whisper_full_with_state(context, state, params, samples->data(), static_cast<int>(samples->size()));
     // After an abort the segment count is stale: read nothing.
     if (job.token.is_cancelled()) {
       failure = ProviderError::cancelled();
@@ -106,17 +107,17 @@ int decode_threads(unsigned logical_processors) {
 Result<ai::TranscriptionResult, ProviderError> LocalTranscriptionProvider::transcribe(
     ai::TranscriptionRequest request, rt::CancellationToken token) const {
   if (token.is_cancelled()) return unexpected(ProviderError::cancelled());
-  TranscriptionJob job{std::move(request.language), std::move(request.wav), request.duration_ms, request.source,
-                       engine_, token};
+  TranscriptionJob job{
+      std::move(request.language), std::move(request.wav), request.duration_ms, request.source, engine_, token};
   auto [reply, outcome] = rt::oneshot<TranscriptionOutcome>();
-  rt::spawn_blocking([job = std::move(job), reply = std::make_shared<rt::OneshotSender<TranscriptionOutcome>>(
-                                                std::move(reply))] {
-    try {
-      reply->send(whisper_transcribe_blocking(job));
-    } catch (const std::exception& failure) {
-      reply->send(unexpected(ProviderError::bad_response(failure.what())));
-    }
-  });
+  rt::spawn_blocking(
+      [job = std::move(job), reply = std::make_shared<rt::OneshotSender<TranscriptionOutcome>>(std::move(reply))] {
+        try {
+          reply->send(whisper_transcribe_blocking(job));
+        } catch (const std::exception& failure) {
+          reply->send(unexpected(ProviderError::bad_response(failure.what())));
+        }
+      });
   auto result = outcome.recv(token);
   if (result) return std::move(*result);
   if (result.error() == rt::RecvError::Cancelled) return unexpected(ProviderError::cancelled());

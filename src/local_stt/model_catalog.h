@@ -14,15 +14,15 @@ namespace parlune::local_stt {
 using preferences::LocalWhisperModel;
 
 struct ModelFile {
-  std::string file_name;   // e.g. "ggml-base-q5_1.bin"
+  std::string file_name;  // e.g. "ggml-base-q5_1.bin"
   std::uint32_t size_bytes = 0;
-  std::string sha256;      // 64 lowercase hexadecimal characters
+  std::string sha256;  // 64 lowercase hexadecimal characters
 };
 
 struct ModelCatalog {
-  std::string origin;    // scheme and host of the publisher
-  std::string owner;     // of the repository "whisper.cpp"
-  std::string revision;  // 40-character commit id
+  std::string origin;              // scheme and host of the publisher
+  std::string owner;               // of the repository "whisper.cpp"
+  std::string revision;            // 40-character commit id
   std::array<ModelFile, 3> files;  // tiny, base, small
 #ifdef PARLUNE_TESTING
   std::string trusted_ca_pem{};  // for a loopback https publisher

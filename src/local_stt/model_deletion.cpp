@@ -4,8 +4,8 @@
 
 #include <system_error>
 
-#include "local_stt/model_paths.h"
 #include "local_stt/local_model_texts.h"
+#include "local_stt/model_paths.h"
 
 namespace parlune::local_stt {
 

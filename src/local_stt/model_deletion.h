@@ -1,10 +1,10 @@
 // Removing a local model's file, refused while a session or a download runs.
 #pragma once
 
+#include "base/result.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "local_stt/model_downloads.h"
 
 namespace parlune::local_stt {

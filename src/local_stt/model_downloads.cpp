@@ -7,12 +7,12 @@
 
 #include "base/sha256.h"
 #include "lib/background_work.h"
+#include "lib/error_conversions.h"
 #include "local_stt/local_model_status.h"
+#include "local_stt/local_model_texts.h"
 #include "local_stt/model_paths.h"
 #include "net/http_client.h"
 #include "records/codec.h"
-#include "local_stt/local_model_texts.h"
-#include "lib/error_conversions.h"
 
 namespace parlune::local_stt {
 
@@ -47,9 +47,9 @@ struct FileCloser {
 };
 
 Result<void, lib::AppError> download_local_model_task(lib::AppHandle& app, LocalWhisperModel model,
-                                                    const std::filesystem::path& final_path,
-                                                    const std::filesystem::path& partial_path,
-                                                    const rt::CancellationToken& token) {
+                                                      const std::filesystem::path& final_path,
+                                                      const std::filesystem::path& partial_path,
+                                                      const rt::CancellationToken& token) {
   const auto catalog = model_catalog();
   const ModelFile& expected = catalog->file(model);
   const net::HttpClient client(download_client_options(*catalog));
@@ -59,37 +59,37 @@ Result<void, lib::AppError> download_local_model_task(lib::AppHandle& app, Local
   base::Sha256 digest;
   std::uint64_t received = 0;
   std::uint64_t reported = 0;
-  net::StreamHandler handler{
-      [&](const net::ResponseHead& head) {
-        if (head.status >= 400) {
-          failure = "the server answered HTTP " + std::to_string(head.status);
-          return false;
-        }
-        file.reset(std::fopen(partial_path.c_str(), "wb"));
-        if (!file) failure = errno_text();
-        return file != nullptr;
-      },
-      [&](std::string_view chunk) {
-        if (chunk.size() > expected.size_bytes - received) {
-          failure = texts::kDownloadSizeInvalid;
-          return false;
-        }
-        received += chunk.size();
-        digest.update(chunk);
-        if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
-          failure = errno_text();
-          return false;
-        }
-        if (received - reported >= kProgressStep || received == expected.size_bytes) {
-          emit_progress(app, model, static_cast<std::uint32_t>(received), expected.size_bytes);
-          reported = received;
-        }
-        return true;
-      }};
+  net::StreamHandler handler{[&](const net::ResponseHead& head) {
+                               if (head.status >= 400) {
+                                 failure = "the server answered HTTP " + std::to_string(head.status);
+                                 return false;
+                               }
+                               file.reset(std::fopen(partial_path.c_str(), "wb"));
+                               if (!file) failure = errno_text();
+                               return file != nullptr;
+                             },
+                             [&](std::string_view chunk) {
+                               if (chunk.size() > expected.size_bytes - received) {
+                                 failure = texts::kDownloadSizeInvalid;
+                                 return false;
+                               }
+                               received += chunk.size();
+                               digest.update(chunk);
+                               if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
+                                 failure = errno_text();
+                                 return false;
+                               }
+                               if (received - reported >= kProgressStep || received == expected.size_bytes) {
+                                 emit_progress(app, model, static_cast<std::uint32_t>(received), expected.size_bytes);
+                                 reported = received;
+                               }
+                               return true;
+                             }};
   net::Request request{.url = catalog->download_url(model)};
   auto head = client.stream(request, handler, token);
   if (failure) return unexpected(local_model_error(std::move(*failure)));
-  if (!head && head.error().kind == net::HttpErrorKind::Redirect) return unexpected(local_model_error(head.error().message));
+  if (!head && head.error().kind == net::HttpErrorKind::Redirect)
+    return unexpected(local_model_error(head.error().message));
   if (!head) return unexpected(lib::network_error(head.error().message));
   if (std::fflush(file.get()) != 0) return unexpected(local_model_error(errno_text()));
   if (std::fclose(file.release()) != 0) return unexpected(local_model_error(errno_text()));

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <optional>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "local_stt/model_catalog.h"
 #include "rt/cancellation_token.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "local_stt/model_catalog.h"
 
 namespace parlune::local_stt {

@@ -20,7 +20,7 @@ std::optional<std::uintmax_t> file_length(const std::filesystem::path& path) {
 }  // namespace
 
 Result<std::vector<LocalModelStatus>, lib::AppError> local_models_status(const lib::AppHandle& app,
-                                                                       LocalModelDownloads& downloads) {
+                                                                         LocalModelDownloads& downloads) {
   const auto catalog = model_catalog();
   std::vector<LocalModelStatus> statuses;
   for (const LocalWhisperModel model : kLocalWhisperModels) {
@@ -33,9 +33,9 @@ Result<std::vector<LocalModelStatus>, lib::AppError> local_models_status(const l
       std::lock_guard lock(downloads.mutex);
       downloading = downloads.active && downloads.active->model == model;
     }
-    const std::uint32_t present =
-        installed ? size
-                  : static_cast<std::uint32_t>(std::min<std::uintmax_t>(file_length(partial_model_path(*path)).value_or(0), size));
+    const std::uint32_t present = installed ? size
+                                            : static_cast<std::uint32_t>(std::min<std::uintmax_t>(
+                                                  file_length(partial_model_path(*path)).value_or(0), size));
     statuses.push_back(LocalModelStatus{model, installed, check_local_engine_cpu(), size, downloading, present});
   }
   return statuses;

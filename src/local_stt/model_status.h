@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "local_stt/local_model_status.h"
 #include "local_stt/model_downloads.h"
 
@@ -14,6 +14,6 @@ namespace parlune::local_stt {
 // tiny, base, small: installed (present with the exact size), the download in
 // progress, and the bytes already there (a partial file's, capped at the size).
 Result<std::vector<LocalModelStatus>, lib::AppError> local_models_status(const lib::AppHandle& app,
-                                                                       LocalModelDownloads& downloads);
+                                                                         LocalModelDownloads& downloads);
 
 }  // namespace parlune::local_stt

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "local_stt/cpu_support.h"
+#include "local_stt/local_model_texts.h"
 #include "local_stt/model_verification.h"
 #include "rt/task_pool.h"
-#include "local_stt/local_model_texts.h"
 
 namespace parlune::local_stt {
 

@@ -39,7 +39,7 @@ struct CurlTransfer::State {
   bool stopped = false;              // the handler asked to stop: the body is being drained
   Clock::time_point drain_end{};
   std::size_t drained = 0;
-  std::exception_ptr exception;      // thrown by the handler, rethrown once curl is out of the way
+  std::exception_ptr exception;  // thrown by the handler, rethrown once curl is out of the way
   // While advance runs: its reader's condition. Once it holds, the next piece is
   // held back (curl keeps it), so that the reader gets what it waits for before
   // the rest of what has arrived is read.
@@ -186,18 +186,13 @@ HttpError curl_error(CURLcode code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-      return HttpError{HttpErrorKind::Connect, "could not connect: " + reason};
+    case CURLE_PEER_FAILED_VERIFICATION: return HttpError{HttpErrorKind::Connect, "could not connect: " + reason};
     // Total and inactivity limits are ours, so a time-out from curl is its connect limit.
-    case CURLE_OPERATION_TIMEDOUT:
-      return HttpError{HttpErrorKind::ConnectTimeout, "timed out while connecting"};
+    case CURLE_OPERATION_TIMEDOUT: return HttpError{HttpErrorKind::ConnectTimeout, "timed out while connecting"};
     // The request URL was checked before sending, so only a redirect can get here.
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return HttpError{HttpErrorKind::Redirect, "refused a redirect that is not https"};
-    case CURLE_TOO_MANY_REDIRECTS:
-      return HttpError{HttpErrorKind::Redirect, "too many redirects"};
-    default:
-      return transport_error(reason);
+    case CURLE_UNSUPPORTED_PROTOCOL: return HttpError{HttpErrorKind::Redirect, "refused a redirect that is not https"};
+    case CURLE_TOO_MANY_REDIRECTS: return HttpError{HttpErrorKind::Redirect, "too many redirects"};
+    default: return transport_error(reason);
   }
 }
 
@@ -244,7 +239,9 @@ HttpError too_large_error(std::size_t max_body_bytes) {
 
 CurlTransfer::CurlTransfer(CURL* easy, CURLM* multi, TransferLimits limits, const StreamHandler& handler,
                            rt::CancellationToken token)
-    : multi_(multi), limits_(limits), token_(std::move(token)),
+    : multi_(multi),
+      limits_(limits),
+      token_(std::move(token)),
       transfer_(std::make_unique<State>(easy, limits_, handler)) {}
 
 CurlTransfer::~CurlTransfer() {
@@ -316,8 +313,8 @@ bool CurlTransfer::advance(const std::function<bool()>& ready, const rt::Cancell
     if ((ready && ready()) || (wait && wait->is_cancelled())) return true;
     auto longest = kLongestWait;
     if (auto next = next_wake(transfer)) {
-      longest = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(0),
-                           longest);
+      longest =
+          std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(0), longest);
     }
     if (CURLMcode code = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(longest.count()), nullptr);
         code != CURLM_OK) {

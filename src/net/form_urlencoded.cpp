@@ -37,7 +37,8 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (part.empty()) continue;
     const auto eq = part.find('=');
-    pairs.emplace_back(decode(part.substr(0, eq)), eq == std::string_view::npos ? std::string() : decode(part.substr(eq + 1)));
+    pairs.emplace_back(decode(part.substr(0, eq)),
+                       eq == std::string_view::npos ? std::string() : decode(part.substr(eq + 1)));
   }
   return pairs;
 }

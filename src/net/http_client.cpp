@@ -104,7 +104,8 @@ std::optional<std::string> connect_to_entry(const std::vector<ConnectTo>& entrie
 HttpClient::HttpClient(ClientOptions options) : options_(std::move(options)), pool_(CurlPool::process_pool()) {
 #ifdef PARLUNE_TESTING
   // A connection verified against other roots is never handed to this client.
-  if (!options_.trusted_ca_pem.empty()) trust_key_ = " " + std::to_string(std::hash<std::string>{}(options_.trusted_ca_pem));
+  if (!options_.trusted_ca_pem.empty())
+    trust_key_ = " " + std::to_string(std::hash<std::string>{}(options_.trusted_ca_pem));
 #endif
 }
 
@@ -123,7 +124,8 @@ Result<Response, HttpError> HttpClient::send(const Request& request, const rt::C
 }
 
 struct HttpStream::State {
-  State(std::shared_ptr<CurlPool> owner, std::string key) : pool(std::move(owner)), lease(pool->lease(std::move(key))) {}
+  State(std::shared_ptr<CurlPool> owner, std::string key)
+      : pool(std::move(owner)), lease(pool->lease(std::move(key))) {}
   // A stream may outlive its client (the rest of a left answer is drained on
   // the task pool), so it keeps the connection pool its lease belongs to.
   std::shared_ptr<CurlPool> pool;

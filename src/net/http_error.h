@@ -7,16 +7,16 @@
 namespace parlune::net {
 
 enum class HttpErrorKind {
-  InvalidRequest,     // bad URL, header or form part; nothing was sent
-  Connect,            // name resolution, TCP or TLS set-up failed
+  InvalidRequest,  // bad URL, header or form part; nothing was sent
+  Connect,         // name resolution, TCP or TLS set-up failed
   ConnectTimeout,
   TotalTimeout,
   InactivityTimeout,
-  ArrivalTimeout,     // the request's arrival deadline passed first
+  ArrivalTimeout,  // the request's arrival deadline passed first
   Cancelled,
-  TooLarge,           // the response body passed the request's cap
-  Redirect,           // a redirect that is not https, or too many hops
-  Transport,          // any other failure while sending or receiving
+  TooLarge,   // the response body passed the request's cap
+  Redirect,   // a redirect that is not https, or too many hops
+  Transport,  // any other failure while sending or receiving
 };
 
 struct HttpError {

@@ -23,7 +23,8 @@ void Headers::wipe() {
 }
 
 bool is_header_value(std::string_view value) {
-  return std::all_of(value.begin(), value.end(), [](char c) { return (c >= 0x21 && c <= 0x7e) || c == ' ' || c == '\t'; });
+  return std::all_of(value.begin(), value.end(),
+                     [](char c) { return (c >= 0x21 && c <= 0x7e) || c == ' ' || c == '\t'; });
 }
 
 std::optional<std::string_view> Headers::get(std::string_view name) const {

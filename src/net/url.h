@@ -11,15 +11,15 @@
 namespace parlune::net {
 
 struct Url {
-  std::string scheme;                   // lower case
-  std::string host;                     // empty when the URL has none
-  std::optional<std::string> user;      // present when the URL names one, even an empty one
+  std::string scheme;               // lower case
+  std::string host;                 // empty when the URL has none
+  std::optional<std::string> user;  // present when the URL names one, even an empty one
   std::optional<std::string> password;
-  std::optional<std::string> port;      // as written; nothing when the URL names none
-  std::string path;                     // "/" when the URL has none
+  std::optional<std::string> port;  // as written; nothing when the URL names none
+  std::string path;                 // "/" when the URL has none
   std::optional<std::string> query;
   std::optional<std::string> fragment;
-  std::string text;                     // the normalised form
+  std::string text;  // the normalised form
 };
 
 // Nothing when the text is not an absolute URL.

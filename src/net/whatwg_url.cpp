@@ -56,10 +56,8 @@ bool is_forbidden_domain_char(unsigned char c) {
     case ']':
     case '^':
     case '|':
-    case '%':
-      return true;
-    default:
-      return false;
+    case '%': return true;
+    default: return false;
   }
 }
 

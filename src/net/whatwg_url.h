@@ -16,9 +16,9 @@ struct WebUrl {
   std::string scheme;    // lower case
   std::string username;  // as written (not decoded)
   std::optional<std::string> password;
-  std::string host;  // serialised: ASCII domain, dotted IPv4, or [IPv6]
-  std::optional<std::uint16_t> port;  // none for the scheme's default port
-  std::string path;  // as written, "\" read as "/"; "/" when there is none
+  std::string host;                     // serialised: ASCII domain, dotted IPv4, or [IPv6]
+  std::optional<std::uint16_t> port;    // none for the scheme's default port
+  std::string path;                     // as written, "\" read as "/"; "/" when there is none
   std::optional<std::string> query;     // after "?", as written
   std::optional<std::string> fragment;  // after "#", as written
 };

@@ -102,7 +102,8 @@ Result<void, WssFailure> WssTextClient::connect(const WssRequest& request) {
 
   c.ws.emplace(c.io, c.tls);
   auto& ws = *c.ws;
-  if (!is_ip_address(request.host) && SSL_set_tlsext_host_name(ws.next_layer().native_handle(), request.host.c_str()) != 1) {
+  if (!is_ip_address(request.host) &&
+      SSL_set_tlsext_host_name(ws.next_layer().native_handle(), request.host.c_str()) != 1) {
     return unexpected(WssFailure::Failed);
   }
   ws.read_message_max(request.read_message_max);

@@ -63,7 +63,8 @@ HotkeyMap default_hotkey_bindings() {
 
 std::vector<HotkeyBinding> binding_list(const HotkeyMap& map) {
   std::vector<HotkeyBinding> list;
-  for (const auto& [action, combo] : map) list.push_back(HotkeyBinding{action, combo, std::string(default_combo(action))});
+  for (const auto& [action, combo] : map)
+    list.push_back(HotkeyBinding{action, combo, std::string(default_combo(action))});
   return list;
 }
 

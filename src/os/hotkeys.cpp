@@ -85,7 +85,8 @@ Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::
   }
   auto wanted = parse_combo(combo);
   if (!wanted) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict", "invalid shortcut format: " + wanted.error()));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict",
+                                          "invalid shortcut format: " + wanted.error()));
   }
   // A blank current combination (an action left unbound at start) has no old shortcut.
   std::optional<platform::Shortcut> old;
@@ -93,8 +94,8 @@ Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::
   if (!current.empty()) {
     auto parsed = parse_combo(current);
     if (!parsed) {
-      return unexpected(
-          lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict", "invalid shortcut format: " + parsed.error()));
+      return unexpected(lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict",
+                                            "invalid shortcut format: " + parsed.error()));
     }
     old = *parsed;
   }

@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "base/result.h"
+#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "os/hotkey_binding.h"
 #include "os/hotkey_update_result.h"
 #include "platform/global_shortcuts.h"
-#include "ipc/app_session_state.h"
 
 namespace parlune::os {
 

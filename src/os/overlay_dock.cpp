@@ -79,8 +79,7 @@ Result<void, lib::AppError> apply_overlay_geometry(lib::AppHandle& app, platform
   return {};
 }
 
-Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::AppSessionState& state,
-                                                     bool docked) {
+Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::AppSessionState& state, bool docked) {
   // Docking hides the reading view, so nobody is heard for it any more.
   if (docked) teleprompter_voice::stop_all_voice_follow(app);
   auto dock = state.overlay_dock.lock();

@@ -8,6 +8,8 @@
 
 #include "db/repo.h"
 #include "db/settings.h"
+#include "ipc/screen_solve.h"
+#include "ipc/session_control.h"
 #include "json/writer.h"
 #include "lib/error_conversions.h"
 #include "lib/window_labels.h"
@@ -15,10 +17,8 @@
 #include "os/overlay_dock.h"
 #include "os/shortcuts.h"
 #include "os/window.h"
-#include "ipc/screen_solve.h"
-#include "ipc/session_control.h"
-#include "session/events/session_alerts.h"
 #include "records/codec.h"
+#include "session/events/session_alerts.h"
 
 namespace parlune::os {
 namespace {
@@ -114,7 +114,8 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
 
   if (*action == HotkeyAction::temporaryInteractive) {
     if (set_temporary_interactive(*state->window_mode.lock(), *overlay, pressed)) {
-      page_action = pressed ? session::UiActionKind::temporaryInteractiveOn : session::UiActionKind::temporaryInteractiveOff;
+      page_action =
+          pressed ? session::UiActionKind::temporaryInteractiveOn : session::UiActionKind::temporaryInteractiveOff;
     }
     announce(*state, page_action);
     return;
@@ -127,9 +128,7 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
       (void)set_click_through(*mode, *overlay, !mode->mode.clickThrough);
       break;
     }
-    case HotkeyAction::toggleHidden:
-      (void)toggle_visibility(app, *state, overlay);
-      break;
+    case HotkeyAction::toggleHidden: (void)toggle_visibility(app, *state, overlay); break;
     case HotkeyAction::increaseOpacity:
     case HotkeyAction::decreaseOpacity: {
       const float step = *action == HotkeyAction::increaseOpacity ? kOpacityStep : -kOpacityStep;
@@ -152,15 +151,9 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
     case HotkeyAction::increaseTextSize: page_action = session::UiActionKind::increaseTextSize; break;
     case HotkeyAction::decreaseTextSize: page_action = session::UiActionKind::decreaseTextSize; break;
     case HotkeyAction::forceAnswer:
-    case HotkeyAction::regenerate:
-      (void)ipc::request_force_answer(*state);
-      break;
-    case HotkeyAction::cancelGeneration:
-      (void)ipc::request_cancel_generation(*state);
-      break;
-    case HotkeyAction::screenSolve:
-      solve_screen(app, *state);
-      break;
+    case HotkeyAction::regenerate: (void)ipc::request_force_answer(*state); break;
+    case HotkeyAction::cancelGeneration: (void)ipc::request_cancel_generation(*state); break;
+    case HotkeyAction::screenSolve: solve_screen(app, *state); break;
     default:  // temporaryInteractive acts above, on both edges
       break;
   }

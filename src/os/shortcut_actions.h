@@ -2,9 +2,9 @@
 // toggles the tray shares with the shortcuts.
 #pragma once
 
+#include "ipc/app_session_state.h"
 #include "lib/app_handle.h"
 #include "platform/global_shortcuts.h"
-#include "ipc/app_session_state.h"
 
 namespace parlune::os {
 

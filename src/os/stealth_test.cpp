@@ -51,8 +51,8 @@ void emit_ui_action(lib::AppHandle& target, session::UiActionKind action, bool* 
 
 // Steps 10 to 12: the marker requested, confirmed and captured.
 Result<vision::StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::AppHandle& target,
-                                                      const rt::WakeSignal::Waiter& confirmed,
-                                                      const StealthTimings& timings) {
+                                                              const rt::WakeSignal::Waiter& confirmed,
+                                                              const StealthTimings& timings) {
   bool failed = false;
   emit_ui_action(target, session::UiActionKind::showStealthPattern, &failed);
   if (failed) return unexpected(internal());
@@ -92,13 +92,13 @@ using Bits = std::vector<std::uint64_t>;
 void marker_bits(const std::uint8_t* p, std::uint32_t width, std::uint64_t* bits) {
   std::uint32_t x = 0;
 #if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi32(static_cast<int>(0xC88A0EFAu));    // 250, 14, 138, 200
-  const __m128i high = _mm_set1_epi32(static_cast<int>(0xFF9216FFu));   // 255, 22, 146, 255
+  const __m128i low = _mm_set1_epi32(static_cast<int>(0xC88A0EFAu));   // 250, 14, 138, 200
+  const __m128i high = _mm_set1_epi32(static_cast<int>(0xFF9216FFu));  // 255, 22, 146, 255
   const __m128i all = _mm_set1_epi32(-1);
   for (; x + 4 <= width; x += 4) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t{x} * 4));
-    const __m128i within = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(four, low), four),
-                                         _mm_cmpeq_epi8(_mm_min_epu8(four, high), four));
+    const __m128i within =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(four, low), four), _mm_cmpeq_epi8(_mm_min_epu8(four, high), four));
     const auto found = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(within, all))));
     bits[x / 64] |= found << (x % 64);
   }
@@ -175,7 +175,7 @@ Result<vision::StealthTestResult, lib::AppError> stealth_capture_check(platform:
 }
 
 Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
-                                                           const StealthTimings& timings) {
+                                                                   const StealthTimings& timings) {
   Permit permit(state.stealth_permit);
   if (!permit.held()) return unexpected(lib::plain_error(lib::ErrorKind::Busy, "error.RateLimited"));
   if (windows_version(app.desktop().os_version).build <= 19040) {

@@ -57,7 +57,7 @@ struct StealthTimings {
 
 // Holds the one permit throughout; puts the overlay's docked and hidden state back.
 Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
-                                                           const StealthTimings& timings = {});
+                                                                   const StealthTimings& timings = {});
 
 // From the overlay only: wakes every self-test waiting for the marker.
 Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state);

@@ -20,9 +20,8 @@ auto run_ui_job(rt::UiDispatch& ui, F job) -> std::invoke_result_t<F&> {
   auto [sender, receiver] = rt::oneshot<R>();
   // Only the job holds the sender, so a job dropped unrun closes the answer.
   auto shared_sender = std::make_shared<rt::OneshotSender<R>>(std::move(sender));
-  const bool posted = ui.post([shared_sender = std::move(shared_sender), job = std::move(job)]() mutable {
-    shared_sender->send(job());
-  });
+  const bool posted = ui.post(
+      [shared_sender = std::move(shared_sender), job = std::move(job)]() mutable { shared_sender->send(job()); });
   if (!posted) return unexpected(std::string("channel closed"));
   auto answer = receiver.recv();
   if (!answer) return unexpected(std::string("channel closed"));

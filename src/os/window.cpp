@@ -86,7 +86,8 @@ Status set_capture_protection(platform::Window& window, bool enabled) {
   if (auto status = window.set_capture_excluded(enabled); !status) return status;
   auto confirmed = window.capture_excluded();
   if (!confirmed) return unexpected(confirmed.error());
-  if (*confirmed != enabled) return unexpected(std::string("the window system did not confirm the requested capture mode"));
+  if (*confirmed != enabled)
+    return unexpected(std::string("the window system did not confirm the requested capture mode"));
   return {};
 }
 
@@ -104,9 +105,8 @@ void show_window_protected(lib::AppHandle& app, platform::Window& window) {
 }
 
 bool post_show_window_protected(lib::AppHandle& app, std::shared_ptr<platform::Window> window) {
-  return app.desktop().windows.ui().post([app = app.shared_from_this(), window = std::move(window)] {
-    show_window_protected(*app, *window);
-  });
+  return app.desktop().windows.ui().post(
+      [app = app.shared_from_this(), window = std::move(window)] { show_window_protected(*app, *window); });
 }
 
 Status set_overlay_no_activate(platform::Window& window, bool enabled) {
@@ -171,7 +171,8 @@ Result<WindowMode, std::string> set_window_docked(WindowModeState& state, platfo
 
 void announce_window_mode(ipc::AppSessionState& state) {
   const WindowMode mode = state.window_mode.lock()->mode;
-  if (auto target = state.event_handle()) (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{mode});
+  if (auto target = state.event_handle())
+    (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{mode});
 }
 
 Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::AppSessionState& state,
@@ -245,7 +246,8 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
       return unexpected(stored.error());
     }
   }
-  if (auto target = state.event_handle()) (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{snapshot});
+  if (auto target = state.event_handle())
+    (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{snapshot});
   if (failure) return unexpected(std::move(*failure));
   return snapshot;
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/window_labels.h"
-#include "base/result.h"
 #include "os/window_mode.h"
 #include "platform/window_host.h"
-#include "ipc/app_session_state.h"
 
 namespace parlune::os {
 

@@ -10,7 +10,7 @@ struct WindowMode {
   bool stealth = false;       // excluded from screen capture
   bool clickThrough = false;  // clicks pass through to the window below
   bool hidden = false;
-  float bgOpacity = 0.88f;    // 0.4 .. 0.95
+  float bgOpacity = 0.88f;  // 0.4 .. 0.95
 
   bool operator==(const WindowMode&) const = default;
 };
@@ -25,6 +25,5 @@ struct WindowModeState {
   bool temporary_interactive = false;  // the hold-to-interact shortcut is down
   bool docked = false;                 // docked as a tab: click-through is suspended
 };
-
 
 }  // namespace parlune::os

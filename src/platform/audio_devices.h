@@ -59,7 +59,7 @@ class AudioDevice {
   // On an input device this records it; on an output device it records what
   // the device plays (loopback). The stream starts paused.
   virtual Result<std::unique_ptr<AudioStream>, AudioDeviceError> build_capture_stream(const StreamConfig& config,
-                                                                                    CaptureCallbacks callbacks) = 0;
+                                                                                      CaptureCallbacks callbacks) = 0;
 };
 
 using AudioDeviceList = std::vector<std::unique_ptr<AudioDevice>>;

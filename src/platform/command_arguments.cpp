@@ -10,7 +10,8 @@ Result<nlohmann::json, PageJsonError> parse_page_json(std::string_view text) {
   auto parsed = nlohmann::json::parse(
       text,
       [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if (event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start) {
+        if (event == nlohmann::json::parse_event_t::object_start ||
+            event == nlohmann::json::parse_event_t::array_start) {
           too_deep = too_deep || static_cast<std::size_t>(depth) >= json::kMaxDepth;
         }
         return !too_deep;

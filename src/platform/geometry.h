@@ -37,7 +37,7 @@ struct Monitor {
 struct SizeLimits {
   double min_width = 0;
   double min_height = 0;
-  double max_width = 0;   // 0: no maximum
+  double max_width = 0;  // 0: no maximum
   double max_height = 0;
   bool operator==(const SizeLimits&) const = default;
 };

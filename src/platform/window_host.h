@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "platform/page_call.h"
 #include "platform/geometry.h"
 #include "platform/icon.h"
+#include "platform/page_call.h"
 #include "rt/ui_dispatch.h"
 
 namespace parlune::platform {
@@ -79,8 +79,8 @@ class Window {
   virtual Result<double, std::string> scale_factor() = 0;
   virtual Result<std::optional<Monitor>, std::string> current_monitor() = 0;
   virtual Status set_size_limits(const SizeLimits& limits) = 0;
-  virtual Status set_position(Point position) = 0;        // outer position, physical
-  virtual Status set_size(Size size) = 0;                 // inner size, physical
+  virtual Status set_position(Point position) = 0;  // outer position, physical
+  virtual Status set_size(Size size) = 0;           // inner size, physical
   virtual Status set_logical_size(double width, double height) = 0;
   virtual Status start_dragging() = 0;
   virtual Status start_resize_dragging(ResizeDirection direction) = 0;

@@ -37,12 +37,11 @@ Result<double, std::string> number_at(const Json& arguments, const char* object,
 }
 
 constexpr std::array<std::string_view, 8> kDirections{"North", "NorthEast", "East", "SouthEast",
-                                                       "South", "SouthWest", "West", "NorthWest"};
+                                                      "South", "SouthWest", "West", "NorthWest"};
 
 }  // namespace
 
-Result<Json, std::string> run_window_operation(Window& caller, std::string_view operation,
-                                               const Json& arguments) {
+Result<Json, std::string> run_window_operation(Window& caller, std::string_view operation, const Json& arguments) {
   if (!framework_operation_granted(caller.label(), operation)) return unexpected(acl_refusal(operation));
   const std::string_view name = operation.substr(operation.find('|') + 1);
 
@@ -52,8 +51,7 @@ Result<Json, std::string> run_window_operation(Window& caller, std::string_view 
     return *monitor ? monitor_json(**monitor) : Json(nullptr);
   }
   if (name == "outer_position") {
-    return answer<Point>(caller.outer_position(),
-                                   [](const Point& p) { return Json{{"x", p.x}, {"y", p.y}}; });
+    return answer<Point>(caller.outer_position(), [](const Point& p) { return Json{{"x", p.x}, {"y", p.y}}; });
   }
   if (name == "inner_size") {
     return answer<Size>(caller.inner_size(), [](const Size& s) {
@@ -79,7 +77,7 @@ Result<Json, std::string> run_window_operation(Window& caller, std::string_view 
     auto scale = caller.scale_factor();
     const double factor = scale ? *scale : 1.0;
     return done(caller.set_position(Point{static_cast<std::int32_t>(std::lround(*x * factor)),
-                                                    static_cast<std::int32_t>(std::lround(*y * factor))}));
+                                          static_cast<std::int32_t>(std::lround(*y * factor))}));
   }
   if (name == "start_dragging") return done(caller.start_dragging());
   if (name == "start_resize_dragging") {

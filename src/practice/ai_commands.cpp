@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "account/account_state.h"
+#include "base/unicode_text.h"
 #include "db/interviews.h"
 #include "db/practice.h"
 #include "db/profiles.h"
 #include "job_analysis/practice_link.h"
 #include "lib/error_conversions.h"
-#include "base/unicode_text.h"
 #include "practice/feedback_review.h"
 #include "practice/follow_up.h"
 #include "practice/practice_ai.h"
@@ -28,8 +28,7 @@ nlohmann::json clipped(std::string_view text, std::size_t limit) { return db::cl
 
 // The question document of step 12: what the setup's profile and plan tell.
 Result<nlohmann::json, lib::AppError> question_document(const PracticeSetup& setup,
-                                                        const std::vector<std::string>& chosen,
-                                                        const db::DbRepo& db) {
+                                                        const std::vector<std::string>& chosen, const db::DbRepo& db) {
   nlohmann::json experience = nullptr, stage = nullptr, vacancy = nullptr, targets = nullptr;
   if (setup.profileId) {
     auto profile = lib::map_storage_result(db::get_profile(db, *setup.profileId));
@@ -117,14 +116,13 @@ Result<PracticeSetup, lib::AppError> practice_plan(const platform::CallingWindow
   return setup;
 }
 
-Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::CallingWindow& window, PracticeSetup setup,
-                                                              std::vector<std::string> selected,
+Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::CallingWindow& window,
+                                                              PracticeSetup setup, std::vector<std::string> selected,
                                                               const PracticeAiContext& context) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   if (!is_practice_focus(setup.focus)) return unexpected(lib::practice_error("invalid"));
-  if (selected.size() > kRunQuestions || !std::all_of(selected.begin(), selected.end(), [](const std::string& q) {
-        return valid_practice_question(q);
-      })) {
+  if (selected.size() > kRunQuestions ||
+      !std::all_of(selected.begin(), selected.end(), [](const std::string& q) { return valid_practice_question(q); })) {
     return unexpected(lib::practice_error("invalid"));
   }
   auto language = practice_language_name(setup.language);
@@ -159,8 +157,7 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::Ca
   }
   using Kind = ai::ProviderError::Kind;
   const auto kind = answer.error().kind;
-  const bool fall_back =
-      !route->managed && (kind == Kind::BadResponse || (kind != Kind::Cancelled && !list.empty()));
+  const bool fall_back = !route->managed && (kind == Kind::BadResponse || (kind != Kind::Cancelled && !list.empty()));
   if (fall_back) {
     auto set = filled(std::move(list), *language, setup.focus);
     set.standardQuestions = true;
@@ -169,17 +166,13 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::Ca
   return unexpected(lib::map_provider_error(std::move(answer.error())));
 }
 
-Result<std::optional<std::string>, lib::AppError> practice_follow_up(const platform::CallingWindow& window,
-                                                                     const std::string& language,
-                                                                     const std::string& focus,
-                                                                     const std::vector<PracticeTurn>& turns,
-                                                                     const std::vector<std::string>& planned,
-                                                                     const PracticeAiContext& context) {
+Result<std::optional<std::string>, lib::AppError> practice_follow_up(
+    const platform::CallingWindow& window, const std::string& language, const std::string& focus,
+    const std::vector<PracticeTurn>& turns, const std::vector<std::string>& planned, const PracticeAiContext& context) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   if (!valid_turns(turns, kMaxFollowUpTurns)) return unexpected(lib::practice_error("invalid"));
-  if (planned.size() > kMaxPlannedQuestions || !std::all_of(planned.begin(), planned.end(), [](const std::string& q) {
-        return valid_practice_question(q);
-      })) {
+  if (planned.size() > kMaxPlannedQuestions ||
+      !std::all_of(planned.begin(), planned.end(), [](const std::string& q) { return valid_practice_question(q); })) {
     return unexpected(lib::practice_error("invalid"));
   }
   auto job = start_reviewing_job(context, language);
@@ -227,8 +220,8 @@ Result<PracticeFeedback, lib::AppError> practice_feedback(const platform::Callin
 
 void register_practice_ai_commands(lib::CommandRegistry& commands) {
   using lib::arg;
-  commands.add("practice_plan", practice_plan, lib::calling_window, arg<std::string>("planId"),
-               lib::state<db::DbRepo>, lib::app_handle);
+  commands.add("practice_plan", practice_plan, lib::calling_window, arg<std::string>("planId"), lib::state<db::DbRepo>,
+               lib::app_handle);
   commands.add(
       "practice_questions",
       [](const platform::CallingWindow& window, PracticeSetup setup, std::vector<std::string> selected,

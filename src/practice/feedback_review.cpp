@@ -8,7 +8,8 @@ namespace parlune::practice {
 
 const char* const kFeedbackTask =
     "Evaluate each answer against the question actually asked. Return "
-    "{\"items\":[{\"verdict\":\"answersQuestion\",\"strength\":\"...\",\"improvement\":\"...\",\"evidence\":\"...\"}]} in the "
+    "{\"items\":[{\"verdict\":\"answersQuestion\",\"strength\":\"...\",\"improvement\":\"...\",\"evidence\":\"...\"}]} "
+    "in the "
     "same order.\n"
     "Use answersQuestion only when the answer directly addresses the question with enough specific detail for "
     "that question. Use partial for a relevant but incomplete or vague answer. Use notAnswering when it avoids "

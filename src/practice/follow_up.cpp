@@ -18,9 +18,7 @@ nlohmann::json follow_up_document(std::string_view focus, const std::vector<Prac
           {"interviewerBrief", interviewer_brief(focus)}};
 }
 
-nlohmann::json follow_up_schema() {
-  return strict_object_schema({{"question", {{"type", {"string", "null"}}}}});
-}
+nlohmann::json follow_up_schema() { return strict_object_schema({{"question", {{"type", {"string", "null"}}}}}); }
 
 std::optional<std::string> usable_follow_up(const std::optional<std::string>& question) {
   if (question && valid_practice_question(*question)) return question;

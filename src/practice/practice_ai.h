@@ -6,10 +6,10 @@
 
 #include "ai/traits/chat_provider.h"
 #include "ai/traits/transcription_provider.h"
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::practice {

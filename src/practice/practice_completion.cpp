@@ -1,8 +1,8 @@
 #include "practice/practice_completion.h"
 
 #include "ai/groq_clients.h"
-#include "json/writer.h"
 #include "base/unicode_text.h"
+#include "json/writer.h"
 
 namespace parlune::practice {
 
@@ -19,7 +19,9 @@ std::string practice_system_prompt(std::string_view language_name, std::string_v
 nlohmann::json strict_object_schema(nlohmann::json properties) {
   nlohmann::json required = nlohmann::json::array();
   for (const auto& [name, schema] : properties.items()) required.push_back(name);
-  return {{"additionalProperties", false}, {"properties", std::move(properties)}, {"required", std::move(required)},
+  return {{"additionalProperties", false},
+          {"properties", std::move(properties)},
+          {"required", std::move(required)},
           {"type", "object"}};
 }
 

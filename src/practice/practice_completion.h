@@ -55,7 +55,8 @@ Result<T, ai::ProviderError> read_managed_answer(ai::ChatStream stream) {
   while (auto item = stream.next()) {
     if (!*item) return unexpected(std::move(item->error()));
     buffer += (*item)->text;
-    if (buffer.size() > kMaxManagedAnswerBytes) return unexpected(ai::ProviderError::bad_response("Invalid interview response"));
+    if (buffer.size() > kMaxManagedAnswerBytes)
+      return unexpected(ai::ProviderError::bad_response("Invalid interview response"));
   }
   auto record = records::from_json_text<T>(buffer);
   if (!record) return unexpected(ai::ProviderError::bad_response("Invalid interview response"));

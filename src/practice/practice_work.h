@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "local_stt/whisper_engine.h"
-#include "base/result.h"
 #include "preferences/app_preferences.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"

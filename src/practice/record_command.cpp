@@ -1,8 +1,8 @@
 #include "practice/record_command.h"
 
 #include "audio/wav.h"
-#include "lib/error_conversions.h"
 #include "base/unicode_text.h"
+#include "lib/error_conversions.h"
 #include "local_stt/local_transcription.h"
 #include "local_stt/model_paths.h"
 #include "practice/practice_ai.h"

@@ -6,12 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "lib/app_error.h"
-#include "platform/page_call.h"
-#include "lib/command_registry.h"
-#include "platform/page_call.h"
 #include "base/result.h"
+#include "lib/app_error.h"
+#include "lib/command_registry.h"
 #include "platform/audio_devices.h"
+#include "platform/page_call.h"
 #include "practice/practice_ai_context.h"
 #include "practice/practice_run.h"
 #include "rt/clock.h"

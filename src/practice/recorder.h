@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app_error.h"
-#include "platform/page_call.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "platform/audio_devices.h"
+#include "platform/page_call.h"
 #include "practice/practice_run.h"
 #include "practice/practice_work.h"
 #include "rt/clock.h"
@@ -38,6 +38,7 @@ nlohmann::ordered_json meter_message(float level);
 // On a blocking worker. Nothing when cancelled or too little was spoken.
 Result<std::optional<RecordedAnswer>, lib::AppError> run_practice_recorder(
     const std::shared_ptr<platform::AudioHost>& host, const std::optional<std::string>& device, const PracticeJob& job,
-    const platform::PageChannel& meter, const rt::Clock& clock, std::chrono::steady_clock::duration limit = kRecordingLimit);
+    const platform::PageChannel& meter, const rt::Clock& clock,
+    std::chrono::steady_clock::duration limit = kRecordingLimit);
 
 }  // namespace parlune::practice

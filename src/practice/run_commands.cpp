@@ -1,8 +1,8 @@
 #include "practice/run_commands.h"
 
-#include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
+#include "lib/error_conversions.h"
 #include "practice/practice_rules.h"
 #include "practice/run_limits.h"
 
@@ -43,12 +43,9 @@ Result<void, lib::AppError> practice_delete_run(const platform::CallingWindow& w
   return {};
 }
 
-Result<std::vector<PracticeBankQuestion>, lib::AppError> practice_bank(const platform::CallingWindow& window,
-                                                                       std::optional<std::string> profile_id,
-                                                                       std::string language,
-                                                                       std::optional<std::string> add,
-                                                                       std::optional<std::string> remove,
-                                                                       const db::DbRepo& db) {
+Result<std::vector<PracticeBankQuestion>, lib::AppError> practice_bank(
+    const platform::CallingWindow& window, std::optional<std::string> profile_id, std::string language,
+    std::optional<std::string> add, std::optional<std::string> remove, const db::DbRepo& db) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   if (!is_practice_language(language)) return unexpected(lib::practice_error("invalid"));
   if (add && !valid_practice_question(*add)) return unexpected(lib::practice_error("invalid"));

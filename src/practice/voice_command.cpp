@@ -9,9 +9,10 @@
 
 namespace parlune::practice {
 
-Result<platform::BinaryResult, lib::AppError> practice_voice(const platform::CallingWindow& window, const std::string& language,
-                                                        const std::string& question, const PracticeAiContext& context,
-                                                        std::chrono::steady_clock::duration limit) {
+Result<platform::BinaryResult, lib::AppError> practice_voice(const platform::CallingWindow& window,
+                                                             const std::string& language, const std::string& question,
+                                                             const PracticeAiContext& context,
+                                                             std::chrono::steady_clock::duration limit) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
   auto managed = practice_uses_managed_service(context.db, context.app);
   if (!managed) return unexpected(std::move(managed.error()));
@@ -44,9 +45,8 @@ void register_practice_voice_command(lib::CommandRegistry& commands) {
       "practice_voice",
       [](const platform::CallingWindow& window, const std::string& language, const std::string& question,
          lib::AppHandle& app) {
-        return with_practice_context(app, [&](const PracticeAiContext& context) {
-          return practice_voice(window, language, question, context);
-        });
+        return with_practice_context(
+            app, [&](const PracticeAiContext& context) { return practice_voice(window, language, question, context); });
       },
       lib::calling_window, lib::arg<std::string>("language"), lib::arg<std::string>("question"), lib::app_handle);
 }

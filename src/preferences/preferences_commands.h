@@ -4,12 +4,12 @@
 
 #include <optional>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "preferences/app_preferences.h"
 #include "secrets/provider_credentials.h"
 

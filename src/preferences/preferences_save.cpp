@@ -67,7 +67,8 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
     return {};
   }
   if (!local_stt::check_local_engine_cpu()) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::UnsupportedCpu, "error.internal", texts::kLocalCpuUnsupported));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::UnsupportedCpu, "error.internal", texts::kLocalCpuUnsupported));
   }
   auto path = local_stt::local_model_path(app, wanted.localWhisperModel);
   if (!path) return unexpected(std::move(path.error()));
@@ -144,8 +145,8 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.preferences_invalid"));
   }
 
-  auto written = lib::map_storage_result(
-      db::set_setting(db, std::string(kAppPreferencesKey), records::to_json_text(preferences)));
+  auto written =
+      lib::map_storage_result(db::set_setting(db, std::string(kAppPreferencesKey), records::to_json_text(preferences)));
   if (!written) return written;
   if (running) hand_over_to_session(sessions, **active, answers_available);
   if (auto emitted = app.emit(kAppPreferencesEvent, records::to_ordered_value(preferences)); !emitted) {

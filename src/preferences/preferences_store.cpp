@@ -11,7 +11,8 @@ Result<AppPreferences, lib::AppError> load_app_preferences(const db::DbRepo& db)
   if (!stored) return unexpected(std::move(stored.error()));
   if (!*stored) return AppPreferences{};
   auto preferences = records::from_json_text<AppPreferences>(**stored);
-  if (!preferences) return unexpected(lib::plain_error(lib::ErrorKind::PreferencesInvalid, "error.preferences_invalid"));
+  if (!preferences)
+    return unexpected(lib::plain_error(lib::ErrorKind::PreferencesInvalid, "error.preferences_invalid"));
   return std::move(*preferences);
 }
 

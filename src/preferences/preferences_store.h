@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 #include "preferences/app_preferences.h"
 
 namespace parlune::preferences {

@@ -6,22 +6,23 @@
 #include <spdlog/spdlog.h>
 
 #include "assistant/config_store.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "db/productivity/presets.h"
 #include "interviews/plan_for_session.h"
 #include "lib/error_conversions.h"
-#include "base/unicode_text.h"
-#include "base/uuid.h"
 #include "preferences/preferences_save.h"
 #include "preferences/preferences_store.h"
+#include "presets/preset_texts.h"
 #include "records/codec.h"
 #include "records/ordered_value.h"
-#include "presets/preset_texts.h"
 
 namespace parlune::presets {
 namespace {
 
 void announce(lib::AppHandle& app, std::string_view event, const nlohmann::ordered_json& payload) {
-  if (auto emitted = app.emit(event, payload); !emitted) spdlog::warn("{} could not be emitted: {}", event, emitted.error());
+  if (auto emitted = app.emit(event, payload); !emitted)
+    spdlog::warn("{} could not be emitted: {}", event, emitted.error());
 }
 
 }  // namespace

@@ -38,12 +38,14 @@ inline constexpr const char* kMarkdownOwner = "Penanggung jawab: ";
 inline constexpr const char* kMarkdownDue = "Tenggat: ";
 
 // Meeting items.
-inline constexpr const char* kItemInvalid = "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.";
+inline constexpr const char* kItemInvalid =
+    "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.";
 
 // Reminders.
 inline constexpr const char* kReminderLeadTimes = "Pilih pengingat 5, 10, 15, 30 atau 60 menit.";
 inline constexpr const char* kReminderPlanUnsaved = "Simpan rencana terlebih dahulu.";
-inline constexpr const char* kReminderNeedsSchedule = "Simpan rencana dengan status Terjadwal dan waktu interview dahulu.";
+inline constexpr const char* kReminderNeedsSchedule =
+    "Simpan rencana dengan status Terjadwal dan waktu interview dahulu.";
 
 // Calendar export.
 inline constexpr const char* kCalendarExtension = "ics";

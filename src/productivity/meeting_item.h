@@ -22,7 +22,7 @@ struct MeetingItem {
   std::string owner;    // empty when unknown
   std::string dueDate;  // free text, empty when unknown
   bool done = false;
-  bool reviewed = false;                 // confirmed by the user
+  bool reviewed = false;                  // confirmed by the user
   std::vector<std::uint32_t> references;  // transcript turn numbers
   std::int64_t updatedAt = 0;
 

@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "db/productivity/meeting_items.h"
 #include "base/clock.h"
-#include "lib/error_conversions.h"
 #include "base/unicode_text.h"
+#include "db/productivity/meeting_items.h"
+#include "lib/error_conversions.h"
 #include "productivity/history_texts.h"
 #include "productivity/meeting_items.h"
 

@@ -35,8 +35,8 @@ std::optional<lib::AppError> validate_meeting_item(const MeetingItem& item) {
 std::optional<MeetingItem> suggestion_to_item(const Suggestion& suggestion, std::string_view session_id,
                                               const TurnNumbers& known_turns) {
   if (suggestion.references.empty()) return std::nullopt;
-  const bool all_known = std::ranges::all_of(suggestion.references,
-                                             [&](std::uint32_t turn) { return known_turns.contains(turn); });
+  const bool all_known =
+      std::ranges::all_of(suggestion.references, [&](std::uint32_t turn) { return known_turns.contains(turn); });
   if (!all_known) return std::nullopt;
   MeetingItem item{
       .id = base::new_uuid_v4(),

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/error_conversions.h"
 #include "base/unicode_text.h"
+#include "lib/error_conversions.h"
 #include "productivity/history_texts.h"
 
 namespace parlune::productivity {
@@ -76,7 +76,8 @@ Result<std::string, lib::AppError> render_session_markdown(const db::DbRepo& db,
   auto session = lib::map_storage_result(db::get_session(db, id));
   if (!session) return unexpected(std::move(session.error()));
   if (!*session) return unexpected(lib::detailed_error(lib::ErrorKind::NotFound, "error.session_not_found", id));
-  if (!(*session)->saveTranscript) return unexpected(lib::detailed_error(lib::ErrorKind::NotSaved, "error.session_not_saved", id));
+  if (!(*session)->saveTranscript)
+    return unexpected(lib::detailed_error(lib::ErrorKind::NotSaved, "error.session_not_saved", id));
   auto details = lib::map_storage_result(db::load_session_details(db, id));
   if (!details) return unexpected(std::move(details.error()));
   auto messages = lib::map_storage_result(db::list_messages(db, id));

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "db/productivity/history.h"
 #include "db/repo.h"
 #include "db/sessions.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 
 namespace parlune::productivity {
 

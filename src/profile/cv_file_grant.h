@@ -5,15 +5,15 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace parlune::profile {
 
 struct CvFileGrant {
   std::mutex mutex;
-  std::optional<std::filesystem::path> path;     // absent when no file is granted
+  std::optional<std::filesystem::path> path;         // absent when no file is granted
   std::chrono::steady_clock::time_point granted_at;  // meaningful only while path is present
 };
 

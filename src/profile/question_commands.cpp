@@ -36,8 +36,7 @@ Result<std::string, lib::AppError> collect_question_text(const engines::TextEngi
   auto text = engines::complete_text(engine, std::move(request), kMaxQuestionReplyBytes, token);
   if (!text) return text;
   if (base::is_blank(*text)) {
-    return unexpected(
-        lib::detailed_error(lib::ErrorKind::EmptyResponse, "error.internal", texts::kNoQuestions));
+    return unexpected(lib::detailed_error(lib::ErrorKind::EmptyResponse, "error.internal", texts::kNoQuestions));
   }
   return text;
 }
@@ -83,8 +82,7 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
                                    return collect_question_text(engine, request, token);
                                  });
   if (std::holds_alternative<rt::RaceLoss>(raced)) {
-    return unexpected(
-        lib::detailed_error(lib::ErrorKind::Timeout, "error.internal", texts::kQuestionsTimedOut));
+    return unexpected(lib::detailed_error(lib::ErrorKind::Timeout, "error.internal", texts::kQuestionsTimedOut));
   }
   return std::get<Result<std::string, lib::AppError>>(std::move(raced));
 }

@@ -3,10 +3,10 @@
 
 #include <string_view>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "profile/profile.h"
-#include "base/result.h"
 
 namespace parlune::profile {
 

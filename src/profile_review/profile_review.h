@@ -15,7 +15,7 @@ struct Draft {
   std::string field;   // "notes", "resumeDigest" or "jobTitle"; others are dropped later
   std::string before;  // the replaced passage; empty only for a new fact in "notes"
   std::string after;
-  std::string evidence;     // an exact quote of the user's speech
+  std::string evidence;        // an exact quote of the user's speech
   std::int64_t messageId = 0;  // the candidate message holding the quote
 
   bool operator==(const Draft&) const = default;

@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "history_ai/history_work.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "profile_review/profile_review.h"
 
 namespace parlune::profile_review {
 
-Result<std::vector<ProfileReview>, lib::AppError> profile_review_generate(
-    const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db, ipc::AppSessionState& sessions,
-    history_ai::HistoryWork& work);
+Result<std::vector<ProfileReview>, lib::AppError> profile_review_generate(const std::string& session_id,
+                                                                          lib::AppHandle& app, const db::DbRepo& db,
+                                                                          ipc::AppSessionState& sessions,
+                                                                          history_ai::HistoryWork& work);
 Result<std::vector<ProfileReview>, lib::AppError> profile_review_list(const std::string& session_id,
                                                                       const db::DbRepo& db);
 // A text accepts the proposal with that text; none dismisses it.

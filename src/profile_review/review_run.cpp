@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "db/productivity/session_notes.h"
 #include "db/profile_review.h"
 #include "db/profiles.h"
@@ -10,8 +12,6 @@
 #include "engines/text_engine.h"
 #include "json/writer.h"
 #include "lib/error_conversions.h"
-#include "base/unicode_text.h"
-#include "base/uuid.h"
 #include "profile/saved_profile.h"
 #include "profile_review/review_apply.h"
 #include "profile_review/review_texts.h"

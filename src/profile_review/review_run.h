@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "profile_review/profile_review.h"
 #include "rt/cancellation_token.h"
 

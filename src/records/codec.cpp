@@ -7,28 +7,20 @@ namespace {
 std::string describe(const nlohmann::json& value) {
   using nlohmann::json;
   switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case json::value_t::number_integer:
-      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned:
-      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
     case json::value_t::number_float: {
       std::string text = "floating point `";
       parlune::json::append_double(text, value.get<double>());
       return text + "`";
     }
-    case json::value_t::string:
-      return "string";
-    case json::value_t::array:
-      return "sequence";
-    case json::value_t::object:
-      return "map";
+    case json::value_t::string: return "string";
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
     case json::value_t::binary:
-    case json::value_t::discarded:
-      break;
+    case json::value_t::discarded: break;
   }
   return "value";
 }
@@ -59,8 +51,7 @@ bool fail_type(Failure& failure, const nlohmann::json& value, std::string_view e
 }
 
 bool fail_value(Failure& failure, const nlohmann::json& value, std::string_view expected) {
-  return fail(failure, "invalid value: " + describe(value) + ", expected " + std::string(expected),
-              json::Spot::value);
+  return fail(failure, "invalid value: " + describe(value) + ", expected " + std::string(expected), json::Spot::value);
 }
 
 bool fail_unknown_field(Failure& failure, const std::string& key, std::span<const std::string_view> fields) {
@@ -69,8 +60,7 @@ bool fail_unknown_field(Failure& failure, const std::string& key, std::span<cons
 }
 
 bool fail_unknown_variant(Failure& failure, std::string_view text, std::span<const std::string_view> variants) {
-  return fail(failure, "unknown variant `" + std::string(text) + "`, expected " + one_of(variants),
-              json::Spot::value);
+  return fail(failure, "unknown variant `" + std::string(text) + "`, expected " + one_of(variants), json::Spot::value);
 }
 
 bool fail_missing_field(Failure& failure, std::string_view key) {

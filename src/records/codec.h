@@ -28,9 +28,9 @@
 #include <boost/mp11/integral.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "json/strict.h"
 #include "json/writer.h"
-#include "base/result.h"
 #include "records/record.h"
 
 namespace parlune::records {
@@ -61,7 +61,9 @@ concept Integer = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 // A type outside the records that writes its own form, through a
 // write_record_json(json::Writer&, const T&) found by argument-dependent lookup.
 template <class T>
-concept SelfWriting = requires(json::Writer& writer, const T& value) { write_record_json(writer, value); };
+concept SelfWriting = requires(json::Writer& writer, const T& value) {
+  write_record_json(writer, value);
+};
 
 template <class T>
 inline constexpr bool kUnsupported = false;

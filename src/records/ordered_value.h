@@ -44,8 +44,7 @@ nlohmann::ordered_json to_ordered(const T& value) {
     return nlohmann::ordered_json::parse(writer.take());
   } else if constexpr (Record<T>) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    boost::mp11::mp_for_each<Members<T>>(
-        [&](auto member) { object[member.name] = to_ordered(value.*member.pointer); });
+    boost::mp11::mp_for_each<Members<T>>([&](auto member) { object[member.name] = to_ordered(value.*member.pointer); });
     return object;
   } else {
     static_assert(kUnsupported<T>, "type has no JSON form");

@@ -10,7 +10,7 @@
 #include <boost/describe/enum.hpp>
 
 // At namespace scope, after the struct. Every member listed is a field.
-#define PARLUNE_RECORD(Type, ...)                 \
+#define PARLUNE_RECORD(Type, ...)                \
   BOOST_DESCRIBE_STRUCT(Type, (), (__VA_ARGS__)) \
   [[maybe_unused]] constexpr std::string_view json_record_name(const Type*) { return #Type; }
 
@@ -25,8 +25,8 @@ namespace parlune::records {
 // initialisers). Found by argument-dependent lookup:
 //   constexpr records::Rules json_rules(const MyRecord*) { return {...}; }
 struct Rules {
-  bool whole_default = false;                 // any absent key takes its default
-  bool refuse_unknown = false;                // an unknown key fails the decode
+  bool whole_default = false;                   // any absent key takes its default
+  bool refuse_unknown = false;                  // an unknown key fails the decode
   std::array<std::string_view, 8> defaulted{};  // keys that take their default when absent
 
   constexpr bool has_default(std::string_view key) const {

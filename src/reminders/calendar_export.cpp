@@ -7,10 +7,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/clock.h"
 #include "db/interviews.h"
 #include "db/productivity/reminders.h"
 #include "lib/app_handle.h"
-#include "base/clock.h"
 #include "lib/error_conversions.h"
 #include "productivity/export_file.h"
 #include "productivity/history_texts.h"
@@ -121,7 +121,8 @@ Result<std::string, lib::AppError> build_interview_ics(const interviews::Intervi
   };
   if (!plan.meetingUrl.empty()) lines.push_back("URL:" + escape_ics_text(plan.meetingUrl));
   lines.insert(lines.end(), {"BEGIN:VALARM", "TRIGGER:-PT" + std::to_string(lead_minutes) + "M", "ACTION:DISPLAY",
-                             std::string("DESCRIPTION:") + texts::kCalendarAlarmDescription, "END:VALARM", "END:VEVENT", "END:VCALENDAR"});
+                             std::string("DESCRIPTION:") + texts::kCalendarAlarmDescription, "END:VALARM", "END:VEVENT",
+                             "END:VCALENDAR"});
   std::string file;
   for (const auto& line : lines) file += fold_ics_line(line);
   return file;

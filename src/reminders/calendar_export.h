@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "interviews/interview_plan.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/core_texts.h"
-#include "platform/page_call.h"
-#include "base/result.h"
 #include "platform/dialogs.h"
+#include "platform/page_call.h"
 
 namespace parlune::reminders {
 

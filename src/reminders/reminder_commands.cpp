@@ -22,8 +22,7 @@ Result<void, lib::AppError> reminder_save(const productivity::InterviewReminder&
   auto plan = lib::map_storage_result(db::get_interview_plan(db, reminder.planId));
   if (!plan) return unexpected(std::move(plan.error()));
   if (!*plan) return unexpected(lib::refusal(productivity::kReminderPlanUnsaved));
-  if (reminder.enabled &&
-      (!(*plan)->scheduledAt || (*plan)->status != interviews::InterviewStatus::scheduled)) {
+  if (reminder.enabled && (!(*plan)->scheduledAt || (*plan)->status != interviews::InterviewStatus::scheduled)) {
     return unexpected(lib::refusal(productivity::kReminderNeedsSchedule));
   }
   return lib::map_storage_result(db::save_reminder(db, reminder));

@@ -4,9 +4,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "db/productivity/reminders.h"
 #include "base/clock.h"
 #include "base/thread_name.h"
+#include "db/productivity/reminders.h"
 #include "lib/core_texts.h"
 #include "productivity/history_texts.h"
 #include "records/ordered_value.h"

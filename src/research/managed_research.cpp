@@ -58,23 +58,22 @@ Result<CompanyResearchReport, lib::AppError> run_managed_research(const intervie
   std::optional<int> status;
   std::string body;
   bool too_long = false;
-  const net::StreamHandler handler{
-      .on_head =
-          [&](const net::ResponseHead& head) {
-            status = head.status;
-            return true;
-          },
-      .on_body =
-          [&](std::string_view piece) {
-            const bool success = *status >= 200 && *status <= 299;
-            const std::size_t cap = success ? kMaxResearchAnswerBytes : kMaxErrorBodyBytes;
-            if (body.size() + piece.size() > cap) {
-              too_long = success;
-              return false;
-            }
-            body.append(piece);
-            return true;
-          }};
+  const net::StreamHandler handler{.on_head =
+                                       [&](const net::ResponseHead& head) {
+                                         status = head.status;
+                                         return true;
+                                       },
+                                   .on_body =
+                                       [&](std::string_view piece) {
+                                         const bool success = *status >= 200 && *status <= 299;
+                                         const std::size_t cap = success ? kMaxResearchAnswerBytes : kMaxErrorBodyBytes;
+                                         if (body.size() + piece.size() > cap) {
+                                           too_long = success;
+                                           return false;
+                                         }
+                                         body.append(piece);
+                                         return true;
+                                       }};
   auto head = authorized->client->stream(request, handler, token);
   if (token.is_cancelled()) return unexpected(provider_failure(ai::ProviderError::cancelled()));
   if (too_long) return unexpected(provider_failure(ai::ProviderError::bad_response(texts::kReportTooLong)));

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "account/account_state.h"
+#include "base/result.h"
 #include "interviews/company_profile.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 #include "research/report_reader.h"
 #include "rt/cancellation_token.h"
 

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "interviews/company_profile.h"
 #include "lib/app_error.h"
-#include "base/result.h"
 #include "net/http_client.h"
 #include "research/report_reader.h"
 #include "rt/cancellation_token.h"

@@ -12,7 +12,6 @@
 namespace parlune::research {
 namespace {
 
-
 bool is_a(const nlohmann::json& item, std::string_view type) {
   if (!item.is_object()) return false;
   const auto found = item.find("type");
@@ -46,9 +45,10 @@ std::optional<ResearchCitation> citation_of(const nlohmann::json& annotation, st
     return std::nullopt;
   }
   const auto title = annotation.find("title");
-  std::string title_text = title != annotation.end() && title->is_string()
-                               ? std::string(base::first_chars(title->get_ref<const std::string&>(), kMaxCitationTitleChars))
-                               : std::string(texts::kUntitledSource);
+  std::string title_text =
+      title != annotation.end() && title->is_string()
+          ? std::string(base::first_chars(title->get_ref<const std::string&>(), kMaxCitationTitleChars))
+          : std::string(texts::kUntitledSource);
   return ResearchCitation{static_cast<std::uint32_t>(base + *start), static_cast<std::uint32_t>(base + *end),
                           std::move(title_text), url->get<std::string>()};
 }
@@ -64,7 +64,9 @@ std::string utc_date(std::int64_t unix_millis) {
 
 }  // namespace
 
-lib::AppError research_error(std::string_view details) { return lib::detailed_error(lib::ErrorKind::Research, "error.internal", details); }
+lib::AppError research_error(std::string_view details) {
+  return lib::detailed_error(lib::ErrorKind::Research, "error.internal", details);
+}
 
 std::optional<std::string> https_source_address(std::string_view link) {
   if (link.size() > kMaxSourceLinkBytes) return std::nullopt;

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "research/research_report.h"
 
 namespace parlune::research {

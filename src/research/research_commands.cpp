@@ -47,15 +47,15 @@ ReportResult company_research(const interviews::CompanyProfile& company, lib::Ap
 
   const std::chrono::milliseconds request_limit(state->request_limit_ms.load());
   // The losing research's own token fires, so its request is dropped at once.
-  auto raced = rt::race_deadline(
-      token, std::chrono::milliseconds(state->limit_ms.load()),
-      [company, route, state, request_limit](const rt::CancellationToken& run) {
-        if (const auto* managed = std::get_if<engines::ManagedRoute>(&route)) {
-          return run_managed_research(company, managed->account, request_limit, run);
-        }
-        return run_own_key_research(company, *std::get<engines::OwnKeyRoute>(route).credentials, *state->client,
-                                    request_limit, run);
-      });
+  auto raced =
+      rt::race_deadline(token, std::chrono::milliseconds(state->limit_ms.load()),
+                        [company, route, state, request_limit](const rt::CancellationToken& run) {
+                          if (const auto* managed = std::get_if<engines::ManagedRoute>(&route)) {
+                            return run_managed_research(company, managed->account, request_limit, run);
+                          }
+                          return run_own_key_research(company, *std::get<engines::OwnKeyRoute>(route).credentials,
+                                                      *state->client, request_limit, run);
+                        });
   if (const auto* lost = std::get_if<rt::RaceLoss>(&raced)) {
     return unexpected(research_error(*lost == rt::RaceLoss::Cancelled ? texts::kCancelled : texts::kTimedOut));
   }
@@ -65,8 +65,9 @@ ReportResult company_research(const interviews::CompanyProfile& company, lib::Ap
 Result<void, lib::AppError> research_open_source(const std::string& url, platform::Launcher& launcher) {
   const auto address = https_source_address(url);
   if (!address) return unexpected(research_error(texts::kSourceNotHttps));
-  const auto opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, *address); })
-                          .value_or(unexpected(std::string("worker failed")));
+  const auto opened = rt::try_run_blocking([&] {
+                        return net::open_web_link(launcher, *address);
+                      }).value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("A research source could not be opened: {}", opened.error());
   return unexpected(research_error(texts::kBrowserUnavailable));

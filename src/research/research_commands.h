@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "interviews/company_profile.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "platform/launcher.h"
 #include "research/report_reader.h"
 #include "research/research_state.h"

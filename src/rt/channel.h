@@ -88,9 +88,7 @@ class Sender {
     auto& s = *state_;
     auto wake = s.wake_on(token);
     std::unique_lock lock(s.mutex);
-    s.writable.wait(lock, [&] {
-      return !s.receiver_open || !s.full() || (token != nullptr && token->is_cancelled());
-    });
+    s.writable.wait(lock, [&] { return !s.receiver_open || !s.full() || (token != nullptr && token->is_cancelled()); });
     if (!s.receiver_open) return unexpected(SendError::Closed);
     if (s.full()) return unexpected(SendError::Cancelled);
     s.queue.push_back(std::move(value));
@@ -99,9 +97,7 @@ class Sender {
     s.readable.notify_one();
     return {};
   }
-  Result<void, SendError> send(T value, const CancellationToken& token) const {
-    return send(std::move(value), &token);
-  }
+  Result<void, SendError> send(T value, const CancellationToken& token) const { return send(std::move(value), &token); }
 
   Result<void, SendError> try_send(T value) const { return try_send_from(value); }
 
@@ -164,9 +160,7 @@ class Receiver {
   Result<T, RecvError> recv(const CancellationToken* token = nullptr,
                             std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
     auto& s = *state_;
-    auto ready = [&] {
-      return !s.queue.empty() || s.senders == 0 || (token != nullptr && token->is_cancelled());
-    };
+    auto ready = [&] { return !s.queue.empty() || s.senders == 0 || (token != nullptr && token->is_cancelled()); };
     // The token's wake-up is registered only when the call has to wait, and
     // dropped after the unlock: its callback takes the mutex.
     CancellationToken::Registration wake;

@@ -22,8 +22,7 @@ CredentialError CredentialError::empty_key() { return CredentialError{Kind::Empt
 
 std::string display(const CredentialError& error) {
   switch (error.kind) {
-    case Kind::NoApiKey:
-      return "key not found for provider " + std::string(provider_display_name(error.provider));
+    case Kind::NoApiKey: return "key not found for provider " + std::string(provider_display_name(error.provider));
     case Kind::Keyring: return "keyring error: " + error.text;
     case Kind::Unauthorized: return "unauthorized: API key was rejected by provider";
     case Kind::RateLimited: return "rate limited: provider returned 429";

@@ -21,8 +21,9 @@ platform::SecretPromptRequest key_request(ProviderId provider, const lib::CoreTe
 Result<std::string, lib::AppError> prompt_api_key(platform::NativePrompt& prompt, ProviderId provider,
                                                   const lib::CoreTexts& texts) {
   using platform::PromptError;
-  auto answer = rt::try_run_blocking([&] { return prompt.ask_secret(key_request(provider, texts)); })
-                    .value_or(unexpected(PromptError{PromptError::Kind::Failed, "worker failed"}));
+  auto answer = rt::try_run_blocking([&] {
+                  return prompt.ask_secret(key_request(provider, texts));
+                }).value_or(unexpected(PromptError{PromptError::Kind::Failed, "worker failed"}));
   if (answer) return std::move(*answer);
   if (answer.error().kind == PromptError::Kind::Cancelled) {
     return unexpected(lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/core_texts.h"
-#include "base/result.h"
 #include "platform/native_prompt.h"
 #include "secrets/provider_id.h"
 

@@ -16,12 +16,14 @@ std::string_view key_page_url(ProviderId provider) {
 }
 
 Result<void, lib::AppError> open_key_portal(platform::Launcher& launcher, ProviderId provider) {
-  const auto opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, key_page_url(provider)); })
-                          .value_or(unexpected(std::string("worker failed")));
+  const auto opened = rt::try_run_blocking([&] {
+                        return net::open_web_link(launcher, key_page_url(provider));
+                      }).value_or(unexpected(std::string("worker failed")));
   if (opened) return {};
   spdlog::warn("Key page could not be opened: {}", opened.error());
   // The address goes with the refusal, for the user to open by hand.
-  return unexpected(lib::detailed_error(lib::ErrorKind::Browser, "error.internal", std::string(key_page_url(provider))));
+  return unexpected(
+      lib::detailed_error(lib::ErrorKind::Browser, "error.internal", std::string(key_page_url(provider))));
 }
 
 }  // namespace parlune::secrets

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "platform/launcher.h"
 #include "secrets/provider_id.h"
 

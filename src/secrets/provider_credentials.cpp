@@ -13,7 +13,8 @@
 namespace parlune::secrets {
 
 ProviderCredentials::ProviderCredentials(std::shared_ptr<platform::CredentialStore> store)
-    : store_(std::move(store)), origins_{std::string(kOpenAiOrigin), std::string(kGroqOrigin), std::string(kOpenAiRealtimeOrigin)} {}
+    : store_(std::move(store)),
+      origins_{std::string(kOpenAiOrigin), std::string(kGroqOrigin), std::string(kOpenAiRealtimeOrigin)} {}
 
 #ifdef PARLUNE_TESTING
 ProviderCredentials::ProviderCredentials(std::shared_ptr<platform::CredentialStore> store, ProviderOrigins origins)

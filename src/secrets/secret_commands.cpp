@@ -32,12 +32,11 @@ void announce_change(lib::AppHandle& app) {
 }  // namespace
 
 Result<std::vector<ProviderKeyStatus>, lib::AppError> secret_status(ProviderCredentials& credentials) {
-  return on_store_worker(
-      [&] { return list_provider_key_status(credentials.store(), credentials.service_name()); });
+  return on_store_worker([&] { return list_provider_key_status(credentials.store(), credentials.service_name()); });
 }
 
-Result<void, lib::AppError> secret_configure(ProviderId provider, lib::AppHandle& app,
-                                             ProviderCredentials& credentials, platform::NativePrompt& prompt) {
+Result<void, lib::AppError> secret_configure(ProviderId provider, lib::AppHandle& app, ProviderCredentials& credentials,
+                                             platform::NativePrompt& prompt) {
   auto key = prompt_api_key(prompt, provider, lib::core_texts(app));
   if (!key) return unexpected(std::move(key.error()));
   const base::WipeOnExit wipe_key(*key);
@@ -76,8 +75,8 @@ void register_secret_commands(lib::CommandRegistry& commands) {
   commands.add("secret_configure", secret_configure, arg<ProviderId>("provider"), lib::app_handle,
                state<ProviderCredentials>, state<platform::NativePrompt>);
   commands.add("secret_test", secret_test, arg<ProviderId>("provider"), state<ProviderCredentials>);
-  commands.add("secret_delete", secret_delete, arg<ProviderId>("provider"), lib::app_handle,
-               state<ProviderCredentials>, state<ipc::AppSessionState>);
+  commands.add("secret_delete", secret_delete, arg<ProviderId>("provider"), lib::app_handle, state<ProviderCredentials>,
+               state<ipc::AppSessionState>);
   commands.add(
       "open_key_portal",
       [](ProviderId provider, platform::Launcher& launcher) { return open_key_portal(launcher, provider); },

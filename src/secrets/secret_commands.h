@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/result.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "platform/launcher.h"
 #include "platform/native_prompt.h"
 #include "secrets/provider_credentials.h"
@@ -21,8 +21,8 @@ Result<std::vector<ProviderKeyStatus>, lib::AppError> secret_status(ProviderCred
 
 // Asks for the key in a native dialog, tests it with the provider and stores it
 // only when the provider accepts it.
-Result<void, lib::AppError> secret_configure(ProviderId provider, lib::AppHandle& app,
-                                             ProviderCredentials& credentials, platform::NativePrompt& prompt);
+Result<void, lib::AppError> secret_configure(ProviderId provider, lib::AppHandle& app, ProviderCredentials& credentials,
+                                             platform::NativePrompt& prompt);
 
 // Tests the stored key; nothing is stored or emitted.
 Result<void, lib::AppError> secret_test(ProviderId provider, ProviderCredentials& credentials);

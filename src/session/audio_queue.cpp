@@ -79,7 +79,7 @@ Result<AudioSegment, QueueRecvError> recv_audio_segment(AudioQueueReceiver& queu
     auto received = queue.receiver.recv(cancel);
     if (!received) {
       return unexpected(received.error() == rt::RecvError::Cancelled ? QueueRecvError::Cancelled
-                                                                      : QueueRecvError::Closed);
+                                                                     : QueueRecvError::Closed);
     }
     segment = std::move(*received);
   }

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "audio/audio_segment.h"
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
 

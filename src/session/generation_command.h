@@ -75,9 +75,9 @@ struct GenerationCommand {
                                CancelRequest, CompleteRequest, FailRequest, ReportModelSwitch, SolveScreen>;
 
   template <class T>
-    requires std::is_constructible_v<Message, T&&> &&
-             (!std::is_same_v<std::remove_cvref_t<T>, GenerationCommand>)
-  GenerationCommand(T&& message) : message(std::forward<T>(message)) {}  // implicit: a message is a command
+  requires std::is_constructible_v<Message, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, GenerationCommand>)GenerationCommand(T&& message)
+      : message(std::forward<T>(message)) {}  // implicit: a message is a command
 
   Message message;
 };

@@ -15,8 +15,8 @@
 
 #include "assistant/assistant_config.h"
 #include "audio/capture_kind.h"
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "rt/channel.h"
 #include "rt/oneshot.h"
 #include "session/screen_solve_claim.h"
@@ -94,14 +94,14 @@ struct SessionCommand {
     audio::CaptureKind channel = audio::CaptureKind::Loopback;
   };
 
-  using Message = std::variant<UpdateConfig, Start, Stop, SetPaused, SetGenerationEnabled, SpeechStarted,
-                               AnswerDelta, AnswerCompleted, AnswerFailed, CancelGeneration, ModelSwitched,
-                               ScreenSolve, ForceAnswer, Steer, Correct, Tick, TranscriptionFinished,
-                               FinalTranscript>;
+  using Message = std::variant<UpdateConfig, Start, Stop, SetPaused, SetGenerationEnabled, SpeechStarted, AnswerDelta,
+                               AnswerCompleted, AnswerFailed, CancelGeneration, ModelSwitched, ScreenSolve, ForceAnswer,
+                               Steer, Correct, Tick, TranscriptionFinished, FinalTranscript>;
 
   template <class T>
-    requires std::is_constructible_v<Message, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, SessionCommand>)
-  SessionCommand(T&& message) : message(std::forward<T>(message)) {}  // implicit: a message is a command
+  requires std::is_constructible_v<Message, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, SessionCommand>)SessionCommand(T&& message)
+      : message(std::forward<T>(message)) {}  // implicit: a message is a command
 
   Message message;
 };

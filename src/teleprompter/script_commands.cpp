@@ -2,11 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
-#include "db/teleprompter.h"
 #include "base/clock.h"
-#include "lib/error_conversions.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
+#include "db/teleprompter.h"
+#include "lib/error_conversions.h"
 #include "profile/saved_profile.h"
 
 namespace parlune::teleprompter {
@@ -26,7 +26,8 @@ Result<void, lib::AppError> validate_teleprompter_script(const TeleprompterScrip
                      !base::is_blank(script.content) && script.title.size() <= kMaxTitleBytes &&
                      script.position.size() <= kMaxPositionBytes && script.company.size() <= kMaxCompanyBytes &&
                      script.vacancy.size() <= kMaxVacancyBytes && script.content.size() <= kMaxContentBytes;
-  if (!valid) return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidScriptText));
+  if (!valid)
+    return unexpected(lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidScriptText));
   return {};
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "base/result.h"
 #include "teleprompter/teleprompter_script.h"
 
 namespace parlune::teleprompter {

@@ -159,10 +159,8 @@ Result<void, lib::AppError> teleprompter_voice_follow(const platform::CallingWin
   });
   if (!model_present) return unexpected(voice_follow_error("model"));
 
-  auto loaded = rt::race_cancel(token, [loader = parts.engine, path = *path,
-                                        model = preferences->localWhisperModel](rt::CancellationToken) {
-    return loader(path, model);
-  });
+  auto loaded = rt::race_cancel(token, [loader = parts.engine, path = *path, model = preferences->localWhisperModel](
+                                           rt::CancellationToken) { return loader(path, model); });
   if (std::holds_alternative<rt::RaceLoss>(loaded)) return {};
   auto& engine = std::get<0>(loaded);
   if (!engine) return unexpected(lib::map_provider_error(std::move(engine.error())));

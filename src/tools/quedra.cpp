@@ -28,9 +28,7 @@ struct Failure {
 
 Failure refused(std::string_view text) { return Failure{std::string(text)}; }
 
-Failure reading(std::string_view system_text) {
-  return Failure{texts::kQuedraUnreadable + std::string(system_text)};
-}
+Failure reading(std::string_view system_text) { return Failure{texts::kQuedraUnreadable + std::string(system_text)}; }
 
 std::string_view trim(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };

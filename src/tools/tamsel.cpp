@@ -169,7 +169,8 @@ Result<std::vector<Sample>, Failure> read_samples(std::string_view database_path
   samples.reserve(rows->size());
   for (const auto& row : *rows) {
     if (row.invalid_column) {
-      return unexpected(Failure{"invalid " + std::string(row.invalid_column) + " of message " + std::to_string(row.id)});
+      return unexpected(
+          Failure{"invalid " + std::string(row.invalid_column) + " of message " + std::to_string(row.id)});
     }
     if (row.sample) samples.push_back(*row.sample);
   }
@@ -232,8 +233,7 @@ std::string summary(const std::vector<Sample>& samples) {
   return text;
 }
 
-Result<std::string, Failure> report(std::string_view database_path, std::string_view session,
-                                    std::string_view output) {
+Result<std::string, Failure> report(std::string_view database_path, std::string_view session, std::string_view output) {
   if (output.size() < kOutputSuffix.size() || !output.ends_with(kOutputSuffix)) {
     return unexpected(own(texts::kTamselOutputName));
   }
@@ -251,10 +251,10 @@ int run_tamsel(int argc, const char* const* argv, std::ostream& out, std::ostrea
     out << texts::kTamselHelp;
     return 0;
   }
-  const auto outcome = argc == 7 && argument(1) == "--database" && argument(3) == "--session" &&
-                               argument(5) == "--output"
-                           ? report(argument(2), argument(4), argument(6))
-                           : unexpected(own(texts::kTamselUsage));
+  const auto outcome =
+      argc == 7 && argument(1) == "--database" && argument(3) == "--session" && argument(5) == "--output"
+          ? report(argument(2), argument(4), argument(6))
+          : unexpected(own(texts::kTamselUsage));
   if (!outcome) {
     err << "Error: " << outcome.error().description << '\n';
     return 1;

@@ -20,8 +20,7 @@ namespace {
 using Outcome = Result<std::optional<Release>, std::string>;
 
 // The manifest, read incrementally and never past its limit; nothing for 204 and 404.
-Result<std::optional<std::string>, std::string> fetch_manifest(const UpdateSettings& settings,
-                                                               const Updater& updater) {
+Result<std::optional<std::string>, std::string> fetch_manifest(const UpdateSettings& settings, const Updater& updater) {
   net::ClientOptions options;
   options.timeouts.connect = settings.limits.check_connect;
   options.timeouts.total = settings.limits.check_total;
@@ -33,27 +32,27 @@ Result<std::optional<std::string>, std::string> fetch_manifest(const UpdateSetti
   std::optional<std::string> failure;
   bool absent = false;
   std::string body;
-  net::StreamHandler handler{
-      [&](const net::ResponseHead& head) {
-        if (head.status == 204 || head.status == 404) {
-          absent = true;
-          return false;
-        }
-        if (head.status != 200) {
-          failure = "the site answered HTTP " + std::to_string(head.status);
-        } else if (const auto length = net::announced_length(head); length && *length > kManifestLimit) {
-          failure = "the manifest announces " + std::to_string(*length) + " bytes";
-        }
-        return !failure;
-      },
-      [&](std::string_view chunk) {
-        if (chunk.size() > kManifestLimit - body.size()) {
-          failure = "the manifest passes its limit";
-          return false;
-        }
-        body.append(chunk);
-        return true;
-      }};
+  net::StreamHandler handler{[&](const net::ResponseHead& head) {
+                               if (head.status == 204 || head.status == 404) {
+                                 absent = true;
+                                 return false;
+                               }
+                               if (head.status != 200) {
+                                 failure = "the site answered HTTP " + std::to_string(head.status);
+                               } else if (const auto length = net::announced_length(head);
+                                          length && *length > kManifestLimit) {
+                                 failure = "the manifest announces " + std::to_string(*length) + " bytes";
+                               }
+                               return !failure;
+                             },
+                             [&](std::string_view chunk) {
+                               if (chunk.size() > kManifestLimit - body.size()) {
+                                 failure = "the manifest passes its limit";
+                                 return false;
+                               }
+                               body.append(chunk);
+                               return true;
+                             }};
   auto head = client.stream(net::Request{.url = manifest_url(updater.origin)}, handler);
   if (failure) return unexpected(std::move(*failure));
   if (!head) return unexpected(std::move(head.error().message));
@@ -90,12 +89,13 @@ rt::TaskHandle spawn_update_check(lib::AppHandle& app) {
   // Weak, so that a program that ends within the delay is not kept alive by it.
   std::weak_ptr<lib::AppHandle> weak_app = app.shared_from_this();
   std::weak_ptr<UpdateState> weak_state = state;
-  return rt::spawn([weak_app, weak_state, program_end = state->program_end, delay = state->settings().limits.start_delay] {
-    if (program_end.wait_for(delay)) return;
-    auto app = weak_app.lock();
-    auto state = weak_state.lock();
-    if (app && state) (void)check_for_update(*app, *state, true);
-  });
+  return rt::spawn(
+      [weak_app, weak_state, program_end = state->program_end, delay = state->settings().limits.start_delay] {
+        if (program_end.wait_for(delay)) return;
+        auto app = weak_app.lock();
+        auto state = weak_state.lock();
+        if (app && state) (void)check_for_update(*app, *state, true);
+      });
 }
 
 UpdateStatus check_for_update(lib::AppHandle& app, UpdateState& state, bool automatic) {
@@ -131,9 +131,8 @@ UpdateStatus check_for_update(lib::AppHandle& app, UpdateState& state, bool auto
 }
 
 Result<DownloadInfo, std::string> validate_download_info(const Release& release) {
-  const auto* download = release.manifest.is_object() && release.manifest.contains("download")
-                             ? &release.manifest["download"]
-                             : nullptr;
+  const auto* download =
+      release.manifest.is_object() && release.manifest.contains("download") ? &release.manifest["download"] : nullptr;
   if (download == nullptr || !download->is_object()) return unexpected(std::string("the manifest is incomplete"));
   const auto sha = download->find("sha256");
   const auto size = download->find("size");
@@ -143,11 +142,11 @@ Result<DownloadInfo, std::string> validate_download_info(const Release& release)
   DownloadInfo info{sha->get<std::string>(), size->get<std::uint64_t>()};
   const auto version = parse_semver(release.version);
   if (!version) return unexpected(std::string("the version is invalid"));
-  const bool verifiable =
-      version->pre_release.empty() && version->build.empty() &&
-      release.url == expected_installer_url(release.updater->origin, release.version) &&
-      release.signature.size() >= 64 && release.signature.size() <= 4096 && info.sha256.size() == 64 &&
-      std::all_of(info.sha256.begin(), info.sha256.end(), is_hex) && info.size >= 1 && info.size <= kInstallerLimit;
+  const bool verifiable = version->pre_release.empty() && version->build.empty() &&
+                          release.url == expected_installer_url(release.updater->origin, release.version) &&
+                          release.signature.size() >= 64 && release.signature.size() <= 4096 &&
+                          info.sha256.size() == 64 && std::all_of(info.sha256.begin(), info.sha256.end(), is_hex) &&
+                          info.size >= 1 && info.size <= kInstallerLimit;
   if (!verifiable) return unexpected(std::string("the download cannot be verified"));
   return info;
 }

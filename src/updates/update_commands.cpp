@@ -47,8 +47,7 @@ Result<void, lib::AppError> updates_cancel(UpdateState& state) {
 void register_update_commands(lib::CommandRegistry& commands) {
   commands.add("updates_status", updates_status, lib::state<UpdateState>);
   commands.add("updates_check", updates_check, lib::app_handle, lib::state<UpdateState>);
-  commands.add("updates_claim_notice", updates_claim_notice, lib::state<UpdateState>,
-               lib::state<ipc::AppSessionState>);
+  commands.add("updates_claim_notice", updates_claim_notice, lib::state<UpdateState>, lib::state<ipc::AppSessionState>);
   commands.add("updates_dismiss_notice", updates_dismiss_notice, lib::state<UpdateState>);
   commands.add("updates_install", updates_install, lib::app_handle, lib::state<UpdateState>);
   commands.add("updates_cancel", updates_cancel, lib::state<UpdateState>);

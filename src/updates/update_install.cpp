@@ -69,33 +69,33 @@ Result<std::string, std::string> download(lib::AppHandle& app, UpdateState& stat
   std::optional<std::string> failure;
   std::string buffer;
   int published = 0;
-  net::StreamHandler handler{
-      [&](const net::ResponseHead& head) {
-        const auto length = net::announced_length(head);
-        if (head.status != 200) {
-          failure = "the site answered HTTP " + std::to_string(head.status);
-        } else if (length && *length != info.size) {
-          failure = "the response announces " + std::to_string(*length) + " bytes";
-        } else {
-          buffer.reserve(info.size);
-        }
-        return !failure;
-      },
-      [&](std::string_view chunk) {
-        if (chunk.size() > info.size - buffer.size()) {
-          failure = "the body passes the announced size";
-          return false;
-        }
-        buffer.append(chunk);
-        const int percent = static_cast<int>(std::min<std::uint64_t>(100, buffer.size() * 100 / info.size));
-        if (percent != published) {
-          auto record = state.record.lock();
-          record->status.progress = percent;
-          emit_status(app, record->status);
-          published = percent;
-        }
-        return true;
-      }};
+  net::StreamHandler handler{[&](const net::ResponseHead& head) {
+                               const auto length = net::announced_length(head);
+                               if (head.status != 200) {
+                                 failure = "the site answered HTTP " + std::to_string(head.status);
+                               } else if (length && *length != info.size) {
+                                 failure = "the response announces " + std::to_string(*length) + " bytes";
+                               } else {
+                                 buffer.reserve(info.size);
+                               }
+                               return !failure;
+                             },
+                             [&](std::string_view chunk) {
+                               if (chunk.size() > info.size - buffer.size()) {
+                                 failure = "the body passes the announced size";
+                                 return false;
+                               }
+                               buffer.append(chunk);
+                               const int percent =
+                                   static_cast<int>(std::min<std::uint64_t>(100, buffer.size() * 100 / info.size));
+                               if (percent != published) {
+                                 auto record = state.record.lock();
+                                 record->status.progress = percent;
+                                 emit_status(app, record->status);
+                                 published = percent;
+                               }
+                               return true;
+                             }};
   auto head = client.stream(net::Request{.url = release.url}, handler, token);
   if (token.is_cancelled()) return unexpected(std::string("cancelled"));
   if (failure) return unexpected(std::move(*failure));
@@ -105,7 +105,8 @@ Result<std::string, std::string> download(lib::AppHandle& app, UpdateState& stat
 }
 
 void cancel_other_work(lib::AppHandle& app) {
-  lib::cancel_app_work(app, {lib::WorkKind::historyUpdate, lib::WorkKind::companyResearch, lib::WorkKind::modelDownload});
+  lib::cancel_app_work(app,
+                       {lib::WorkKind::historyUpdate, lib::WorkKind::companyResearch, lib::WorkKind::modelDownload});
 }
 
 // Up to the hand-over; true when the system accepted the file.

@@ -28,8 +28,7 @@ void cancel_update(UpdateState& state);
 void end_update_work(UpdateState& state);
 
 // Sets phase and message (progress untouched) and sends the status.
-void emit_update_status(lib::AppHandle& app, UpdateState& state, UpdatePhase phase,
-                        std::optional<std::string> message);
+void emit_update_status(lib::AppHandle& app, UpdateState& state, UpdatePhase phase, std::optional<std::string> message);
 
 // The downloaded bytes' digest (hexadecimal of either case) and signature,
 // with the signed version where the configuration asks for it.

@@ -26,7 +26,7 @@ struct UpdateLimits {
 };
 
 struct UpdateSettings {
-  std::string config_document{};  // the application configuration
+  std::string config_document{};        // the application configuration
   std::optional<std::string> origin{};  // none: every check fails unsent
   UpdateLimits limits{};
   // Test builds: PEM certificates trusted instead of the system's.

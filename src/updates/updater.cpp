@@ -23,7 +23,9 @@ std::optional<std::string> string_at(const nlohmann::json& object, std::string_v
 
 }  // namespace
 
-std::string manifest_url(std::string_view origin) { return std::string(origin) + std::string(lib::kUpdateManifestPath); }
+std::string manifest_url(std::string_view origin) {
+  return std::string(origin) + std::string(lib::kUpdateManifestPath);
+}
 
 std::string expected_installer_url(std::string_view origin, std::string_view version) {
   return std::string(origin) + "/downloads/" + std::string(version) + "/Parlune_" + std::string(version) +
@@ -86,8 +88,8 @@ Result<std::optional<Release>, std::string> read_release(const nlohmann::json& m
     if (!value->is_string()) return unexpected(std::string("notes are not text"));
     notes = value->get<std::string>();
   }
-  return std::optional<Release>(Release{*version_text, std::move(notes), std::move(*url), std::move(*signature),
-                                        manifest, std::move(updater)});
+  return std::optional<Release>(
+      Release{*version_text, std::move(notes), std::move(*url), std::move(*signature), manifest, std::move(updater)});
 }
 
 }  // namespace parlune::updates

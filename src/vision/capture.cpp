@@ -48,8 +48,7 @@ Result<platform::RgbaImage, ScreenCaptureError> capture_monitor_image(platform::
                 chosen->name, chosen->width, chosen->height);
   auto image = screen.capture(*chosen);
   if (!image) return unexpected(capture_failure(std::move(image.error())));
-  spdlog::info("Screen captured successfully in RAM (zero disk I/O) width={} height={}", image->width,
-               image->height);
+  spdlog::info("Screen captured successfully in RAM (zero disk I/O) width={} height={}", image->width, image->height);
   return std::move(*image);
 }
 

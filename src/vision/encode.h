@@ -15,8 +15,8 @@
 namespace parlune::vision {
 
 struct EncodedScreenshot {
-  std::string data_url;  // "data:image/png;base64,…" or "data:image/jpeg;base64,…"
-  std::string format;    // "png" or "jpeg"
+  std::string data_url;          // "data:image/png;base64,…" or "data:image/jpeg;base64,…"
+  std::string format;            // "png" or "jpeg"
   std::size_t encoded_size = 0;  // of the file, before Base64
   std::uint32_t width = 0;
   std::uint32_t height = 0;

@@ -249,8 +249,8 @@ void resample_down_in_pairs(const std::uint8_t* const* rows, const std::int32_t*
 // across, and 32 bytes at once down; the rest of a row goes to the SSE2 loops.
 template <std::size_t Pairs>
 __attribute__((target("avx2"))) std::uint32_t resample_row_in_pairs_avx2(const Taps& taps, const PairWeights& weights,
-                                                                           const std::uint8_t* in, std::uint8_t* out,
-                                                                           std::uint32_t out_width) {
+                                                                         const std::uint8_t* in, std::uint8_t* out,
+                                                                         std::uint32_t out_width) {
   const std::size_t pairs = Pairs ? Pairs : taps.count / 2;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i half = _mm256_set1_epi32(kHalf);
@@ -265,10 +265,9 @@ __attribute__((target("avx2"))) std::uint32_t resample_row_in_pairs_avx2(const T
     __m256i high = zero;
     __m256i low = zero;
     for (std::size_t j = 0; j < pairs; ++j, p += 8, q += 8, lane += 2) {
-      const __m256i two = _mm256_shuffle_epi8(
-          _mm256_setr_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))),
-          side_by_side);
+      const __m256i two = _mm256_shuffle_epi8(_mm256_setr_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))),
+                                              side_by_side);
       high = _mm256_add_epi32(high, _mm256_madd_epi16(two, _mm256_loadu_si256(lane)));
       low = _mm256_add_epi32(low, _mm256_madd_epi16(two, _mm256_loadu_si256(lane + 1)));
     }
@@ -285,9 +284,9 @@ __attribute__((target("avx2"))) std::uint32_t resample_row_in_pairs_avx2(const T
 
 // Returns how many bytes it wrote.
 __attribute__((target("avx2"))) std::size_t resample_down_in_pairs_avx2(const std::uint8_t* const* rows,
-                                                                          const std::uint32_t* high,
-                                                                          const std::uint32_t* low, std::size_t count,
-                                                                          std::uint8_t* out, std::size_t bytes) {
+                                                                        const std::uint32_t* high,
+                                                                        const std::uint32_t* low, std::size_t count,
+                                                                        std::uint8_t* out, std::size_t bytes) {
   const std::size_t pairs = count / 2;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i half = _mm256_set1_epi32(kHalf);
@@ -375,7 +374,8 @@ void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
     const std::uint32_t alpha = pixels[i + 3];
     if (alpha == 0 || alpha == 255) continue;
     for (std::size_t c = 0; c < 3; ++c) {
-      pixels[i + c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (pixels[i + c] * 255u + alpha / 2) / alpha));
+      pixels[i + c] =
+          static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (pixels[i + c] * 255u + alpha / 2) / alpha));
     }
   }
 }
@@ -514,8 +514,7 @@ class Resampler {
 // A thread pays off from about half a million input pixels (well under a
 // millisecond of work); a fifth band made a 4K resize no faster.
 std::uint32_t band_count(const platform::RgbaImage& image, platform::Size size) {
-  return base::band_count(static_cast<std::size_t>(image.width) * image.height, std::size_t{1} << 19, 4,
-                          size.height);
+  return base::band_count(static_cast<std::size_t>(image.width) * image.height, std::size_t{1} << 19, 4, size.height);
 }
 
 }  // namespace
@@ -546,16 +545,16 @@ Result<platform::RgbaImage, ScreenCaptureError> resize_screenshot(const platform
                                                                   std::uint32_t max_side) {
   const std::size_t expected = static_cast<std::size_t>(image.width) * image.height * 4;
   if (image.width == 0 || image.height == 0 || image.pixels.size() != expected) {
-    return unexpected(ScreenCaptureError{ScreenCaptureError::Kind::Resize,
-                                         "the picture's pixels do not match its size"});
+    return unexpected(
+        ScreenCaptureError{ScreenCaptureError::Kind::Resize, "the picture's pixels do not match its size"});
   }
   const platform::Size size = fit_longest_side(image.width, image.height, max_side);
   if (size.width == image.width && size.height == image.height) return image;
 
   auto resized = resize_in_bands(image, size, band_count(image, size));
   if (resized.pixels.size() < static_cast<std::size_t>(size.width) * 4 * size.height) {
-    return unexpected(ScreenCaptureError{ScreenCaptureError::Kind::Resize,
-                                         "Failed to construct RgbaImage from resized buffer"});
+    return unexpected(
+        ScreenCaptureError{ScreenCaptureError::Kind::Resize, "Failed to construct RgbaImage from resized buffer"});
   }
   return resized;
 }

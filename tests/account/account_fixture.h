@@ -36,9 +36,7 @@ class AccountTest : public ::testing::Test {
     ASSERT_TRUE(accept_auth_session(*held, *answer));
   }
 
-  std::optional<std::string> stored_session() const {
-    return credentials_->stored(kSessionService, kSessionUser);
-  }
+  std::optional<std::string> stored_session() const { return credentials_->stored(kSessionService, kSessionUser); }
 
   test::FakeManagedService service_;
   std::shared_ptr<platform::MemoryCredentialStore> credentials_ = std::make_shared<platform::MemoryCredentialStore>();

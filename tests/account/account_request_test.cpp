@@ -60,9 +60,9 @@ TEST(EmailAddress, TrimsKeepsCaseAndRefusesMalformedAddresses) {
   EXPECT_EQ(validate_email("  Rina.Putri@Example.co.id\u3000").value(), "Rina.Putri@Example.co.id");
   const std::string longest = std::string(64, 'a') + "@" + std::string(185, 'b') + ".com";  // 254 bytes
   EXPECT_TRUE(validate_email(longest));
-  for (const std::string& bad : std::vector<std::string>{"user@example", "@example.com", "user@", "us er@example.com", "user@ex@ample.com",
-                                "user\x01@example.com", "user\u0085x@example.com", "userexample.com",
-                                longest + "m", ""}) {
+  for (const std::string& bad : std::vector<std::string>{
+           "user@example", "@example.com", "user@", "us er@example.com", "user@ex@ample.com", "user\x01@example.com",
+           "user\u0085x@example.com", "userexample.com", longest + "m", ""}) {
     EXPECT_EQ(validate_email(bad).error(), account_error(AccountErrorKind::Email)) << bad;
   }
 }
@@ -131,7 +131,9 @@ TEST_F(AccountRequestTest, ASuccessBodyIsDecodedAsTheRecordAskedFor) {
 
 TEST_F(AccountRequestTest, ARedirectIsNotFollowed) {
   test::HttpPeer elsewhere(test::HttpPeer::Scheme::Https);
-  elsewhere.get(".*", [](const test::PeerRequest&, httplib::Response& response) { response.set_content("{}", "application/json"); });
+  elsewhere.get(".*", [](const test::PeerRequest&, httplib::Response& response) {
+    response.set_content("{}", "application/json");
+  });
   service_.answer("/v1/me", FakeAnswer{.status = 302, .headers = {{"Location", elsewhere.url("/v1/me")}}});
   auto held = lock();
   EXPECT_EQ(account_request<nlohmann::json>(*held, "/v1/me").error(), account_error(AccountErrorKind::Network));
@@ -146,12 +148,13 @@ TEST_F(AccountRequestTest, ASilentServiceEndsAtTheTotalLimit) {
 }
 
 TEST_F(AccountRequestTest, NothingIsSentWithoutAServiceOrADeviceIdentifier) {
-  auto none = std::make_shared<AccountState>(AccountSettings{
-      .config_text = service_config_text(std::nullopt), .credentials = credentials_, .clock = clock_});
+  auto none = std::make_shared<AccountState>(
+      AccountSettings{.config_text = service_config_text(std::nullopt), .credentials = credentials_, .clock = clock_});
   {
     auto held = lock_account(*none);
     ASSERT_TRUE(held);
-    EXPECT_EQ(account_request<nlohmann::json>(**held, "/v1/me").error(), account_error(AccountErrorKind::NotConfigured));
+    EXPECT_EQ(account_request<nlohmann::json>(**held, "/v1/me").error(),
+              account_error(AccountErrorKind::NotConfigured));
   }
   credentials_->fail(platform::MemoryCredentialStore::Operation::Read, kDeviceIdService, kDeviceIdUser, "locked");
   auto held = lock();

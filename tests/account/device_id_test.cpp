@@ -38,15 +38,17 @@ class CountingStore final : public platform::CredentialStore {
 TEST(DeviceId, AMissingEntryGetsALowerCaseVersionFourThatTheNextRunReads) {
   auto store = std::make_shared<CountingStore>();
   const auto created = DeviceId(store).get().value();
-  EXPECT_TRUE(std::regex_match(created, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_TRUE(
+      std::regex_match(created, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
   EXPECT_EQ(store->inner.stored(kDeviceIdService, kDeviceIdUser), created);
   EXPECT_EQ(DeviceId(store).get().value(), created);
   EXPECT_EQ(store->writes, 1);
 }
 
 TEST(DeviceId, StoredUuidsInAnyFormAreSentAsStoredAndANonUuidIsKept) {
-  for (const std::string stored : {"6F1C2A9E-3B4D-4E5F-8A7B-9C0D1E2F3A4B", "{6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b}",
-                                   "6f1c2a9e3b4d4e5f8a7b9c0d1e2f3a4b", "urn:uuid:6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b"}) {
+  for (const std::string stored :
+       {"6F1C2A9E-3B4D-4E5F-8A7B-9C0D1E2F3A4B", "{6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b}",
+        "6f1c2a9e3b4d4e5f8a7b9c0d1e2f3a4b", "urn:uuid:6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b"}) {
     auto store = std::make_shared<platform::MemoryCredentialStore>();
     ASSERT_TRUE(store->write(kDeviceIdService, kDeviceIdUser, stored));
     EXPECT_EQ(DeviceId(store).get().value(), stored);

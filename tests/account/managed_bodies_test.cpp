@@ -35,9 +35,9 @@ TEST(ManagedBodies, TokenAnswer) {
   EXPECT_EQ(session->refresh_token, "v1.rt-9f8e7d");
   EXPECT_EQ(session->expires_in, 3600u);
   EXPECT_EQ(session->token_type, "bearer");
-  EXPECT_EQ(session->user, (AuthUser{"1f6a1d2e-3b4c-4d5e-8f90-a1b2c3d4e5f6", "ayu@example.com",
-                                     "2025-11-30T08:15:00.123456Z", "authenticated", false,
-                                     UserMetadata{std::nullopt, "https://lh3.example/p.png"}}));
+  EXPECT_EQ(session->user,
+            (AuthUser{"1f6a1d2e-3b4c-4d5e-8f90-a1b2c3d4e5f6", "ayu@example.com", "2025-11-30T08:15:00.123456Z",
+                      "authenticated", false, UserMetadata{std::nullopt, "https://lh3.example/p.png"}}));
 }
 
 TEST(ManagedBodies, FeatureSwitches) {

@@ -44,7 +44,8 @@ class ManagedChatTest : public AccountTest {
  protected:
   void SetUp() override { sign_in(); }
   ManagedChatProvider provider() {
-    return ManagedChatProvider(std::make_shared<const ManagedContext>(ManagedContext{std::string(test::kManagedUserId), state_}));
+    return ManagedChatProvider(
+        std::make_shared<const ManagedContext>(ManagedContext{std::string(test::kManagedUserId), state_}));
   }
   Collected answer(ChatRequest request = simple_request(), rt::CancellationToken token = {}) {
     return collect(provider().stream_chat(std::move(request), std::move(token)));
@@ -106,16 +107,21 @@ TEST_F(ManagedChatTest, StreamFaults) {
     FakeAnswer reply;
     ProviderError error;
   } cases[] = {
-      {"ends before done", test::sse_answer({test::chat_delta("Ha")}), ProviderError::bad_response("Streaming berhenti sebelum jawaban selesai.")},
-      {"drops", test::sse_answer({test::chat_delta("Ha")}, FakeAnswer::End::Drop), ProviderError::network("Streaming jawaban terputus.")},
+      {"ends before done", test::sse_answer({test::chat_delta("Ha")}),
+       ProviderError::bad_response("Streaming berhenti sebelum jawaban selesai.")},
+      {"drops", test::sse_answer({test::chat_delta("Ha")}, FakeAnswer::End::Drop),
+       ProviderError::network("Streaming jawaban terputus.")},
       {"not json", test::sse_answer({"data: hello\n"}), ProviderError::bad_response("Streaming tidak valid.")},
       {"blank data", test::sse_answer({"data:   \n"}), ProviderError::bad_response("Streaming tidak valid.")},
       {"not utf-8", test::sse_answer({"data: \xff\n"}), ProviderError::bad_response("Streaming tidak valid.")},
       {"too long", test::sse_answer({big_line, big_line}), ProviderError::bad_response("Jawaban terlalu panjang.")},
-      {"json type", test::json_answer({{"output_text", "x"}}), ProviderError::bad_response("Respons streaming tidak valid.")},
+      {"json type", test::json_answer({{"output_text", "x"}}),
+       ProviderError::bad_response("Respons streaming tidak valid.")},
       {"401", test::managed_error(401, "ACCOUNT_BLOCKED"), ProviderError::unauthorized()},
-      {"blocked", test::managed_error(403, "ACCOUNT_BLOCKED"), ProviderError::bad_response("Akses akun dibatasi. Hubungi pengelola.")},
-      {"disabled", test::managed_error(503, "AI_DISABLED"), ProviderError::bad_response("Layanan AI langganan belum tersedia. Hubungi pengelola.")},
+      {"blocked", test::managed_error(403, "ACCOUNT_BLOCKED"),
+       ProviderError::bad_response("Akses akun dibatasi. Hubungi pengelola.")},
+      {"disabled", test::managed_error(503, "AI_DISABLED"),
+       ProviderError::bad_response("Layanan AI langganan belum tersedia. Hubungi pengelola.")},
       {"html", FakeAnswer{.status = 500, .content_type = "text/html", .pieces = {"<html/>"}},
        ProviderError::bad_response("Permintaan AI langganan belum berhasil. Periksa koneksi dan akun.")},
   };
@@ -131,7 +137,8 @@ TEST_F(ManagedChatTest, StreamFaults) {
 }
 
 TEST_F(ManagedChatTest, RequestLimitsAreCheckedBeforeAnythingIsSent) {
-  const auto context_text = "Konteks terlalu panjang untuk layanan. Ringkas profil atau kurangi transkrip yang dikirim.";
+  const auto context_text =
+      "Konteks terlalu panjang untuk layanan. Ringkas profil atau kurangi transkrip yang dikirim.";
   std::string astral;
   for (int i = 0; i < 8000; ++i) astral += "\U0001F600";
   const struct {
@@ -139,16 +146,37 @@ TEST_F(ManagedChatTest, RequestLimitsAreCheckedBeforeAnythingIsSent) {
     std::function<void(ChatRequest&)> change;
     std::string text;
   } cases[] = {
-      {"webp", [](auto& r) { r.images = {"data:image/webp;base64,AAAA"}; }, "Gambar terlalu besar. Pilih area layar lebih kecil."},
-      {"two images", [](auto& r) { r.images = {"data:image/png;base64,A", "data:image/png;base64,B"}; }, "Gambar terlalu besar. Pilih area layar lebih kecil."},
-      {"image too long", [](auto& r) { r.images = {"data:image/png;base64," + std::string(650000, 'A')}; }, "Gambar terlalu besar. Pilih area layar lebih kecil."},
+      {"webp", [](auto& r) { r.images = {"data:image/webp;base64,AAAA"}; },
+       "Gambar terlalu besar. Pilih area layar lebih kecil."},
+      {"two images",
+       [](auto& r) {
+         r.images = {"data:image/png;base64,A", "data:image/png;base64,B"};
+       },
+       "Gambar terlalu besar. Pilih area layar lebih kecil."},
+      {"image too long", [](auto& r) { r.images = {"data:image/png;base64," + std::string(650000, 'A')}; },
+       "Gambar terlalu besar. Pilih area layar lebih kecil."},
       {"instructions 16001", [](auto& r) { r.instructions = std::string(16001, 'i'); }, context_text},
       {"astral 8000 plus one", [&](auto& r) { r.instructions = astral + "i"; }, context_text},
-      {"system role", [](auto& r) { r.messages.push_back({"system", "x"}); }, context_text},
-      {"nine messages", [](auto& r) { r.messages.assign(9, ChatMessage{"user", "x"}); }, context_text},
-      {"contents 16001", [](auto& r) { r.messages = {{"user", std::string(8000, 'a')}, {"assistant", std::string(8001, 'b')}}; },
+      {"system role",
+       [](auto& r) {
+         r.messages.push_back({"system", "x"});
+       },
+       context_text},
+      {"nine messages",
+       [](auto& r) {
+         r.messages.assign(9, ChatMessage{"user", "x"});
+       },
+       context_text},
+      {"contents 16001",
+       [](auto& r) {
+         r.messages = {{"user", std::string(8000, 'a')}, {"assistant", std::string(8001, 'b')}};
+       },
        "Transkrip terlalu panjang untuk satu permintaan. Pilih bagian yang lebih singkat."},
-      {"only empty messages", [](auto& r) { r.messages = {{"user", ""}, {"assistant", ""}}; }, "Konteks jawaban belum tersedia."},
+      {"only empty messages",
+       [](auto& r) {
+         r.messages = {{"user", ""}, {"assistant", ""}};
+       },
+       "Konteks jawaban belum tersedia."},
       {"no instructions", [](auto& r) { r.instructions = ""; }, "Konteks jawaban belum tersedia."},
   };
   for (const auto& c : cases) {
@@ -169,8 +197,8 @@ TEST_F(ManagedChatTest, RequestLimitsAreCheckedBeforeAnythingIsSent) {
   const auto sent = nlohmann::ordered_json::parse(service_.requests("/v1/ai/answers").at(0).body);
   EXPECT_EQ(test::body_keys(service_.requests("/v1/ai/answers").at(0)),
             (std::vector<std::string>{"image", "instructions", "messages", "requestId"}));
-  EXPECT_EQ(sent["messages"], nlohmann::ordered_json::parse(
-                                  R"([{"content":"a","role":"user"},{"content":"b","role":"user"}])"));
+  EXPECT_EQ(sent["messages"],
+            nlohmann::ordered_json::parse(R"([{"content":"a","role":"user"},{"content":"b","role":"user"}])"));
 }
 
 TEST_F(ManagedChatTest, AnEngineOfAnotherAccountSendsNothing) {

@@ -21,7 +21,8 @@ class ReadinessTest : public AccountTest {
 TEST_F(ReadinessTest, ChecksSwitchesSignInAndConsentInOrderAndStopsAtTheFirstFailure) {
   service_.state().capabilities = {{"authEnabled", true}, {"aiEnabled", false}};
   EXPECT_EQ(check_managed_ready(state_).error(),
-            lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", "Layanan AI langganan belum diaktifkan oleh pengelola."));
+            lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal",
+                                "Layanan AI langganan belum diaktifkan oleh pengelola."));
   EXPECT_EQ(paths(), (std::vector<std::string>{"/v1/config"}));
 
   service_.state().capabilities = {{"authEnabled", true}};
@@ -100,7 +101,8 @@ TEST_F(ReadinessTest, ASessionOnTheManagedServiceGetsEnginesThatAnswerAndTranscr
   }
   EXPECT_EQ(text, "Halo dunia");
   auto heard = managed->transcription->transcribe(
-      ai::TranscriptionRequest{.wav = std::make_shared<const std::vector<std::uint8_t>>(4, 0), .duration_ms = 2500}, {});
+      ai::TranscriptionRequest{.wav = std::make_shared<const std::vector<std::uint8_t>>(4, 0), .duration_ms = 2500},
+      {});
   ASSERT_TRUE(heard);
   EXPECT_EQ(heard->text, "Saya siap memulai wawancara.");
 }

@@ -61,13 +61,17 @@ TEST_F(ManagedTranscriptionTest, RepliesAtTheirLimitsAndFaults) {
     std::optional<ProviderError> error;
   } cases[] = {
       {"256000 bytes", FakeAnswer{.pieces = {sized(256000)}}, std::nullopt},
-      {"256001 bytes", FakeAnswer{.pieces = {sized(256001)}}, ProviderError::bad_response("Respons transkripsi terlalu panjang.")},
-      {"empty object", test::json_answer(nlohmann::json::object()), ProviderError::bad_response("Respons transkripsi tidak valid.")},
+      {"256001 bytes", FakeAnswer{.pieces = {sized(256001)}},
+       ProviderError::bad_response("Respons transkripsi terlalu panjang.")},
+      {"empty object", test::json_answer(nlohmann::json::object()),
+       ProviderError::bad_response("Respons transkripsi tidak valid.")},
       {"number", test::json_answer({{"text", 3}}), ProviderError::bad_response("Respons transkripsi tidak valid.")},
       {"not json", FakeAnswer{.pieces = {"text"}}, ProviderError::bad_response("Respons transkripsi tidak valid.")},
       {"401", test::managed_error(401, "X"), ProviderError::unauthorized()},
-      {"blocked", test::managed_error(403, "ACCOUNT_BLOCKED"), ProviderError::bad_response("Akses akun dibatasi. Hubungi pengelola.")},
-      {"dropped", FakeAnswer{.pieces = {"{\"te"}, .end = FakeAnswer::End::Drop}, ProviderError::network("Transkripsi terputus.")},
+      {"blocked", test::managed_error(403, "ACCOUNT_BLOCKED"),
+       ProviderError::bad_response("Akses akun dibatasi. Hubungi pengelola.")},
+      {"dropped", FakeAnswer{.pieces = {"{\"te"}, .end = FakeAnswer::End::Drop},
+       ProviderError::network("Transkripsi terputus.")},
   };
   for (const auto& c : cases) {
     service_.answer("/v1/ai/transcriptions", c.reply);

@@ -30,7 +30,8 @@ class SignOutWork : protected test::WithManagedService, public ::testing::Test {
   void SetUp() override {
     app.app->states().add(account);
     app.app->states().add(research);
-    ASSERT_TRUE(db::save_profile(app.db.repo(), profile::Profile{"p", "Rina", "", "", "", "", "", "", "", "", "", 1, 1}));
+    ASSERT_TRUE(
+        db::save_profile(app.db.repo(), profile::Profile{"p", "Rina", "", "", "", "", "", "", "", "", "", 1, 1}));
   }
   void use_access(const std::string& mode) {
     app.db.exec("INSERT OR REPLACE INTO settings(key, value) VALUES ('assistant_config', '{\"accessMode\":\"" + mode +
@@ -89,7 +90,8 @@ TEST_F(SignOutWork, TheServiceStopsEverythingAndEndsTheSessionFirst) {
 TEST_F(SignOutWork, AnUnreadableConfigurationStillStopsTheAnalysisAndNothingElse) {
   app.db.exec(R"(INSERT OR REPLACE INTO settings(key, value) VALUES ('assistant_config', '{"accessMode":'))");
   const auto running = start_work();
-  EXPECT_EQ(app.call("account_logout").body, R"({"code":"PreferencesInvalid","messageId":"error.preferences_invalid"})");
+  EXPECT_EQ(app.call("account_logout").body,
+            R"({"code":"PreferencesInvalid","messageId":"error.preferences_invalid"})");
   EXPECT_TRUE(running.analysis.is_cancelled());
   EXPECT_FALSE(running.history.is_cancelled());
   EXPECT_FALSE(running.research.is_cancelled());

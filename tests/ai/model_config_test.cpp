@@ -50,7 +50,6 @@ TEST_P(ModelConfigRefusal, FailsWithAMessageNamingTheFault) {
   EXPECT_THAT(config.error(), HasSubstr(GetParam().named));
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelConfigRefusal,
     ::testing::Values(Refusal{"[stt]\nprimary = \"a\"\nfallback = \"b\"\n[llm]\nprimary = \"a\"\nfallback = \"b\"\n"
@@ -67,7 +66,8 @@ TEST(ModelConfig, InvalidAnswerModelErrorPassesAConfigAndRewordsAFailure) {
   EXPECT_TRUE(invalid_answer_model_error(parse_model_config(shipped_model_config())));
   auto failed = invalid_answer_model_error(parse_model_config("[stt\n"));
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Model jawaban tidak valid."));
+  EXPECT_EQ(failed.error(),
+            lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Model jawaban tidak valid."));
 }
 
 }  // namespace

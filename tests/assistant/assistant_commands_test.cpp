@@ -55,11 +55,13 @@ TEST_F(AssistantCommands, FirstRunDefaultFollowsTheInstallerLocaleAndIsNotStored
 
 TEST_F(AssistantCommands, StoredValueIsReadAsItIsWithDefaultsForMissingKeys) {
   settings.set_installer_locale("id-ID");
-  settings.db.exec(R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"answerLength":"detailed","theme":"dark"}'))");
+  settings.db.exec(
+      R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"answerLength":"detailed","theme":"dark"}'))");
   EXPECT_EQ(settings.call("assistant_get").body, config_json({{"answerLength", "detailed"}}).dump());
 
   const auto invalid = failure(R"({"code":"PreferencesInvalid","messageId":"error.preferences_invalid"})");
-  for (const auto* stored : {"not json", R"({"mode":"Meeting"})", R"({"setupVersion":256})", R"({"mode":"meeting","mode":"casual"})"}) {
+  for (const auto* stored :
+       {"not json", R"({"mode":"Meeting"})", R"({"setupVersion":256})", R"({"mode":"meeting","mode":"casual"})"}) {
     settings.db.exec("UPDATE settings SET value = '" + std::string(stored) + "' WHERE key = 'assistant_config'");
     EXPECT_EQ(settings.call("assistant_get"), invalid) << stored;
     // A save loads the stored value first, so it fails the same way and stores nothing.
@@ -130,8 +132,10 @@ TEST_F(AssistantCommands, DuringASessionOnlyLanguagesAndAnswerShapeMayChange) {
 
 TEST_F(AssistantCommands, FinalSummaryInProgressRefusesEverySave) {
   settings.sessions->status->lock()->metrics.finalizing = true;
-  EXPECT_EQ(settings.call("assistant_save", {{"config", config_json({})}}),
-            failure(R"({"code":"SessionActive","messageId":"error.session_active","details":"Tunggu ringkasan akhir selesai sebelum mengubah pengaturan AI."})"));
+  EXPECT_EQ(
+      settings.call("assistant_save", {{"config", config_json({})}}),
+      failure(
+          R"({"code":"SessionActive","messageId":"error.session_active","details":"Tunggu ringkasan akhir selesai sebelum mengubah pengaturan AI."})"));
   EXPECT_FALSE(settings.setting("assistant_config"));
 }
 

@@ -19,9 +19,9 @@ TEST(LanguageTable, NamesMatchExactly) {
     const char* name;
     std::optional<std::string_view> code;
   } cases[] = {
-      {"English", "en"},   {"Mandarin", "zh"},     {"Filipino", "tl"},      {"Javanese", "jw"}, {"Hebrew", "he"},
-      {"Malayalam", "ml"}, {"Haitian Creole", "ht"}, {"Chinese", std::nullopt}, {"english", std::nullopt},
-      {"English ", std::nullopt}, {"", std::nullopt},
+      {"English", "en"},         {"Mandarin", "zh"},         {"Filipino", "tl"},       {"Javanese", "jw"},
+      {"Hebrew", "he"},          {"Malayalam", "ml"},        {"Haitian Creole", "ht"}, {"Chinese", std::nullopt},
+      {"english", std::nullopt}, {"English ", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(language_code(c.name), c.code) << c.name;
 }
@@ -79,7 +79,9 @@ class ValidateConfig : public ::testing::Test {
 // The first failed check decides, the plan's last; nothing is ever written.
 TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
   const lib::AppError invalid{lib::ErrorKind::Validation, "error.preferences_invalid", std::nullopt};
-  const auto refused = [](const char* id, const char* details) { return lib::AppError{lib::ErrorKind::Validation, id, details}; };
+  const auto refused = [](const char* id, const char* details) {
+    return lib::AppError{lib::ErrorKind::Validation, id, details};
+  };
   const auto references = [&](const char* details) { return refused("error.internal", details); };
   const auto plan = [&](const char* details) { return refused("error.validation", details); };
   const struct {
@@ -87,7 +89,8 @@ TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
     std::optional<lib::AppError> error;
   } cases[] = {
       {R"({})", std::nullopt},
-      {R"({"sourceLanguage":"Haitian Creole","translationLanguage":"Mandarin","answerLanguage":"Javanese"})", std::nullopt},
+      {R"({"sourceLanguage":"Haitian Creole","translationLanguage":"Mandarin","answerLanguage":"Javanese"})",
+       std::nullopt},
       {R"({"sourceLanguage":"english"})", invalid},
       {R"({"translationLanguage":"Chinese"})", invalid},
       {R"({"answerLanguage":""})", invalid},
@@ -105,17 +108,24 @@ TEST_F(ValidateConfig, ChecksInOrderWithTheirErrors) {
       {R"({"profileId":"nobody"})", lib::AppError{lib::ErrorKind::NotFound, "error.profile_not_found", std::nullopt}},
       {R"({"profileId":"p1","knowledgeIds":["k1","k2","k3"]})", std::nullopt},
       {R"({"knowledgeIds":["k1"]})", references("Pilih profil sebelum memakai referensi.")},
-      {R"({"profileId":"p1","knowledgeIds":["k1","k2","k3","k4"]})", references("Pilih maksimal tiga referensi yang berbeda.")},
+      {R"({"profileId":"p1","knowledgeIds":["k1","k2","k3","k4"]})",
+       references("Pilih maksimal tiga referensi yang berbeda.")},
       {R"({"knowledgeIds":["k1","k1"]})", references("Pilih maksimal tiga referensi yang berbeda.")},
-      {R"({"profileId":"p1","knowledgeIds":["k1","k9"]})", references("Referensi tidak ditemukan pada profil ini. Pilih ulang referensi.")},
-      {R"({"profileId":"p1","knowledgeIds":["gone"]})", references("Referensi tidak ditemukan pada profil ini. Pilih ulang referensi.")},
+      {R"({"profileId":"p1","knowledgeIds":["k1","k9"]})",
+       references("Referensi tidak ditemukan pada profil ini. Pilih ulang referensi.")},
+      {R"({"profileId":"p1","knowledgeIds":["gone"]})",
+       references("Referensi tidak ditemukan pada profil ini. Pilih ulang referensi.")},
       {R"({"profileId":"p1","interviewPlanId":"draft"})", std::nullopt},
       {R"({"profileId":"p1","interviewPlanId":"scheduled"})", std::nullopt},
-      {R"({"profileId":"p1","interviewPlanId":"missing"})", plan("Rencana tidak tersedia. Pilih kembali rencana interview.")},
-      {R"({"profileId":"p1","interviewPlanId":"other"})", plan("Rencana ini milik profil lain. Pilih profil yang sesuai.")},
+      {R"({"profileId":"p1","interviewPlanId":"missing"})",
+       plan("Rencana tidak tersedia. Pilih kembali rencana interview.")},
+      {R"({"profileId":"p1","interviewPlanId":"other"})",
+       plan("Rencana ini milik profil lain. Pilih profil yang sesuai.")},
       {R"({"interviewPlanId":"draft"})", plan("Rencana ini milik profil lain. Pilih profil yang sesuai.")},
-      {R"({"profileId":"p1","interviewPlanId":"completed"})", plan("Rencana sudah selesai atau dibatalkan. Ubah status atau buat rencana baru sebelum dipakai.")},
-      {R"({"profileId":"p1","interviewPlanId":"cancelled"})", plan("Rencana sudah selesai atau dibatalkan. Ubah status atau buat rencana baru sebelum dipakai.")},
+      {R"({"profileId":"p1","interviewPlanId":"completed"})",
+       plan("Rencana sudah selesai atau dibatalkan. Ubah status atau buat rencana baru sebelum dipakai.")},
+      {R"({"profileId":"p1","interviewPlanId":"cancelled"})",
+       plan("Rencana sudah selesai atau dibatalkan. Ubah status atau buat rencana baru sebelum dipakai.")},
   };
   for (const auto& c : cases) {
     const auto config = records::from_json_text<AssistantConfig>(c.patch);

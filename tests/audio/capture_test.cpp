@@ -221,8 +221,8 @@ TEST_F(CaptureTest, LostDeviceIsRetriedThreeTimesThenExhausted) {
 
   host->fail_builds("device unplugged");
   host->fail_streams(Direction::Output, "Headphones", "device invalidated");
-  std::vector<std::pair<std::chrono::milliseconds, bool>> steps{
-      {0ms, false}, {499ms, false}, {500ms, false}, {1499ms, false}, {1500ms, false}, {3499ms, false}};
+  std::vector<std::pair<std::chrono::milliseconds, bool>> steps{{0ms, false},    {499ms, false},  {500ms, false},
+                                                                {1499ms, false}, {1500ms, false}, {3499ms, false}};
   for (auto [at, reopened] : steps) {
     auto r = reconnect_capture_stream(stream, t0 + at);
     ASSERT_TRUE(r.has_value()) << at.count();

@@ -83,8 +83,9 @@ TEST(DeviceCommands, WithoutAnAudioHostNothingIsFound) {
   lib::CommandRegistry commands;
   register_audio_device_commands(commands);
   auto app = std::make_shared<testing::TestApp>();
-  EXPECT_EQ(testing::call_command(commands, *app, "list_audio_devices", {{"kind", "output"}}),
-            failure(R"({"code":"AudioDeviceError","messageId":"error.audio_device","details":"no audio host available"})"));
+  EXPECT_EQ(
+      testing::call_command(commands, *app, "list_audio_devices", {{"kind", "output"}}),
+      failure(R"({"code":"AudioDeviceError","messageId":"error.audio_device","details":"no audio host available"})"));
   EXPECT_EQ(testing::call_command(commands, *app, "test_audio_capture"),
             failure(R"({"code":"AudioProbe","messageId":"error.audio_device","details":"no audio host available"})"));
 }
@@ -121,8 +122,9 @@ TEST_F(DeviceCommandsTest, ProbeIsRefusedWhileAnotherRuns) {
 TEST_F(DeviceCommandsTest, ProbeSearchesOnlyOutputDevices) {
   add("Speakers", Direction::Output);
   add("Microphone", Direction::Input);
-  EXPECT_EQ(call("test_audio_capture", {{"device", "Microphone"}}),
-            failure(R"({"code":"AudioProbe","messageId":"error.audio_device","details":"device not found: Microphone"})"));
+  EXPECT_EQ(
+      call("test_audio_capture", {{"device", "Microphone"}}),
+      failure(R"({"code":"AudioProbe","messageId":"error.audio_device","details":"device not found: Microphone"})"));
   // A failed probe frees the slot at once.
   EXPECT_EQ(call("test_audio_capture", {{"device", "Webcam"}}).body,
             R"({"code":"AudioProbe","messageId":"error.audio_device","details":"device not found: Webcam"})");

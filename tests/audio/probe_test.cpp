@@ -29,8 +29,12 @@ struct ProbeTest : ::testing::Test {
   ProbeTiming timing{600ms, 100ms, 8ms};
 
   Result<AudioProbeResult, CaptureError> probe(std::optional<std::string> device = std::nullopt) {
-    return run_audio_probe(host, device, [&](const AudioProbeResult& r) { reports.push_back({r, std::chrono::steady_clock::now()}); },
-                           timing);
+    return run_audio_probe(
+        host, device,
+        [&](const AudioProbeResult& r) {
+          reports.push_back({r, std::chrono::steady_clock::now()});
+        },
+        timing);
   }
 
   void add_output(std::string name, std::vector<float> playback = {}) {

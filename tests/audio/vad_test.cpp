@@ -13,7 +13,6 @@
 namespace parlune::audio {
 namespace {
 
-
 TEST(SileroVad, EmbeddedModelIsTheV5Release) {
   EXPECT_EQ(silero_model_bytes().size(), 2327524u);
   auto vad = load_silero_vad(silero_model_bytes());
@@ -53,10 +52,8 @@ TEST(SileroVad, SilenceAndNoiseStayBelowTheStartThreshold) {
   };
   const std::size_t five_seconds = 5 * kPipelineRate;
   const std::vector<Signal> signals{
-      {"silence", std::vector<float>(five_seconds, 0.0f)},
-      {"white", test::white_noise(five_seconds, 0.1f, 42)},
-      {"loud white", test::white_noise(five_seconds, 0.5f, 43)},
-      {"pink", test::pink_noise(five_seconds, 0.1f, 44)},
+      {"silence", std::vector<float>(five_seconds, 0.0f)},       {"white", test::white_noise(five_seconds, 0.1f, 42)},
+      {"loud white", test::white_noise(five_seconds, 0.5f, 43)}, {"pink", test::pink_noise(five_seconds, 0.1f, 44)},
       {"loud pink", test::pink_noise(five_seconds, 0.5f, 45)},
   };
   for (const auto& s : signals) {
@@ -78,8 +75,8 @@ std::vector<std::byte> model_without_rate_input() {
   std::vector<std::byte> copy(bytes.begin(), bytes.end());
   const std::byte pattern[] = {std::byte{2}, std::byte{'s'}, std::byte{'r'}};
   int renamed = 0;
-  for (auto it = copy.begin();
-       (it = std::search(it, copy.end(), std::begin(pattern), std::end(pattern))) != copy.end(); ++it) {
+  for (auto it = copy.begin(); (it = std::search(it, copy.end(), std::begin(pattern), std::end(pattern))) != copy.end();
+       ++it) {
     it[2] = std::byte{'x'};
     ++renamed;
   }

@@ -32,7 +32,8 @@ constexpr char kQuestion[] = "What made you apply for this role?";
 
 TEST(PulseLiveSession, SpeechPlayedIntoTheSinkBecomesAStoredTranscript) {
   const char* sink = std::getenv("PARLUNE_TEST_SINK");
-  if (sink == nullptr) GTEST_SKIP() << "no PulseAudio in this headless desktop (tests/headless-env sets PARLUNE_TEST_SINK)";
+  if (sink == nullptr)
+    GTEST_SKIP() << "no PulseAudio in this headless desktop (tests/headless-env sets PARLUNE_TEST_SINK)";
   test::TempDir folder;
   const auto wav = (folder.path() / "question.wav").string();
   ASSERT_TRUE(test::speak_to_wav(kQuestion, wav, 48000, 2)) << "espeak-ng or sox failed";

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audio/capture.h"
-#include "audio/device_list.h"
 #include "audio/device_commands.h"
+#include "audio/device_list.h"
 #include "audio/probe.h"
 #include "platform/linux/pulse_audio_host.h"
 #include "support/process.h"
@@ -213,7 +213,8 @@ class PulseDeviceCommandsTest : public PulseAudioTest {
   }
 
   platform::CommandAnswer call(std::string name, nlohmann::json arguments) {
-    return testing::call_command(commands, *app, std::move(name), std::move(arguments)).value_or(platform::CommandAnswer{});
+    return testing::call_command(commands, *app, std::move(name), std::move(arguments))
+        .value_or(platform::CommandAnswer{});
   }
 
   lib::CommandRegistry commands;
@@ -221,7 +222,8 @@ class PulseDeviceCommandsTest : public PulseAudioTest {
 };
 
 TEST_F(PulseDeviceCommandsTest, ListsTheSinksForLoopback) {
-  const platform::CommandAnswer outputs{platform::CommandAnswer::Kind::Json, R"([")" + kSpeakers + R"(",")" + kMicFeed + R"("])"};
+  const platform::CommandAnswer outputs{platform::CommandAnswer::Kind::Json,
+                                        R"([")" + kSpeakers + R"(",")" + kMicFeed + R"("])"};
   EXPECT_EQ(call("list_audio_devices", {{"kind", "loopback"}}), outputs);
   EXPECT_EQ(call("list_audio_devices", {{"kind", "output"}}), outputs);
   EXPECT_EQ(call("list_audio_devices", {{"kind", "mic"}}),

@@ -22,8 +22,8 @@ TEST(Base64Decode, OnlyTheCanonicalFormDecodes) {
 // at sizes whose bands end inside a group or end the input with padding.
 TEST(Base64Encode, BigInputsGiveTheTextOfTheWhole) {
   std::mt19937 random(5);
-  for (const std::size_t size : {std::size_t{1} << 20, std::size_t{1'300'001}, std::size_t{1'300'002},
-                                 std::size_t{3'000'000}}) {
+  for (const std::size_t size :
+       {std::size_t{1} << 20, std::size_t{1'300'001}, std::size_t{1'300'002}, std::size_t{3'000'000}}) {
     std::string bytes(size, '\0');
     for (auto& byte : bytes) byte = static_cast<char>(random());
     std::string expected(4 * ((size + 2) / 3) + 1, '\0');

@@ -14,12 +14,10 @@ TEST(RunInBands, EveryRowOnceInBandsOfNearlyEqualSize) {
     std::uint32_t rows, bands, want_bands;
   };
   const Case cases[] = {
-      {1152, 4, 4},
-      {7, 3, 3},  // rows not a multiple of the bands
-      {3, 7, 3},  // more bands than rows: one row each
-      {1, 4, 1},
-      {5, 0, 1},  // no bands asked for: one
-      {0, 4, 1},  // nothing to do: one empty band
+      {1152, 4, 4}, {7, 3, 3},  // rows not a multiple of the bands
+      {3, 7, 3},                // more bands than rows: one row each
+      {1, 4, 1},    {5, 0, 1},  // no bands asked for: one
+      {0, 4, 1},                // nothing to do: one empty band
   };
   for (const auto& c : cases) {
     std::mutex mutex;

@@ -11,7 +11,10 @@ namespace {
 TEST(UnicodeText, TrimsEveryWhiteSpaceCharacterButNotOtherSeparators) {
   // U+00A0, U+3000, U+0085 and U+2009 are White_Space; U+200B (zero width) is not.
   EXPECT_EQ(trim_unicode_space("\xC2\xA0\t a b \xE3\x80\x80\xC2\x85\xE2\x80\x89"), "a b");
-  EXPECT_EQ(trim_unicode_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");
+  EXPECT_EQ(trim_unicode_space("\xE2\x80\x8B"
+                               "x"),
+            "\xE2\x80\x8B"
+            "x");
   EXPECT_EQ(trim_unicode_space(" \n\r "), "");
   EXPECT_EQ(trim_unicode_space_end("  x? \n"), "  x?");
 }
@@ -26,12 +29,19 @@ TEST(UnicodeText, CountsAndCutsByCharactersNotBytes) {
 
 TEST(UnicodeText, MalformedBytesCountAsOneCharacterEach) {
   // A lone continuation byte, a truncated sequence, an overlong form and a surrogate.
-  EXPECT_EQ(count_chars("\x80" "a"), 2u);
+  EXPECT_EQ(count_chars("\x80"
+                        "a"),
+            2u);
   EXPECT_EQ(count_chars("\xE6\x97"), 2u);
   EXPECT_EQ(count_chars("\xC0\xAF"), 2u);
   EXPECT_EQ(count_chars("\xED\xA0\x80"), 3u);
   // Lone bytes of the values of NEL and NO-BREAK SPACE are not white space.
-  EXPECT_EQ(trim_unicode_space("\x85" "a" "\xA0"), "\x85" "a" "\xA0");
+  EXPECT_EQ(trim_unicode_space("\x85"
+                               "a"
+                               "\xA0"),
+            "\x85"
+            "a"
+            "\xA0");
   EXPECT_EQ(trim_unicode_space_end("a\xC3\xA9\x80 "), "a\xC3\xA9\x80");
 }
 
@@ -54,7 +64,10 @@ TEST(UnicodeText, CollapsesRunsOfWhiteSpace) {
 TEST(UnicodeText, LowerCaseIsTheFullMapping) {
   EXPECT_EQ(to_lower_full("KIRIM Deck"), "kirim deck");
   EXPECT_EQ(to_lower_full("\xC4\xB0"), "i\xCC\x87");  // capital I with dot above becomes two characters
-  EXPECT_EQ(to_lower_full("\xC3\x89" "COLE"), "\xC3\xA9" "cole");
+  EXPECT_EQ(to_lower_full("\xC3\x89"
+                          "COLE"),
+            "\xC3\xA9"
+            "cole");
 }
 
 TEST(UnicodeText, Utf16UnitsCountSupplementaryCharactersTwice) {
@@ -80,7 +93,9 @@ TEST(UnicodeText, AsciiRunsMeetOtherCharactersAtAnyOffset) {
     const std::string text = run + "\xF0\x9F\x98\x80" + run + "\x80" + run + "  \xE2\x80\x83" + run;
     EXPECT_EQ(count_chars(text), 4 * ascii + 5) << ascii;
     EXPECT_EQ(count_utf16_units(text), 4 * ascii + 6) << ascii;
-    EXPECT_EQ(collapse_unicode_space(text), run + "\xF0\x9F\x98\x80" + run + "\x80" + run + (ascii > 0 ? " " + run : "")) << ascii;
+    EXPECT_EQ(collapse_unicode_space(text),
+              run + "\xF0\x9F\x98\x80" + run + "\x80" + run + (ascii > 0 ? " " + run : ""))
+        << ascii;
   }
 }
 
@@ -97,10 +112,14 @@ TEST(UnicodeText, CollapsingKeepsSingleSpacesOnlyBetweenWords) {
       {"a  b", "a b"},
       {"a \t b", "a b"},
       {"a \xC3\xA9 b", "a \xC3\xA9 b"},
-      {"a \xE2\x80\x94 b", "a \xE2\x80\x94 b"},      // em dash: not white space
-      {"a \xE2\x80\x83" "b", "a b"},                     // em space after a space
-      {"a\xC2\xA0\xC2\xA0" "b", "a b"},                   // no-break spaces
-      {"a \x80 \xE2\x80 b", "a \x80 \xE2\x80 b"},     // broken sequences stand for themselves
+      {"a \xE2\x80\x94 b", "a \xE2\x80\x94 b"},  // em dash: not white space
+      {"a \xE2\x80\x83"
+       "b",
+       "a b"},  // em space after a space
+      {"a\xC2\xA0\xC2\xA0"
+       "b",
+       "a b"},                                     // no-break spaces
+      {"a \x80 \xE2\x80 b", "a \x80 \xE2\x80 b"},  // broken sequences stand for themselves
       {"a\x01 b", "a\x01 b"},
       {"a ", "a"},
       {" a", "a"},

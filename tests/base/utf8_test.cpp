@@ -17,13 +17,14 @@ class Utf8Validity : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Utf8Validity, RefusesEveryIllFormedSequence) { EXPECT_EQ(is_valid_utf8(GetParam().bytes), GetParam().valid); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Validity,
-    ::testing::Values(Case{"", true}, Case{"plain ascii text, longer than eight", true},
-                      Case{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true}, Case{"\xf4\x8f\xbf\xbf", true},
-                      Case{"abcdefgh\x80", false}, Case{"\xc0\xaf", false}, Case{"\xe0\x80\xaf", false},
-                      Case{"\xed\xa0\x80", false}, Case{"\xf4\x90\x80\x80", false}, Case{"\xf5\x80\x80\x80", false},
-                      Case{"\xe2\x82", false}, Case{"\xe2\x28\xa1", false}, Case{"\xff", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Validity,
+                         ::testing::Values(Case{"", true}, Case{"plain ascii text, longer than eight", true},
+                                           Case{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true},
+                                           Case{"\xf4\x8f\xbf\xbf", true}, Case{"abcdefgh\x80", false},
+                                           Case{"\xc0\xaf", false}, Case{"\xe0\x80\xaf", false},
+                                           Case{"\xed\xa0\x80", false}, Case{"\xf4\x90\x80\x80", false},
+                                           Case{"\xf5\x80\x80\x80", false}, Case{"\xe2\x82", false},
+                                           Case{"\xe2\x28\xa1", false}, Case{"\xff", false}));
 
 TEST(Utf8, FloorCharBoundaryNeverSplitsACharacter) {
   const std::string text = "ab\xe2\x82\xac";  // a, b, then a three-byte euro sign

@@ -19,7 +19,8 @@ class QuedraTest : public ::testing::Test {
  protected:
   std::filesystem::path installer() { return folder.path() / "Parlune_0.2.51_x64-setup.exe"; }
   // A signed release: the installer and its .sig (Base64 of the .minisig).
-  void release(test::SignOptions options = {.trusted_comment = "timestamp:1\tversion:0.2.51"}, std::size_t size = 2048) {
+  void release(test::SignOptions options = {.trusted_comment = "timestamp:1\tversion:0.2.51"},
+               std::size_t size = 2048) {
     test::write_file(installer(), test::random_bytes(size));
     const auto minisig = test::sign_file(installer(), options);
     test::write_file(installer().string() + ".sig", test::base64(minisig) + "\n");
@@ -37,7 +38,6 @@ class QuedraTest : public ::testing::Test {
 
   test::TempDir folder;
 };
-
 
 const std::string kVerified = "Installer signature and signed application version verified.\n";
 const std::string kSignature = "Update signature verification failed.";
@@ -69,8 +69,9 @@ TEST_F(QuedraTest, FailsWhenItsVerdictCannotBeWritten) {
 TEST_F(QuedraTest, RefusesArgumentsNamesAndSizes) {
   EXPECT_EQ(run({}), failure("Pass exactly one installer path."));
   EXPECT_EQ(run({"a", "b"}), failure("Pass exactly one installer path."));
-  for (const char* name : {"Parlune_0.2.52_x64-setup.exe", "parlune_0.2.51_x64-setup.exe", "XParlune_0.2.51_x64-setup.exe",
-                           "Parlune_0.2.51_x64-setup.exe/", "Parlune_0.2.51_x64-setup.\xff"}) {
+  for (const char* name :
+       {"Parlune_0.2.52_x64-setup.exe", "parlune_0.2.51_x64-setup.exe", "XParlune_0.2.51_x64-setup.exe",
+        "Parlune_0.2.51_x64-setup.exe/", "Parlune_0.2.51_x64-setup.\xff"}) {
     // None of them exists: the name alone decides, before any file access.
     EXPECT_EQ(run({(folder.path() / name).string()}), failure(kInstaller)) << name;
   }
@@ -104,7 +105,8 @@ TEST_F(QuedraTest, RefusesSignatureFilesAndSignatures) {
   const auto other = test::make_key_pair(folder.path() / "other");
   release({.trusted_comment = "version:0.2.51", .secret_key = other.secret_file});
   EXPECT_EQ(check(), failure(kSignature));
-  for (const char* comment : {"timestamp:1\tfile:Parlune_0.2.51_x64-setup.exe", "version:0.2.52", "version:0.2.51-rc.1"}) {
+  for (const char* comment :
+       {"timestamp:1\tfile:Parlune_0.2.51_x64-setup.exe", "version:0.2.52", "version:0.2.51-rc.1"}) {
     release({.trusted_comment = comment});
     EXPECT_EQ(check(), failure(kSignedVersion)) << comment;
   }

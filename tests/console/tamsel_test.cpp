@@ -70,9 +70,10 @@ TEST_F(TamselTest, SummarisesWithNearestRankPercentiles) {
   timed("assistant", std::nullopt, 4294967295u);
   const auto result = run(folder.path() / "s1.recorded.csv");
   ASSERT_EQ(result.code, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("stt_processing: n=20 p50=100ms p95=190ms\n"
-                                     "answer_trigger_to_first_token: n=1 p50=4294967295ms p95=4294967295ms\n"
-                                     "RECORDED_SESSION_ONLY."))
+  EXPECT_TRUE(
+      result.out.starts_with("stt_processing: n=20 p50=100ms p95=190ms\n"
+                             "answer_trigger_to_first_token: n=1 p50=4294967295ms p95=4294967295ms\n"
+                             "RECORDED_SESSION_ONLY."))
       << result.out;
 }
 

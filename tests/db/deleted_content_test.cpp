@@ -43,14 +43,16 @@ TEST(DeletedContent, IsInNoFileOfTheDataFolderAfterTheDelete) {
          test::seed_message(db, "s", 0, "interviewer", marker);
        },
        [](test::TempDatabase& db) { return delete_session(db.repo(), "s").has_value(); }},
-      {"profile", [&](test::TempDatabase& db) { db.exec("UPDATE profiles SET notes = '" + marker + "' WHERE id = 'p'"); },
+      {"profile",
+       [&](test::TempDatabase& db) { db.exec("UPDATE profiles SET notes = '" + marker + "' WHERE id = 'p'"); },
        [](test::TempDatabase& db) { return delete_profile(db.repo(), "p").has_value(); }},
       {"document",
        [&](test::TempDatabase& db) {
          ASSERT_TRUE(save_knowledge(db.repo(), {"d", "p", "Title", knowledge::KnowledgeKind::project, marker, 1}));
        },
        [](test::TempDatabase& db) { return delete_knowledge(db.repo(), "d", "p").has_value(); }},
-      {"preset", [&](test::TempDatabase& db) { ASSERT_TRUE(save_preset(db.repo(), "x", "p", "{\"name\":\"" + marker + "\"}")); },
+      {"preset",
+       [&](test::TempDatabase& db) { ASSERT_TRUE(save_preset(db.repo(), "x", "p", "{\"name\":\"" + marker + "\"}")); },
        [](test::TempDatabase& db) { return delete_preset(db.repo(), "x").has_value(); }},
       {"wipe",
        [&](test::TempDatabase& db) {

@@ -40,8 +40,9 @@ class HistorySearchReference : public ::testing::Test {
     db.exec("INSERT INTO companies VALUES ('acme', '{}', 1, 1), ('gone', '{}', 1, 1)");
     for (const char* p : {"p1", "p2", "p3"}) test::seed_profile(db, p);
     db.exec("UPDATE profiles SET name = 'Ana Écija' WHERE id = 'p2'");
-    const char* words[] = {"Deploy", "deploy", "DEPLOY", "\xC3\xA9tape", "\xC3\x89TAPE", "50%", "a_b", "ab",
-                           "\xF0\x9F\x98\x80", "rapat", "Rapat", "kick", "off", "wawancara", ""};
+    const char* words[] = {"Deploy", "deploy", "DEPLOY", "\xC3\xA9tape",     "\xC3\x89TAPE",
+                           "50%",    "a_b",    "ab",     "\xF0\x9F\x98\x80", "rapat",
+                           "Rapat",  "kick",   "off",    "wawancara",        ""};
     std::mt19937 random(7);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     for (int i = 0; i < 300; ++i) {
@@ -55,7 +56,8 @@ class HistorySearchReference : public ::testing::Test {
         const char* modes[] = {"\"interview\"", "\"meeting\"", "\"sales\"", "\"bogus\""};
         const char* companies[] = {"acme", "gone"};
         const std::string company = companies[pick(2)];
-        auto saved = save_session_context(db.repo(), id, modes[pick(4)], company, company == "acme" ? "Acme Corp" : "Gone Ltd", "{}");
+        auto saved = save_session_context(db.repo(), id, modes[pick(4)], company,
+                                          company == "acme" ? "Acme Corp" : "Gone Ltd", "{}");
         ASSERT_TRUE(saved);
       }
       for (std::uint32_t turn = 1; turn <= pick(5); ++turn) {
@@ -78,8 +80,10 @@ class HistorySearchReference : public ::testing::Test {
   std::vector<std::string> reference(const std::string& term, const Filters& f, std::uint32_t offset) {
     auto c = corpus->side_connection();
     auto rows = c.query_all(
-        kReference, [](Row& row) { return row.text(0) + "|" + row.text(7) + "|" + row.text(8) + "|" +
-                                        std::to_string(row.int64(10)); },
+        kReference,
+        [](Row& row) {
+          return row.text(0) + "|" + row.text(7) + "|" + row.text(8) + "|" + std::to_string(row.int64(10));
+        },
         term, f.profile, f.company, f.mode, f.bookmarked, offset);
     EXPECT_TRUE(rows);
     return *rows;
@@ -99,8 +103,20 @@ class HistorySearchReference : public ::testing::Test {
 test::TempDatabase* HistorySearchReference::corpus = nullptr;
 
 TEST_F(HistorySearchReference, EveryTermFilterAndOffsetGivesTheReferenceEntries) {
-  const std::string terms[] = {"", "d", "de", "dep", "deploy ditulis", "\xC3\xA9", "\xC3\x89", "%", "_",
-                               "\xF0\x9F\x98\x80", "acme", "\xC3\xA9tape", "x rapat", std::string(400, 'z'),
+  const std::string terms[] = {"",
+                               "d",
+                               "de",
+                               "dep",
+                               "deploy ditulis",
+                               "\xC3\xA9",
+                               "\xC3\x89",
+                               "%",
+                               "_",
+                               "\xF0\x9F\x98\x80",
+                               "acme",
+                               "\xC3\xA9tape",
+                               "x rapat",
+                               std::string(400, 'z'),
                                "rapat x kick off nowhere"};
   const Filters filters[] = {{},
                              {"p2", {}, {}, false},
@@ -123,8 +139,9 @@ TEST_F(HistorySearchReference, EveryTermFilterAndOffsetGivesTheReferenceEntries)
 
 TEST_F(HistorySearchReference, ThePageWalksSessionsInOrderWithoutSorting) {
   auto c = corpus->side_connection();
-  auto plan = c.query_all(std::string("EXPLAIN QUERY PLAN ") + kReference, [](Row& row) { return row.text(3); },
-                          "", std::nullopt, std::nullopt, std::nullopt, false, 0);
+  auto plan = c.query_all(
+      std::string("EXPLAIN QUERY PLAN ") + kReference, [](Row& row) { return row.text(3); }, "", std::nullopt,
+      std::nullopt, std::nullopt, false, 0);
   ASSERT_TRUE(plan);
   std::string all;
   for (const auto& line : *plan) all += line + "\n";

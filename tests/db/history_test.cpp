@@ -82,10 +82,10 @@ TEST_F(HistoryTest, TextIsLiteralAndFoldsOnlyAsciiLetters) {
     std::vector<std::string> found;
   };
   const Case cases[] = {
-      {"50%", {"percent"}},          {"0% p", {"percent"}}, {"5%", {}},           {"e_c", {"underscore"}},
-      {"e_", {"underscore"}},        {"_", {"underscore"}}, {"\xC3\x89lan", {"accent"}},
-      {"\xC3\xA9lan", {}},  // é does not fold to É
-      {"LAN", {"percent", "accent"}},  // ASCII letters fold both ways
+      {"50%", {"percent"}},           {"0% p", {"percent"}},  {"5%", {}},
+      {"e_c", {"underscore"}},        {"e_", {"underscore"}}, {"_", {"underscore"}},
+      {"\xC3\x89lan", {"accent"}},    {"\xC3\xA9lan", {}},  // é does not fold to É
+      {"LAN", {"percent", "accent"}},                       // ASCII letters fold both ways
   };
   for (const Case& c : cases) EXPECT_EQ(search(c.text), c.found) << c.text;
 }

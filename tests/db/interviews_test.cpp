@@ -120,9 +120,10 @@ TEST_F(InterviewsTest, TheIntroductionScriptMustBeOneOfTheProfilesScripts) {
 
 TEST_F(InterviewsTest, MovingOrDeletingAPlanTakesItsAnalysesAndReminder) {
   ASSERT_TRUE(save_plan(plan("a", "p", 1)));
-  db.exec("INSERT INTO job_analyses VALUES ('local', 'a', 'p', '{}');"
-          "INSERT INTO interview_reminders VALUES ('a', 15, 1, NULL);"
-          "INSERT INTO practice_runs VALUES ('run', 'p', 'a', 1, '{}');");
+  db.exec(
+      "INSERT INTO job_analyses VALUES ('local', 'a', 'p', '{}');"
+      "INSERT INTO interview_reminders VALUES ('a', 15, 1, NULL);"
+      "INSERT INTO practice_runs VALUES ('run', 'p', 'a', 1, '{}');");
   ASSERT_TRUE(save_plan(plan("a", "p", 2)));
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM job_analyses"), 1);
   ASSERT_TRUE(save_plan(plan("a", "q", 3)));

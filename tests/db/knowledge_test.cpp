@@ -72,7 +72,8 @@ TEST_F(KnowledgeTest, ADocumentNeverMovesToAnotherProfile) {
 }
 
 TEST_F(KnowledgeTest, ListsNewestFirstThenById) {
-  for (auto [id, at] : {std::pair{"b", 5}, {"c", 9}, {"a", 5}}) ASSERT_TRUE(save_knowledge(db.repo(), document(id, "p", at)));
+  for (auto [id, at] : {std::pair{"b", 5}, {"c", 9}, {"a", 5}})
+    ASSERT_TRUE(save_knowledge(db.repo(), document(id, "p", at)));
   EXPECT_EQ(ids_of(*list_knowledge(db.repo(), "p")), (std::vector<std::string>{"c", "a", "b"}));
   EXPECT_TRUE(list_knowledge(db.repo(), "q")->empty());
 }

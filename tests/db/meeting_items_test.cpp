@@ -151,7 +151,8 @@ TEST_F(MeetingItemsTest, OpenActionsAreTheNewestConfirmedActionsNotDone) {
     i.updatedAt = updated_at;
     return i;
   };
-  for (int i = 0; i < 150; ++i) ASSERT_TRUE(save_meeting_items(db.repo(), open("o" + std::to_string(i), 1000 + i), false));
+  for (int i = 0; i < 150; ++i)
+    ASSERT_TRUE(save_meeting_items(db.repo(), open("o" + std::to_string(i), 1000 + i), false));
   ASSERT_TRUE(save_meeting_items(db.repo(), open("tie-b", 2000), false));
   ASSERT_TRUE(save_meeting_items(db.repo(), open("tie-a", 2000), false));
   ASSERT_TRUE(save_meeting_items(db.repo(), open("of-q", 5000, "of-q"), false));
@@ -161,7 +162,8 @@ TEST_F(MeetingItemsTest, OpenActionsAreTheNewestConfirmedActionsNotDone) {
   unconfirmed.reviewed = false;
   MeetingItem decision = open("decision", 9002);
   decision.kind = MeetingItemKind::decision;
-  for (const auto& left_out : {done, unconfirmed, decision}) ASSERT_TRUE(save_meeting_items(db.repo(), left_out, false));
+  for (const auto& left_out : {done, unconfirmed, decision})
+    ASSERT_TRUE(save_meeting_items(db.repo(), left_out, false));
 
   auto all = *list_open_actions(db.repo(), std::nullopt);
   ASSERT_EQ(all.size(), 100u);

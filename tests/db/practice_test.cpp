@@ -16,8 +16,9 @@ class PracticeTest : public ::testing::Test {
   void SetUp() override {
     test::seed_profile(db, "p");
     test::seed_profile(db, "q");
-    db.exec("INSERT INTO interview_plans (id, profile_id, payload, created_at, updated_at) VALUES "
-            "('plan-p', 'p', '{}', 1, 1), ('plan-p2', 'p', '{}', 1, 1), ('plan-q', 'q', '{}', 1, 1)");
+    db.exec(
+        "INSERT INTO interview_plans (id, profile_id, payload, created_at, updated_at) VALUES "
+        "('plan-p', 'p', '{}', 1, 1), ('plan-p2', 'p', '{}', 1, 1), ('plan-q', 'q', '{}', 1, 1)");
   }
   static PracticeRun run(std::string id, std::optional<std::string> profile, std::optional<std::string> plan,
                          std::int64_t started_at = 1000, std::size_t turns = 1) {
@@ -54,7 +55,8 @@ TEST_F(PracticeTest, LaterSavesReplaceTheSnapshotButNotProfilePlanOrStart) {
 
 TEST_F(PracticeTest, ARunStaysWithItsProfileAndPlan) {
   ASSERT_TRUE(save_practice_run(db.repo(), run("r", "p", "plan-p")));
-  for (const auto& moved : {run("r", "q", std::nullopt), run("r", "p", "plan-p2"), run("r", std::nullopt, std::nullopt)}) {
+  for (const auto& moved :
+       {run("r", "q", std::nullopt), run("r", "p", "plan-p2"), run("r", std::nullopt, std::nullopt)}) {
     EXPECT_EQ(save_practice_run(db.repo(), moved).error(),
               DbError::not_found("Hasil latihan tidak dapat dipindahkan ke profil lain."));
   }
@@ -91,10 +93,10 @@ TEST_F(PracticeTest, ListingFiltersOrdersAndCountsTurns) {
   EXPECT_EQ(listed(std::nullopt, "plan-q"), (std::vector<std::string>{"c"}));
   EXPECT_EQ(listed("p", "plan-p"), (std::vector<std::string>{"a"}));
   EXPECT_EQ(listed("q", "plan-p"), (std::vector<std::string>{}));
-  EXPECT_EQ(list_practice_runs(db.repo(), "p", "plan-p")->at(0),
-            (PracticeRunSummary{"a", "Engineer", "Acme", 100, 2}));
+  EXPECT_EQ(list_practice_runs(db.repo(), "p", "plan-p")->at(0), (PracticeRunSummary{"a", "Engineer", "Acme", 100, 2}));
 
-  for (int i = 0; i < 105; ++i) ASSERT_TRUE(save_practice_run(db.repo(), run("n" + std::to_string(i), "q", std::nullopt)));
+  for (int i = 0; i < 105; ++i)
+    ASSERT_TRUE(save_practice_run(db.repo(), run("n" + std::to_string(i), "q", std::nullopt)));
   EXPECT_EQ(listed(std::nullopt, std::nullopt).size(), 100u);
 }
 
@@ -122,7 +124,8 @@ std::vector<std::string> questions(const Result<std::vector<practice::PracticeBa
 }
 
 TEST_F(PracticeTest, TheBankKeepsAHundredDistinctQuestionsPerProfileAndLanguage) {
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(practice_bank_local(db.repo(), "p", "en", "Q" + std::to_string(i), std::nullopt));
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(practice_bank_local(db.repo(), "p", "en", "Q" + std::to_string(i), std::nullopt));
   auto full = practice_bank_local(db.repo(), "p", "en", "One too many", std::nullopt);
   EXPECT_EQ(questions(full).size(), 100u);
   EXPECT_EQ(questions(full).front(), "Q99");  // the last added first

@@ -89,8 +89,9 @@ TEST_F(PresetsTest, ApplyingWritesBothSettingsOrNeither) {
   EXPECT_EQ(*get_setting(db.repo(), "assistant_config"), "{\"c\":1}");
   EXPECT_EQ(*get_setting(db.repo(), "app_preferences"), "{\"p\":1}");
 
-  db.exec("CREATE TRIGGER refuse_preferences BEFORE UPDATE ON settings WHEN NEW.key = 'app_preferences' "
-          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  db.exec(
+      "CREATE TRIGGER refuse_preferences BEFORE UPDATE ON settings WHEN NEW.key = 'app_preferences' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   auto failed = apply_preset_settings(db.repo(), "{\"c\":2}", "{\"p\":2}");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, DbError::Kind::Sqlite);

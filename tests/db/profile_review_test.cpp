@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db/profiles.h"
 #include "db/productivity/session_notes.h"
+#include "db/profiles.h"
 #include "records/codec.h"
 #include "support/db_seed.h"
 #include "support/temp_database.h"
@@ -25,8 +25,15 @@ class ProfileReviewTest : public ::testing::Test {
     evidence_message = test::seed_message(db, "s", 1, "candidate", "I now lead the platform team.");
   }
   ProfileReview review(std::string id, std::string session = "s", std::int64_t revision = kRevision) {
-    return ProfileReview{std::move(id), std::move(session), "p", "jobTitle", "Developer", "Team lead",
-                         "lead the platform team", evidence_message, revision};
+    return ProfileReview{std::move(id),
+                         std::move(session),
+                         "p",
+                         "jobTitle",
+                         "Developer",
+                         "Team lead",
+                         "lead the platform team",
+                         evidence_message,
+                         revision};
   }
   ReviewDecision accept(const ProfileReview& r, std::int64_t new_revision = 200) {
     return ReviewDecision{r.id, ReviewAcceptance{r.sessionId, r.profileId, r.field, r.evidence, r.messageId,

@@ -15,8 +15,8 @@ using profile::Profile;
 using test::TempDatabase;
 
 Profile make_profile(std::string id, std::int64_t created_at, std::int64_t updated_at, std::string name = "Ana") {
-  return Profile{std::move(id), std::move(name), "Engineer", "CV", "Digest", "JD", "Notes", "Be brief",
-                 "Indonesian",  "English",       "Python",   created_at, updated_at};
+  return Profile{std::move(id), std::move(name), "Engineer", "CV",     "Digest",   "JD",      "Notes",
+                 "Be brief",    "Indonesian",    "English",  "Python", created_at, updated_at};
 }
 
 TEST(Profiles, ASecondSaveReplacesEverythingButTheFirstCreationTime) {
@@ -62,18 +62,34 @@ TEST(Profiles, DeletingAProfileLeavesNoRowThatRefersToIt) {
     test::seed_session(db, "s-" + p, p);
     const auto message = std::to_string(test::seed_message(db, "s-" + p, 1, "candidate", "x"));
     db.exec("INSERT INTO teleprompter_scripts (id, profile_id, title, content, created_at, updated_at) VALUES ('t-" +
-            p + "', '" + p + "', 'T', 'x', 1, 1);"
-            "INSERT INTO interview_plans (id, profile_id, payload, created_at, updated_at) VALUES ('plan-" + p +
-            "', '" + p + "', '{}', 1, 1);"
-            "INSERT INTO interview_reminders VALUES ('plan-" + p + "', 15, 1, NULL);"
-            "INSERT INTO job_analyses VALUES ('local', 'plan-" + p + "', '" + p + "', '{}');"
-            "INSERT INTO knowledge_documents VALUES ('k-" + p + "', '" + p + "', 'K', '\"sop\"', 'x', 1);"
-            "INSERT INTO session_presets VALUES ('preset-" + p + "', '" + p + "', '{}');"
-            "INSERT INTO profile_reviews (id, session_id, profile_id, payload) VALUES ('r-" + p + "', 's-" + p +
-            "', '" + p + "', '{}');"
-            "INSERT INTO practice_runs VALUES ('run-" + p + "', '" + p + "', 'plan-" + p + "', 1, '{}');"
-            "INSERT INTO practice_questions_local VALUES ('q-" + p + "', '" + p + "', 'en', 'Why?');"
-            "INSERT INTO message_bookmarks VALUES (" + message + ");");
+            p + "', '" + p +
+            "', 'T', 'x', 1, 1);"
+            "INSERT INTO interview_plans (id, profile_id, payload, created_at, updated_at) VALUES ('plan-" +
+            p + "', '" + p +
+            "', '{}', 1, 1);"
+            "INSERT INTO interview_reminders VALUES ('plan-" +
+            p +
+            "', 15, 1, NULL);"
+            "INSERT INTO job_analyses VALUES ('local', 'plan-" +
+            p + "', '" + p +
+            "', '{}');"
+            "INSERT INTO knowledge_documents VALUES ('k-" +
+            p + "', '" + p +
+            "', 'K', '\"sop\"', 'x', 1);"
+            "INSERT INTO session_presets VALUES ('preset-" +
+            p + "', '" + p +
+            "', '{}');"
+            "INSERT INTO profile_reviews (id, session_id, profile_id, payload) VALUES ('r-" +
+            p + "', 's-" + p + "', '" + p +
+            "', '{}');"
+            "INSERT INTO practice_runs VALUES ('run-" +
+            p + "', '" + p + "', 'plan-" + p +
+            "', 1, '{}');"
+            "INSERT INTO practice_questions_local VALUES ('q-" +
+            p + "', '" + p +
+            "', 'en', 'Why?');"
+            "INSERT INTO message_bookmarks VALUES (" +
+            message + ");");
   }
   // Both profiles own the same rows, so every table must lose exactly half of them.
   auto c = db.side_connection();

@@ -94,8 +94,9 @@ TEST(RepoFrame, ColumnValuesOutsideTheirTypeFailTheWholeList) {
   }
 
   // Boolean columns read any integer other than 0 as true; the unsigned bound itself reads.
-  db.exec("DELETE FROM messages WHERE id > 1; UPDATE messages SET stt_ms = 4294967295;"
-          "UPDATE sessions SET save_transcript = 2");
+  db.exec(
+      "DELETE FROM messages WHERE id > 1; UPDATE messages SET stt_ms = 4294967295;"
+      "UPDATE sessions SET save_transcript = 2");
   auto messages = list_messages(db.repo(), "s");
   ASSERT_TRUE(messages);
   EXPECT_EQ(messages->at(0).sttMs, 4294967295u);
@@ -154,8 +155,9 @@ TEST(RepoFrame, AReadOnlyProcessReadsWhileTheProgramHoldsAWriteTransaction) {
   // A write of the program stays open for the whole read of the other process.
   auto writer = db.side_connection();
   ASSERT_TRUE(writer.execute("BEGIN IMMEDIATE"));
-  ASSERT_TRUE(writer.execute("INSERT INTO messages (session_id, turn_seq, role, content, created_at) "
-                             "VALUES ('s', 9, 'assistant', 'uncommitted', 1)"));
+  ASSERT_TRUE(
+      writer.execute("INSERT INTO messages (session_id, turn_seq, role, content, created_at) "
+                     "VALUES ('s', 9, 'assistant', 'uncommitted', 1)"));
 
   int out[2];
   ASSERT_EQ(pipe(out), 0);

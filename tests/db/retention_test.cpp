@@ -97,8 +97,9 @@ TEST(Retention, WipeEmptiesEveryTable) {
 TEST(Retention, AWipeThatFailsPartWayDeletesNothing) {
   TempDatabase db;
   test::seed_profile(db, "p");
-  db.exec("INSERT INTO companies VALUES ('c', '{}', 1, 1); INSERT INTO settings VALUES ('k', 'v');"
-          "CREATE TRIGGER refuse_settings_delete BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  db.exec(
+      "INSERT INTO companies VALUES ('c', '{}', 1, 1); INSERT INTO settings VALUES ('k', 'v');"
+      "CREATE TRIGGER refuse_settings_delete BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'kept'); END;");
   auto wiped = wipe_all_data(db.repo());
   ASSERT_FALSE(wiped);
   EXPECT_EQ(wiped.error().kind, DbError::Kind::Sqlite);

@@ -28,8 +28,9 @@ std::vector<std::string> strings(Connection& c, std::string_view sql) {
 std::string schema_dump(const TempDatabase& db) {
   auto c = db.side_connection();
   std::string dump;
-  for (const auto& line : strings(c, "SELECT type || ' ' || name || ': ' || COALESCE(sql, '') FROM sqlite_schema "
-                                     "ORDER BY type, name")) {
+  for (const auto& line : strings(c,
+                                  "SELECT type || ' ' || name || ': ' || COALESCE(sql, '') FROM sqlite_schema "
+                                  "ORDER BY type, name")) {
     dump += line + "\n";
   }
   return dump;
@@ -43,16 +44,32 @@ TEST(Schema, FreshFileHasEveryTableIndexAndTheTrigger) {
   ASSERT_TRUE(std::filesystem::exists(*path));
 
   auto c = *Connection::open(*path, Connection::Access::ReadOnly);
-  const std::set<std::string> tables = {
-      "answer_sources", "companies",         "interrupted_sessions",    "interview_plans",     "interview_reminders",
-      "job_analyses",   "knowledge_documents", "meeting_items",         "message_bookmarks",   "messages",
-      "practice_questions_local", "practice_runs", "profile_reviews",   "profiles",            "session_context",
-      "session_presets", "sessions",         "settings",                "teleprompter_scripts", "transcript_corrections"};
+  const std::set<std::string> tables = {"answer_sources",
+                                        "companies",
+                                        "interrupted_sessions",
+                                        "interview_plans",
+                                        "interview_reminders",
+                                        "job_analyses",
+                                        "knowledge_documents",
+                                        "meeting_items",
+                                        "message_bookmarks",
+                                        "messages",
+                                        "practice_questions_local",
+                                        "practice_runs",
+                                        "profile_reviews",
+                                        "profiles",
+                                        "session_context",
+                                        "session_presets",
+                                        "sessions",
+                                        "settings",
+                                        "teleprompter_scripts",
+                                        "transcript_corrections"};
   const std::set<std::string> indexes = {
-      "idx_messages_session",      "idx_scripts_profile",         "idx_one_selected_script",  "idx_interview_profile",
-      "idx_knowledge_profile",     "idx_meeting_items_session",   "profile_reviews_session",  "idx_practice_recent",
-      "idx_practice_profile_recent", "idx_practice_plan_recent",  "idx_sessions_profile_recent", "idx_sessions_recent",
-      "idx_meeting_open_recent",   "idx_meeting_open_session",    "idx_job_analysis_profile"};
+      "idx_messages_session",     "idx_scripts_profile",         "idx_one_selected_script",
+      "idx_interview_profile",    "idx_knowledge_profile",       "idx_meeting_items_session",
+      "profile_reviews_session",  "idx_practice_recent",         "idx_practice_profile_recent",
+      "idx_practice_plan_recent", "idx_sessions_profile_recent", "idx_sessions_recent",
+      "idx_meeting_open_recent",  "idx_meeting_open_session",    "idx_job_analysis_profile"};
   auto names = [&](std::string_view type) {
     auto list = strings(c, std::string("SELECT name FROM sqlite_schema WHERE type = '") + std::string(type) +
                                "' AND name NOT LIKE 'sqlite_%'");
@@ -93,9 +110,9 @@ TEST(Schema, ForeignKeysCarryTheirDeleteActions) {
       {"transcript_corrections.message_id", "messages CASCADE"},
   };
   std::map<std::string, std::string> actual;
-  for (const auto& line :
-       strings(c, "SELECT t.name || '.' || f.\"from\" || '|' || f.\"table\" || ' ' || f.on_delete "
-                  "FROM sqlite_schema t, pragma_foreign_key_list(t.name) f WHERE t.type = 'table'")) {
+  for (const auto& line : strings(c,
+                                  "SELECT t.name || '.' || f.\"from\" || '|' || f.\"table\" || ' ' || f.on_delete "
+                                  "FROM sqlite_schema t, pragma_foreign_key_list(t.name) f WHERE t.type = 'table'")) {
     const auto bar = line.find('|');
     actual[line.substr(0, bar)] = line.substr(bar + 1);
   }
@@ -152,7 +169,8 @@ TEST(Schema, ConnectionRunsWithItsPragmas) {
   auto pragmas = db.repo().run([](Connection& c) {
     return c.query_first(
         "SELECT (SELECT foreign_keys FROM pragma_foreign_keys) || ' ' || (SELECT journal_mode FROM pragma_journal_mode)"
-        " || ' ' || (SELECT synchronous FROM pragma_synchronous) || ' ' || (SELECT secure_delete FROM pragma_secure_delete)",
+        " || ' ' || (SELECT synchronous FROM pragma_synchronous) || ' ' || (SELECT secure_delete FROM "
+        "pragma_secure_delete)",
         [](Row& row) { return row.text(0); });
   });
   ASSERT_TRUE(pragmas && *pragmas);
@@ -171,8 +189,9 @@ TEST(Schema, SecondOpenChangesNothingAndDropsTheLegacyIndexes) {
   EXPECT_EQ(schema_dump(db), before);
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM interrupted_sessions"), 1);
 
-  db.exec("CREATE INDEX idx_practice_profile ON practice_runs(profile_id);"
-          "CREATE INDEX idx_practice_plan ON practice_runs(plan_id);");
+  db.exec(
+      "CREATE INDEX idx_practice_profile ON practice_runs(profile_id);"
+      "CREATE INDEX idx_practice_plan ON practice_runs(plan_id);");
   ASSERT_TRUE(open_database(db.path()));
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_schema WHERE name IN ('idx_practice_profile','idx_practice_plan')"),
             0);
@@ -229,7 +248,9 @@ TEST(Schema, ConstraintsAndTheTriggerHold) {
   rejects("UPDATE teleprompter_scripts SET selected = 1 WHERE id = 'b'", "UNIQUE constraint failed");
   rejects("UPDATE teleprompter_scripts SET selected = 2 WHERE id = 'b'", "CHECK constraint failed");
 
-  auto update_plan = [&](std::string_view sql) { ASSERT_TRUE(db.repo().run([sql](Connection& c) { return c.execute(sql); })); };
+  auto update_plan = [&](std::string_view sql) {
+    ASSERT_TRUE(db.repo().run([sql](Connection& c) { return c.execute(sql); }));
+  };
   update_plan("UPDATE interview_plans SET profile_id = 'p' WHERE id = 'plan'");
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM job_analyses"), 1);
   update_plan("UPDATE interview_plans SET profile_id = 'q' WHERE id = 'plan'");

@@ -21,7 +21,8 @@ class SessionNotesTest : public ::testing::Test {
   }
   std::string content(std::int64_t id) {
     auto c = db.side_connection();
-    return **c.query_first("SELECT content FROM messages WHERE id = ?1", [](Row& r) { return r.text(0); }, id);
+    return **c.query_first(
+        "SELECT content FROM messages WHERE id = ?1", [](Row& r) { return r.text(0); }, id);
   }
   test::TempDatabase db;
   std::int64_t transcript = 0, answer = 0, elsewhere = 0;
@@ -40,8 +41,8 @@ TEST_F(SessionNotesTest, CorrectionsKeepTheOriginalAndCountRevisions) {
 }
 
 TEST_F(SessionNotesTest, OnlyTheSessionsTranscriptMessagesCanBeCorrected) {
-  const std::pair<const char*, std::int64_t> refused[] = {{"s", answer}, {"s", elsewhere}, {"other", transcript},
-                                                         {"s", 9999}};
+  const std::pair<const char*, std::int64_t> refused[] = {
+      {"s", answer}, {"s", elsewhere}, {"other", transcript}, {"s", 9999}};
   for (auto [session, message] : refused) {
     EXPECT_EQ(correct_transcript(db.repo(), session, message, "x").error(),
               DbError::not_found("Hanya teks transkripsi sesi ini yang dapat dikoreksi."))

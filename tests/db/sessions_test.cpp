@@ -12,8 +12,11 @@ using test::TempDatabase;
 
 NewMessage message(std::string session, std::uint32_t turn, std::string content = "text",
                    std::string role = "interviewer") {
-  return NewMessage{.session_id = std::move(session), .turn_seq = turn, .role = std::move(role),
-                    .content = std::move(content), .created_at = 5000};
+  return NewMessage{.session_id = std::move(session),
+                    .turn_seq = turn,
+                    .role = std::move(role),
+                    .content = std::move(content),
+                    .created_at = 5000};
 }
 
 class SessionsTest : public ::testing::Test {
@@ -125,13 +128,20 @@ TEST_F(SessionsTest, DeletingASessionTakesEverythingStoredWithIt) {
   test::seed_session(db, "other", "p");
   const auto id = test::seed_message(db, "s", 1, "interviewer", "x");
   test::seed_message(db, "other", 1, "interviewer", "kept");
-  db.exec("INSERT INTO interrupted_sessions VALUES ('s');"
-          "INSERT INTO session_context (session_id, mode, assistant_json) VALUES ('s', '\"interview\"', '{}');"
-          "INSERT INTO message_bookmarks VALUES (" + std::to_string(id) + ");"
-          "INSERT INTO transcript_corrections VALUES (" + std::to_string(id) + ", 'y', 1, 1);"
-          "INSERT INTO answer_sources VALUES (" + std::to_string(id) + ", '[]');"
-          "INSERT INTO meeting_items VALUES ('i', 's', 'Action:x', '{}');"
-          "INSERT INTO profile_reviews (id, session_id, profile_id, payload) VALUES ('r', 's', 'p', '{}');");
+  db.exec(
+      "INSERT INTO interrupted_sessions VALUES ('s');"
+      "INSERT INTO session_context (session_id, mode, assistant_json) VALUES ('s', '\"interview\"', '{}');"
+      "INSERT INTO message_bookmarks VALUES (" +
+      std::to_string(id) +
+      ");"
+      "INSERT INTO transcript_corrections VALUES (" +
+      std::to_string(id) +
+      ", 'y', 1, 1);"
+      "INSERT INTO answer_sources VALUES (" +
+      std::to_string(id) +
+      ", '[]');"
+      "INSERT INTO meeting_items VALUES ('i', 's', 'Action:x', '{}');"
+      "INSERT INTO profile_reviews (id, session_id, profile_id, payload) VALUES ('r', 's', 'p', '{}');");
 
   ASSERT_TRUE(delete_session(db.repo(), "s"));
   ASSERT_TRUE(delete_session(db.repo(), "never-there"));

@@ -21,10 +21,14 @@ TEST(StoredJson, TheWholeTextMustBeTheValue) {
     bool reads;
   };
   const Case cases[] = {
-      {R"({"name":"a","at":1})", true},     {"{\"name\":\"a\",\"at\":1}  \n\r\t", true},
-      {"{\"name\":\"a\",\"at\":1} x", false}, {"{\"name\":\"a\",\"at\":1};", false},
-      {"{", false},                         {"", false},
-      {R"({"name":"a"})", false},           {R"({"name":"a","at":1,"name":"b"})", false},
+      {R"({"name":"a","at":1})", true},
+      {"{\"name\":\"a\",\"at\":1}  \n\r\t", true},
+      {"{\"name\":\"a\",\"at\":1} x", false},
+      {"{\"name\":\"a\",\"at\":1};", false},
+      {"{", false},
+      {"", false},
+      {R"({"name":"a"})", false},
+      {R"({"name":"a","at":1,"name":"b"})", false},
   };
   for (const Case& c : cases) {
     auto read = from_stored_json<Sample>(c.text);
@@ -40,8 +44,8 @@ TEST(StoredJson, SessionAndMessageRecordsWriteEveryKeyWithNullForNone) {
   EXPECT_EQ(to_stored_json(SessionRecord{"s", "p", "T", true, false, 10, std::nullopt}),
             R"({"id":"s","profileId":"p","title":"T","saveTranscript":true,"interrupted":false,"startedAt":10,)"
             R"("endedAt":null})");
-  EXPECT_EQ(to_stored_json(MessageRecord{7, "s", 2, "interviewer", "hi", std::nullopt, std::nullopt, 120,
-                                         std::nullopt, std::nullopt, 99}),
+  EXPECT_EQ(to_stored_json(MessageRecord{7, "s", 2, "interviewer", "hi", std::nullopt, std::nullopt, 120, std::nullopt,
+                                         std::nullopt, 99}),
             R"({"id":7,"sessionId":"s","turnSeq":2,"role":"interviewer","content":"hi","provider":null,)"
             R"("model":null,"sttMs":120,"ttftMs":null,"totalMs":null,"createdAt":99})");
 }

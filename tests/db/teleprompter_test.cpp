@@ -12,8 +12,8 @@ namespace {
 using teleprompter::TeleprompterScript;
 
 TeleprompterScript script(std::string id, std::string profile, std::int64_t updated_at, bool selected = false) {
-  return TeleprompterScript{std::move(id), std::move(profile), "Intro", "Engineer", "Acme", "Vacancy", "Hello",
-                            selected,      100,                updated_at};
+  return TeleprompterScript{std::move(id), std::move(profile), "Intro", "Engineer", "Acme", "Vacancy",
+                            "Hello",       selected,           100,     updated_at};
 }
 
 class TeleprompterTest : public ::testing::Test {
@@ -83,7 +83,8 @@ TEST_F(TeleprompterTest, SelectionMovesAndRefusalsKeepIt) {
   EXPECT_EQ(selected_ids("p"), std::vector<std::string>{"b"});
 
   for (const char* id : {"other", "unknown"}) {
-    EXPECT_EQ(select_teleprompter_script(db.repo(), "p", id).error(), DbError::not_found(texts::kScriptNotInProfile)) << id;
+    EXPECT_EQ(select_teleprompter_script(db.repo(), "p", id).error(), DbError::not_found(texts::kScriptNotInProfile))
+        << id;
   }
   EXPECT_EQ(selected_ids("p"), std::vector<std::string>{"b"});
 }
@@ -91,8 +92,9 @@ TEST_F(TeleprompterTest, SelectionMovesAndRefusalsKeepIt) {
 TEST_F(TeleprompterTest, DeletingTheSelectedScriptLeavesNoneSelected) {
   for (const char* id : {"a", "b"}) ASSERT_TRUE(save_teleprompter_script(db.repo(), script(id, "p", 1)));
   ASSERT_TRUE(select_teleprompter_script(db.repo(), "p", "a"));
-  db.exec("INSERT INTO interview_plans (id, profile_id, introduction_script_id, payload, created_at, updated_at) "
-          "VALUES ('plan', 'p', 'a', '{}', 1, 1)");
+  db.exec(
+      "INSERT INTO interview_plans (id, profile_id, introduction_script_id, payload, created_at, updated_at) "
+      "VALUES ('plan', 'p', 'a', '{}', 1, 1)");
 
   ASSERT_TRUE(delete_teleprompter_script(db.repo(), "p", "a"));
   EXPECT_TRUE(selected_ids("p").empty());

@@ -119,20 +119,24 @@ std::optional<ScreenBox> wait_for_accessible(const AccessibleTarget& target, std
   };
   // Two readings in a row at the same place: the scroll and the layout have settled.
   std::optional<ScreenBox> found;
-  const bool settled = wait_until([&] {
-    const auto before = found;
-    found = find_once();
-    return found && before && found->x == before->x && found->y == before->y && found->width == before->width &&
-           found->height == before->height;
-  }, limit);
+  const bool settled = wait_until(
+      [&] {
+        const auto before = found;
+        found = find_once();
+        return found && before && found->x == before->x && found->y == before->y && found->width == before->width &&
+               found->height == before->height;
+      },
+      limit);
   return settled ? found : std::nullopt;
 }
 
 bool wait_for_accessible_text(const std::string& window, const std::string& text, std::chrono::seconds limit) {
-  return started() && wait_until([&] {
-    const auto found = window_named(window);
-    return found && shows_text(found.get(), text, 0);
-  }, limit);
+  return started() && wait_until(
+                          [&] {
+                            const auto found = window_named(window);
+                            return found && shows_text(found.get(), text, 0);
+                          },
+                          limit);
 }
 
 bool click_accessible(const AccessibleTarget& target, std::chrono::seconds limit) {

@@ -19,12 +19,13 @@ namespace parlune::e2e {
 
 DesktopProcess::DesktopProcess(std::vector<std::string> environment) {
   error_file_ = std::filesystem::temp_directory_path() / ("mirtoai-stderr-" + std::to_string(getpid()) + "-" +
-                                                           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                                                          std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   // A given entry replaces the inherited one of its name: the program reads the first.
   const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    const auto replaced = std::ranges::any_of(environment, [&](const std::string& given) { return name_of(given) == name_of(*entry); });
+    const auto replaced =
+        std::ranges::any_of(environment, [&](const std::string& given) { return name_of(given) == name_of(*entry); });
     if (!replaced) env.emplace_back(*entry);
   }
   env.insert(env.end(), environment.begin(), environment.end());

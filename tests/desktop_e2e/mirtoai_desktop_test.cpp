@@ -16,7 +16,9 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
 
-std::filesystem::path data_folder() { return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "com.mirtoai.desktop"; }
+std::filesystem::path data_folder() {
+  return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "com.mirtoai.desktop";
+}
 
 // The settings window is the one visible "Parlune" window once the start is done.
 void wait_for_main_window() {
@@ -107,9 +109,9 @@ TEST(MirtoaiDesktop, ADamagedDatabaseShowsTheDialogAndEndsWithCodeOne) {
   std::filesystem::create_directories(data_folder());
   std::ofstream(data_folder() / "mirtoai.db", std::ios::trunc) << std::string(4096, 'x');
   DesktopProcess desktop;
-  expect_failed_start_with_dialog(desktop, "Parlune startup failed",
-                                  "Parlune startup failed: error encountered during setup hook: " +
-                                      std::string("file is not a database"));
+  expect_failed_start_with_dialog(
+      desktop, "Parlune startup failed",
+      "Parlune startup failed: error encountered during setup hook: " + std::string("file is not a database"));
   std::filesystem::remove(data_folder() / "mirtoai.db");
 }
 

@@ -40,8 +40,10 @@ AccessibleTarget control(const std::string& role, const std::string& name) { ret
 int loudest_on_sink(const std::function<void()>& during) {
   const auto raw = std::filesystem::temp_directory_path() / "practice-sink.raw";
   const auto pid_file = std::filesystem::temp_directory_path() / "practice-sink.pid";
-  const std::string start = "parec --device=\"$PARLUNE_TEST_SINK.monitor\" --raw --format=s16le --rate=16000 "
-                            "--channels=1 > '" + raw.string() + "' & echo $! > '" + pid_file.string() + "'";
+  const std::string start =
+      "parec --device=\"$PARLUNE_TEST_SINK.monitor\" --raw --format=s16le --rate=16000 "
+      "--channels=1 > '" +
+      raw.string() + "' & echo $! > '" + pid_file.string() + "'";
   if (std::system(start.c_str()) != 0) return -1;
   during();
   (void)std::system(("kill $(cat '" + pid_file.string() + "')").c_str());
@@ -116,9 +118,12 @@ TEST(PracticeRoom, AQuestionIsSpokenAndTheAnswerRecorded) {
 TEST(PracticeRoom, WithAnOpenAiKeyTheRealtimeVoiceReadsTheQuestion) {
   if (std::getenv("PARLUNE_TEST_SINK") == nullptr) GTEST_SKIP() << "no PulseAudio in this headless desktop";
   // A second of loud 24 kHz PCM, the answer of the realtime session.
-  test::RealtimePeer realtime(nlohmann::json::array(
-      {{{"await", "session.update"}}, {{"send", {{"type", "session.updated"}}}}, {{"await", "response.create"}},
-       {{"audio", 48'000}}, {{"send", {{"type", "response.done"}, {"response", {{"status", "completed"}}}}}}}));
+  test::RealtimePeer realtime(
+      nlohmann::json::array({{{"await", "session.update"}},
+                             {{"send", {{"type", "session.updated"}}}},
+                             {{"await", "response.create"}},
+                             {{"audio", 48'000}},
+                             {{"send", {{"type", "response.done"}, {"response", {{"status", "completed"}}}}}}}));
   test::TempDir files;
   const auto ca = files.path() / "ca.pem";
   std::ofstream(ca) << realtime.ca_pem();
@@ -127,7 +132,8 @@ TEST(PracticeRoom, WithAnOpenAiKeyTheRealtimeVoiceReadsTheQuestion) {
                    "printf sk-desktop | secret-tool store --label=parlune xdg:schema mirtoai-desktop.GenericCredential "
                    "service mirtoai-desktop username openai_api_key"}));
   {
-    DesktopProcess desktop({"PARLUNE_TEST_SHOW_PRACTICE=", "NO_AT_BRIDGE=0", "PARLUNE_TEST_OPENAI_REALTIME_ORIGIN=" + realtime.origin(),
+    DesktopProcess desktop({"PARLUNE_TEST_SHOW_PRACTICE=", "NO_AT_BRIDGE=0",
+                            "PARLUNE_TEST_OPENAI_REALTIME_ORIGIN=" + realtime.origin(),
                             "PARLUNE_TEST_CA_FILE=" + ca.string()});
     const auto window = open_with_four_questions("practice_realtime_");
     ASSERT_FALSE(window.empty());

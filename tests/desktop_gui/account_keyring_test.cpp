@@ -59,8 +59,8 @@ std::optional<std::string> keyring_entry(std::string_view service, std::string_v
 }
 
 std::shared_ptr<account::AccountState> account_on_keyring(test::FakeManagedService& service) {
-  return std::make_shared<account::AccountState>(test::managed_settings(
-      service, std::make_shared<SecretServiceStore>(), std::make_shared<account::SystemWallClock>()));
+  return std::make_shared<account::AccountState>(test::managed_settings(service, std::make_shared<SecretServiceStore>(),
+                                                                        std::make_shared<account::SystemWallClock>()));
 }
 
 TEST(AccountOnTheDesktop, TheTypedCodeSignsInAndTheKeyringKeepsItAcrossStarts) {

@@ -59,9 +59,13 @@ nlohmann::json analysis_reply() {
     return nlohmann::json{{"paragraphId", paragraph}, {"quote", quote}};
   };
   const auto requirement = [&](const char* text, const char* status, nlohmann::json vacancy, nlohmann::json profile) {
-    return nlohmann::json{{"id", "x"},      {"requirement", text}, {"status", status},
-                          {"explanation", "Named in the profile."}, {"question", ""},
-                          {"vacancyEvidence", vacancy}, {"profileEvidence", profile}};
+    return nlohmann::json{{"id", "x"},
+                          {"requirement", text},
+                          {"status", status},
+                          {"explanation", "Named in the profile."},
+                          {"question", ""},
+                          {"vacancyEvidence", vacancy},
+                          {"profileEvidence", profile}};
   };
   return {{"scopeNote", "Core skills only."},
           {"requirements",
@@ -72,14 +76,18 @@ nlohmann::json analysis_reply() {
 }
 
 nlohmann::json research_answer() {
-  const nlohmann::json citation = {{"type", "url_citation"}, {"start_index", 0}, {"end_index", 13},
-                                   {"url", "https://nusantarapay.example/about"}, {"title", "About Nusantara Pay"}};
+  const nlohmann::json citation = {{"type", "url_citation"},
+                                   {"start_index", 0},
+                                   {"end_index", 13},
+                                   {"url", "https://nusantarapay.example/about"},
+                                   {"title", "About Nusantara Pay"}};
   const nlohmann::json text = {{"type", "output_text"},
                                {"text", "Nusantara Pay runs a payments platform for Indonesian merchants."},
                                {"annotations", {citation}}};
-  return {{"status", "completed"},
-          {"output", {{{"type", "web_search_call"}, {"status", "completed"}}, {{"type", "message"}, {"content", {text}}}}},
-          {"usage", {{"input_tokens", 1200}, {"output_tokens", 800}}}};
+  return {
+      {"status", "completed"},
+      {"output", {{{"type", "web_search_call"}, {"status", "completed"}}, {{"type", "message"}, {"content", {text}}}}},
+      {"usage", {{"input_tokens", 1200}, {"output_tokens", 800}}}};
 }
 
 TEST(AnalysisAndResearch, FinishedInTheProgramWithTheCopiedPromptOnTheClipboard) {
@@ -91,8 +99,8 @@ TEST(AnalysisAndResearch, FinishedInTheProgramWithTheCopiedPromptOnTheClipboard)
                 test::sse_answer({test::responses_delta(analysis_reply().dump()), test::responses_completed()}));
   server.answer(test::kResponses, test::json_answer(research_answer()));
   setenv("PARLUNE_TEST_OPENAI_ORIGIN", server.openai_origin().c_str(), 1);
-  ASSERT_TRUE(SecretServiceStore().write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi),
-                                         "sk-desktop"));
+  ASSERT_TRUE(SecretServiceStore().write(secrets::kServiceName,
+                                         secrets::credential_user_name(secrets::ProviderId::openAi), "sk-desktop"));
   const auto data_folder = home.path() / "com.mirtoai.desktop";
   ASSERT_TRUE(seed_set_up_user(data_folder));
   LinuxDesktop desktop(data_folder);
@@ -123,9 +131,12 @@ TEST(AnalysisAndResearch, FinishedInTheProgramWithTheCopiedPromptOnTheClipboard)
     driver.click(".company-research-bar button.primary");
     driver.wait_for("document.querySelector('.company-research-sources li')");
     driver.evaluate(click_text("Riset dengan AI lain"));
-    driver.wait_for("[...document.querySelectorAll('.company-handoff button')].some((b) => b.textContent === 'Salin prompt riset')");
+    driver.wait_for(
+        "[...document.querySelectorAll('.company-handoff button')].some((b) => b.textContent === 'Salin prompt "
+        "riset')");
     driver.click(".company-handoff > button");
-    driver.wait_for("[...document.querySelectorAll('.company-handoff button')].some((b) => b.textContent === 'Prompt tersalin')");
+    driver.wait_for(
+        "[...document.querySelectorAll('.company-handoff button')].some((b) => b.textContent === 'Prompt tersalin')");
     driver.screenshot(shot("desktop-company-research-id-ID.png"));
     clipboard = test::program_output({"xclip", "-o", "-selection", "clipboard"});
   });

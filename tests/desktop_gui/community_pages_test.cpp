@@ -45,10 +45,15 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
   gtk_init(nullptr, nullptr);
   test::FakeManagedService service;
   service.state().privacy = {{"version", "2026-11-03"}, {"accepted", false}, {"sharing", false}, {"sharedCount", 2}};
-  service.state().tutorials = nlohmann::json::array(
-      {{{"id", kTutorialId}, {"category", "start"}, {"title_id", "Memulai sesi pertama"}, {"title_en", "Your first session"},
-        {"description_id", "Dari profil sampai jawaban pertama."}, {"description_en", "From a profile to the first answer."},
-        {"asset_id", "a1"}, {"locale", "id"}, {"sort_order", 1}}});
+  service.state().tutorials = nlohmann::json::array({{{"id", kTutorialId},
+                                                      {"category", "start"},
+                                                      {"title_id", "Memulai sesi pertama"},
+                                                      {"title_en", "Your first session"},
+                                                      {"description_id", "Dari profil sampai jawaban pertama."},
+                                                      {"description_en", "From a profile to the first answer."},
+                                                      {"asset_id", "a1"},
+                                                      {"locale", "id"},
+                                                      {"sort_order", 1}}});
   test::TempFolder home;
   const auto ca = home.path() / "managed-ca.pem";
   std::ofstream(ca) << service.certificate_pem();
@@ -66,9 +71,11 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
   // The sign-in, stored in the desktop's keyring as the program stores it.
   const auto stored = home.path() / "session.json";
   std::ofstream(stored) << service.stored_session("rina@example.com");
-  ASSERT_TRUE(test::run_program({"sh", "-c",
-                                 "secret-tool store --label=parlune xdg:schema mirtoai-desktop.GenericCredential service "
-                                 "quarel-managed-account username session < '" + stored.string() + "'"}));
+  ASSERT_TRUE(
+      test::run_program({"sh", "-c",
+                         "secret-tool store --label=parlune xdg:schema mirtoai-desktop.GenericCredential service "
+                         "quarel-managed-account username session < '" +
+                             stored.string() + "'"}));
   const auto data_folder = home.path() / "com.mirtoai.desktop";
   ASSERT_TRUE(seed_set_up_user(data_folder));
   LinuxDesktop desktop(data_folder);
@@ -113,10 +120,12 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
     shot("support-reply-en-US");
 
     driver.click("button[aria-label='Video tutorials']");
-    driver.wait_for("document.querySelector('[data-guide-page=\"tutorials\"]') && "
-                    "[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Watch in browser')");
+    driver.wait_for(
+        "document.querySelector('[data-guide-page=\"tutorials\"]') && "
+        "[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Watch in browser')");
     shot("tutorials-en-US");
-    if (driver.evaluate(click_button_or_label("Watch in browser")) != true) throw std::runtime_error("no tutorial button");
+    if (driver.evaluate(click_button_or_label("Watch in browser")) != true)
+      throw std::runtime_error("no tutorial button");
     // The opener records before the program is asked to quit.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const auto recorded_lines = [&] {
@@ -128,7 +137,8 @@ TEST(CommunityPages, ConsentPrivacySupportAndTutorialsInTheProgram) {
       std::this_thread::yield();
     }
   });
-  for (const char* name : {"XDG_DATA_HOME", "PARLUNE_TEST_MANAGED_ORIGIN", "PARLUNE_TEST_MANAGED_CA", "PARLUNE_TEST_UPDATE_ORIGIN"}) {
+  for (const char* name :
+       {"XDG_DATA_HOME", "PARLUNE_TEST_MANAGED_ORIGIN", "PARLUNE_TEST_MANAGED_CA", "PARLUNE_TEST_UPDATE_ORIGIN"}) {
     unsetenv(name);
   }
   EXPECT_EQ(run.failure, "");

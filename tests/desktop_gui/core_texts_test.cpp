@@ -50,8 +50,10 @@ void photograph_key_dialog(PageDriver& driver, const std::string& caption, const
   std::string window;
   for (int attempt = 0; attempt < 300 && window.empty(); ++attempt) {
     const auto ids = test::visible_windows(caption);
-    if (!ids.empty()) window = ids.front();
-    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!ids.empty())
+      window = ids.front();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (window.empty()) throw std::runtime_error("no key dialog titled " + caption);
   // Focused, as the user meets it, before the photograph.

@@ -86,18 +86,23 @@ TEST(FileDrop, ADroppedResumeIsImportedAndANameThatIsNotUtf8IsRefused) {
     driver.evaluate(kDropSeed);
     driver.click("[data-tab='profile']");
     // The zone says "drag here" once it listens for drops.
-    driver.wait_for("document.querySelector('[data-import-zone] .profile-zone-hint')?.textContent.includes('PDF') === false");
+    driver.wait_for(
+        "document.querySelector('[data-import-zone] .profile-zone-hint')?.textContent.includes('PDF') === false");
 
     drag_onto_zone(driver, resume);
-    driver.wait_for("document.querySelector('[data-preparation-field=\"resumeDigest\"]').value.includes('rebuilt billing in Go')");
+    driver.wait_for(
+        "document.querySelector('[data-preparation-field=\"resumeDigest\"]').value.includes('rebuilt billing in Go')");
     driver.wait_for("document.querySelector('.notice-success')?.textContent.includes('Résumé Ana.txt')");
     driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "settings-profile-dropped.png");
 
     drag_onto_zone(driver, latin1);
     // The page asks for the name it was given, which is not the granted file.
-    driver.wait_for("document.querySelector('.notice-error[role=alert]') && !document.querySelector('.profile-fields').disabled");
-    const auto kept = driver.evaluate("return document.querySelector('[data-preparation-field=\"resumeDigest\"]').value;");
-    if (kept.get<std::string>().find("Not to be read") != std::string::npos) throw std::runtime_error("the refused file was read");
+    driver.wait_for(
+        "document.querySelector('.notice-error[role=alert]') && !document.querySelector('.profile-fields').disabled");
+    const auto kept =
+        driver.evaluate("return document.querySelector('[data-preparation-field=\"resumeDigest\"]').value;");
+    if (kept.get<std::string>().find("Not to be read") != std::string::npos)
+      throw std::runtime_error("the refused file was read");
     driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "settings-profile-drop-refused.png");
     // The imported draft stays unsaved; the user leaves it, so the page may quit.
     driver.evaluate("await window.__PARLUNE_BRIDGE__.invoke('set_unsaved_changes', {dirty: false}); return true;");

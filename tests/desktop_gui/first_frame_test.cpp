@@ -27,7 +27,8 @@ TEST(FirstFrame, AnEmptyPageShowsTheWindowsBackgroundColour) {
   test::TempFolder storage;
   GtkWindowHost host(storage.path());
   host.set_page_server([](std::string_view path) -> Result<platform::ServedPage, std::string> {
-    if (path == "/painted.js") return platform::ServedPage{"/painted.js", "text/javascript", kPaintedScript, std::nullopt};
+    if (path == "/painted.js")
+      return platform::ServedPage{"/painted.js", "text/javascript", kPaintedScript, std::nullopt};
     std::string page = kBarePage;
     const auto policy = lib::page_csp(lib::parse_app_config(lib::application_configuration_document())->csp, page, {});
     return platform::ServedPage{std::string(path), "text/html", page, policy};
@@ -42,10 +43,13 @@ TEST(FirstFrame, AnEmptyPageShowsTheWindowsBackgroundColour) {
     host.exit(0);
     return true;
   });
-  g_timeout_add_seconds(30, [](gpointer windows) -> gboolean {
-    static_cast<GtkWindowHost*>(windows)->exit(3);
-    return G_SOURCE_REMOVE;
-  }, &host);
+  g_timeout_add_seconds(
+      30,
+      [](gpointer windows) -> gboolean {
+        static_cast<GtkWindowHost*>(windows)->exit(3);
+        return G_SOURCE_REMOVE;
+      },
+      &host);
   auto code = host.run([&]() -> Result<void, std::string> {
     WindowSpec spec;
     spec.label = "settings";

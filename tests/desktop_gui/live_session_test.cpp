@@ -36,15 +36,18 @@ const char* const kTranscribed =
     "window.__copilot.some((e) => e.type === 'sessionMetrics' && e.payload.metrics.localProcessingRatio !== null)";
 
 bool seed_meeting_on_local_engine(const std::filesystem::path& data_folder) {
-  const auto model = data_folder / "models" / local_stt::model_catalog()->file(local_stt::LocalWhisperModel::tiny).file_name;
+  const auto model =
+      data_folder / "models" / local_stt::model_catalog()->file(local_stt::LocalWhisperModel::tiny).file_name;
   std::filesystem::create_directories(model.parent_path());
   std::error_code error;
   std::filesystem::copy_file(test::tiny_whisper_model_file(), model, error);
   return !error && seed_set_up_user(data_folder) &&
-         test::run_program({"sqlite3", (data_folder / "mirtoai.db").string(),
-                            "UPDATE settings SET value = json_set(value, '$.mode', 'meeting') WHERE key = 'assistant_config';"
-                            "INSERT INTO settings VALUES ('app_preferences', "
-                            "'{\"consentAccepted\":true,\"transcriptionEngine\":\"localWhisper\",\"localWhisperModel\":\"tiny\"}');"});
+         test::run_program(
+             {"sqlite3", (data_folder / "mirtoai.db").string(),
+              "UPDATE settings SET value = json_set(value, '$.mode', 'meeting') WHERE key = 'assistant_config';"
+              "INSERT INTO settings VALUES ('app_preferences', "
+              "'{\"consentAccepted\":true,\"transcriptionEngine\":\"localWhisper\",\"localWhisperModel\":\"tiny\"}')"
+              ";"});
 }
 
 TEST(DesktopLiveSession, AMeetingRecordsTheSinkThroughTheLocalEngine) {
@@ -90,8 +93,8 @@ TEST(DesktopLiveSession, AMeetingRecordsTheSinkThroughTheLocalEngine) {
   }
   EXPECT_TRUE(loading);
   EXPECT_TRUE(loaded);
-  EXPECT_EQ(test::program_output({"sqlite3", (data_folder / "mirtoai.db").string(),
-                                  "SELECT title, ended_at IS NOT NULL FROM sessions"}),
+  EXPECT_EQ(test::program_output(
+                {"sqlite3", (data_folder / "mirtoai.db").string(), "SELECT title, ended_at IS NOT NULL FROM sessions"}),
             std::string("Rapat \u2014 Konteks umum|1\n"));
 }
 

@@ -37,13 +37,18 @@ TEST(NoticeStack, ABannerAndAnErrorMoveNothingAndCloseOnce) {
     settings.on_ui([&windows, event, payload] { (void)windows.emit(event, payload); });
   };
   const auto reminder = [&](const std::string& plan) {
-    emit("interview-reminder", {{"title", "HR call"}, {"scheduledAt", 1893456000000}, {"planId", plan},
-                                {"minutesBefore", 10}, {"nativeSent", false}});
+    emit("interview-reminder", {{"title", "HR call"},
+                                {"scheduledAt", 1893456000000},
+                                {"planId", plan},
+                                {"minutesBefore", 10},
+                                {"nativeSent", false}});
   };
   const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "notices";
   std::filesystem::create_directories(shots);
-  const std::string one_close = "document.querySelectorAll('.notice-stack .toast-item').length > 0 && "
-                                "[...document.querySelectorAll('.notice-stack .toast-item')].every((t) => t.querySelectorAll('button[aria-label]').length === 1)";
+  const std::string one_close =
+      "document.querySelectorAll('.notice-stack .toast-item').length > 0 && "
+      "[...document.querySelectorAll('.notice-stack .toast-item')].every((t) => "
+      "t.querySelectorAll('button[aria-label]').length === 1)";
 
   const auto run = run_program_with(desktop, settings, [&](std::string& failure) {
     settings.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
@@ -57,7 +62,8 @@ TEST(NoticeStack, ABannerAndAnErrorMoveNothingAndCloseOnce) {
         overlay.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
         overlay.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.overlay-surface')");
       }
-      const std::string settings_controls = "#settings-content button, #settings-content input, .settings-main h1, .settings-main h2";
+      const std::string settings_controls =
+          "#settings-content button, #settings-content input, .settings-main h1, .settings-main h2";
       const std::string overlay_controls = ".overlay-surface button, .overlay-reading";
       const auto settings_before = settings.evaluate(tops(settings_controls));
       const auto overlay_before = overlay.evaluate(tops(overlay_controls));
@@ -66,14 +72,19 @@ TEST(NoticeStack, ABannerAndAnErrorMoveNothingAndCloseOnce) {
       overlay.wait_for("document.querySelector('.notice-stack .reminder-banner')");
       // An error in the overlay, as the core reports one.
       overlay.on_ui([&windows] {
-        (void)windows.emit("copilot-event", {{"type", "systemAlert"},
-                                             {"payload", {{"code", "llmFailed"}, {"level", "error"}, {"message", "The AI service did not answer."}}}});
+        (void)windows.emit(
+            "copilot-event",
+            {{"type", "systemAlert"},
+             {"payload", {{"code", "llmFailed"}, {"level", "error"}, {"message", "The AI service did not answer."}}}});
       });
       overlay.wait_for("document.querySelector('.notice-stack .toast-error')");
-      if (settings.evaluate(tops(settings_controls)) != settings_before) failure += locale + ": the settings page moved\n";
+      if (settings.evaluate(tops(settings_controls)) != settings_before)
+        failure += locale + ": the settings page moved\n";
       if (overlay.evaluate(tops(overlay_controls)) != overlay_before) failure += locale + ": the overlay moved\n";
-      if (!settings.evaluate("return " + one_close + ";").get<bool>()) failure += locale + ": a settings notice has more than one close button\n";
-      if (!overlay.evaluate("return " + one_close + ";").get<bool>()) failure += locale + ": an overlay notice has more than one close button\n";
+      if (!settings.evaluate("return " + one_close + ";").get<bool>())
+        failure += locale + ": a settings notice has more than one close button\n";
+      if (!overlay.evaluate("return " + one_close + ";").get<bool>())
+        failure += locale + ": an overlay notice has more than one close button\n";
       settings.screenshot(shots / ("settings-reminder-" + locale + ".png"));
       screenshot_overlay(shots / ("overlay-reminder-error-" + locale + ".png"));
       settings.click(".reminder-banner .toast-dismiss");

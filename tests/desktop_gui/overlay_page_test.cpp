@@ -32,8 +32,9 @@ struct Rgb {
 
 // One pixel of the screen as the compositor shows it.
 Rgb screen_pixel(int x, int y) {
-  const auto text = test::program_output(
-      {"import", "-window", "root", "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
+  const auto text =
+      test::program_output({"import", "-window", "root", "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y),
+                            "-depth", "8", "txt:-"});
   std::smatch m;
   const std::string out = text.value_or("");
   if (!std::regex_search(out, m, std::regex(R"(\((\d+),(\d+),(\d+))"))) return {};
@@ -52,7 +53,9 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
   auto& windows = desktop.desktop().windows;
   PageDriver settings(windows, "settings");
   PageDriver overlay(windows, "overlay");
-  const auto emit = [&](const nlohmann::ordered_json& event) { overlay.on_ui([&windows, event] { (void)windows.emit("copilot-event", event); }); };
+  const auto emit = [&](const nlohmann::ordered_json& event) {
+    overlay.on_ui([&windows, event] { (void)windows.emit("copilot-event", event); });
+  };
   const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "overlay";
   std::filesystem::create_directories(shots);
 
@@ -65,13 +68,22 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     const auto place = overlay.evaluate(
         "const w = window.__PARLUNE_BRIDGE__.window; const p = await w.outerPosition();"
         "return {x: p.x, y: p.y, width: window.innerWidth, height: window.innerHeight};");
-    if (place != nlohmann::json({{"height", 360}, {"width", 680}, {"x", 620}, {"y", 0}})) failure += "placed at " + place.dump() + "\n";
+    if (place != nlohmann::json({{"height", 360}, {"width", 680}, {"x", 620}, {"y", 0}}))
+      failure += "placed at " + place.dump() + "\n";
 
     emit(copilot("sessionState", {{"state", "listening"}}));
-    emit(copilot("transcriptFinal", {{"segmentId", "s1"}, {"turnSeq", 1}, {"source", "interviewer"},
-                                     {"text", "Tell me about your last project?"}, {"sttMs", 300}, {"provider", "openAi"}}));
-    emit(copilot("generationStarted", {{"requestId", "r1"}, {"turnSeq", 1}, {"mode", "interview"}, {"provider", "openAi"},
-                                       {"model", "m"}, {"speculative", false}}));
+    emit(copilot("transcriptFinal", {{"segmentId", "s1"},
+                                     {"turnSeq", 1},
+                                     {"source", "interviewer"},
+                                     {"text", "Tell me about your last project?"},
+                                     {"sttMs", 300},
+                                     {"provider", "openAi"}}));
+    emit(copilot("generationStarted", {{"requestId", "r1"},
+                                       {"turnSeq", 1},
+                                       {"mode", "interview"},
+                                       {"provider", "openAi"},
+                                       {"model", "m"},
+                                       {"speculative", false}}));
     const std::string answer =
         "<type>INTERVIEW</type><script>I led the billing rewrite at [FILL: company].\n\nWe moved the work to a queue:\n"
         "```python\ndef run(queue):\n    return queue.pop()\n```\n</script><points>- queue</points>";
@@ -87,22 +99,26 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     backdrop = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"display", "-geometry", "680x360+620+0", "-size", "680x360", "xc:#00ff00"});
     // It has shown once the surface lets green through (bounded: it may never).
-    for (int i = 0; i < 100 && screen_pixel(626, 150).g < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 100 && screen_pixel(626, 150).g < 10; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     emit(copilot("uiAction", {{"action", "showStealthPattern"}}));
     overlay.wait_for("document.querySelector('[data-stealth-pattern]')");
     screenshot_overlay(shots / "overlay-pattern.png");
     test::run_program({"import", "-window", "root", (shots / "screen.png").string()});
     // The marker: 32 x 32, 1 pixel from the overlay's top and right edges.
-    for (const auto& [x, y] : {std::pair{620 + 680 - 1 - 32, 1}, std::pair{620 + 680 - 2, 32}, std::pair{620 + 680 - 17, 16}}) {
+    for (const auto& [x, y] :
+         {std::pair{620 + 680 - 1 - 32, 1}, std::pair{620 + 680 - 2, 32}, std::pair{620 + 680 - 17, 16}}) {
       const Rgb p = screen_pixel(x, y);
-      if (p.r < 250 || p.g > 30 || p.b < 130 || p.b > 155) failure += "no marker at " + std::to_string(x) + "," + std::to_string(y) + "\n";
+      if (p.r < 250 || p.g > 30 || p.b < 130 || p.b > 155)
+        failure += "no marker at " + std::to_string(x) + "," + std::to_string(y) + "\n";
     }
     const Rgb outside = screen_pixel(620 + 680 - 1 - 33, 40);
     if (outside.r >= 250) failure += "the marker reaches past its square\n";
     // An empty spot of the surface: black at 0.88 over the green backdrop.
     const Rgb surface = screen_pixel(626, 150);
     if (std::abs(surface.r) > 4 || std::abs(surface.g - 31) > 4 || std::abs(surface.b) > 4) {
-      failure += "surface " + std::to_string(surface.r) + "," + std::to_string(surface.g) + "," + std::to_string(surface.b) + "\n";
+      failure += "surface " + std::to_string(surface.r) + "," + std::to_string(surface.g) + "," +
+                 std::to_string(surface.b) + "\n";
     }
     emit(copilot("uiAction", {{"action", "hideStealthPattern"}}));
     overlay.wait_for("!document.querySelector('[data-stealth-pattern]')");
@@ -116,7 +132,9 @@ TEST(OverlayPage, StreamsAnAnswerOverTheBackdropWithTheMarker) {
     // The user drags the window elsewhere; after a reload the page puts it back there.
     const std::string id = overlay.window_id();
     test::run_program({"xdotool", "windowmove", id, "900", "500"});
-    overlay.wait_for("Object.entries(localStorage).some(([k, v]) => k.startsWith('mirtoai:window-pos:') && v === '{\"x\":900,\"y\":500}')");
+    overlay.wait_for(
+        "Object.entries(localStorage).some(([k, v]) => k.startsWith('mirtoai:window-pos:') && v === "
+        "'{\"x\":900,\"y\":500}')");
     overlay.reload();
     overlay.wait_for("document.querySelector('.overlay-surface')");
     const auto back = overlay.evaluate(
@@ -144,7 +162,8 @@ TEST(OverlayPage, ClickThroughAndTheDockedTab) {
     settings.wait_for("document.querySelector('.settings-shell')");
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
     overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
-    overlay.evaluate("window.__clicks = 0; addEventListener('pointerdown', () => window.__clicks++, true); return true;");
+    overlay.evaluate(
+        "window.__clicks = 0; addEventListener('pointerdown', () => window.__clicks++, true); return true;");
     const auto set_click_through = [&](bool on) {
       overlay.evaluate(std::string("await window.__PARLUNE_BRIDGE__.invoke('set_window_mode', {clickThrough: ") +
                        (on ? "true" : "false") + "}); return true;");
@@ -162,7 +181,8 @@ TEST(OverlayPage, ClickThroughAndTheDockedTab) {
     }
 
     overlay.evaluate("await window.__PARLUNE_BRIDGE__.invoke('set_overlay_docked', {docked: true}); return true;");
-    overlay.wait_for("document.querySelector('.overlay-docked-tab') && window.innerWidth === 28 && window.innerHeight === 64");
+    overlay.wait_for(
+        "document.querySelector('.overlay-docked-tab') && window.innerWidth === 28 && window.innerHeight === 64");
     test::run_program({"import", "-window", "root", (shots / "overlay-docked-screen.png").string()});
   });
   EXPECT_EQ(run.failure, "");

@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <map>
 
+#include "ipc/app_session_state.h"
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
+#include "lib/page_serving.h"
 #include "lifecycle/close_guard.h"
 #include "lifecycle/commands.h"
 #include "lifecycle/desktop_app.h"
 #include "lifecycle/entry.h"
-#include "platform/memory/desktop.h"
-#include "ipc/app_session_state.h"
-#include "lib/page_serving.h"
 #include "platform/linux/gtk_window_host.h"
+#include "platform/memory/desktop.h"
 #include "support/process.h"
 #include "support/temp_database.h"
 
@@ -87,7 +87,8 @@ main().catch((error) => report("error", String(error)));
 
 Result<platform::ServedPage, std::string> fixture_file(std::string_view path) {
   const std::string csp = lib::parse_app_config(lib::application_configuration_document())->csp;
-  if (path == "/fixture.js") return platform::ServedPage{"/fixture.js", "text/javascript", kFixtureScript, std::nullopt};
+  if (path == "/fixture.js")
+    return platform::ServedPage{"/fixture.js", "text/javascript", kFixtureScript, std::nullopt};
   if (path == "/fixture.css") return platform::ServedPage{"/fixture.css", "text/css", kFixtureStyle, std::nullopt};
   std::string page = kFixturePage;
   const auto policy = lib::page_csp(csp, page, {});
@@ -113,7 +114,8 @@ class PageBridge : public ::testing::Test {
     if (call.name == "echo") {
       call.responder.send({platform::CommandAnswer::Kind::Json, call.arguments.dump()});
     } else if (call.name == "fail") {
-      call.responder.send(lib::failure_answer(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Nope.")));
+      call.responder.send(
+          lib::failure_answer(lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Nope.")));
     } else if (call.name == "stream") {
       auto channel = call.channels->open(call.arguments["events"]);
       if (!channel) return false;
@@ -143,8 +145,8 @@ class PageBridge : public ::testing::Test {
     }
     if (label == "practice" && what == "painted") {
       std::filesystem::create_directories(PARLUNE_SCREENSHOT_DIR);
-      screenshot_taken = test::run_program(
-          {"import", "-window", "root", std::string(PARLUNE_SCREENSHOT_DIR) + "/page_windows.png"});
+      screenshot_taken =
+          test::run_program({"import", "-window", "root", std::string(PARLUNE_SCREENSHOT_DIR) + "/page_windows.png"});
       host->exit(0);
     }
     if (what == "error") host->exit(2);
@@ -160,10 +162,13 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
   host = std::make_unique<GtkWindowHost>(storage.path());
   host->set_page_server(fixture_file);
   host->set_command_hook([this](platform::CommandCall&& call) { return take(std::move(call)); });
-  g_timeout_add_seconds(30, [](gpointer self) -> gboolean {
-    static_cast<PageBridge*>(self)->host->exit(3);
-    return G_SOURCE_REMOVE;
-  }, this);
+  g_timeout_add_seconds(
+      30,
+      [](gpointer self) -> gboolean {
+        static_cast<PageBridge*>(self)->host->exit(3);
+        return G_SOURCE_REMOVE;
+      },
+      this);
   auto code = host->run([&]() -> Result<void, std::string> {
     for (const auto& spec : {spec_of("overlay", "index.html"), spec_of("practice", "practice.html")}) {
       auto window = host->create_window(spec);
@@ -180,7 +185,8 @@ TEST_F(PageBridge, TwoWindowsReachTheCoreAndShareTheirStorage) {
     const std::string l = label;
     EXPECT_EQ(reports[l + ":echo"], (nlohmann::json{{"text", "hi"}})) << l;
     EXPECT_EQ(reports[l + ":planted setters"], "never called") << l;
-    EXPECT_EQ(reports[l + ":failure"], (nlohmann::json{{"code", "Validation"}, {"messageId", "error.internal"}, {"details", "Nope."}}));
+    EXPECT_EQ(reports[l + ":failure"],
+              (nlohmann::json{{"code", "Validation"}, {"messageId", "error.internal"}, {"details", "Nope."}}));
     EXPECT_EQ(reports[l + ":unknown"], "command no_such_command not found");
     EXPECT_EQ(reports[l + ":stream"]["streamed"], 3);
     EXPECT_EQ(reports[l + ":stream"]["received"],
@@ -210,9 +216,10 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
   test::TempFolder storage;
   GtkWindowHost windows(storage.path());
   memory::MemoryDesktop others;
-  Desktop desktop{windows,          others.shortcuts,  others.dialogs,  others.notifications, others.tray,
-                  others.single_instance, others.os_version, others.credentials, others.launcher, others.prompt,
-                  others.audio,   others.update_installer, others.screen, others.stop_requests};
+  Desktop desktop{windows,         others.shortcuts,       others.dialogs,    others.notifications,
+                  others.tray,     others.single_instance, others.os_version, others.credentials,
+                  others.launcher, others.prompt,          others.audio,      others.update_installer,
+                  others.screen,   others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
   app->states().add(std::make_shared<ipc::AppSessionState>(app));
@@ -221,16 +228,21 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
   lifecycle::connect_desktop(app, commands);
   windows.set_page_server([](std::string_view path) -> Result<platform::ServedPage, std::string> {
     if (path == "/exit.js") {
-      return platform::ServedPage{"/exit.js", "text/javascript", R"(window.__PARLUNE_BRIDGE__.invoke("app_exit", {});)", std::nullopt};
+      return platform::ServedPage{"/exit.js", "text/javascript", R"(window.__PARLUNE_BRIDGE__.invoke("app_exit", {});)",
+                                  std::nullopt};
     }
-    std::string page = R"(<!doctype html><html><head><script type="module" src="/exit.js"></script></head><body></body></html>)";
+    std::string page =
+        R"(<!doctype html><html><head><script type="module" src="/exit.js"></script></head><body></body></html>)";
     const auto policy = lib::page_csp(lib::parse_app_config(lib::application_configuration_document())->csp, page, {});
     return platform::ServedPage{std::string(path), "text/html", page, policy};
   });
-  g_timeout_add_seconds(30, [](gpointer host) -> gboolean {
-    static_cast<GtkWindowHost*>(host)->exit(3);
-    return G_SOURCE_REMOVE;
-  }, &windows);
+  g_timeout_add_seconds(
+      30,
+      [](gpointer host) -> gboolean {
+        static_cast<GtkWindowHost*>(host)->exit(3);
+        return G_SOURCE_REMOVE;
+      },
+      &windows);
   auto code = windows.run([&]() -> Result<void, std::string> {
     auto window = windows.create_window(spec_of("settings", "settings.html"));
     if (!window) return unexpected(window.error());

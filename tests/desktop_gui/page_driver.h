@@ -54,7 +54,8 @@ class PageDriver {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const std::string holds = "return Boolean(" + condition + ");";
     const std::string painted =
-        "return await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));";
+        "return await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => "
+        "resolve(true))));";
     std::string last = "it never held";
     while (std::chrono::steady_clock::now() < deadline) {
       auto held = ask(holds, std::chrono::seconds(5));
@@ -88,7 +89,8 @@ class PageDriver {
 
   void screenshot(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
-    if (!test::run_program({"import", "-window", window_id(), file.string()})) throw std::runtime_error("no screenshot " + file.string());
+    if (!test::run_program({"import", "-window", window_id(), file.string()}))
+      throw std::runtime_error("no screenshot " + file.string());
   }
 
   // The page's X window: the visible program window of the page's size (the
@@ -96,8 +98,8 @@ class PageDriver {
   std::string window_id() {
     if (window_id_.empty()) {
       const auto size = evaluate("return {width: window.innerWidth, height: window.innerHeight};");
-      const std::string wanted = "WIDTH=" + std::to_string(size["width"].get<int>()) + "\nHEIGHT=" +
-                                 std::to_string(size["height"].get<int>()) + "\n";
+      const std::string wanted = "WIDTH=" + std::to_string(size["width"].get<int>()) +
+                                 "\nHEIGHT=" + std::to_string(size["height"].get<int>()) + "\n";
       const auto ids = test::wait_for_visible_windows("Parlune", test::TitleMatch::Start, test::kProgramLimit);
       std::string first;
       for (const auto& id : ids) {
@@ -114,11 +116,13 @@ class PageDriver {
   // Runs a job on the UI thread, later.
   void on_ui(std::function<void()> job) {
     auto* posted = new std::function<void()>(std::move(job));
-    g_idle_add([](gpointer data) -> gboolean {
-      std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
-      (*run)();
-      return G_SOURCE_REMOVE;
-    }, posted);
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+          (*run)();
+          return G_SOURCE_REMOVE;
+        },
+        posted);
   }
 
  private:
@@ -130,7 +134,8 @@ class PageDriver {
     on_ui([this, body, result] {
       auto page = std::dynamic_pointer_cast<GtkPageWindow>(windows_.window(label_));
       if (!page) return result->set_value(unexpected("no window " + label_));
-      page->evaluate_for_test(body, [result](Result<std::string, std::string> done) { result->set_value(std::move(done)); });
+      page->evaluate_for_test(body,
+                              [result](Result<std::string, std::string> done) { result->set_value(std::move(done)); });
     });
     if (answer.wait_for(limit) != std::future_status::ready) return unexpected(std::string("the page did not answer"));
     return answer.get();
@@ -161,8 +166,10 @@ inline ProgramRun run_program_with(LinuxDesktop& desktop, PageDriver& driver,
     } catch (const std::exception& error) {
       run.failure += error.what();
     }
-    if (run.failure.empty()) driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
-    else driver.on_ui([&] { desktop.desktop().windows.exit(3); });
+    if (run.failure.empty())
+      driver.start("window.__PARLUNE_BRIDGE__.invoke('app_exit', {});");
+    else
+      driver.on_ui([&] { desktop.desktop().windows.exit(3); });
   });
   std::ostringstream errors;
   run.code = lifecycle::run(desktop.desktop(), errors);

@@ -61,8 +61,8 @@ constexpr const char* kRunSeed = R"(
 // Clicks, in the page's own script, the first control whose text or label is exactly `text`.
 std::string click_text(const std::string& text) {
   const auto wanted = nlohmann::json(text).dump();
-  return "const b = [...document.querySelectorAll('button, summary, label')].find((e) => e.textContent.trim() === " + wanted +
-         "); if (!b) throw new Error('no ' + " + wanted + "); b.click(); return true;";
+  return "const b = [...document.querySelectorAll('button, summary, label')].find((e) => e.textContent.trim() === " +
+         wanted + "); if (!b) throw new Error('no ' + " + wanted + "); b.click(); return true;";
 }
 
 TEST(PracticeScreens, TheHistoryAndTheReviewInBothLanguages) {
@@ -95,17 +95,25 @@ TEST(PracticeScreens, TheHistoryAndTheReviewInBothLanguages) {
       practice.wait_for("document.querySelectorAll('.practice-history-list li').length === 1");
       practice.evaluate(click_text(t.plan_only));
       practice.wait_for("document.querySelectorAll('.practice-history-list li').length === 2");
-      practice.evaluate("document.querySelectorAll('.practice-history-list input[type=checkbox]').forEach((box) => box.click()); return true;");
+      practice.evaluate(
+          "document.querySelectorAll('.practice-history-list input[type=checkbox]').forEach((box) => box.click()); "
+          "return true;");
       practice.evaluate(click_text(t.compare));
       practice.wait_for("document.querySelectorAll('.practice-compare section').length === 2");
-      practice.evaluate("document.querySelectorAll('.practice-compare details').forEach((d) => (d.open = true)); return true;");
-      practice.evaluate("document.querySelector('.practice-history-list li:nth-child(2) span button:last-child').click(); return true;");
+      practice.evaluate(
+          "document.querySelectorAll('.practice-compare details').forEach((d) => (d.open = true)); return true;");
+      practice.evaluate(
+          "document.querySelector('.practice-history-list li:nth-child(2) span button:last-child').click(); return "
+          "true;");
       practice.wait_for("document.querySelector('.practice-confirm')");
       practice.screenshot(shot(std::string("desktop-practice-history-") + t.locale + ".png"));
 
       practice.evaluate(click_text(t.open));
-      practice.wait_for("document.querySelectorAll('.practice-review-turn').length === 3 && document.querySelector('[data-verdict=\"legacy\"]')");
-      practice.evaluate("document.querySelectorAll('.practice-review details').forEach((d) => (d.open = true)); return true;");
+      practice.wait_for(
+          "document.querySelectorAll('.practice-review-turn').length === 3 && "
+          "document.querySelector('[data-verdict=\"legacy\"]')");
+      practice.evaluate(
+          "document.querySelectorAll('.practice-review details').forEach((d) => (d.open = true)); return true;");
       practice.wait_for("document.querySelector('.practice-previous[open]')");
       practice.screenshot(shot(std::string("desktop-practice-review-") + t.locale + ".png"));
     }

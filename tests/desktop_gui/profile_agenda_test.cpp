@@ -60,7 +60,9 @@ TEST(ProfileAndAgenda, BothTabsShowSavedDataInBothLanguages) {
       driver.wait_for(std::string("document.documentElement.lang === '") + locale +
                       "' && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
       driver.click("[data-tab='profile']");
-      driver.wait_for("document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri' && document.querySelector('.profile-budget').textContent.includes('/')");
+      driver.wait_for(
+          "document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri' && "
+          "document.querySelector('.profile-budget').textContent.includes('/')");
       driver.screenshot(shot(std::string("settings-profile-") + locale + ".png"));
       driver.click("[data-tab='interviews']");
       driver.wait_for("document.querySelector('.agenda-list li button')");

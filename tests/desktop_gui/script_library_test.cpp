@@ -58,19 +58,24 @@ TEST(ScriptLibrary, HubLibraryAndPlanIntroductionInBothLanguages) {
       driver.wait_for("document.documentElement.lang === '" + locale +
                       "' && document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
       // A preflight's hand-back stored by another window: the banner opens the profile at its facts.
-      driver.evaluate("localStorage.setItem('parlune_preparation_v1', JSON.stringify({ id: crypto.randomUUID(), "
-                      "target: 'profile', profileId: '3e5a7c9b-2d4f-4a6c-8e0b-1d3f5a7c9e2b', planId: null, "
-                      "field: 'resumeDigest', createdAt: Date.now() })); "
-                      "window.dispatchEvent(new StorageEvent('storage', { key: 'parlune_preparation_v1' })); return true;");
-      driver.wait_for("document.querySelector('.preparation-banner') && "
-                      "document.activeElement?.getAttribute('data-preparation-field') === 'resumeDigest'");
+      driver.evaluate(
+          "localStorage.setItem('parlune_preparation_v1', JSON.stringify({ id: crypto.randomUUID(), "
+          "target: 'profile', profileId: '3e5a7c9b-2d4f-4a6c-8e0b-1d3f5a7c9e2b', planId: null, "
+          "field: 'resumeDigest', createdAt: Date.now() })); "
+          "window.dispatchEvent(new StorageEvent('storage', { key: 'parlune_preparation_v1' })); return true;");
+      driver.wait_for(
+          "document.querySelector('.preparation-banner') && "
+          "document.activeElement?.getAttribute('data-preparation-field') === 'resumeDigest'");
       driver.screenshot(shot("settings-return-banner-" + locale + ".png"));
       driver.click(".preparation-banner button");
-      driver.wait_for("!document.querySelector('.preparation-banner') && document.querySelector('[data-guide-page=\"workspace\"]')");
+      driver.wait_for(
+          "!document.querySelector('.preparation-banner') && "
+          "document.querySelector('[data-guide-page=\"workspace\"]')");
 
       driver.click("[data-tab='profile']");
-      driver.wait_for("document.querySelector('.profile-hub-tabs button[aria-pressed=\"true\"]') && "
-                      "document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri'");
+      driver.wait_for(
+          "document.querySelector('.profile-hub-tabs button[aria-pressed=\"true\"]') && "
+          "document.querySelector('[data-preparation-field=\"name\"]')?.value === 'Ana Putri'");
       driver.screenshot(shot("settings-profile-hub-" + locale + ".png"));
 
       driver.click(".profile-hub-tabs button:nth-child(2)");
@@ -82,12 +87,15 @@ TEST(ScriptLibrary, HubLibraryAndPlanIntroductionInBothLanguages) {
       driver.click("[data-tab='interviews']");
       driver.wait_for("document.querySelector('.agenda-list li button')");
       driver.click(".agenda-list li button");
-      driver.wait_for("document.querySelector('.agenda-introduction select')?.value === '6f8a0c2e-4b6d-4f8a-9c1e-3a5c7e9b1d3f'");
-      driver.evaluate("document.querySelector('.agenda-introduction').scrollIntoView({ block: 'center' }); return true;");
+      driver.wait_for(
+          "document.querySelector('.agenda-introduction select')?.value === '6f8a0c2e-4b6d-4f8a-9c1e-3a5c7e9b1d3f'");
+      driver.evaluate(
+          "document.querySelector('.agenda-introduction').scrollIntoView({ block: 'center' }); return true;");
       driver.screenshot(shot("settings-plan-introduction-" + locale + ".png"));
 
       driver.click(".agenda-introduction button");
-      driver.wait_for("document.querySelector('.script-introduction') && document.querySelector('.script-content')?.value === ''");
+      driver.wait_for(
+          "document.querySelector('.script-introduction') && document.querySelector('.script-content')?.value === ''");
       driver.screenshot(shot("settings-scripts-introduction-" + locale + ".png"));
       // Nothing is left unsaved, so the reload and the quit need no answer.
       driver.click(".script-actions button:nth-child(3)");

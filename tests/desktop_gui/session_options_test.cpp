@@ -56,9 +56,7 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
   PageDriver overlay(windows, "overlay");
   const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "session-options";
   std::filesystem::create_directories(shots);
-  const auto overlay_shot = [&](const std::string& name) {
-    screenshot_overlay(shots / name);
-  };
+  const auto overlay_shot = [&](const std::string& name) { screenshot_overlay(shots / name); };
 
   const auto run = run_program_with(desktop, settings, [&](std::string& failure) {
     settings.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
@@ -73,20 +71,26 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
       settings.wait_for("document.querySelectorAll('.reference-entry').length === 2");
       settings.click(".reference-entry");
       settings.wait_for("document.querySelector('.reference-editor textarea')?.value !== ''");
-      const auto used = settings.evaluate(
-          "return [...document.querySelectorAll('.reference-entry')].find((e) => e.textContent.includes('Ledger service')).textContent;")
-          .get<std::string>();
-      if (used.find(locale == "id-ID" ? "dipakai" : "active") == std::string::npos) failure += "the session reference is not marked: " + used + "\n";
+      const auto used = settings
+                            .evaluate(
+                                "return [...document.querySelectorAll('.reference-entry')].find((e) => "
+                                "e.textContent.includes('Ledger service')).textContent;")
+                            .get<std::string>();
+      if (used.find(locale == "id-ID" ? "dipakai" : "active") == std::string::npos)
+        failure += "the session reference is not marked: " + used + "\n";
       settings.screenshot(shots / ("settings-references-" + locale + ".png"));
       settings.click(".settings-tools button");
       settings.wait_for("document.getElementById('settings-tab-audio')");
       settings.click("#settings-tab-audio");
-      settings.wait_for("document.querySelector('[data-guide=\"audio-devices\"]') && document.querySelector('[data-guide=\"transcription\"]')");
+      settings.wait_for(
+          "document.querySelector('[data-guide=\"audio-devices\"]') && "
+          "document.querySelector('[data-guide=\"transcription\"]')");
       settings.screenshot(shots / ("settings-audio-" + locale + ".png"));
       settings.click("[data-tab='workspace']");
       settings.wait_for("document.querySelectorAll('.launcher > details').length === 3");
       settings.click(".launcher > details:nth-of-type(1) > summary");
-      settings.wait_for("document.querySelector('.plan-picker [role=combobox]')?.textContent.includes('Nusantara Pay')");
+      settings.wait_for(
+          "document.querySelector('.plan-picker [role=combobox]')?.textContent.includes('Nusantara Pay')");
       settings.click(".launcher > details:nth-of-type(2) > summary");
       settings.wait_for("document.querySelector('.launcher .answer-behaviour')");
       settings.screenshot(shots / ("settings-start-" + locale + ".png"));
@@ -95,7 +99,8 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
     for (const std::string locale : {"en-US", "id-ID"}) {
       overlay.reload("localStorage.setItem('mirtoai_locale', '" + locale + "');");
-      overlay.wait_for("document.documentElement.lang === '" + locale + "' && document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
+      overlay.wait_for("document.documentElement.lang === '" + locale +
+                       "' && document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
       overlay.click("[data-picker='references']");
       overlay.wait_for("document.querySelectorAll('.reference-choice input').length === 2");
       overlay_shot("overlay-references-" + locale + ".png");
@@ -106,7 +111,9 @@ TEST(SessionOptions, ReferencesAudioAndQuickSettingsInBothLanguages) {
       overlay.click(".quick-settings-tabs button:nth-child(2)");
       overlay.wait_for("document.querySelector('.quick-settings-body details summary')");
       // The plan's summary lies below the tab's fold until the body scrolls.
-      const std::string to_bottom = "const body = document.querySelector('.quick-settings-body'); body.scrollTop = body.scrollHeight; return true;";
+      const std::string to_bottom =
+          "const body = document.querySelector('.quick-settings-body'); body.scrollTop = body.scrollHeight; return "
+          "true;";
       overlay.evaluate(to_bottom);
       overlay.wait_for("document.querySelector('.quick-settings-body').scrollTop > 0");
       overlay.click(".quick-settings-body details summary");

@@ -22,7 +22,8 @@ inline bool seed_set_up_user(const std::filesystem::path& data_folder) {
       R"("generationLimit":0,"transcriptionTerms":[]})";
   return test::run_program({"sqlite3", (data_folder / "mirtoai.db").string(),
                             "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                            "INSERT INTO settings VALUES ('assistant_config', '" + config + "');"});
+                            "INSERT INTO settings VALUES ('assistant_config', '" +
+                                config + "');"});
 }
 
 // The program's desktop over a set-up user's data folder in a fresh home, which

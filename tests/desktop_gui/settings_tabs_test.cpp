@@ -24,8 +24,10 @@ namespace parlune::platform::linux_desktop {
 namespace {
 
 const char* const kErrorsRecorded =
-    "window.__settingsErrors = window.__settingsErrors || []; window.addEventListener('error', (e) => window.__settingsErrors.push(String(e.message)));"
-    "window.addEventListener('unhandledrejection', (e) => window.__settingsErrors.push(String(e.reason))); return true;";
+    "window.__settingsErrors = window.__settingsErrors || []; window.addEventListener('error', (e) => "
+    "window.__settingsErrors.push(String(e.message)));"
+    "window.addEventListener('unhandledrejection', (e) => window.__settingsErrors.push(String(e.reason))); return "
+    "true;";
 
 // The shown tabs and the element that opens each: a sidebar button or a section tab.
 struct Tab {
@@ -64,18 +66,21 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
     for (const char* locale : {"en-US", "id-ID"}) {
       if (std::string(locale) == "id-ID") {
         driver.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
-        driver.wait_for("document.documentElement.lang === 'id-ID' && document.querySelector('.settings-shell') && "
-                        "document.fonts.status === 'loaded'");
+        driver.wait_for(
+            "document.documentElement.lang === 'id-ID' && document.querySelector('.settings-shell') && "
+            "document.fonts.status === 'loaded'");
       }
       driver.evaluate(kErrorsRecorded);
       for (const auto& tab : kTabs) {
         driver.click(tab.opener);
         driver.wait_for(std::string("document.querySelector('[data-guide-page=\"") + tab.id + "\"]')");
-        driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / (std::string("settings-") + tab.id + "-" + locale + ".png"));
+        driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) /
+                          (std::string("settings-") + tab.id + "-" + locale + ".png"));
       }
       // A tour's coach over the control it explains, then the guide tab again once the tour is complete.
       const auto shot = [&](const std::string& name) {
-        driver.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
+        driver.evaluate(
+            "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
         driver.screenshot(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("settings-" + name + "-" + locale + ".png"));
       };
       // Placed beside its highlight, not over it, once the page has settled.
@@ -93,7 +98,9 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
       driver.click("[data-tour='interview']");
       driver.wait_for("document.querySelector('#settings-content [data-guide-page=\"workspace\"]') && " + coach_placed);
       shot("guide-coach");
-      driver.click("[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] button[aria-label='Keluar dari tur']");
+      driver.click(
+          "[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] "
+          "button[aria-label='Keluar dari tur']");
       driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
       open_guide();
       driver.click("[data-tour='shortcuts']");
@@ -104,8 +111,9 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
                       "return !!s && Math.abs(s.bottom - Math.min(innerHeight - 4, t.bottom + 3)) < 1; })()");
       shot("guide-step");
       driver.click("[data-testid='guide-coach'] .button-primary");
-      driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]') && "
-                      "!!document.querySelector('[data-tour=\"shortcuts\"] .guide-card-viewed')");
+      driver.wait_for(
+          "!document.querySelector('[data-testid=\"guide-coach\"]') && "
+          "!!document.querySelector('[data-tour=\"shortcuts\"] .guide-card-viewed')");
       shot("guide-viewed");
       // A step on the overlay: the tour shows the overlay, whose own coach takes over; the overlay sits
       // centred at the top of the screen.
@@ -113,11 +121,15 @@ TEST(SettingsTabs, EveryShownTabInBothLanguages) {
       driver.click("[data-tour='overlay']");
       driver.wait_for("document.querySelector('#settings-panel-appearance') && " + coach_placed);
       driver.click("[data-testid='guide-coach'] .button-primary");
-      overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded' && " + coach_placed);
+      overlay.wait_for("document.querySelector('.overlay-surface') && document.fonts.status === 'loaded' && " +
+                       coach_placed);
       // The coach's last move painted: two frames after the page settled.
       overlay.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
-      screenshot_overlay(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / ("overlay-guide-step-" + std::string(locale) + ".png"));
-      driver.click("[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] button[aria-label='Keluar dari tur']");
+      screenshot_overlay(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) /
+                         ("overlay-guide-step-" + std::string(locale) + ".png"));
+      driver.click(
+          "[data-testid='guide-coach'] button[aria-label='Exit tour'], [data-testid='guide-coach'] "
+          "button[aria-label='Keluar dari tur']");
       driver.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
       overlay.wait_for("!document.querySelector('[data-testid=\"guide-coach\"]')");
       driver.evaluate("await window.__PARLUNE_BRIDGE__.invoke('set_window_mode', {hidden: true}); return true;");

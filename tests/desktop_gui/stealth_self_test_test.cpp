@@ -17,14 +17,14 @@
 #include "lifecycle/commands.h"
 #include "lifecycle/desktop_app.h"
 #include "lifecycle/entry.h"
+#include "os/stealth_test.h"
 #include "os/window.h"
+#include "page_driver.h"
 #include "platform/linux/gtk_window_host.h"
 #include "platform/linux/linux_os_version.h"
 #include "platform/linux/xcb_screen_capture.h"
 #include "platform/memory/desktop.h"
 #include "support/temp_database.h"
-#include "page_driver.h"
-#include "os/stealth_test.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -62,9 +62,20 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
   GtkWindowHost windows(storage.path());
   memory::MemoryDesktop others;
   LinuxOsVersion version;
-  Desktop desktop{windows,          others.shortcuts, others.dialogs,     others.notifications, others.tray,
-                  others.single_instance, version,  others.credentials, others.launcher,      others.prompt,
-                  others.audio,     others.update_installer, std::make_shared<XcbScreenCapture>(), others.stop_requests};
+  Desktop desktop{windows,
+                  others.shortcuts,
+                  others.dialogs,
+                  others.notifications,
+                  others.tray,
+                  others.single_instance,
+                  version,
+                  others.credentials,
+                  others.launcher,
+                  others.prompt,
+                  others.audio,
+                  others.update_installer,
+                  std::make_shared<XcbScreenCapture>(),
+                  others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
   auto state = std::make_shared<ipc::AppSessionState>(app);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
@@ -75,7 +86,8 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
   lifecycle::connect_desktop(app, commands);
   const std::string csp = lib::parse_app_config(lib::application_configuration_document())->csp;
   windows.set_page_server([csp](std::string_view path) -> Result<platform::ServedPage, std::string> {
-    if (path == "/overlay.js") return platform::ServedPage{"/overlay.js", "text/javascript", kOverlayScript, std::nullopt};
+    if (path == "/overlay.js")
+      return platform::ServedPage{"/overlay.js", "text/javascript", kOverlayScript, std::nullopt};
     std::string page = kOverlayPage;
     const auto policy = lib::page_csp(csp, page, {});
     return platform::ServedPage{std::string(path), "text/html", page, policy};
@@ -101,7 +113,8 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
       rt::run_on_ui(windows.ui(), [&] { (void)windows.window("overlay")->hide(); });
       result = os::stealth_self_test(*app, *state);
       seen = page.evaluate("return window.__seen;");
-      visible_after = rt::run_on_ui(windows.ui(), [&] { return windows.window("overlay")->is_visible().value_or(true); });
+      visible_after =
+          rt::run_on_ui(windows.ui(), [&] { return windows.window("overlay")->is_visible().value_or(true); });
       windows.ui().post([&] { windows.exit(0); });
     });
     return {};

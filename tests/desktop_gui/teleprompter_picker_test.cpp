@@ -41,7 +41,8 @@ constexpr const char* kPickerSeed = R"(
 
 // Marks the drop-down's entry whose title is `title`, so that a real click can find it.
 std::string mark_choice(const std::string& title) {
-  return "const entry = [...document.querySelectorAll('.script-picker .picker-option')].find((b) => b.querySelector('strong')?.textContent === " +
+  return "const entry = [...document.querySelectorAll('.script-picker .picker-option')].find((b) => "
+         "b.querySelector('strong')?.textContent === " +
          nlohmann::json(title).dump() + "); if (!entry) return false; entry.dataset.choice = 'yes'; return true;";
 }
 
@@ -55,12 +56,10 @@ TEST(TeleprompterPicker, ChoosesTheScriptFromTheHeaderInBothLanguages) {
   PageDriver overlay(windows, "overlay");
   const std::filesystem::path shots = std::filesystem::path(PARLUNE_SCREENSHOT_DIR) / "teleprompter-picker";
   std::filesystem::create_directories(shots);
-  const auto overlay_shot = [&](const std::string& name) {
-    screenshot_overlay(shots / name);
-  };
+  const auto overlay_shot = [&](const std::string& name) { screenshot_overlay(shots / name); };
   const std::string stored_selection =
-      std::string("const all = await window.__PARLUNE_BRIDGE__.invoke('teleprompter_list', { profileId: '") + kProfileId +
-      "' }); return all.filter((s) => s.selected).map((s) => s.title);";
+      std::string("const all = await window.__PARLUNE_BRIDGE__.invoke('teleprompter_list', { profileId: '") +
+      kProfileId + "' }); return all.filter((s) => s.selected).map((s) => s.title);";
 
   const auto run = run_program_with(desktop, settings, [&](std::string& failure) {
     settings.wait_for("document.querySelector('.settings-shell')");
@@ -74,20 +73,25 @@ TEST(TeleprompterPicker, ChoosesTheScriptFromTheHeaderInBothLanguages) {
       overlay.reload("localStorage.setItem('mirtoai_locale', '" + pass.locale + "');");
       overlay.wait_for("document.documentElement.lang === '" + pass.locale +
                        "' && document.querySelector('.teleprompter-view') && document.fonts.status === 'loaded'");
-      overlay.wait_for("document.querySelector(\"[data-picker='script']\")?.textContent === " + nlohmann::json(pass.before).dump());
+      overlay.wait_for("document.querySelector(\"[data-picker='script']\")?.textContent === " +
+                       nlohmann::json(pass.before).dump());
       overlay.click("[data-picker='script']");
       overlay.wait_for("document.querySelectorAll('.script-picker .picker-option[aria-pressed]').length === 2");
       const auto context = overlay.evaluate(
           "return [...document.querySelectorAll('.script-picker .picker-option small')].map((e) => e.textContent);");
-      if (context != nlohmann::json::array({"Backend Engineer | Nusantara Pay"})) failure += "the entries' context reads " + context.dump() + "\n";
+      if (context != nlohmann::json::array({"Backend Engineer | Nusantara Pay"}))
+        failure += "the entries' context reads " + context.dump() + "\n";
       overlay_shot("overlay-script-picker-" + pass.locale + ".png");
 
       if (!overlay.evaluate(mark_choice(pass.choose)).get<bool>()) failure += "no entry " + pass.choose + "\n";
       overlay.click("[data-choice='yes']");
-      overlay.wait_for("!document.querySelector('.script-picker') && document.querySelector(\"[data-picker='script']\")?.textContent === " +
-                       nlohmann::json(pass.choose).dump());
+      overlay.wait_for(
+          "!document.querySelector('.script-picker') && "
+          "document.querySelector(\"[data-picker='script']\")?.textContent === " +
+          nlohmann::json(pass.choose).dump());
       const std::string words = pass.choose == "Opening" ? "Good morning" : "Thank you";
-      overlay.wait_for("document.querySelector('.teleprompter-scroll')?.textContent.includes(" + nlohmann::json(words).dump() + ")");
+      overlay.wait_for("document.querySelector('.teleprompter-scroll')?.textContent.includes(" +
+                       nlohmann::json(words).dump() + ")");
       const auto stored = overlay.evaluate(stored_selection);
       if (stored != nlohmann::json::array({pass.choose})) failure += "stored as selected: " + stored.dump() + "\n";
 
@@ -96,7 +100,9 @@ TEST(TeleprompterPicker, ChoosesTheScriptFromTheHeaderInBothLanguages) {
       overlay.wait_for("document.querySelector('.quick-settings-tabs')");
       overlay.click(".quick-settings-tabs button:nth-child(2)");
       overlay.wait_for("document.querySelector('.quick-settings-body .script-picker')");
-      overlay.evaluate("const body = document.querySelector('.quick-settings-body'); body.scrollTop = body.scrollHeight; return true;");
+      overlay.evaluate(
+          "const body = document.querySelector('.quick-settings-body'); body.scrollTop = body.scrollHeight; return "
+          "true;");
       overlay.wait_for("document.querySelector('.quick-settings-body').scrollTop > 0");
       overlay_shot("overlay-quick-settings-script-" + pass.locale + ".png");
       overlay.click("[data-quick-settings]");

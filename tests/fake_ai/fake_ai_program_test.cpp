@@ -32,8 +32,7 @@ TEST(FakeAiProgram, ServesQueuedAnswersInOrderAndRecordsRequests) {
                                 {"contentType", "text/event-stream"},
                                 {"pieces", {"data: a\n\n", "data: b\n\n"}}};
   ASSERT_EQ(client.Post("/__fake/answer?path=/v1/responses", first.dump(), "application/json")->status, 204);
-  ASSERT_EQ(client.Post("/__fake/answer?path=/v1/responses", R"({"pieces":["{}"],"end":"finish"})",
-                        "application/json")
+  ASSERT_EQ(client.Post("/__fake/answer?path=/v1/responses", R"({"pieces":["{}"],"end":"finish"})", "application/json")
                 ->status,
             204);
 
@@ -89,7 +88,7 @@ TEST(FakeAiProgram, RefusesMalformedScriptsAndArguments) {
   ASSERT_NE(fake.port, 0);
   auto client = fake.client();
   for (const std::string_view body : {R"([])", R"({"status":"200"})", R"({"end":"later"})", R"({"pieces":[1]})",
-                                 R"({"headers":{"A":1}})", R"({"extra":true})", "not json"}) {
+                                      R"({"headers":{"A":1}})", R"({"extra":true})", "not json"}) {
     SCOPED_TRACE(body);
     EXPECT_EQ(client.Post("/__fake/answer?path=/v1/responses", std::string(body), "application/json")->status, 400);
   }
@@ -97,11 +96,11 @@ TEST(FakeAiProgram, RefusesMalformedScriptsAndArguments) {
 
   // Bad arguments are a usage error.
   for (const auto& arguments : {std::vector<std::string>{"--port", "0"},
-                                                   {"--port", "65536"},
-                                                   {"--port", "12ab"},
-                                                   {"--port", ""},
-                                                   {"--port"},
-                                                   {"--host", "1"}}) {
+                                {"--port", "65536"},
+                                {"--port", "12ab"},
+                                {"--port", ""},
+                                {"--port"},
+                                {"--host", "1"}}) {
     std::vector<std::string> argv{PARLUNE_FAKE_AI_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildProcess refused(argv);

@@ -23,7 +23,9 @@ const char* const kSession = "Akhiri sesi sebelum melanjutkan tur persiapan.";
 
 class GuideCommands : public ::testing::Test {
  protected:
-  CommandAnswer save(nlohmann::json progress) { return settings.call("guide_save", {{"progress", std::move(progress)}}); }
+  CommandAnswer save(nlohmann::json progress) {
+    return settings.call("guide_save", {{"progress", std::move(progress)}});
+  }
   std::uint32_t revision() { return guide_get(*settings.guide).revision; }
   nlohmann::json at(std::optional<std::string> tour, std::uint32_t cursor, std::vector<std::uint32_t> skipped) {
     nlohmann::json progress{{"tourId", nullptr}, {"cursor", cursor}, {"skipped", skipped}, {"revision", revision()}};
@@ -58,18 +60,10 @@ TEST_F(GuideCommands, Limits) {
     std::vector<std::uint32_t> skipped;
     bool accepted;
   } cases[] = {
-      {"preparation", 39, {}, true},
-      {"preparation", 40, {}, false},
-      {"preparation", 0, forty, true},
-      {"preparation", 0, forty_one, false},
-      {"preparation", 0, {40}, false},
-      {std::string(48, 'a'), 0, {}, true},
-      {std::string(49, 'a'), 0, {}, false},
-      {"a-b-c", 0, {}, true},
-      {"", 0, {}, false},
-      {"Preparation", 0, {}, false},
-      {"step2", 0, {}, false},
-      {"two words", 0, {}, false},
+      {"preparation", 39, {}, true},        {"preparation", 40, {}, false},  {"preparation", 0, forty, true},
+      {"preparation", 0, forty_one, false}, {"preparation", 0, {40}, false}, {std::string(48, 'a'), 0, {}, true},
+      {std::string(49, 'a'), 0, {}, false}, {"a-b-c", 0, {}, true},          {"", 0, {}, false},
+      {"Preparation", 0, {}, false},        {"step2", 0, {}, false},         {"two words", 0, {}, false},
       {std::nullopt, 40, {}, false},  // the limits hold for a closed tour too
   };
   for (const auto& c : cases) {
@@ -87,7 +81,8 @@ TEST_F(GuideCommands, ClosingResetsTheStepsAndIsAllowedDuringASession) {
   auto session = settings.start_session();
   EXPECT_EQ(save(at("preparation", 2, {})), failure(kSession));
   EXPECT_EQ(revision(), 0u);
-  EXPECT_EQ(save(at(std::nullopt, 5, {1, 2})), progress_answer(R"({"tourId":null,"cursor":0,"skipped":[],"revision":1})"));
+  EXPECT_EQ(save(at(std::nullopt, 5, {1, 2})),
+            progress_answer(R"({"tourId":null,"cursor":0,"skipped":[],"revision":1})"));
 
   *settings.sessions->active_session_id.lock() = std::nullopt;
   settings.sessions->status->lock()->metrics.finalizing = true;

@@ -101,8 +101,7 @@ TEST_F(HistoryUpdates, MeetingsSendEveryLineAndAddTheNewItems) {
         R"(<meeting_items>[{"kind":"action","text":"Kirim deck","owner":"","dueDate":"","references":[1]},)"
         R"({"kind":"decision","text":"Pakai Go","owner":"Ana","dueDate":"","references":[3]}]</meeting_items>)");
   ASSERT_EQ(update(), kNull);
-  EXPECT_EQ(text_of("SELECT group_concat(fingerprint, ';') FROM meeting_items"),
-            "Action:kirim deck;Decision:pakai go");
+  EXPECT_EQ(text_of("SELECT group_concat(fingerprint, ';') FROM meeting_items"), "Action:kirim deck;Decision:pakai go");
   EXPECT_NE(last_request()["input"][0]["content"].get<std::string>().find(
                 "[T1] interviewer: What did you ship?\n[T3] candidate: We shipped the billing API."),
             std::string::npos);
@@ -244,8 +243,7 @@ class HeldUpdate : public HistoryUpdates {
 TEST_F(HeldUpdate, OneJobAtATimeAndACancelStoresNothing) {
   auto held = start();
   EXPECT_EQ(update(), refused(texts::kAnotherUpdate));
-  EXPECT_EQ(app.call("profile_review_generate", {{"sessionId", "s"}}),
-            refused(profile_review::texts::kAnotherReview));
+  EXPECT_EQ(app.call("profile_review_generate", {{"sessionId", "s"}}), refused(profile_review::texts::kAnotherReview));
   EXPECT_EQ(app.call("history_cancel"), kNull);
   EXPECT_EQ(finish(), refused(texts::kCancelledUsage));
   EXPECT_EQ(updates(), "");

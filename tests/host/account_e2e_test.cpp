@@ -42,8 +42,9 @@ TEST(TestHostAccount, SignsInWithAnEmailedCodeAndOutAgainWithoutLeakingSecrets) 
                     : std::pair{0, nlohmann::json()};
   };
 
-  EXPECT_EQ(invoke("account_status").second, nlohmann::json::parse(
-      R"({"configured":true,"signedIn":false,"email":null,"verificationEmail":null,"retryAfterSeconds":0})"));
+  EXPECT_EQ(invoke("account_status").second,
+            nlohmann::json::parse(
+                R"({"configured":true,"signedIn":false,"email":null,"verificationEmail":null,"retryAfterSeconds":0})"));
   auto sent = invoke("account_email", R"({"email":" Rina@Example.com ","createAccount":false})");
   EXPECT_EQ(sent.second["verificationEmail"], "Rina@Example.com");
   EXPECT_EQ(sent.second["retryAfterSeconds"], 60);
@@ -81,7 +82,7 @@ TEST(TestHostAccount, SignsInWithAnEmailedCodeAndOutAgainWithoutLeakingSecrets) 
   const auto log = host.output();
   for (const auto& secret : service.access_tokens()) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
   for (const std::string& secret : {std::string("123456"), std::string("refresh-"), device,
-                                   std::string("Rina@Example.com"), std::string("Bearer")}) {
+                                    std::string("Rina@Example.com"), std::string("Bearer")}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
   }
 }

@@ -25,7 +25,10 @@ json research_answer() {
               {{{"type", "output_text"},
                 {"text", "PT Maju membuat teh."},
                 {"annotations",
-                 {{{"type", "url_citation"}, {"start_index", 0}, {"end_index", 7}, {"url", "https://maju.example/about"},
+                 {{{"type", "url_citation"},
+                   {"start_index", 0},
+                   {"end_index", 7},
+                   {"url", "https://maju.example/about"},
                    {"title", "About"}}}}}}}}}}};
 }
 
@@ -49,8 +52,8 @@ TEST(TestHostAnalysis, AnAnalysisAndAResearchRunThroughTheHost) {
   const auto saved_plan = invoke("interview_save", {{"plan", records::to_value(backend_plan())}});
   ASSERT_EQ(saved_plan.first, 200) << saved_plan.second;
 
-  ai.answer(test::kResponses,
-            test::sse_answer({test::responses_delta(supported_requirement_reply("Go").dump()), test::responses_completed()}));
+  ai.answer(test::kResponses, test::sse_answer({test::responses_delta(supported_requirement_reply("Go").dump()),
+                                                test::responses_completed()}));
   const auto started = invoke("job_analysis_start", {{"request", backend_analysis_request()}});
   ASSERT_EQ(started.first, 200) << started.second;
   const auto view = json::parse(invoke("job_analysis_get", {{"planId", kBackendPlanId}, {"language", "en-US"}}).second);

@@ -64,10 +64,10 @@ inline nlohmann::json supported_requirement_reply(const std::string& requirement
 
 // The company record of PT Maju, as the company form saves it before any research.
 inline nlohmann::json company_record(const std::string& location) {
-  return {{"id", kMajuCompanyId},     {"name", "PT Maju"},          {"location", location},   {"website", ""},
-          {"industry", ""},       {"about", ""},                {"products", ""},         {"researchNotes", ""},
-          {"sourceUrls", nlohmann::json::array()},              {"researchedOn", ""},     {"createdAt", 0},
-          {"updatedAt", 0}};
+  return {{"id", kMajuCompanyId}, {"name", "PT Maju"},   {"location", location},
+          {"website", ""},        {"industry", ""},      {"about", ""},
+          {"products", ""},       {"researchNotes", ""}, {"sourceUrls", nlohmann::json::array()},
+          {"researchedOn", ""},   {"createdAt", 0},      {"updatedAt", 0}};
 }
 
 }  // namespace parlune::host

@@ -20,7 +20,8 @@ constexpr char kTutorialId[] = "3e2d1c0b-9a8f-4e7d-8c6b-5a4f3e2d1c0b";
 // Stores a session whose refresh token the fake knows, as a sign-in would.
 void seed_sign_in(httplib::Client& client, test::FakeManagedService& service) {
   const auto stored = service.stored_session("rina@example.com");
-  ASSERT_EQ(client.Put("/test/credential?service=quarel-managed-account&user=session", stored, "text/plain")->status, 204);
+  ASSERT_EQ(client.Put("/test/credential?service=quarel-managed-account&user=session", stored, "text/plain")->status,
+            204);
 }
 
 TEST(TestHostCommunity, TicketsConsentLinksTutorialsAndThePicture) {
@@ -29,9 +30,15 @@ TEST(TestHostCommunity, TicketsConsentLinksTutorialsAndThePicture) {
   image_host.get("/a/photo", [](const test::PeerRequest&, httplib::Response& response) {
     response.set_content(std::string("\x89PNG\r\n", 6), "image/png");
   });
-  service.state().tutorials = nlohmann::json::array({{{"id", kTutorialId}, {"category", "start"}, {"title_id", "Mulai"},
-                                                      {"title_en", "Start"}, {"description_id", ""}, {"description_en", ""},
-                                                      {"asset_id", "a"}, {"locale", "id"}, {"sort_order", 1},
+  service.state().tutorials = nlohmann::json::array({{{"id", kTutorialId},
+                                                      {"category", "start"},
+                                                      {"title_id", "Mulai"},
+                                                      {"title_en", "Start"},
+                                                      {"description_id", ""},
+                                                      {"description_en", ""},
+                                                      {"asset_id", "a"},
+                                                      {"locale", "id"},
+                                                      {"sort_order", 1},
                                                       {"duration_seconds", 95}}});
   test::TempDir folder;
   const auto ca = folder.path() / "managed-ca.pem";
@@ -66,8 +73,13 @@ TEST(TestHostCommunity, TicketsConsentLinksTutorialsAndThePicture) {
   ASSERT_TRUE(changed);
   EXPECT_EQ(*changed, nlohmann::json::parse(R"({"event":"privacy-changed","payload":null})"));
 
-  const nlohmann::json input = {{"requestId", "5a1d3c2e-7b8f-4e6d-9c0a-1b2c3d4e5f60"}, {"subject", "Tidak bisa masuk"},
-                                {"category", "account"}, {"body", "Halo"}, {"contact", ""}, {"contactConsent", false}, {"extra", 1}};
+  const nlohmann::json input = {{"requestId", "5a1d3c2e-7b8f-4e6d-9c0a-1b2c3d4e5f60"},
+                                {"subject", "Tidak bisa masuk"},
+                                {"category", "account"},
+                                {"body", "Halo"},
+                                {"contact", ""},
+                                {"contactConsent", false},
+                                {"extra", 1}};
   service.answer("/v1/support/tickets", test::managed_error(500, "INTERNAL"));
   EXPECT_EQ(invoke("support_create", {{"input", input}}).second["code"], "Network");
   auto created = invoke("support_create", {{"input", input}});
@@ -77,17 +89,20 @@ TEST(TestHostCommunity, TicketsConsentLinksTutorialsAndThePicture) {
   EXPECT_EQ(invoke("support_list").second[0]["unread"], 1);
   EXPECT_EQ(invoke("support_detail", {{"ticketId", id}}).second["messages"][1]["author"], "admin");
   const auto revision = invoke("support_list").second[0]["revision"];
-  EXPECT_EQ(invoke("support_cancel", {{"ticketId", id}, {"revision", revision}}).second["ticket"]["status"], "cancelled");
-  EXPECT_EQ(invoke("support_reply", {{"ticketId", id}, {"requestId", input["requestId"]}, {"body", "lagi"}}).second["code"],
-            "SupportClosed");
+  EXPECT_EQ(invoke("support_cancel", {{"ticketId", id}, {"revision", revision}}).second["ticket"]["status"],
+            "cancelled");
+  EXPECT_EQ(
+      invoke("support_reply", {{"ticketId", id}, {"requestId", input["requestId"]}, {"body", "lagi"}}).second["code"],
+      "SupportClosed");
 
   EXPECT_EQ(invoke("social_links").second["telegram"], "https://t.me/parlune");
   EXPECT_EQ(invoke("social_open", {{"service", "telegram"}}).first, 200);
   EXPECT_EQ(invoke("tutorials_list").second, service.state().tutorials);  // a member the program does not read kept
   EXPECT_EQ(invoke("tutorial_open", {{"id", kTutorialId}}).first, 200);
-  EXPECT_EQ(nlohmann::json::parse(client.Get("/test/launched")->body),
-            nlohmann::json::parse(std::string(R"(["https://t.me/parlune","https://updates.example.test/tutorials.html?id=)") +
-                                  kTutorialId + "\"]"));
+  EXPECT_EQ(
+      nlohmann::json::parse(client.Get("/test/launched")->body),
+      nlohmann::json::parse(std::string(R"(["https://t.me/parlune","https://updates.example.test/tutorials.html?id=)") +
+                            kTutorialId + "\"]"));
   EXPECT_EQ(invoke("account_avatar").second, "data:image/png;base64,iVBORw0K");
   EXPECT_EQ(invoke("practice_curated_questions", {{"company", ""}, {"position", ""}, {"stage", ""}, {"language", "id"}})
                 .second["messageId"],

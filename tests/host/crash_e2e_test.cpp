@@ -127,8 +127,10 @@ TEST(TestHostCrash, TwentyKillsDuringWritesLoseNoAcknowledgedWrite) {
       writer.sent = std::max(writer.sent, stored);
     }
     if (round > 0) {
-      EXPECT_EQ(sql(data.path(), "SELECT ended_at IS NOT NULL, EXISTS(SELECT 1 FROM interrupted_sessions i WHERE "
-                                 "i.session_id = s.id) FROM sessions s WHERE s.id = 'open-" + std::to_string(round - 1) + "'"),
+      EXPECT_EQ(sql(data.path(),
+                    "SELECT ended_at IS NOT NULL, EXISTS(SELECT 1 FROM interrupted_sessions i WHERE "
+                    "i.session_id = s.id) FROM sessions s WHERE s.id = 'open-" +
+                        std::to_string(round - 1) + "'"),
                 "1|1\n")
           << "round " << round << ": the session the crash left open was not repaired";
     }

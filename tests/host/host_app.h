@@ -37,5 +37,4 @@ class HostApp final : public lib::AppHandle {
   std::shared_ptr<account::ShiftedWallClock> account_clock_ = std::make_shared<account::ShiftedWallClock>();
 };
 
-
 }  // namespace parlune::host

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/sha256.h"
 #include "event_reader.h"
 #include "host_process.h"
-#include "base/sha256.h"
 #include "support/http_peer.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -65,7 +65,6 @@ TEST(TestHostBinary, ServesCommandsAndEventsBehindItsTokenAndStopsInOrder) {
   EXPECT_TRUE(events.wait_until_ended());
 }
 
-
 // One second of a 440 Hz tone at 48 kHz stereo, as a 16-bit PCM WAV file.
 std::string tone_wav() {
   constexpr std::uint32_t kRate = 48000;
@@ -76,8 +75,12 @@ std::string tone_wav() {
     samples.insert(samples.end(), kChannels, value);
   }
   std::string wav;
-  auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
-  auto put16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto put16 = [&](std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i)));
+  };
   const std::uint32_t data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
   wav += "RIFF";
   put32(36 + data_bytes);
@@ -250,8 +253,8 @@ TEST(TestHostBinary, ServesThePagesWithABootstrapAndAPolicyNamingTheHost) {
   EXPECT_EQ(browser.Get("/events?token=nope")->status, 401);
 
   // Chromium runs the settings page against the host over the page bridge.
-  const auto dom = test::program_output({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                                         "--timeout=8000", "--dump-dom", origin + "/settings.html"});
+  const auto dom = test::program_output({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--timeout=8000",
+                                         "--dump-dom", origin + "/settings.html"});
   ASSERT_TRUE(dom);
   EXPECT_NE(dom->find("lang=\"en-US\""), std::string::npos) << "the page scripts did not run";
   EXPECT_NE(dom->find("id=\"root\"><"), std::string::npos) << "the page did not render:\n" << dom->substr(0, 2000);

@@ -105,8 +105,7 @@ void HostProcess::read_output(int fd) {
 
 bool HostProcess::wait_for_output(std::string_view text, std::chrono::seconds limit) {
   std::unique_lock lock(output_mutex_);
-  return output_grew_.wait_for(lock, limit,
-                               [&] { return output_.find(text) != std::string::npos || output_ended_; }) &&
+  return output_grew_.wait_for(lock, limit, [&] { return output_.find(text) != std::string::npos || output_ended_; }) &&
          output_.find(text) != std::string::npos;
 }
 

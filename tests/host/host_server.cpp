@@ -16,26 +16,25 @@
 #include <limits>
 
 #include "audio/wav_reader.h"
+#include "base/clock.h"
 #include "base/sha256.h"
 #include "db/repo.h"
+#include "job_analysis/analysis_work.h"
 #include "knowledge/selected_passages.h"
-#include "local_stt/model_paths.h"
-#include "records/codec.h"
-#include "records/ordered_value.h"
 #include "lib/app_config.h"
-#include "base/clock.h"
-#include "platform/command_arguments.h"
-#include "platform/page_call.h"
-#include "platform/platform_facts.h"
 #include "lib/dispatcher.h"
 #include "lib/page_serving.h"
+#include "local_stt/model_paths.h"
 #include "os/shortcuts.h"
 #include "platform/command_arguments.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/scripted_prompt.h"
+#include "platform/page_call.h"
+#include "platform/platform_facts.h"
 #include "platform/window_operations.h"
-#include "job_analysis/analysis_work.h"
+#include "records/codec.h"
+#include "records/ordered_value.h"
 #include "reminders/reminder_state.h"
 #include "research/research_state.h"
 #include "rt/oneshot.h"
@@ -60,9 +59,7 @@ void bad_request(httplib::Response& response, const char* text) {
   response.set_content(text, kText);
 }
 
-bool known_window(const std::string& label) {
-  return label == "overlay" || label == "settings" || label == "practice";
-}
+bool known_window(const std::string& label) { return label == "overlay" || label == "settings" || label == "practice"; }
 
 // The window a page belongs to, as the desktop program opens them.
 std::string window_of_page(const std::string& path) {
@@ -172,8 +169,10 @@ void HostServer::route() {
                  [this](const auto& request, auto& response) { remove_audio_device(request, response); });
   server_.Get(R"(/test/audio/(loopback|mic))",
               [this](const auto& request, auto& response) { audio_device_played(request, response); });
-  server_.Post("/test/local-model", [this](const auto& request, auto& response) { install_local_model(request, response); });
-  server_.Post("/test/prompt", [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
+  server_.Post("/test/local-model",
+               [this](const auto& request, auto& response) { install_local_model(request, response); });
+  server_.Post("/test/prompt",
+               [this](const auto& request, auto& response) { queue_prompt_answers(request, response); });
   server_.Get("/test/windows", [this](const auto&, auto& response) { list_windows(response); });
   server_.Post("/test/clock", [this](const auto& request, auto& response) { advance_clock(request, response); });
   server_.Get("/test/launched", [this](const auto&, auto& response) { list_launched(response); });
@@ -185,28 +184,34 @@ void HostServer::route() {
   server_.Get("/test/credential", credential_entry);
   server_.Put("/test/credential", credential_entry);
   server_.Delete("/test/credential", credential_entry);
-  server_.Post("/test/credential/fail", [this](const auto& request, auto& response) { fail_credential(request, response); });
+  server_.Post("/test/credential/fail",
+               [this](const auto& request, auto& response) { fail_credential(request, response); });
   server_.Get("/test/prompts", [this](const auto&, auto& response) { list_prompts(response); });
   server_.Post("/test/shortcut", [this](const auto& request, auto& response) { fire_shortcut(request, response); });
   server_.Post("/test/shortcut/held",
                [this](const auto& request, auto& response) { hold_shortcut_elsewhere(request, response); });
   server_.Post("/test/close", [this](const auto& request, auto& response) { close_window(request, response); });
-  server_.Post(R"(/test/window/([a-z]+))", [this](const auto& request, auto& response) { move_window(request, response); });
-  server_.Post("/test/save-dialog", [this](const auto& request, auto& response) { queue_save_answers(request, response); });
+  server_.Post(R"(/test/window/([a-z]+))",
+               [this](const auto& request, auto& response) { move_window(request, response); });
+  server_.Post("/test/save-dialog",
+               [this](const auto& request, auto& response) { queue_save_answers(request, response); });
   server_.Get("/test/save-dialog", [this](const auto&, auto& response) { list_save_requests(response); });
-  server_.Post("/test/file-dialog", [this](const auto& request, auto& response) { queue_open_answers(request, response); });
+  server_.Post("/test/file-dialog",
+               [this](const auto& request, auto& response) { queue_open_answers(request, response); });
   server_.Get("/test/file-dialog", [this](const auto&, auto& response) { list_open_requests(response); });
   server_.Post("/test/drag-drop", [this](const auto& request, auto& response) { drag_and_drop(request, response); });
   server_.Post("/test/retrieve", [this](const auto& request, auto& response) { retrieve(request, response); });
   server_.Get("/test/notifications", [this](const auto&, auto& response) { list_notifications(response); });
   server_.Get("/test/tray", [this](const auto&, auto& response) { show_tray(response); });
-  server_.Post("/test/notifications", [this](const auto& request, auto& response) { set_notifications(request, response); });
+  server_.Post("/test/notifications",
+               [this](const auto& request, auto& response) { set_notifications(request, response); });
   server_.Post("/test/screen", [this](const auto& request, auto& response) { script_screen(request, response); });
   server_.Get("/test/screen", [this](const auto&, auto& response) {
     response.set_content(captured_monitors(*app_->memory().screen).dump(), "application/json");
   });
   server_.Post("/test/reminders/check", [this](const auto&, auto& response) { check_reminders(response); });
-  server_.Get("/__parlune/bootstrap.js", [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
+  server_.Get("/__parlune/bootstrap.js",
+              [this](const auto& request, auto& response) { serve_bootstrap(request, response); });
   server_.Get(".*", [this](const auto& request, auto& response) { serve_page(request, response); });
 }
 
@@ -221,8 +226,8 @@ bool HostServer::authorized(const httplib::Request& request) const {
 
 void HostServer::invoke(const httplib::Request& request, httplib::Response& response) {
   const std::string name = request.matches[1];
-  const std::string window = request.has_header("X-Parlune-Window") ? request.get_header_value("X-Parlune-Window")
-                                                                     : std::string("settings");
+  const std::string window =
+      request.has_header("X-Parlune-Window") ? request.get_header_value("X-Parlune-Window") : std::string("settings");
   if (!known_window(window)) {
     response.status = 400;
     response.set_content("unknown window label", kText);
@@ -230,7 +235,7 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
   }
   // Read as the desktop bridge reads a page's arguments; an empty body is {}.
   auto arguments = request.body.empty() ? Result<nlohmann::json, std::string>(nlohmann::json::object())
-                                         : platform::parse_command_arguments(name, request.body);
+                                        : platform::parse_command_arguments(name, request.body);
   if (!arguments) {
     response.status = 400;
     response.set_content(arguments.error(), kText);
@@ -244,7 +249,7 @@ void HostServer::invoke(const httplib::Request& request, httplib::Response& resp
 
   auto [responder, reply] = rt::oneshot<platform::CommandAnswer>();
   platform::CommandCall call{name, std::move(*arguments), platform::CallingWindow{window}, std::move(responder),
-                        std::make_shared<EventChannels>(app_)};
+                             std::make_shared<EventChannels>(app_)};
   if (!lib::invoke_dispatcher(*commands_, *app_, std::move(call))) {
     response.status = 404;
     response.set_content("command " + name + " not found", kText);
@@ -317,7 +322,8 @@ void HostServer::emit_test_event(const httplib::Request& request, httplib::Respo
     return;
   }
   const auto payload = body.find("payload");
-  app_->emit(event->get<std::string>(), payload == body.end() ? nlohmann::ordered_json() : nlohmann::ordered_json(*payload));
+  app_->emit(event->get<std::string>(),
+             payload == body.end() ? nlohmann::ordered_json() : nlohmann::ordered_json(*payload));
   response.status = 204;
 }
 
@@ -400,7 +406,8 @@ void HostServer::install_local_model(const httplib::Request& request, httplib::R
 
 void HostServer::queue_prompt_answers(const httplib::Request& request, httplib::Response& response) {
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
-  const bool texts = body.is_array() && std::all_of(body.begin(), body.end(), [](const auto& each) { return each.is_string(); });
+  const bool texts =
+      body.is_array() && std::all_of(body.begin(), body.end(), [](const auto& each) { return each.is_string(); });
   auto& prompt = app_->memory().prompt;
   if (!texts) {
     response.status = 400;
@@ -427,7 +434,9 @@ void HostServer::list_windows(httplib::Response& response) {
                        {"protected", state.capture_excluded},
                        {"clickThrough", state.ignore_cursor_events},
                        {"bounds",
-                        {{"x", state.position.x}, {"y", state.position.y}, {"width", state.size.width},
+                        {{"x", state.position.x},
+                         {"y", state.position.y},
+                         {"width", state.size.width},
                          {"height", state.size.height}}}});
   }
   response.set_content(windows.dump(), kJson);
@@ -447,8 +456,7 @@ void HostServer::advance_clock(const httplib::Request& request, httplib::Respons
     return;
   }
   const auto seconds = body.is_object() ? body.find("advanceSeconds") : body.end();
-  if (!body.is_object() || seconds == body.end() || !seconds->is_number_integer() ||
-      seconds->get<std::int64_t>() < 0) {
+  if (!body.is_object() || seconds == body.end() || !seconds->is_number_integer() || seconds->get<std::int64_t>() < 0) {
     return bad_request(response, "expected {\"advanceSeconds\": a whole number >= 0}");
   }
   app_->account_clock()->advance(seconds->get<std::int64_t>());
@@ -464,8 +472,8 @@ std::optional<std::vector<platform::FileChoice>> file_dialog_answers(const std::
   const auto one = [](const nlohmann::json& entry) -> std::optional<platform::FileChoice> {
     using Outcome = platform::FileChoice::Outcome;
     if (!entry.is_object() || entry.size() != 1) return std::nullopt;
-    if (auto path = entry.find("path"); path != entry.end() && path->is_string() &&
-                                        std::filesystem::path(path->get<std::string>()).is_absolute()) {
+    if (auto path = entry.find("path");
+        path != entry.end() && path->is_string() && std::filesystem::path(path->get<std::string>()).is_absolute()) {
       return platform::FileChoice{Outcome::Path, path->get<std::string>()};
     }
     if (auto cancel = entry.find("cancel"); cancel != entry.end() && *cancel == true) {
@@ -615,7 +623,8 @@ void HostServer::list_save_requests(httplib::Response& response) {
   auto requests = nlohmann::ordered_json::array();
   for (const auto& request : app_->memory().dialogs.save_requests()) {
     auto filters = nlohmann::ordered_json::array();
-    for (const auto& filter : request.filters) filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+    for (const auto& filter : request.filters)
+      filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
     requests.push_back({{"title", request.texts.title},
                         {"window", request.window},
                         {"filters", filters},
@@ -639,7 +648,8 @@ void HostServer::show_tray(httplib::Response& response) {
 // Control section: the desktop notifications shown, oldest first.
 void HostServer::list_notifications(httplib::Response& response) {
   auto sent = nlohmann::ordered_json::array();
-  for (const auto& each : app_->memory().notifications.sent()) sent.push_back({{"title", each.title}, {"body", each.body}});
+  for (const auto& each : app_->memory().notifications.sent())
+    sent.push_back({{"title", each.title}, {"body", each.body}});
   response.set_content(sent.dump(), kJson);
 }
 
@@ -702,11 +712,13 @@ void HostServer::set_limits(const httplib::Request& request, httplib::Response& 
     }
   }
   if (!valid) {
-    return bad_request(response,
-                       "expected {\"jobAnalysisMs\"?, \"companyResearchMs\"?, \"researchRequestMs\"?} as whole numbers >= 1");
+    return bad_request(
+        response,
+        "expected {\"jobAnalysisMs\"?, \"companyResearchMs\"?, \"researchRequestMs\"?} as whole numbers >= 1");
   }
   if (body.contains("jobAnalysisMs")) {
-    if (auto work = app_->states().find<job_analysis::AnalysisWork>()) work->limit_ms = body["jobAnalysisMs"].get<std::int64_t>();
+    if (auto work = app_->states().find<job_analysis::AnalysisWork>())
+      work->limit_ms = body["jobAnalysisMs"].get<std::int64_t>();
   }
   if (auto research = app_->states().find<research::ResearchState>()) {
     if (body.contains("companyResearchMs")) research->limit_ms = body["companyResearchMs"].get<std::int64_t>();
@@ -797,9 +809,8 @@ void HostServer::fail_credential(const httplib::Request& request, httplib::Respo
 void HostServer::list_prompts(httplib::Response& response) {
   nlohmann::json asked = nlohmann::json::array();
   for (const auto& each : app_->memory().prompt->asked()) {
-    asked.push_back({{"caption", each.caption},
-                     {"message", each.message},
-                     {"buttons", {each.cancel_label, each.ok_label}}});
+    asked.push_back(
+        {{"caption", each.caption}, {"message", each.message}, {"buttons", {each.cancel_label, each.ok_label}}});
   }
   response.set_content(asked.dump(), kJson);
 }
@@ -889,15 +900,15 @@ void HostServer::move_window(const httplib::Request& request, httplib::Response&
     return;
   }
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
-  const bool valid = body.is_object() && !body.empty() &&
-                     std::ranges::all_of(body.items(), [](const auto& item) {
+  const bool valid = body.is_object() && !body.empty() && std::ranges::all_of(body.items(), [](const auto& item) {
                        const auto& [key, value] = item;
                        return (key == "position" && is_point(value)) || (key == "size" && is_size(value)) ||
                               (key == "monitor" && is_monitor(value));
                      });
   if (!valid) {
-    return bad_request(response, "expected {\"position\"?: {x, y}, \"size\"?: {width, height}, "
-                                 "\"monitor\"?: {name, scaleFactor, position, size}}");
+    return bad_request(response,
+                       "expected {\"position\"?: {x, y}, \"size\"?: {width, height}, "
+                       "\"monitor\"?: {name, scaleFactor, position, size}}");
   }
   if (body.contains("monitor")) {
     const auto& m = body["monitor"];
@@ -908,11 +919,13 @@ void HostServer::move_window(const httplib::Request& request, httplib::Response&
   if (body.contains("size")) {
     (void)window->set_size({body["size"]["width"].get<std::uint32_t>(), body["size"]["height"].get<std::uint32_t>()});
     const auto size = window->state().size;
-    app_->events().publish("window:resized", nlohmann::ordered_json{{"width", size.width}, {"height", size.height}}, label);
+    app_->events().publish("window:resized", nlohmann::ordered_json{{"width", size.width}, {"height", size.height}},
+                           label);
   }
   if (body.contains("position") || body.contains("monitor")) {
     if (body.contains("position")) {
-      (void)window->set_position({body["position"]["x"].get<std::int32_t>(), body["position"]["y"].get<std::int32_t>()});
+      (void)window->set_position(
+          {body["position"]["x"].get<std::int32_t>(), body["position"]["y"].get<std::int32_t>()});
     }
     const auto position = window->state().position;
     app_->events().publish("window:moved", nlohmann::ordered_json{{"x", position.x}, {"y", position.y}}, label);

@@ -11,10 +11,10 @@
 
 #include <httplib.h>
 
+#include "base/result.h"
 #include "host_app.h"
 #include "lib/command_registry.h"
 #include "local_stt/model_catalog.h"
-#include "base/result.h"
 
 namespace parlune::host {
 
@@ -34,8 +34,8 @@ class HostServer {
  private:
   void route();
   void invoke(const httplib::Request& request, httplib::Response& response);
-  void answer_window_operation(const std::string& operation, const std::string& label,
-                               const nlohmann::json& arguments, httplib::Response& response);
+  void answer_window_operation(const std::string& operation, const std::string& label, const nlohmann::json& arguments,
+                               httplib::Response& response);
   void stream_events(httplib::Response& response);
   void emit_test_event(const httplib::Request& request, httplib::Response& response);
   void add_audio_device(const httplib::Request& request, httplib::Response& response);

@@ -9,9 +9,9 @@
 
 #include <thread>
 
+#include "base/clock.h"
 #include "event_reader.h"
 #include "lib/app_error.h"
-#include "base/clock.h"
 #include "platform/command_arguments.h"
 #include "reminders/reminder_state.h"
 
@@ -95,20 +95,38 @@ TEST_F(HostServerTest, MapsEachKindOfAnswerToItsStatus) {
     std::string answer;
   } cases[] = {
       {"/invoke/session_export_md", R"({"sessionId": "s"})", {}, 200, std::string("#\0\xFF", 3)},
-      {"/invoke/practice_record", R"({"language": "id", "meter": {"__channel": 7}})", {}, 400,
+      {"/invoke/practice_record",
+       R"({"language": "id", "meter": {"__channel": 7}})",
+       {},
+       400,
        "invalid args `meter` for command `practice_record`: expected a channel reference"},
-      {"/invoke/practice_record", R"({"language": "id", "meter": {"__channel": "7", "x": 1}})", {}, 400,
+      {"/invoke/practice_record",
+       R"({"language": "id", "meter": {"__channel": "7", "x": 1}})",
+       {},
+       400,
        "invalid args `meter` for command `practice_record`: expected a channel reference"},
       {"/invoke/session_export_md", "{", {}, 400, "invalid args for command `session_export_md`: expected an object"},
       {"/invoke/session_export_md", "5", {}, 400, "invalid args for command `session_export_md`: expected an object"},
-      {"/invoke/session_export_md", "null", {}, 400,
+      {"/invoke/session_export_md",
+       "null",
+       {},
+       400,
        "invalid args for command `session_export_md`: expected an object"},
       {"/invoke/session_export_md", "[]", {}, 400, "invalid args for command `session_export_md`: expected an object"},
-      {"/invoke/session_export_md", R"({"sessionId": "s", "x": )" + std::string(200, '[') + std::string(200, ']') + "}",
-       {}, 400, "invalid args for command `session_export_md`: nested deeper than 128 levels"},
-      {"/invoke/session_export_md", R"({"sessionId": ")" + std::string(platform::kMaxArgumentsBytes, 'a') + R"("})", {}, 400,
+      {"/invoke/session_export_md",
+       R"({"sessionId": "s", "x": )" + std::string(200, '[') + std::string(200, ']') + "}",
+       {},
+       400,
+       "invalid args for command `session_export_md`: nested deeper than 128 levels"},
+      {"/invoke/session_export_md",
+       R"({"sessionId": ")" + std::string(platform::kMaxArgumentsBytes, 'a') + R"("})",
+       {},
+       400,
        "invalid args for command `session_export_md`: larger than 8388608 bytes"},
-      {"/invoke/session_export_md", R"({"sessionId": "s"})", {{"X-Parlune-Window", "Settings"}}, 400,
+      {"/invoke/session_export_md",
+       R"({"sessionId": "s"})",
+       {{"X-Parlune-Window", "Settings"}},
+       400,
        "unknown window label"},
       {"/invoke/session_export", "{}", {}, 404, "command session_export not found"},
       {"/test/emit", R"({"payload": 1})", {}, 400, R"(expected {"event": name, "payload": value})"},
@@ -133,7 +151,8 @@ TEST_F(HostServerTest, LauncherControlsRecordAddressesAndSwitchFailureOnAndOff) 
   EXPECT_TRUE(launcher.open_uri("https://c.example/"));
   EXPECT_EQ(post("/test/launcher", R"({"failWith": 3})")->status, 400);
   auto launched = send("GET", "/test/launched");
-  EXPECT_EQ(json::parse(launched->body), json::parse(R"(["https://a.example/","https://b.example/","https://c.example/"])"));
+  EXPECT_EQ(json::parse(launched->body),
+            json::parse(R"(["https://a.example/","https://b.example/","https://c.example/"])"));
 }
 
 TEST_F(HostServerTest, LimitsControlSetsTheLimitsOfLaterJobs) {
@@ -158,8 +177,9 @@ TEST_F(HostServerTest, CredentialControlsReadWriteRemoveAndInjectFailures) {
   EXPECT_EQ(send("DELETE", entry)->status, 404);
   EXPECT_EQ(send("PUT", entry, "secret")->status, 204);
   EXPECT_EQ(send("GET", entry)->body, "secret");
-  EXPECT_EQ(post("/test/credential/fail", R"({"service":"s","user":"u","operation":"read","message":"locked"})")->status,
-            204);
+  EXPECT_EQ(
+      post("/test/credential/fail", R"({"service":"s","user":"u","operation":"read","message":"locked"})")->status,
+      204);
   auto& store = *app_->memory().credentials;
   EXPECT_EQ(store.read("s", "u").error().message, "locked");
   EXPECT_EQ(send("GET", entry)->body, "secret");  // the control reads past the failure
@@ -241,8 +261,8 @@ TEST_F(HostServerTest, StreamsOfClientsThatLeftFreeTheirWorkers) {
   }
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(std::chrono::seconds(60));
-  auto answer = client.Post("/invoke/session_export_md", {{"Authorization", "Bearer " + token_}}, R"({"sessionId": "s"})",
-                            "application/json");
+  auto answer = client.Post("/invoke/session_export_md", {{"Authorization", "Bearer " + token_}},
+                            R"({"sessionId": "s"})", "application/json");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
 }

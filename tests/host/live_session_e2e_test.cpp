@@ -57,7 +57,8 @@ class LiveHost {
   httplib::Client& client() { return client_; }
   const std::vector<nlohmann::json>& copilot_events() const { return copilot_; }
 
-  std::pair<int, nlohmann::json> invoke(const std::string& name, const nlohmann::json& arguments = nlohmann::json::object()) {
+  std::pair<int, nlohmann::json> invoke(const std::string& name,
+                                        const nlohmann::json& arguments = nlohmann::json::object()) {
     auto response = client_.Post("/invoke/" + name, arguments.dump(), "application/json");
     if (!response) return {0, nullptr};
     return {response->status, nlohmann::json::parse(response->body, nullptr, false)};
@@ -72,8 +73,7 @@ class LiveHost {
   // arrives; nothing once the session has stopped or its answer failed first,
   // or when `limit` has passed in all: the audio thread's metrics keep the
   // stream going, so only a bound on the whole wait ends it.
-  std::optional<nlohmann::json> until(const std::string& type,
-                                      std::function<bool(const nlohmann::json&)> also = {},
+  std::optional<nlohmann::json> until(const std::string& type, std::function<bool(const nlohmann::json&)> also = {},
                                       std::chrono::seconds limit = 60s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (auto frame = events_.next_before(deadline)) {
@@ -81,7 +81,8 @@ class LiveHost {
       copilot_.push_back((*frame)["payload"]);
       const auto& event = copilot_.back();
       if (event["type"] == type && (!also || also(event["payload"]))) return event;
-      if (event["type"] == "generationFailed" || (event["type"] == "sessionState" && event["payload"]["state"] == "stopped")) {
+      if (event["type"] == "generationFailed" ||
+          (event["type"] == "sessionState" && event["payload"]["state"] == "stopped")) {
         ADD_FAILURE() << "waiting for " << type << ", the session came to " << event.dump();
         return std::nullopt;
       }
@@ -150,8 +151,10 @@ void configure_openai_key(LiveHost& host) {
 bool is_stopped(const nlohmann::json& payload) { return payload["state"] == "stopped"; }
 
 std::string session_row(LiveHost& host, const std::string& id) {
-  return host.sql("SELECT ended_at IS NOT NULL, EXISTS(SELECT 1 FROM interrupted_sessions i WHERE i.session_id = s.id) "
-                  "FROM sessions s WHERE s.id = '" + id + "'");
+  return host.sql(
+      "SELECT ended_at IS NOT NULL, EXISTS(SELECT 1 FROM interrupted_sessions i WHERE i.session_id = s.id) "
+      "FROM sessions s WHERE s.id = '" +
+      id + "'");
 }
 
 TEST(TestHostLiveSession, SpeechBecomesStreamedEventsAndStoredRows) {
@@ -179,7 +182,8 @@ TEST(TestHostLiveSession, SpeechBecomesStreamedEventsAndStoredRows) {
   const auto& events = host.copilot_events();
   const auto path = test::answer_path_types(events);
   const auto find_event = [&](const std::string& type) {
-    const auto found = std::find_if(events.begin(), events.end(), [&](const auto& event) { return event["type"] == type; });
+    const auto found =
+        std::find_if(events.begin(), events.end(), [&](const auto& event) { return event["type"] == type; });
     return found == events.end() ? nlohmann::json() : *found;
   };
   EXPECT_EQ(events.at(0)["payload"]["state"], "arming");
@@ -262,7 +266,6 @@ TEST(TestHostLiveSession, TheCancelShortcutEndsAHeldAnswerAndQuittingPersistsThe
   EXPECT_EQ(host.sql("SELECT count(*) FROM messages WHERE role = 'assistant'"), "0\n");
 }
 
-
 // A meeting on the local engine needs no key. Killed mid-session, the next
 // host on that folder repairs the row; a later session that loses its device
 // ends by itself and is closed by its finalisation.
@@ -286,8 +289,9 @@ TEST(TestHostLiveSession, LocalEngineMeetingSurvivesACrashAndALostDevice) {
     EXPECT_EQ(host.post("/test/local-model", R"({"model":"tiny","path":"/nonexistent/model.bin"})"), 400);
     prepare(host);
     ASSERT_EQ(host.invoke("assistant_save", {{"config", {{"mode", "meeting"}}}}).first, 200);
-    ASSERT_EQ(host.invoke("set_ai_engines", {{"transcriptionEngine", "localWhisper"}, {"localWhisperModel", "tiny"}}).first,
-              200);
+    ASSERT_EQ(
+        host.invoke("set_ai_engines", {{"transcriptionEngine", "localWhisper"}, {"localWhisperModel", "tiny"}}).first,
+        200);
     const auto started = host.invoke("start_session", {{"profileId", ""}, {"consentAccepted", true}});
     ASSERT_EQ(started.first, 200) << started.second;
     crashed = started.second.get<std::string>();
@@ -334,18 +338,26 @@ TEST(TestHostLiveSession, LocalEngineMeetingSurvivesACrashAndALostDevice) {
 TEST(TestHostLiveSession, AnInterviewSharesItsFinalTranscriptAndAMeetingNothing) {
   test::FakeAiServer fake;
   answer_key_tests(fake);
-  fake.answer(test::kOpenAiTranscriptions, test::sse_answer({test::transcript_delta("Tell me"), test::transcript_done(kQuestion)}));
-  fake.answer_always(test::kResponses, test::sse_answer({test::responses_delta(kAnswer), test::responses_completed(4, 2)}));
+  fake.answer(test::kOpenAiTranscriptions,
+              test::sse_answer({test::transcript_delta("Tell me"), test::transcript_done(kQuestion)}));
+  fake.answer_always(test::kResponses,
+                     test::sse_answer({test::responses_delta(kAnswer), test::responses_completed(4, 2)}));
   test::FakeManagedService service;
-  service.state().privacy = {{"version", "2026-11-03"}, {"accepted", true}, {"sharing", true}, {"sharedCount", 0},
+  service.state().privacy = {{"version", "2026-11-03"},
+                             {"accepted", true},
+                             {"sharing", true},
+                             {"sharedCount", 0},
                              {"sharingSince", "2026-12-27T09:00:11.000Z"}};
   test::TempDir scratch;
   const auto wav = spoken_wav(kQuestion, scratch.path(), 16000, 1);
   ASSERT_FALSE(wav.empty());
   LiveHost host(fake, ManagedService{service, scratch.path()});
   ASSERT_TRUE(host.ready()) << host.process().output();
-  ASSERT_EQ(host.client().Put("/test/credential?service=quarel-managed-account&user=session",
-                              service.stored_session("rina@example.com"), "text/plain")->status, 204);
+  ASSERT_EQ(host.client()
+                .Put("/test/credential?service=quarel-managed-account&user=session",
+                     service.stored_session("rina@example.com"), "text/plain")
+                ->status,
+            204);
   configure_openai_key(host);
   ASSERT_EQ(host.post("/test/audio/loopback?name=Speakers", wav, "audio/wav"), 204);
 
@@ -384,14 +396,18 @@ TEST(TestHostLiveSession, AManagedSessionRunsOnTheServiceAndEndsWithTheSignOut) 
   test::FakeAiServer fake;
   test::FakeManagedService service;
   service.state().transcript = kQuestion;
-  service.state().answer_pieces = {"<type>BEHAVIORAL</type><script>I led ", "the billing rewrite.</script><points></points>"};
+  service.state().answer_pieces = {"<type>BEHAVIORAL</type><script>I led ",
+                                   "the billing rewrite.</script><points></points>"};
   test::TempDir scratch;
   const auto wav = spoken_wav(kQuestion, scratch.path(), 16000, 1);
   ASSERT_FALSE(wav.empty());
   LiveHost host(fake, ManagedService{service, scratch.path()});
   ASSERT_TRUE(host.ready()) << host.process().output();
-  ASSERT_EQ(host.client().Put("/test/credential?service=quarel-managed-account&user=session",
-                              service.stored_session("rina@example.com"), "text/plain")->status, 204);
+  ASSERT_EQ(host.client()
+                .Put("/test/credential?service=quarel-managed-account&user=session",
+                     service.stored_session("rina@example.com"), "text/plain")
+                ->status,
+            204);
   ASSERT_EQ(host.invoke("assistant_save", {{"config", {{"accessMode", "managedPreview"}}}}).first, 200);
   ASSERT_EQ(host.post("/test/audio/loopback?name=Speakers", wav, "audio/wav"), 204);
 

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -20,17 +20,17 @@
 
 #include "account/account_state.h"
 #include "account/service_config.h"
+#include "base/logging.h"
 #include "host_app.h"
 #include "host_server.h"
-#include "model_source.h"
 #include "lib/app_config.h"
-#include "base/logging.h"
 #include "lifecycle/commands.h"
 #include "lifecycle/entry.h"
 #include "lifecycle/setup.h"
+#include "model_source.h"
+#include "profile/import_cv/cv_imports.h"
 #include "rt/detached_threads.h"
 #include "rt/task_pool.h"
-#include "profile/import_cv/cv_imports.h"
 #include "secrets/provider_credentials.h"
 
 namespace {
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   std::optional<local_stt::ScopedModelCatalog> model_source;
   if (*models) model_source.emplace(std::move(**models));
   if (const char* build = std::getenv("PARLUNE_TEST_OS_BUILD"); build != nullptr && *build != '\0') {
-    app->memory().os_version.set(platform::OsVersion{10, 0, static_cast<std::uint32_t>(std::strtoul(build, nullptr, 10))});
+    app->memory().os_version.set(
+        platform::OsVersion{10, 0, static_cast<std::uint32_t>(std::strtoul(build, nullptr, 10))});
   }
   if (const char* protection = std::getenv("PARLUNE_TEST_CAPTURE_PROTECTION"); protection != nullptr) {
     app->memory().windows.set_capture_exclusion(std::string_view(protection) != "0");
@@ -108,10 +109,9 @@ int main(int argc, char** argv) {
   // Provider keys go to the loopback servers named in the environment; the
   // set-up keeps this one instead of its own facing the real services.
   app->states().add(std::make_shared<secrets::ProviderCredentials>(
-      app->memory().credentials,
-      secrets::test_origins_from_environment().value_or(secrets::ProviderOrigins{
-          std::string(secrets::kOpenAiOrigin), std::string(secrets::kGroqOrigin),
-          std::string(secrets::kOpenAiRealtimeOrigin)})));
+      app->memory().credentials, secrets::test_origins_from_environment().value_or(secrets::ProviderOrigins{
+                                     std::string(secrets::kOpenAiOrigin), std::string(secrets::kGroqOrigin),
+                                     std::string(secrets::kOpenAiRealtimeOrigin)})));
   // The account faces the loopback service named in the environment, or none:
   // a forgotten variable never reaches the real one.
   auto account = account::program_account_settings(app->memory().credentials);
@@ -139,7 +139,6 @@ int main(int argc, char** argv) {
   host::HostServer server(app, commands, *token);
   const auto port = server.bind(options->port);
   if (!port) return fail(port.error());
-
 
   // The shutdown (app_exit, the tray's quit) ends the host as it ends the program.
   std::thread shutdown_watch([&windows] {

@@ -23,7 +23,8 @@ Result<void, std::string> apply_catalog_file(local_stt::ModelCatalog& catalog, c
   if (!file) return unexpected("PARLUNE_TEST_MODEL_CATALOG: cannot read " + std::string(path));
   const std::string text(std::istreambuf_iterator<char>(file), {});
   const auto document = json::parse_strict(text);
-  if (!document || !document->is_object()) return unexpected(std::string("PARLUNE_TEST_MODEL_CATALOG: expected an object"));
+  if (!document || !document->is_object())
+    return unexpected(std::string("PARLUNE_TEST_MODEL_CATALOG: expected an object"));
   for (const auto model : local_stt::kLocalWhisperModels) {
     const char* name = std::array{"tiny", "base", "small"}[static_cast<std::size_t>(model)];
     const auto entry = document->find(name);

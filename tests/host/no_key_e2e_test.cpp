@@ -128,8 +128,9 @@ TEST_F(TestHostNoKey, APracticeAnswerIsRecordedThenRefusedAsNoApiKeyWithoutARequ
     heard = heard || shown > 0.2;
     quiet = heard && shown >= 0 && shown < 0.05;
   }
-  ASSERT_EQ(client.Post("/invoke/practice_finish", {{"X-Parlune-Window", "practice"}}, "{}", "application/json")->status,
-            200);
+  ASSERT_EQ(
+      client.Post("/invoke/practice_finish", {{"X-Parlune-Window", "practice"}}, "{}", "application/json")->status,
+      200);
   const auto [status, body] = recorded.get();
   ASSERT_EQ(status, 422) << body;
   EXPECT_EQ(json::parse(body), json::parse(R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Groq"})"));

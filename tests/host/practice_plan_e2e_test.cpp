@@ -16,8 +16,9 @@ namespace {
 using nlohmann::json;
 
 json chat_answer(const json& content) {
-  return {{"choices",
-           {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content.dump()}}}, {"finish_reason", "stop"}}}}};
+  return {
+      {"choices",
+       {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content.dump()}}}, {"finish_reason", "stop"}}}}};
 }
 
 class PracticePlanThroughTheHost : public ::testing::Test {
@@ -115,7 +116,8 @@ TEST_F(PracticePlanThroughTheHost, MapsThePlanAndKeepsToItsCompanyRule) {
 
 TEST_F(PracticePlanThroughTheHost, TheAnalysisTopicsReachTheQuestionsUntilTheVacancyChanges) {
   ai.answer(test::kResponses,
-            test::sse_answer({test::responses_delta(supported_requirement_reply("Go services").dump()), test::responses_completed()}));
+            test::sse_answer({test::responses_delta(supported_requirement_reply("Go services").dump()),
+                              test::responses_completed()}));
   ASSERT_EQ(invoke("job_analysis_start", {{"request", backend_analysis_request()}}).first, 200);
   const auto view = invoke("job_analysis_get", {{"planId", kBackendPlanId}, {"language", "en-US"}}).second;
   const auto& analysis = view["analysis"];
@@ -139,8 +141,7 @@ TEST_F(PracticePlanThroughTheHost, TheAnalysisTopicsReachTheQuestionsUntilTheVac
   ASSERT_EQ(setup["analysis"]["topics"].size(), 1u);
   const auto topics = setup["analysis"]["topics"];
 
-  ai.answer(test::kGroqChatCompletions,
-            test::json_answer(chat_answer({{"questions", {"Q1?", "Q2?", "Q3?", "Q4?"}}})));
+  ai.answer(test::kGroqChatCompletions, test::json_answer(chat_answer({{"questions", {"Q1?", "Q2?", "Q3?", "Q4?"}}})));
   const auto asked = practice("practice_questions", {{"setup", setup}, {"selected", json::array()}});
   ASSERT_EQ(asked.first, 200) << asked.second;
   EXPECT_EQ(asked.second["questions"], json::array({"Q1?", "Q2?", "Q3?", "Q4?"}));
@@ -153,8 +154,7 @@ TEST_F(PracticePlanThroughTheHost, TheAnalysisTopicsReachTheQuestionsUntilTheVac
   // Without the link the stored selection is not applied behind the user's back.
   auto unlinked = setup;
   unlinked["analysis"] = nullptr;
-  ai.answer(test::kGroqChatCompletions,
-            test::json_answer(chat_answer({{"questions", {"Q1?", "Q2?", "Q3?", "Q4?"}}})));
+  ai.answer(test::kGroqChatCompletions, test::json_answer(chat_answer({{"questions", {"Q1?", "Q2?", "Q3?", "Q4?"}}})));
   ASSERT_EQ(practice("practice_questions", {{"setup", unlinked}, {"selected", json::array()}}).first, 200);
   const auto second = json::parse(ai.requests(test::kGroqChatCompletions)[1].body);
   EXPECT_EQ(json::parse(second["messages"].back()["content"].get<std::string>())["trainingTargets"], nullptr);

@@ -39,7 +39,8 @@ TEST(PracticeRecordThroughTheHost, AnAnswerPlayedToItsEndKeepsItsLengthAndItsPau
   test::FakeAiServer ai;
   ai.answer_always("/v1/models", test::json_answer({{"data", json::array()}}));
   ai.answer_always("/openai/v1/models", test::json_answer({{"data", json::array()}}));
-  ai.answer_always(test::kGroqTranscriptions, test::json_answer({{"text", " I built Go services at Acme for three years. "}}));
+  ai.answer_always(test::kGroqTranscriptions,
+                   test::json_answer({{"text", " I built Go services at Acme for three years. "}}));
   setenv("PARLUNE_TEST_OPENAI_ORIGIN", ai.openai_origin().c_str(), 1);
   setenv("PARLUNE_TEST_GROQ_ORIGIN", ai.openai_origin().c_str(), 1);
   HostProcess host;

@@ -16,9 +16,12 @@ namespace {
 
 TEST(PracticeVoiceThroughTheHost, TheRealtimeSessionReadsAnIndonesianQuestion) {
   test::KeyProvider keys;
-  test::RealtimePeer realtime(nlohmann::json::array(
-      {{{"await", "session.update"}}, {{"send", {{"type", "session.updated"}}}}, {{"await", "response.create"}},
-       {{"audio", 6}}, {{"send", {{"type", "response.done"}, {"response", {{"status", "completed"}}}}}}}));
+  test::RealtimePeer realtime(
+      nlohmann::json::array({{{"await", "session.update"}},
+                             {{"send", {{"type", "session.updated"}}}},
+                             {{"await", "response.create"}},
+                             {{"audio", 6}},
+                             {{"send", {{"type", "response.done"}, {"response", {{"status", "completed"}}}}}}}));
   test::TempDir files;
   const auto ca = files.path() / "ca.pem";
   std::ofstream(ca) << realtime.ca_pem();

@@ -37,8 +37,9 @@ std::string nested_form_pdf(int depth) {
   for (int level = 0; level < depth; ++level) {
     const int next = level == 0 ? 6 : 6 + level;
     const bool last = level == depth - 1;
-    const std::string head = "/Type /XObject /Subtype /Form /BBox [0 0 612 792]" +
-                             (last ? std::string() : " /Resources << /XObject << /X " + std::to_string(next) + " 0 R >> >>");
+    const std::string head =
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792]" +
+        (last ? std::string() : " /Resources << /XObject << /X " + std::to_string(next) + " 0 R >> >>");
     objects.push_back(stream(head, last ? "0 0 m" : draws));
     if (level == 0) objects.push_back(stream("", draws));
   }
@@ -168,9 +169,10 @@ TEST(TestHostRetrieval, RanksGivenOrStoredDocuments) {
   HostProcess host;
   ASSERT_TRUE(host.started()) << host.output();
   auto client = host.client();
-  const json document{{"id", "d1"},           {"profileId", "p1"}, {"title", "Billing"},
-                      {"kind", "project"},    {"updatedAt", 1},
-                      {"content", "We rebuilt the billing system in Go and cut invoice errors by half."}};
+  const json document{
+      {"id", "d1"},         {"profileId", "p1"},
+      {"title", "Billing"}, {"kind", "project"},
+      {"updatedAt", 1},     {"content", "We rebuilt the billing system in Go and cut invoice errors by half."}};
   const json given{{"documents", {document}}, {"query", "How did you fix billing?"}};
   const auto ranked = client.Post("/test/retrieve", given.dump(), "application/json");
   ASSERT_EQ(ranked->status, 200) << ranked->body;

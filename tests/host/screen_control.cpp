@@ -15,8 +15,9 @@ constexpr std::uint32_t kMaxSide = 16384;
 std::optional<std::string> base64_decode(const std::string& text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::string out(text.size() / 4 * 3, '\0');
-  const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  const int length =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
   if (length < 0) return std::nullopt;
   std::size_t padding = 0;
   for (auto it = text.rbegin(); it != text.rend() && *it == '=' && padding < 2; ++it) ++padding;
@@ -45,7 +46,12 @@ Result<platform::memory::ScriptedMonitor, std::string> monitor_of(const nlohmann
   auto height = integer<std::uint32_t>(entry.value("height", nlohmann::json()), 1, kMaxSide);
   if (!id || !x || !y) return unexpected(std::string("a monitor needs a whole id, x and y"));
   if (!width || !height) return unexpected(std::string("width and height must be whole numbers from 1 to 16384"));
-  m = {*id, entry.value("name", std::string("Monitor ") + std::to_string(*id)), *x, *y, *width, *height,
+  m = {*id,
+       entry.value("name", std::string("Monitor ") + std::to_string(*id)),
+       *x,
+       *y,
+       *width,
+       *height,
        entry.value("primary", false)};
   if (entry.contains("fail")) {
     if (!entry["fail"].is_string()) return unexpected(std::string("fail must be a text"));

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "ai/prompt/screen_solve_prompt.h"
 #include "base/base64.h"
 #include "event_reader.h"
 #include "host_process.h"
-#include "ai/prompt/screen_solve_prompt.h"
 #include "platform/memory/memory_screen.h"
 #include "support/fake_ai_server.h"
 #include "support/process.h"
@@ -32,8 +32,13 @@ std::string silent_wav(const test::TempDir& folder) {
 
 std::string screen_body(const platform::RgbaImage& frame) {
   const auto png = vision::encode_png(frame);
-  nlohmann::json monitor = {{"id", 1},         {"name", "Test Display"}, {"x", 0},       {"y", 0},
-                            {"width", frame.width}, {"height", frame.height}, {"primary", true},
+  nlohmann::json monitor = {{"id", 1},
+                            {"name", "Test Display"},
+                            {"x", 0},
+                            {"y", 0},
+                            {"width", frame.width},
+                            {"height", frame.height},
+                            {"primary", true},
                             {"png", base::base64_encode(*png)}};
   return nlohmann::json{{"monitors", {monitor}}, {"cursor", {{"x", 10}, {"y", 10}}}}.dump();
 }
@@ -64,9 +69,9 @@ TEST(TestHostScreenSolve, TheScreenGoesToTheVisionModelAndTheAnswerStreamsAndIsS
       response.status = 500;
     }
   });
-  fake.answer_always(test::kResponses, test::sse_answer({test::responses_delta("<script>print(1)"),
-                                                         test::responses_delta("</script>"),
-                                                         test::responses_completed(90, 8)}));
+  fake.answer_always(test::kResponses,
+                     test::sse_answer({test::responses_delta("<script>print(1)"), test::responses_delta("</script>"),
+                                       test::responses_completed(90, 8)}));
   test::TempDir scratch;
   const auto wav = silent_wav(scratch);
   ASSERT_FALSE(wav.empty());
@@ -168,7 +173,8 @@ TEST(TestHostScreenSolve, TheScreenScriptIsCheckedAndWithoutASessionTheKeyComesF
       {R"({"monitors": [{"id": 2, "width": 4, "height": 4, "fail": "no"}], "cursor": {"x": 1}})", 400},
       {R"([])", 400},
   };
-  for (const auto& c : cases) EXPECT_EQ(client.Post("/test/screen", c.body, "application/json")->status, c.status) << c.body;
+  for (const auto& c : cases)
+    EXPECT_EQ(client.Post("/test/screen", c.body, "application/json")->status, c.status) << c.body;
   const auto solved = client.Post("/invoke/solve_screen", "{}", "application/json");
   EXPECT_EQ(solved->status, 422);
   EXPECT_EQ(nlohmann::json::parse(solved->body)["code"], "NoVisionKey");

@@ -47,8 +47,12 @@ TEST(VoiceFollowThroughTheHost, ListensUntilStoppedOrDocked) {
   ASSERT_TRUE(host.started()) << host.output();
   auto client = host.client();
   client.set_read_timeout(std::chrono::seconds(60));
-  EXPECT_EQ(client.Post("/test/local-model", nlohmann::json{{"model", "base"}, {"path", test::tiny_whisper_model_file()}}.dump(),
-                        "application/json")->status, 204);
+  EXPECT_EQ(
+      client
+          .Post("/test/local-model",
+                nlohmann::json{{"model", "base"}, {"path", test::tiny_whisper_model_file()}}.dump(), "application/json")
+          ->status,
+      204);
   const auto speech = folder.path() / "speech.wav";
   ASSERT_TRUE(test::speak_to_wav("Saya siap membaca naskah ini", speech, 16'000, 1));
   EXPECT_EQ(client.Post("/test/audio/mic?name=Mic", test::read_file(speech), "audio/wav")->status, 204);
@@ -64,7 +68,8 @@ TEST(VoiceFollowThroughTheHost, ListensUntilStoppedOrDocked) {
   auto listening = std::async(std::launch::async, [&] {
     auto caller = host.client();
     caller.set_read_timeout(std::chrono::seconds(60));
-    return caller.Post("/invoke/teleprompter_voice_follow", kOverlay, follow_body(kJob, "2").dump(), "application/json");
+    return caller.Post("/invoke/teleprompter_voice_follow", kOverlay, follow_body(kJob, "2").dump(),
+                       "application/json");
   });
   const auto opened = first_message(events, "2");
   ASSERT_TRUE(opened);
@@ -72,8 +77,11 @@ TEST(VoiceFollowThroughTheHost, ListensUntilStoppedOrDocked) {
   auto second = client.Post("/invoke/teleprompter_voice_follow", kOverlay,
                             follow_body("6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b", "3").dump(), "application/json");
   EXPECT_EQ(nlohmann::json::parse(second->body)["messageId"], "error.voiceFollow.busy");
-  EXPECT_EQ(client.Post("/invoke/teleprompter_voice_stop", kOverlay,
-                        R"({"id": "{0F8FAD5B-D9CB-469F-A165-70867728950E}"})", "application/json")->status, 200);
+  EXPECT_EQ(client
+                .Post("/invoke/teleprompter_voice_stop", kOverlay,
+                      R"({"id": "{0F8FAD5B-D9CB-469F-A165-70867728950E}"})", "application/json")
+                ->status,
+            200);
   auto stopped = listening.get();
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->status, 200) << stopped->body;
@@ -82,7 +90,8 @@ TEST(VoiceFollowThroughTheHost, ListensUntilStoppedOrDocked) {
   auto docked = std::async(std::launch::async, [&] {
     auto caller = host.client();
     caller.set_read_timeout(std::chrono::seconds(60));
-    return caller.Post("/invoke/teleprompter_voice_follow", kOverlay, follow_body(kJob, "4").dump(), "application/json");
+    return caller.Post("/invoke/teleprompter_voice_follow", kOverlay, follow_body(kJob, "4").dump(),
+                       "application/json");
   });
   ASSERT_TRUE(first_message(events, "4"));
   EXPECT_EQ(client.Post("/invoke/set_overlay_docked", R"({"docked": true})", "application/json")->status, 200);
@@ -96,7 +105,8 @@ TEST(VoiceFollowThroughTheHost, ListensUntilStoppedOrDocked) {
   auto at_exit = std::async(std::launch::async, [&] {
     auto caller = host.client();
     caller.set_read_timeout(std::chrono::seconds(60));
-    return caller.Post("/invoke/teleprompter_voice_follow", kOverlay, follow_body(kJob, "5").dump(), "application/json");
+    return caller.Post("/invoke/teleprompter_voice_follow", kOverlay, follow_body(kJob, "5").dump(),
+                       "application/json");
   });
   ASSERT_TRUE(first_message(events, "5"));
   EXPECT_EQ(host.stop(), 0) << host.output();

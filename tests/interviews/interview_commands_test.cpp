@@ -50,9 +50,18 @@ nlohmann::json plan_json(const std::string& id = kPlanId, const std::string& pro
 }
 
 nlohmann::json company_json() {
-  return {{"id", kCompanyId}, {"name", " Acme "},   {"location", ""}, {"website", "https://acme.example"},
-          {"industry", ""},   {"about", ""},        {"products", ""}, {"researchNotes", ""},
-          {"sourceUrls", nlohmann::json::array()}, {"researchedOn", ""}, {"createdAt", 0}, {"updatedAt", 0}};
+  return {{"id", kCompanyId},
+          {"name", " Acme "},
+          {"location", ""},
+          {"website", "https://acme.example"},
+          {"industry", ""},
+          {"about", ""},
+          {"products", ""},
+          {"researchNotes", ""},
+          {"sourceUrls", nlohmann::json::array()},
+          {"researchedOn", ""},
+          {"createdAt", 0},
+          {"updatedAt", 0}};
 }
 
 class InterviewCommands : public ::testing::Test {

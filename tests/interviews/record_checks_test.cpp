@@ -113,7 +113,8 @@ TEST(RecordChecks, CompanyRules) {
   company.sourceUrls.assign(12, "https://acme.example/");
   EXPECT_TRUE(validate_company(company));
   company.sourceUrls.push_back("https://acme.example/13");
-  EXPECT_EQ(validate_company(company).error(), lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidCompanyText));
+  EXPECT_EQ(validate_company(company).error(),
+            lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidCompanyText));
   company.sourceUrls = {"https://acme.example/", ""};
   EXPECT_FALSE(validate_company(company));
   company.sourceUrls.clear();

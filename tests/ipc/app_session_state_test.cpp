@@ -75,7 +75,8 @@ TEST(SessionEventContext, OwnSessionRule) {
     const char* record;
     const char* context;
     bool applied;
-  } cases[] = {{"", "", false}, {"", "session-1", false}, {"session-2", "session-1", false}, {"session-1", "session-1", true}};
+  } cases[] = {
+      {"", "", false}, {"", "session-1", false}, {"session-2", "session-1", false}, {"session-1", "session-1", true}};
   for (const auto& c : cases) {
     state.status->lock()->session_id = c.record;
     state.status->lock()->metrics.sttErrors = 0;

@@ -54,8 +54,9 @@ class DataWipe : public ::testing::Test {
     return names;
   }
   std::int64_t rows() const {
-    return app.db.scalar("SELECT (SELECT COUNT(*) FROM profiles) + (SELECT COUNT(*) FROM sessions) + "
-                         "(SELECT COUNT(*) FROM messages) + (SELECT COUNT(*) FROM settings)");
+    return app.db.scalar(
+        "SELECT (SELECT COUNT(*) FROM profiles) + (SELECT COUNT(*) FROM sessions) + "
+        "(SELECT COUNT(*) FROM messages) + (SELECT COUNT(*) FROM settings)");
   }
   bool key_stored(ProviderId provider) const {
     return app.store->stored(secrets::kServiceName, secrets::credential_user_name(provider)).has_value();
@@ -77,8 +78,8 @@ TEST_F(DataWipe, EmptiesEverythingAndResetsWhatFollows) {
   EXPECT_EQ(rows(), 0);
   EXPECT_FALSE(key_stored(ProviderId::openAi));
   EXPECT_FALSE(key_stored(ProviderId::groq));
-  EXPECT_EQ(event_names(), (std::vector<std::string>{"credentials-changed", "account-changed", "guide-progress",
-                                                     "copilot-event"}));
+  EXPECT_EQ(event_names(),
+            (std::vector<std::string>{"credentials-changed", "account-changed", "guide-progress", "copilot-event"}));
   EXPECT_EQ(app.events("account-changed")[0], "*");
   EXPECT_EQ(app.events("copilot-event")[0].dump(), R"({"type":"uiAction","payload":{"action":"dataWiped"}})");
   EXPECT_EQ(app.guide->progress.lock()->revision, 4294967295u);

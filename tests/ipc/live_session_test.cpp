@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assistant/assistant_config.h"
@@ -209,8 +209,7 @@ struct Refusal {
 
 TEST_F(LiveSession, StartRefusalsComeInTheirOrderAndLeaveNoRow) {
   const Refusal refusals[] = {
-      {"update installing",
-       [](LiveSession& s, auto&, auto&) { s.sessions->update_installing = true; }, "",
+      {"update installing", [](LiveSession& s, auto&, auto&) { s.sessions->update_installing = true; }, "",
        R"({"code":"Validation","messageId":"error.internal","details":"Pembaruan sedang dipasang. Tunggu aplikasi dibuka kembali."})"},
       {"shutting down", [](LiveSession& s, auto&, auto&) { s.sessions->shutting_down = true; }, "",
        R"({"code":"ShuttingDown","messageId":"error.cancelled"})"},
@@ -233,7 +232,9 @@ TEST_F(LiveSession, StartRefusalsComeInTheirOrderAndLeaveNoRow) {
        "",
        R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Hubungkan key mesin transkripsi yang dipilih, atau pilih Lokal."})"},
       {"no answer key outside meetings",
-       [](LiveSession&, auto&, auto& prefs) { prefs.transcriptionEngine = preferences::TranscriptionEngine::localWhisper; },
+       [](LiveSession&, auto&, auto& prefs) {
+         prefs.transcriptionEngine = preferences::TranscriptionEngine::localWhisper;
+       },
        "",
        R"({"code":"NoApiKey","messageId":"error.no_api_key","details":"Hubungkan key mesin jawaban yang dipilih. Catat Rapat tetap bisa dipakai untuk transkripsi tanpa rangkuman."})"},
       {"the managed service without the account state",
@@ -272,8 +273,9 @@ TEST_F(LiveSession, WithoutALoopbackDeviceTheStartFailsWithAudioInitAndLeavesNoR
   store_key(secrets::ProviderId::openAi);
   configure(assistant::AssistantConfig{});
   const auto answer = call("start_session", {{"profileId", ""}});
-  EXPECT_EQ(answer.body,
-            R"({"code":"AudioInit","messageId":"error.audio_device","details":"Could not start audio capture or local VAD. Check your selected device."})");
+  EXPECT_EQ(
+      answer.body,
+      R"({"code":"AudioInit","messageId":"error.audio_device","details":"Could not start audio capture or local VAD. Check your selected device."})");
   EXPECT_EQ(sql("SELECT count(*) FROM sessions"), "0\n");
   std::vector<std::string> states;
   for (const auto& event : copilot_events()) {
@@ -293,7 +295,8 @@ TEST_F(LiveSession, RetentionPurgesOldSessionsButNeverWithAPeriodTheUserCouldNot
   speak_on_loopback("Hello");
   // A hand-edited 0 skips the purge; 7 removes the session that ended eight days ago.
   for (const std::uint32_t retention : {0u, 7u}) {
-    (void)db::create_session(db.repo(), "old-ended", std::string(profile::kGeneralProfileId), "t", true, now - 9 * day, now - 8 * day);
+    (void)db::create_session(db.repo(), "old-ended", std::string(profile::kGeneralProfileId), "t", true, now - 9 * day,
+                             now - 8 * day);
     preferences::AppPreferences prefs;
     prefs.retentionDays = retention;
     configure(assistant::AssistantConfig{}, prefs);
@@ -421,7 +424,8 @@ TEST_F(LiveSession, WithoutASessionEachCommandAnswersByItsOwnRule) {
       {"set_session_paused", {{"paused", false}}, kNoSession},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(answer_text(call(c.command, c.arguments)), c.expected) << c.command << " " << c.arguments.dump().substr(0, 40);
+    EXPECT_EQ(answer_text(call(c.command, c.arguments)), c.expected)
+        << c.command << " " << c.arguments.dump().substr(0, 40);
   }
   sessions->status->lock()->metrics.generationEnabled = true;
   EXPECT_EQ(answer_text(call("force_answer")), kNoSession);
@@ -476,14 +480,16 @@ class SessionCommands : public LiveSession {
 TEST_F(SessionCommands, LengthsModesAndTheBacklogDecideWhatReachesTheSession) {
   play_orchestrator();
   // The untrimmed text counts for a correction; the trimmed one for a direction.
-  EXPECT_EQ(answer_text(call("correct_last_transcript", {{"turnSeq", 1}, {"text", std::string(16000, 'a')}})), "ok:null");
+  EXPECT_EQ(answer_text(call("correct_last_transcript", {{"turnSeq", 1}, {"text", std::string(16000, 'a')}})),
+            "ok:null");
   EXPECT_EQ(answer_text(call("correct_last_transcript", {{"turnSeq", 1}, {"text", std::string(16000, 'a') + " "}})),
             R"({"code":"Validation","messageId":"error.internal","details":"Isi koreksi maksimal 16.000 byte."})");
   for (const auto mode : {assistant::AssistantMode::meeting, assistant::AssistantMode::teleprompter,
                           assistant::AssistantMode::translate}) {
     set_mode(mode);
-    EXPECT_EQ(answer_text(call("steer_answer", {{"direction", "Mention the budget"}})),
-              R"({"code":"Validation","messageId":"error.internal","details":"Arahan tersedia pada mode bantuan percakapan."})");
+    EXPECT_EQ(
+        answer_text(call("steer_answer", {{"direction", "Mention the budget"}})),
+        R"({"code":"Validation","messageId":"error.internal","details":"Arahan tersedia pada mode bantuan percakapan."})");
   }
   set_mode(assistant::AssistantMode::interview);
   EXPECT_EQ(answer_text(call("steer_answer", {{"direction", "Mention the budget"}})), "ok:null");
@@ -496,8 +502,9 @@ TEST_F(SessionCommands, LengthsModesAndTheBacklogDecideWhatReachesTheSession) {
     status->metrics.queuedAudioMs = queued_ms;
   };
   backlog(16001);
-  EXPECT_EQ(answer_text(call("set_session_paused", {{"paused", false}})),
-            R"({"code":"Backlog","messageId":"error.pipeline","details":"Tunggu antrean audio berkurang sebelum melanjutkan tangkapan."})");
+  EXPECT_EQ(
+      answer_text(call("set_session_paused", {{"paused", false}})),
+      R"({"code":"Backlog","messageId":"error.pipeline","details":"Tunggu antrean audio berkurang sebelum melanjutkan tangkapan."})");
   EXPECT_EQ(answer_text(call("set_session_paused", {{"paused", true}})), "ok:null");
   EXPECT_FALSE(sessions->status->lock()->metrics.backpressurePaused);
   backlog(16000);

@@ -15,8 +15,8 @@
 #include "support/process.h"
 #include "support/screen_images.h"
 #include "support/temp_database.h"
-#include "vision/encode.h"
 #include "support/test_app.h"
+#include "vision/encode.h"
 
 namespace parlune::ipc {
 namespace {
@@ -170,14 +170,17 @@ TEST_F(ScreenSolveRequest, EachFailureHasItsErrorAndFreesTheFlag) {
          t.store_key();
          t.run_session();
        },
-       7, lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "Failed to capture screen: Monitor with id 7 not found")},
+       7,
+       lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed",
+                           "Failed to capture screen: Monitor with id 7 not found")},
       {"no displays",
        [](SolveFixture& t) {
          t.store_key();
          t.run_session();
          t.screen->script({});
        },
-       std::nullopt, lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "No displays or monitors detected")},
+       std::nullopt,
+       lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "No displays or monitors detected")},
       {"no sender",
        [](SolveFixture& t) {
          t.store_key();

@@ -61,8 +61,8 @@ TEST_F(WindowCommands, AFailedPageAnnouncementShowsNothing) {
   desktop.windows().refuse_ui_post_after(0);  // as a stopping program
   shown = show_settings(desktop.app(), std::nullopt);
   ASSERT_FALSE(shown);
-  EXPECT_EQ(shown.error(),
-            lib::detailed_error(lib::ErrorKind::Window, "error.window", "the user-interface thread takes no more work"));
+  EXPECT_EQ(shown.error(), lib::detailed_error(lib::ErrorKind::Window, "error.window",
+                                               "the user-interface thread takes no more work"));
 }
 
 TEST_F(WindowCommands, ShowPractice) {

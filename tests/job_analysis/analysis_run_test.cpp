@@ -20,8 +20,8 @@
 namespace parlune::job_analysis {
 namespace {
 
-using platform::CommandAnswer;
 using nlohmann::json;
+using platform::CommandAnswer;
 
 constexpr const char* kRequestId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kOtherRequestId = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
@@ -37,8 +37,8 @@ json evidence(const std::string& paragraph, const std::string& quote) {
 json requirement(const std::string& text, const std::string& status = "supported",
                  json vacancy = evidence("v0", "Strong Go experience"),
                  json profile = json::array({evidence("p0", "Built Go services")})) {
-  return {{"id", "x"},          {"requirement", text}, {"status", status},          {"explanation", "Go at Acme."},
-          {"question", ""},     {"vacancyEvidence", vacancy}, {"profileEvidence", profile}};
+  return {{"id", "x"},      {"requirement", text},        {"status", status},          {"explanation", "Go at Acme."},
+          {"question", ""}, {"vacancyEvidence", vacancy}, {"profileEvidence", profile}};
 }
 
 json reply_of(std::vector<json> requirements) {
@@ -50,11 +50,10 @@ class JobAnalysisRun : public ::testing::Test {
   void SetUp() override {
     app.store_key(secrets::ProviderId::openAi, "sk-test");
     app.store_key(secrets::ProviderId::groq, "gsk-test");
-    ASSERT_TRUE(db::save_profile(app.db.repo(),
-                                 profile::Profile{"p", "Ana  Maria", "Backend Engineer",
-                                                  "Built Go services at Acme.\n\nLed a team of four.", "", "",
-                                                  "Speaks English; likes tests.", "", "Indonesian", "English",
-                                                  "Python", 1, 1}));
+    ASSERT_TRUE(db::save_profile(
+        app.db.repo(),
+        profile::Profile{"p", "Ana  Maria", "Backend Engineer", "Built Go services at Acme.\n\nLed a team of four.", "",
+                         "", "Speaks English; likes tests.", "", "Indonesian", "English", "Python", 1, 1}));
     plan.id = "plan";
     plan.profileId = "p";
     plan.position = "Backend Engineer";
@@ -77,17 +76,14 @@ class JobAnalysisRun : public ::testing::Test {
     return app.call("job_analysis_start",
                     {{"request", {{"planId", "plan"}, {"language", "en-US"}, {"requestId", id}, {"force", force}}}});
   }
-  json get() {
-    return json::parse(app.call("job_analysis_get", {{"planId", "plan"}, {"language", "en-US"}}).body);
-  }
+  json get() { return json::parse(app.call("job_analysis_get", {{"planId", "plan"}, {"language", "en-US"}}).body); }
   CommandAnswer select(const json& ids, const json& view) {
-    return app.call("job_analysis_select",
-                    {{"selection",
-                      {{"planId", "plan"},
-                       {"language", "en-US"},
-                       {"analysisId", view["analysis"]["id"]},
-                       {"fingerprint", view["fingerprint"]},
-                       {"selectedIds", ids}}}});
+    return app.call("job_analysis_select", {{"selection",
+                                             {{"planId", "plan"},
+                                              {"language", "en-US"},
+                                              {"analysisId", view["analysis"]["id"]},
+                                              {"fingerprint", view["fingerprint"]},
+                                              {"selectedIds", ids}}}});
   }
   bool slot_empty() { return !app.analysis_work->slot.lock()->has_value(); }
 
@@ -124,7 +120,8 @@ TEST_F(JobAnalysisRun, SendsTheSnapshotUnderTheInstructionAndStoresTheCheckedRep
   ASSERT_EQ(body["input"].size(), 1u);
   EXPECT_EQ(body["input"][0]["role"], "user");
   // The message is the snapshot's compact text, the one the fingerprint is of.
-  EXPECT_EQ(body["input"][0]["content"], records::to_json_text(*records::from_value<AnalysisSnapshot>(analysis["snapshot"])));
+  EXPECT_EQ(body["input"][0]["content"],
+            records::to_json_text(*records::from_value<AnalysisSnapshot>(analysis["snapshot"])));
   EXPECT_EQ(requests[0].header("Authorization"), "Bearer sk-test");
 
   // A current analysis is answered again without asking; a forced run replaces it.
@@ -180,17 +177,20 @@ TEST_F(JobAnalysisRun, OnlyAStrictlyReadCheckedReplyIsStored) {
       {"an unknown key", reply_of({extra_key}).dump(), false},
       {"a quote across a line break",
        reply_of({requirement("Go", "supported", evidence("v0", "Go\nexperience  required"))}).dump(), true},
-      {"a quote in other case", reply_of({requirement("Go", "supported", evidence("v0", "strong go experience"))}).dump(),
-       false},
+      {"a quote in other case",
+       reply_of({requirement("Go", "supported", evidence("v0", "strong go experience"))}).dump(), false},
       {"a quote of 4 characters", reply_of({requirement("Go", "supported", evidence("v0", "Stro"))}).dump(), false},
       {"a quote of the wrong paragraph", reply_of({requirement("Go", "supported", evidence("v1", "Strong Go"))}).dump(),
        false},
       {"duplicates by case", reply_of({requirement("Go skills"), requirement("go SKILLS")}).dump(), false},
       {"duplicates by spacing", reply_of({requirement("Go skills"), requirement(" Go   skills ")}).dump(), false},
-      {"supported without profile evidence", reply_of({requirement("Go", "supported", evidence("v0", "Strong Go"), json::array())}).dump(), false},
+      {"supported without profile evidence",
+       reply_of({requirement("Go", "supported", evidence("v0", "Strong Go"), json::array())}).dump(), false},
       {"unverified with profile evidence", reply_of({requirement("Go", "unverified")}).dump(), false},
-      {"clarify without profile evidence", reply_of({requirement("Go", "clarify", evidence("v0", "Strong Go"), json::array())}).dump(), true},
-      {"four profile evidences", reply_of({requirement("Go", "clarify", evidence("v0", "Strong Go"), four_profile)}).dump(), false},
+      {"clarify without profile evidence",
+       reply_of({requirement("Go", "clarify", evidence("v0", "Strong Go"), json::array())}).dump(), true},
+      {"four profile evidences",
+       reply_of({requirement("Go", "clarify", evidence("v0", "Strong Go"), four_profile)}).dump(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +231,9 @@ TEST_F(JobAnalysisRun, TheReplyMayFillButNotPassItsBuffer) {
 }
 
 TEST_F(JobAnalysisRun, TheTextsAreCleanedAndTheQuotesKept) {
-  json dashes = requirement("Go\xE2\x80\x94" "daily; often");
+  json dashes = requirement(
+      "Go\xE2\x80\x94"
+      "daily; often");
   dashes["explanation"] = "Used \xE2\x80\x93 daily";
   dashes["question"] = "How long;";
   dashes["vacancyEvidence"] = evidence("v0", "Strong Go experience required.");
@@ -316,8 +318,8 @@ TEST_F(JobAnalysisRun, SelectionsAreCheckedAndStoredInTheirOrder) {
             analysis_refusal("missing"));
   reply(reply_of(five).dump());
   const auto view = json::parse(start().body);
-  for (const json& refused : {json::array(), json::array({"r1", "r2", "r3", "r4", "r5"}), json::array({"r1", "r1"}),
-                              json::array({"r9"})}) {
+  for (const json& refused :
+       {json::array(), json::array({"r1", "r2", "r3", "r4", "r5"}), json::array({"r1", "r1"}), json::array({"r9"})}) {
     EXPECT_EQ(select(refused, view), analysis_refusal("selection")) << refused;
   }
   ASSERT_EQ(select(json::array({"r4", "r2"}), view).body, "null");
@@ -427,9 +429,10 @@ class ManagedJobAnalysisRun : protected test::WithManagedService, public JobAnal
 };
 
 TEST_F(ManagedJobAnalysisRun, AsksTheServiceAndStoresTheAnalysisUnderTheAccount) {
-  service_reply(reply_of({requirement("Go — services"), requirement("Kubernetes", "unverified",
-                                                                    evidence("v1", "Kubernetes is a plus"), json::array())})
-                    .dump());
+  service_reply(
+      reply_of({requirement("Go — services"),
+                requirement("Kubernetes", "unverified", evidence("v1", "Kubernetes is a plus"), json::array())})
+          .dump());
   const auto answered = start();
   ASSERT_EQ(answered.kind, CommandAnswer::Kind::Json) << answered.body;
   const auto view = json::parse(answered.body);
@@ -463,7 +466,8 @@ TEST_F(ManagedJobAnalysisRun, TheServiceRefusalsArriveAsTheirErrors) {
   service.answer("/v1/ai/answers", test::managed_error(401, "UNAUTHORIZED"));
   EXPECT_EQ(json::parse(start().body), (json{{"code", "Unauthorized"}, {"messageId", "error.unauthorized"}}));
   service.answer("/v1/ai/answers", test::managed_error(403, "ACCOUNT_BLOCKED"));
-  EXPECT_EQ(json::parse(start().body), (json{{"code", "BadResponse"}, {"messageId", "error.bad_response"},
+  EXPECT_EQ(json::parse(start().body), (json{{"code", "BadResponse"},
+                                             {"messageId", "error.bad_response"},
                                              {"details", "Akses akun dibatasi. Hubungi pengelola."}}));
   service_reply("Here is the analysis: {}");
   EXPECT_EQ(start(), analysis_refusal("response"));

@@ -52,7 +52,8 @@ TEST(SelectAnalysisRequirements, TakesOneToFourDistinctIds) {
 
   EXPECT_EQ(select_analysis_requirements(analysis(), Ids{"r4", "r3", "r2", "r1"})->topics,
             (Ids{"Python", "Spark", "Airflow", "SQL"}));
-  for (const Ids& refused : {Ids{}, Ids{"r1", "r1"}, Ids{"r1", "r2", "r3", "r4", "r1"}, Ids{"r1", "r2", "r3", "r2"}, Ids{"r9"}}) {
+  for (const Ids& refused :
+       {Ids{}, Ids{"r1", "r1"}, Ids{"r1", "r2", "r3", "r4", "r1"}, Ids{"r1", "r2", "r3", "r2"}, Ids{"r9"}}) {
     EXPECT_EQ(select_analysis_requirements(analysis(), refused), unexpected(std::string("selection")));
   }
 }

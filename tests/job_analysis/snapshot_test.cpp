@@ -142,9 +142,9 @@ TEST(AnalysisSnapshot, SplitsAtBlankLinesWithoutGaps) {
   };
   const Case cases[] = {
       {"a\r\n\r\nb", {"p0=a", "p1=b"}},
-      {"a\n\r\nb", {"p0=a", "p1=b"}},       // a CR LF blank line after a bare line feed
+      {"a\n\r\nb", {"p0=a", "p1=b"}},  // a CR LF blank line after a bare line feed
       {"a\r\n\nb", {"p0=a", "p1=b"}},
-      {"a\n\r\r\nb", {"p0=a b"}},           // two carriage returns: no blank line
+      {"a\n\r\r\nb", {"p0=a b"}},  // two carriage returns: no blank line
       {"a\n\r", {"p0=a"}},
       {"a\n\n   \n\nb", {"p0=a", "p1=b"}},
       {"a\n\n\nb", {"p0=a", "p1=b"}},

@@ -97,9 +97,9 @@ TEST(StrictReader, NamesSyntaxFaultsWithTheirPosition) {
 
 TEST(StrictReader, NeverQuotesTheInput) {
   const char* cases[] = {
-      R"({"k":"SECRET)",        R"({"k":"SECRET" "x":1})", R"(["SECRET",])", "\"SECRET\x01\"",
-      R"("SECRET\q")",          R"(SECRET)",               R"({"k":"SECRET"}SECRET)",
-      R"({"k":"\uD800SECRET"})", R"([1,"SECRET"] "SECRET")",
+      R"({"k":"SECRET)",         R"({"k":"SECRET" "x":1})", R"(["SECRET",])",
+      "\"SECRET\x01\"",          R"("SECRET\q")",           R"(SECRET)",
+      R"({"k":"SECRET"}SECRET)", R"({"k":"\uD800SECRET"})", R"([1,"SECRET"] "SECRET")",
   };
   for (const char* text : cases) {
     const auto parsed = parse_strict(text);
@@ -111,13 +111,13 @@ TEST(StrictReader, NeverQuotesTheInput) {
 TEST(Locate, FindsTheSpotOfAPath) {
   const std::string text = "{\"a\": [1, {\"b\": \"x\"}, [2]],\n \"c\": 30}";
   const auto at = [&](std::vector<PathStep> path, Spot spot) { return locate(text, path, spot); };
-  EXPECT_EQ(at({}, Spot::value), 1u);                                  // after the opening brace
-  EXPECT_EQ(at({}, Spot::end), text.size());                           // after the closing brace
-  EXPECT_EQ(at({"a", std::size_t{0}}, Spot::value), 8u);               // after the number 1
-  EXPECT_EQ(at({"a", std::size_t{1}, "b"}, Spot::key), 14u);           // after the key "b"
-  EXPECT_EQ(at({"a", std::size_t{1}, "b"}, Spot::value), 19u);         // after "x"
-  EXPECT_EQ(at({"a", std::size_t{2}}, Spot::end), 25u);                // after [2]
-  EXPECT_EQ(at({"c"}, Spot::value), text.size() - 1);                  // after 30
+  EXPECT_EQ(at({}, Spot::value), 1u);                           // after the opening brace
+  EXPECT_EQ(at({}, Spot::end), text.size());                    // after the closing brace
+  EXPECT_EQ(at({"a", std::size_t{0}}, Spot::value), 8u);        // after the number 1
+  EXPECT_EQ(at({"a", std::size_t{1}, "b"}, Spot::key), 14u);    // after the key "b"
+  EXPECT_EQ(at({"a", std::size_t{1}, "b"}, Spot::value), 19u);  // after "x"
+  EXPECT_EQ(at({"a", std::size_t{2}}, Spot::end), 25u);         // after [2]
+  EXPECT_EQ(at({"c"}, Spot::value), text.size() - 1);           // after 30
   EXPECT_EQ(position_suffix(text, at({"c"}, Spot::value)), " at line 2 column 8");
   EXPECT_EQ(at({"missing"}, Spot::value), text.size());
 }

@@ -20,7 +20,8 @@ using platform::CommandAnswer;
 class SecretServiceStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("PARLUNE_HEADLESS_ENV") == nullptr) GTEST_SKIP() << "needs tests/headless-env (a D-Bus session with a keyring)";
+    if (std::getenv("PARLUNE_HEADLESS_ENV") == nullptr)
+      GTEST_SKIP() << "needs tests/headless-env (a D-Bus session with a keyring)";
   }
   void TearDown() override {
     for (const auto* user : {"openai_api_key", "groq_api_key", "other"}) {
@@ -80,8 +81,9 @@ TEST_F(SecretServiceStoreTest, KeyCommandsKeepKeysInTheKeyring) {
 
   provider.answer_with(401);
   prompt->queue_answers({"gsk-refused"});
-  EXPECT_EQ(call("secret_configure", {{"provider", "groq"}}),
-            (CommandAnswer{CommandAnswer::Kind::Failure, R"({"code":"Unauthorized","messageId":"error.unauthorized"})"}));
+  EXPECT_EQ(
+      call("secret_configure", {{"provider", "groq"}}),
+      (CommandAnswer{CommandAnswer::Kind::Failure, R"({"code":"Unauthorized","messageId":"error.unauthorized"})"}));
   EXPECT_EQ(secret(secrets::kServiceName, "groq_api_key"), "gsk-real");
 
   provider.answer_with(200);

@@ -18,17 +18,16 @@ TEST(RetrievalEvaluation, ScoresRecallByRankAndCountsEachDocumentOnce) {
   const std::string sparse = "zebra " + test::repeated("grass field river stone ", 20);
   // Long enough for several windows that each hold "okapi".
   const std::string okapi_pages = test::repeated("okapi forest notes " + test::repeated("leaf ", 40), 6);
-  const EvaluationFixture fixture{
-      .documents = {{"a", "A", "zebra zebra zebra"},
-                    {"b", "B", "zebra zebra zebra"},
-                    {"c", "C", "zebra zebra zebra"},
-                    {"d", "D", sparse},
-                    {"long", "L", okapi_pages}},
-      .queries = {{"fourth", "zebra", {"d"}},
-                  {"repeated", "okapi", {"long", "a"}},
-                  {"first", "okapi", {"long"}},
-                  {"nothing", "telescope", {}},
-                  {"found-anyway", "zebra", {}}}};
+  const EvaluationFixture fixture{.documents = {{"a", "A", "zebra zebra zebra"},
+                                                {"b", "B", "zebra zebra zebra"},
+                                                {"c", "C", "zebra zebra zebra"},
+                                                {"d", "D", sparse},
+                                                {"long", "L", okapi_pages}},
+                                  .queries = {{"fourth", "zebra", {"d"}},
+                                              {"repeated", "okapi", {"long", "a"}},
+                                              {"first", "okapi", {"long"}},
+                                              {"nothing", "telescope", {}},
+                                              {"found-anyway", "zebra", {}}}};
   const auto evaluation = evaluate_retrieval(fixture);
 
   const auto& fourth = query(evaluation, "fourth");

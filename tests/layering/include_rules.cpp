@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 // matches a file owns it.
 struct Layer {
   std::string name;
-  std::vector<std::string> folders;  // "base/"; "*" matches every file
-  bool record_headers = false;       // "@records": headers declaring PARLUNE_RECORD types
-  bool commands = false;             // "@commands": files named *_commands.h or *_commands.cpp
-  bool acyclic = false;              // its folders may not include each other in a circle
+  std::vector<std::string> folders;          // "base/"; "*" matches every file
+  bool record_headers = false;               // "@records": headers declaring PARLUNE_RECORD types
+  bool commands = false;                     // "@commands": files named *_commands.h or *_commands.cpp
+  bool acyclic = false;                      // its folders may not include each other in a circle
   std::optional<std::set<std::string>> may;  // unset: anything
   std::set<std::string> never;
   std::string may_text;
@@ -87,7 +87,8 @@ std::string read_rules(const fs::path& file, Rules& rules) {
     if (verb == "may" && parts.size() >= 3) {
       layer->may_text = join(parts, 2);
       if (parts[2] == "anything") {
-        if (parts.size() > 3 && (parts[3] != "but" || parts.size() == 4)) return where + "not a rule: " + join(parts, 0);
+        if (parts.size() > 3 && (parts[3] != "but" || parts.size() == 4))
+          return where + "not a rule: " + join(parts, 0);
         layer->never.insert(parts.begin() + std::min<std::size_t>(4, parts.size()), parts.end());
         continue;
       }
@@ -294,8 +295,7 @@ CheckResult check_includes(const fs::path& source_root, const fs::path& rules_fi
       }
       for (const auto& suffix : to->own_suffixes) {
         if (to == from && target_relative.ends_with(suffix) && top_folder(target_relative) != top_folder(relative)) {
-          result.offences.push_back(
-              {relative, number, quoted_include, "a *" + suffix + " belongs to its own folder"});
+          result.offences.push_back({relative, number, quoted_include, "a *" + suffix + " belongs to its own folder"});
         }
       }
     }
@@ -307,7 +307,8 @@ CheckResult check_includes(const fs::path& source_root, const fs::path& rules_fi
     for (const auto& group : circles.found()) {
       const std::set<std::string> members(group.begin(), group.end());
       const auto& targets = edges.at(group.front());
-      const auto into = std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return members.contains(t); });
+      const auto into =
+          std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return members.contains(t); });
       Offence offence = first_include.at({group.front(), *into});
       std::string names;
       for (const auto& folder : group) names += (names.empty() ? "" : " ") + folder;

@@ -38,25 +38,27 @@ TEST(IncludeRulesTest, FixtureTreeBreaksEachRuleOnce) {
   test::TempDir dir;
   const auto result = check_includes(PARLUNE_LAYERING_FIXTURE, rules_without_exceptions(dir.path()));
   ASSERT_EQ(result.error, "");
-  EXPECT_THAT(described(result),
-              ElementsAre(R"(account/session.h:3: includes "practice/drill.h": account may include base json rt records net platform record_headers db leaf_errors lib services)",
-                          R"(ai/logic.h:2: includes "lifecycle/setup.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
-                          R"(ai/logic.h:3: includes "profile/profile_commands.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
-                          R"(ai/thing.h:3: includes "ai/logic.h": record_headers may include base json records platform)",
-                          R"(base/reaches_up.h:2: includes "json/value.h": base may include nothing)",
-                          R"(db/store.h:3: includes "ai/logic.h": db may include base rt json records record_headers)",
-                          R"(json/value.h:3: includes "rt/pool.h": json may include base)",
-                          R"(lib/frame.h:2: includes "lifecycle/setup.h": lib may include base json rt records net platform record_headers db leaf_errors)",
-                          R"(net/http.h:3: includes "json/value.h": net may include base rt)",
-                          R"(net/http.h:4: includes <unistd.h>: only base and platform and platform_linux include unistd.h)",
-                          R"(platform/linux/window_parts.h:2: includes "ai/logic.h": platform_linux may include base rt json platform)",
-                          R"(platform/window.h:2: includes <gtk/gtk.h>: only platform_linux includes gtk/)",
-                          R"(platform/window.h:3: includes "lib/frame.h": platform may include base rt json)",
-                          R"(profile/profile_commands.h:3: includes "ai/ai_commands.h": a *_commands.h belongs to its own folder)",
-                          R"(records/record.h:3: includes "net/http.h": records may include base json)",
-                          R"(rt/pool.h:3: includes "records/record.h": rt may include base)",
-                          R"(scratch/new_thing.h:2: includes "base/ground.h": unlisted may include nothing)",
-                          R"(ai/logic.h:4: includes "profile/facts.h": services is acyclic, but ai/ profile/ include each other)"));
+  EXPECT_THAT(
+      described(result),
+      ElementsAre(
+          R"(account/session.h:3: includes "practice/drill.h": account may include base json rt records net platform record_headers db leaf_errors lib services)",
+          R"(ai/logic.h:2: includes "lifecycle/setup.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
+          R"(ai/logic.h:3: includes "profile/profile_commands.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
+          R"(ai/thing.h:3: includes "ai/logic.h": record_headers may include base json records platform)",
+          R"(base/reaches_up.h:2: includes "json/value.h": base may include nothing)",
+          R"(db/store.h:3: includes "ai/logic.h": db may include base rt json records record_headers)",
+          R"(json/value.h:3: includes "rt/pool.h": json may include base)",
+          R"(lib/frame.h:2: includes "lifecycle/setup.h": lib may include base json rt records net platform record_headers db leaf_errors)",
+          R"(net/http.h:3: includes "json/value.h": net may include base rt)",
+          R"(net/http.h:4: includes <unistd.h>: only base and platform and platform_linux include unistd.h)",
+          R"(platform/linux/window_parts.h:2: includes "ai/logic.h": platform_linux may include base rt json platform)",
+          R"(platform/window.h:2: includes <gtk/gtk.h>: only platform_linux includes gtk/)",
+          R"(platform/window.h:3: includes "lib/frame.h": platform may include base rt json)",
+          R"(profile/profile_commands.h:3: includes "ai/ai_commands.h": a *_commands.h belongs to its own folder)",
+          R"(records/record.h:3: includes "net/http.h": records may include base json)",
+          R"(rt/pool.h:3: includes "records/record.h": rt may include base)",
+          R"(scratch/new_thing.h:2: includes "base/ground.h": unlisted may include nothing)",
+          R"(ai/logic.h:4: includes "profile/facts.h": services is acyclic, but ai/ profile/ include each other)"));
 }
 
 TEST(IncludeRulesTest, ExceptionLetsOneIncludeStandAndMustStayNeeded) {

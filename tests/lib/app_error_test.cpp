@@ -24,8 +24,7 @@ TEST(AppError, JsonAndDisplayForms) {
        R"({"code":"Network","messageId":"error.network","details":"say \"hi\"\\\nnext"})",
        "Network: error.network (say \"hi\"\\\nnext)"},
       {lib::detailed_error(lib::ErrorKind::Internal, "error.internal", ""),
-       R"({"code":"Internal","messageId":"error.internal","details":""})",
-       "Internal: error.internal ()"},
+       R"({"code":"Internal","messageId":"error.internal","details":""})", "Internal: error.internal ()"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app_error_json(c.error).dump(), c.json);
@@ -51,9 +50,11 @@ TEST(AppError, ConstructorsAndFamilies) {
       {lib::detailed_error(lib::ErrorKind::NotSaved, "error.session_not_saved", "x"),
        {ErrorKind::NotSaved, "error.session_not_saved", "x"}},
       {lib::plain_error(lib::ErrorKind::LocalModel, "error.internal"), {ErrorKind::LocalModel, "error.internal", {}}},
-      {lib::plain_error(lib::ErrorKind::VoiceFollow, "error.voiceFollow.busy"), {ErrorKind::VoiceFollow, "error.voiceFollow.busy", {}}},
+      {lib::plain_error(lib::ErrorKind::VoiceFollow, "error.voiceFollow.busy"),
+       {ErrorKind::VoiceFollow, "error.voiceFollow.busy", {}}},
       {account_error(lib::ErrorKind::Storage), {ErrorKind::Storage, "error.account.Storage", {}}},
-      {account_error(lib::ErrorKind::GoogleCancelled), {ErrorKind::GoogleCancelled, "error.account.GoogleCancelled", {}}},
+      {account_error(lib::ErrorKind::GoogleCancelled),
+       {ErrorKind::GoogleCancelled, "error.account.GoogleCancelled", {}}},
       {practice_error("runMissing"), {ErrorKind::Practice, "error.practice.runMissing", {}}},
       {voice_follow_error("microphone"), {ErrorKind::VoiceFollow, "error.voiceFollow.microphone", {}}},
       {analysis_error("stale"), {ErrorKind::JobAnalysis, "error.analysis.stale", "analysis.stale"}},
@@ -70,7 +71,8 @@ TEST(AppError, KindWordsAreTheClosedSet) {
     const auto kind = static_cast<ErrorKind>(i);
     EXPECT_EQ(error_kind_named(kind_word(kind)), kind) << kind_word(kind);
   }
-  for (const char* word : {"Provider", "validation", "", "Validation "}) EXPECT_EQ(error_kind_named(word), std::nullopt) << word;
+  for (const char* word : {"Provider", "validation", "", "Validation "})
+    EXPECT_EQ(error_kind_named(word), std::nullopt) << word;
 }
 
 }  // namespace

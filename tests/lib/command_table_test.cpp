@@ -17,9 +17,9 @@ TEST(CommandTable, HoldsThe145NamesOnceWithSixAnsweredAtOnce) {
     EXPECT_TRUE(names.insert(row.name).second) << row.name;
     if (row.sort == CommandSort::AtOnce) at_once.insert(row.name);
   }
-  EXPECT_EQ(at_once, (std::set<std::string_view>{"practice_finish", "practice_cancel", "teleprompter_voice_stop",
-                                                 "job_analysis_cancel", "resolve_close_request",
-                                                 "set_unsaved_changes"}));
+  EXPECT_EQ(at_once,
+            (std::set<std::string_view>{"practice_finish", "practice_cancel", "teleprompter_voice_stop",
+                                        "job_analysis_cancel", "resolve_close_request", "set_unsaved_changes"}));
 }
 
 TEST(CommandTable, EveryRowIsFoundByItsOwnName) {
@@ -33,9 +33,9 @@ TEST(CommandTable, MatchesWholeNamesExactly) {
   EXPECT_NE(find_command("app_exit"), nullptr);
   EXPECT_NE(find_command("cancel_local_model_download"), nullptr);
   using namespace std::string_literals;
-  for (const std::string& name : {"app_exi"s, "cancel_local_model_download_"s, "Start_session"s, "start_session "s,
-                                  " start_session"s, "start_sessio"s, "START_SESSION"s, "start-session"s, ""s,
-                                  "start_session\0"s}) {
+  for (const std::string& name :
+       {"app_exi"s, "cancel_local_model_download_"s, "Start_session"s, "start_session "s, " start_session"s,
+        "start_sessio"s, "START_SESSION"s, "start-session"s, ""s, "start_session\0"s}) {
     EXPECT_EQ(find_command(name), nullptr) << '"' << name << '"';
   }
 }
@@ -43,11 +43,10 @@ TEST(CommandTable, MatchesWholeNamesExactly) {
 TEST(CommandTable, ArgumentKeysKeepDeclarationOrderAndKind) {
   EXPECT_EQ(argument_keys(*find_command("practice_record")),
             (std::vector<ArgumentKey>{{"language", KeyKind::Required}, {"meter", KeyKind::Channel}}));
-  EXPECT_EQ(argument_keys(*find_command("practice_bank")),
-            (std::vector<ArgumentKey>{{"profileId", KeyKind::Optional},
-                                      {"language", KeyKind::Required},
-                                      {"add", KeyKind::Optional},
-                                      {"remove", KeyKind::Optional}}));
+  EXPECT_EQ(argument_keys(*find_command("practice_bank")), (std::vector<ArgumentKey>{{"profileId", KeyKind::Optional},
+                                                                                     {"language", KeyKind::Required},
+                                                                                     {"add", KeyKind::Optional},
+                                                                                     {"remove", KeyKind::Optional}}));
   EXPECT_TRUE(argument_keys(*find_command("secret_status")).empty());
 }
 

@@ -44,8 +44,9 @@ TEST_F(Dispatcher, TakesJsonArgumentsByKeyOrRejectsTheCall) {
       },
       arg<std::string>("profileId"), optional_arg<bool>("consentAccepted")));
 
-  const std::string missing = "invalid args `profileId` for command `start_session`: "
-                              "command start_session missing required key profileId";
+  const std::string missing =
+      "invalid args `profileId` for command `start_session`: "
+      "command start_session missing required key profileId";
   const struct {
     json arguments;
     platform::CommandAnswer answer;
@@ -109,21 +110,25 @@ TEST_F(Dispatcher, AnswersAtOnceCommandsOnTheCallingThreadAndRunsTasksOnThePool)
 
   auto [start_responder, start_reply] = rt::oneshot<platform::CommandAnswer>();
   ASSERT_TRUE(invoke_dispatcher(commands_, *app_,
-                                {"job_analysis_start", {{"request", {{"profileId", "p1"}, {"consent", false}}}}, {"settings"},
-                                 std::move(start_responder), nullptr}));
+                                {"job_analysis_start",
+                                 {{"request", {{"profileId", "p1"}, {"consent", false}}}},
+                                 {"settings"},
+                                 std::move(start_responder),
+                                 nullptr}));
 
   // The start call is still running (it waits for the cancel), yet the cancel is
   // answered before the dispatcher returns, on this thread.
   auto [cancel_responder, cancel_reply] = rt::oneshot<platform::CommandAnswer>();
-  ASSERT_TRUE(invoke_dispatcher(commands_, *app_,
-                                {"job_analysis_cancel", {{"requestId", "r1"}}, {"settings"},
-                                 std::move(cancel_responder), nullptr}));
+  ASSERT_TRUE(invoke_dispatcher(
+      commands_, *app_,
+      {"job_analysis_cancel", {{"requestId", "r1"}}, {"settings"}, std::move(cancel_responder), nullptr}));
   EXPECT_EQ(cancel_thread, std::this_thread::get_id());
   EXPECT_EQ(cancel_reply.recv(nullptr, std::chrono::steady_clock::now()).value(), json_answer("null"));
 
   EXPECT_EQ(start_reply.recv().value(),
-            (platform::CommandAnswer{Kind::Failure,
-                           R"({"code":"JobAnalysis","messageId":"error.analysis.cancelled","details":"analysis.cancelled"})"}));
+            (platform::CommandAnswer{
+                Kind::Failure,
+                R"({"code":"JobAnalysis","messageId":"error.analysis.cancelled","details":"analysis.cancelled"})"}));
   EXPECT_NE(start_thread.load(), std::this_thread::get_id());
 }
 
@@ -131,15 +136,21 @@ TEST_F(Dispatcher, WritesResultsAsJsonOrRawBytesAndFailuresAsTheErrorObject) {
   commands_.add("profile_list", []() -> Result<std::vector<Stamp>, AppError> {
     return std::vector<Stamp>{{"p1", true}};
   });
-  commands_.add("session_export_md", [](std::string) -> Result<platform::BinaryResult, AppError> {
-    return platform::BinaryResult{{'#', 0x00, 0xFF, '\n'}};
-  }, arg<std::string>("sessionId"));
-  commands_.add("profile_get", [](std::string) -> Result<Stamp, AppError> {
-    return unexpected(map_storage_error(db::DbError::lock_poisoned()));
-  }, arg<std::string>("id"));
-  commands_.add("profile_delete", [](std::string) -> Result<void, AppError> {
-    throw std::runtime_error("secret detail");
-  }, arg<std::string>("id"));
+  commands_.add(
+      "session_export_md",
+      [](std::string) -> Result<platform::BinaryResult, AppError> {
+        return platform::BinaryResult{{'#', 0x00, 0xFF, '\n'}};
+      },
+      arg<std::string>("sessionId"));
+  commands_.add(
+      "profile_get",
+      [](std::string) -> Result<Stamp, AppError> {
+        return unexpected(map_storage_error(db::DbError::lock_poisoned()));
+      },
+      arg<std::string>("id"));
+  commands_.add(
+      "profile_delete", [](std::string) -> Result<void, AppError> { throw std::runtime_error("secret detail"); },
+      arg<std::string>("id"));
 
   EXPECT_EQ(call_command(commands_, *app_, "profile_list"), json_answer(R"([{"profileId":"p1","consent":true}])"));
   EXPECT_EQ(call_command(commands_, *app_, "session_export_md", {{"sessionId", "s"}}),
@@ -155,12 +166,14 @@ struct Counter {
 };
 
 TEST_F(Dispatcher, HandsOverSharedStateByTypeAndRejectsACallWhenItIsMissing) {
-  commands_.add("preset_list", [](Counter& counter, const platform::CallingWindow& window, AppHandle& app)
-                                   -> Result<std::string, AppError> {
-    ++counter.value;
-    app.emit("presets-changed", nullptr);
-    return window.label;
-  }, state<Counter>, calling_window, app_handle);
+  commands_.add(
+      "preset_list",
+      [](Counter& counter, const platform::CallingWindow& window, AppHandle& app) -> Result<std::string, AppError> {
+        ++counter.value;
+        app.emit("presets-changed", nullptr);
+        return window.label;
+      },
+      state<Counter>, calling_window, app_handle);
 
   const auto missing = call_command(commands_, *app_, "preset_list");
   ASSERT_EQ(missing->kind, Kind::Rejection);
@@ -202,16 +215,19 @@ class RecordingChannels final : public platform::ChannelOpener, public platform:
 };
 
 TEST_F(Dispatcher, StreamsChannelMessagesInIndexOrderAndEndsTheChannelBeforeAnswering) {
-  commands_.add("practice_record", [](std::string language, platform::PageChannel meter) -> Result<std::string, AppError> {
-    meter.send(0.25);
-    meter.send(-1);
-    return language;
-  }, arg<std::string>("language"), channel("meter"));
+  commands_.add(
+      "practice_record",
+      [](std::string language, platform::PageChannel meter) -> Result<std::string, AppError> {
+        meter.send(0.25);
+        meter.send(-1);
+        return language;
+      },
+      arg<std::string>("language"), channel("meter"));
 
   auto channels = std::make_shared<RecordingChannels>();
   channels->shared_self_ = channels;
-  EXPECT_EQ(call_command(commands_, *app_, "practice_record", {{"language", "id"}, {"meter", {{"ref", 1}}}},
-                         "practice", channels),
+  EXPECT_EQ(call_command(commands_, *app_, "practice_record", {{"language", "id"}, {"meter", {{"ref", 1}}}}, "practice",
+                         channels),
             json_answer(R"("id")"));
   EXPECT_EQ(channels->log(), (std::vector<std::string>{"0:0.25", "1:-1", "2:end"}));
   channels->shared_self_.reset();

@@ -65,14 +65,25 @@ std::string base_name(std::string_view path) {
 TEST(EmbeddedPages, HoldExactlyTheNineteenFiles) {
   std::vector<std::string> names;
   for (const auto& page : embedded_pages()) names.push_back(base_name(page.path));
-  const std::vector<std::string> expected = {
-      "/index.html", "/settings.html", "/practice.html",
-      "/assets/main.js", "/assets/settings.js", "/assets/practice.js",
-      "/assets/styles.js", "/assets/useAppEvents.js", "/assets/shell.js",
-      "/assets/styles.css", "/assets/useAppEvents.css", "/assets/shell.css",
-      "/assets/main.css", "/assets/settings.css", "/assets/practice.css",
-      "/fonts/InterVariable.woff2", "/fonts/JetBrainsMono.woff2",
-      "/brand/parlune.svg", "/brand/parlune.png"};
+  const std::vector<std::string> expected = {"/index.html",
+                                             "/settings.html",
+                                             "/practice.html",
+                                             "/assets/main.js",
+                                             "/assets/settings.js",
+                                             "/assets/practice.js",
+                                             "/assets/styles.js",
+                                             "/assets/useAppEvents.js",
+                                             "/assets/shell.js",
+                                             "/assets/styles.css",
+                                             "/assets/useAppEvents.css",
+                                             "/assets/shell.css",
+                                             "/assets/main.css",
+                                             "/assets/settings.css",
+                                             "/assets/practice.css",
+                                             "/fonts/InterVariable.woff2",
+                                             "/fonts/JetBrainsMono.woff2",
+                                             "/brand/parlune.svg",
+                                             "/brand/parlune.png"};
   EXPECT_THAT(names, UnorderedElementsAreArray(expected));
 }
 
@@ -81,8 +92,12 @@ TEST(EmbeddedPages, EachDecodesToTheBuiltFileWithItsContentType) {
     SCOPED_TRACE(std::string(page.path));
     EXPECT_EQ(decode(page.brotli), read_built(page.path));
     const auto ext = page.path.substr(page.path.rfind('.'));
-    const std::string expected = ext == ".html" ? "text/html" : ext == ".js" ? "text/javascript" : ext == ".css" ? "text/css"
-                                 : ext == ".svg" ? "image/svg+xml" : ext == ".png" ? "image/png" : "font/woff2";
+    const std::string expected = ext == ".html"  ? "text/html"
+                                 : ext == ".js"  ? "text/javascript"
+                                 : ext == ".css" ? "text/css"
+                                 : ext == ".svg" ? "image/svg+xml"
+                                 : ext == ".png" ? "image/png"
+                                                 : "font/woff2";
     EXPECT_EQ(page.content_type, expected);
   }
 }
@@ -93,7 +108,8 @@ TEST(EmbeddedPages, ScriptHashesNameEachScriptsExactBytes) {
     if (page.content_type == "text/javascript") expected.push_back(sha256_source(decode(page.brotli)));
   }
   ASSERT_EQ(expected.size(), 6u);
-  EXPECT_THAT(std::vector<std::string>(script_hashes().begin(), script_hashes().end()), UnorderedElementsAreArray(expected));
+  EXPECT_THAT(std::vector<std::string>(script_hashes().begin(), script_hashes().end()),
+              UnorderedElementsAreArray(expected));
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(ErrorConversions, SecretErrors) {
 
 TEST(ErrorConversions, ProviderErrors) {
   expect_rows({
-      {map_provider_error(ProviderError::rate_limited(30)), R"({"code":"RateLimited","messageId":"error.rate_limited"})"},
+      {map_provider_error(ProviderError::rate_limited(30)),
+       R"({"code":"RateLimited","messageId":"error.rate_limited"})"},
       {map_provider_error(ProviderError::timeout()), R"({"code":"Timeout","messageId":"error.timeout"})"},
       {map_provider_error(ProviderError::unauthorized()),
        R"({"code":"Unauthorized","messageId":"error.unauthorized"})"},
@@ -91,10 +92,12 @@ TEST(ErrorConversions, MappingFormsMoveSuccessThroughAndConvertFailures) {
   EXPECT_EQ(mapped->get(), address);  // the same object, not a copy
 
   Result<int, CredentialError> secret = unexpected(CredentialError::empty_key());
-  EXPECT_EQ(map_secret_result(std::move(secret)).error(), lib::plain_error(lib::ErrorKind::EmptyKey, "error.empty_key"));
+  EXPECT_EQ(map_secret_result(std::move(secret)).error(),
+            lib::plain_error(lib::ErrorKind::EmptyKey, "error.empty_key"));
 
   Result<void, ProviderError> provider = unexpected(ProviderError::cancelled());
-  EXPECT_EQ(map_provider_result(std::move(provider)).error(), lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
+  EXPECT_EQ(map_provider_result(std::move(provider)).error(),
+            lib::plain_error(lib::ErrorKind::Cancelled, "error.cancelled"));
 }
 
 }  // namespace

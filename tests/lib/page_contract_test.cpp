@@ -53,8 +53,8 @@ std::pair<std::string, bool> declared_name(const std::string& declaration) {
   std::smatch m;
   if (!std::regex_match(declaration, m, shape)) return {trimmed(declaration), false};
   const std::string type = m[3].str();
-  const bool may_be_missing = m[2].matched || type.find("null") != std::string::npos ||
-                              type.find("undefined") != std::string::npos;
+  const bool may_be_missing =
+      m[2].matched || type.find("null") != std::string::npos || type.find("undefined") != std::string::npos;
   return {m[1].str(), may_be_missing};
 }
 
@@ -155,12 +155,14 @@ Result<std::string, AppError> some_text() { return std::string("x"); }
 
 TEST(PageContract, ReportsEachKindOfDrift) {
   CommandRegistry registry;
-  registry.add("preset_save", [](const std::string&, const std::string&) { return some_text(); }, arg<std::string>("id"),
-               arg<std::string>("name"));
-  registry.add("set_window_mode", [](std::optional<bool>, std::optional<bool>, std::optional<bool>,
-                                     std::optional<double>) { return nothing(); },
-               optional_arg<bool>("stealth"), optional_arg<bool>("clickThrough"), optional_arg<bool>("hidden"),
-               optional_arg<double>("bgOpacity"));
+  registry.add(
+      "preset_save", [](const std::string&, const std::string&) { return some_text(); }, arg<std::string>("id"),
+      arg<std::string>("name"));
+  registry.add(
+      "set_window_mode",
+      [](std::optional<bool>, std::optional<bool>, std::optional<bool>, std::optional<double>) { return nothing(); },
+      optional_arg<bool>("stealth"), optional_arg<bool>("clickThrough"), optional_arg<bool>("hidden"),
+      optional_arg<double>("bgOpacity"));
   registry.add("app_exit", [] { return nothing(); });
   ASSERT_EQ(registry.shapes().size(), 3u);
   const std::map<std::string, std::pair<std::string, std::vector<std::string>>> cases = {
@@ -179,8 +181,8 @@ export const appQuit = () => invoke<null>("app_quit");)",
         {"preset_save: the page may leave out `name`, which the core requires",
          "preset_save: the core answers a value, the page expects null",
          "set_window_mode: the page sends [hidden stealth], the core reads [bgOpacity clickThrough hidden stealth]",
-         "set_window_mode: the core answers null, the page expects JsonRecord", "app_exit: not written in the page client",
-         "app_quit: no such command in the core"}}},
+         "set_window_mode: the core answers null, the page expects JsonRecord",
+         "app_exit: not written in the page client", "app_quit: no such command in the core"}}},
   };
   for (const auto& [name, fixture] : cases) {
     EXPECT_EQ(contract_faults(registry, fixture.first), fixture.second) << name;

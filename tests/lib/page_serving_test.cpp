@@ -50,8 +50,13 @@ std::vector<std::string> directive(const std::string& header, const std::string&
 TEST(PageServing, EveryEmbeddedFileIsServedWithItsType) {
   const auto table = embedded_page_table();
   ASSERT_EQ(table.files.size(), 19u);
-  const std::set<std::string> fixed{"/index.html", "/settings.html", "/practice.html", "/fonts/InterVariable.woff2",
-                                    "/fonts/JetBrainsMono.woff2", "/brand/parlune.svg", "/brand/parlune.png"};
+  const std::set<std::string> fixed{"/index.html",
+                                    "/settings.html",
+                                    "/practice.html",
+                                    "/fonts/InterVariable.woff2",
+                                    "/fonts/JetBrainsMono.woff2",
+                                    "/brand/parlune.svg",
+                                    "/brand/parlune.png"};
   std::size_t scripts = 0;
   std::size_t styles = 0;
   for (const auto& file : table.files) {
@@ -114,8 +119,12 @@ TEST(PageServing, PathsFallBackToThePageTheyName) {
     const char* asked;
     const char* served;
   } cases[] = {
-      {"/settings", "/settings.html"}, {"/practice", "/practice.html"}, {"/", "/index.html"},
-      {"", "/index.html"},             {"/no/such/file.js", "/index.html"}, {"/practice.html?plan=1", "/practice.html"},
+      {"/settings", "/settings.html"},
+      {"/practice", "/practice.html"},
+      {"/", "/index.html"},
+      {"", "/index.html"},
+      {"/no/such/file.js", "/index.html"},
+      {"/practice.html?plan=1", "/practice.html"},
       {"/brand/parlune.png", "/brand/parlune.png"},
   };
   for (const auto& c : cases) {
@@ -127,8 +136,8 @@ TEST(PageServing, PathsFallBackToThePageTheyName) {
 }
 
 TEST(PageServing, NoncesAreFreshPerResponseAndOnlyWherePlaceholdersAre) {
-  std::string page = std::string("<script nonce=\"") + std::string(kScriptNoncePlaceholder) + "\"></script><style nonce=\"" +
-                     std::string(kStyleNoncePlaceholder) + "\"></style>";
+  std::string page = std::string("<script nonce=\"") + std::string(kScriptNoncePlaceholder) +
+                     "\"></script><style nonce=\"" + std::string(kStyleNoncePlaceholder) + "\"></style>";
   std::string again = page;
   const std::string_view hashes[] = {"'sha256-abc='"};
   const auto first = page_csp("default-src 'self'; style-src 'unsafe-inline'", page, hashes);

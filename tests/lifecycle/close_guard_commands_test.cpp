@@ -25,7 +25,7 @@ TEST(SetUnsavedChanges, OnlyTheSettingsPageChangesTheGuard) {
     CommandAnswer answer;
     bool unsaved_after;
   } cases[] = {
-      {"settings", true, stored, true},  {"overlay", false, refused, true}, {"practice", false, refused, true},
+      {"settings", true, stored, true},   {"overlay", false, refused, true}, {"practice", false, refused, true},
       {"settings", false, stored, false}, {"overlay", true, refused, false},
   };
   for (const auto& c : cases) {

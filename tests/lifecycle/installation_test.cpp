@@ -102,11 +102,7 @@ TEST(InstallationMarker, DigitsOfTheCountAtItsBounds) {
     std::int64_t unix_nanos;
     std::string marker;
   } cases[] = {
-      {0, "0"},
-      {99, "0"},
-      {100, "100"},
-      {-1, ""},
-      {INT64_MAX, "9223372036854775800"},
+      {0, "0"}, {99, "0"}, {100, "100"}, {-1, ""}, {INT64_MAX, "9223372036854775800"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(installation_marker_of(c.unix_nanos), c.marker) << c.unix_nanos;

@@ -10,11 +10,11 @@
 #include "db/repo.h"
 #include "db/settings.h"
 #include "lifecycle/close_guard.h"
-#include "profile/cv_file_grant.h"
 #include "os/hotkey_bindings.h"
 #include "os/hotkeys.h"
 #include "os/shortcuts.h"
 #include "os/window.h"
+#include "profile/cv_file_grant.h"
 #include "support/desktop_fixture.h"
 
 namespace parlune::lifecycle {
@@ -41,8 +41,8 @@ TEST(SetUp, FirstRunBuildsEverythingInOrder) {
   EXPECT_THAT(desktop.window("overlay").operations(),
               ElementsAre("set_icon", "set_ignore_cursor_events(false)", "set_no_activate(false)"));
   EXPECT_FALSE(desktop.window("overlay").state().visible);
-  EXPECT_THAT(desktop.window("settings").operations(),
-              ElementsAre("set_icon", "maximize", "show_without_activation", "is_visible", "capture_excluded", "focus"));
+  EXPECT_THAT(desktop.window("settings").operations(), ElementsAre("set_icon", "maximize", "show_without_activation",
+                                                                   "is_visible", "capture_excluded", "focus"));
   EXPECT_TRUE(desktop.window("settings").state().visible);
 
   EXPECT_EQ(desktop.app().memory().shortcuts.registered().size(), 17u);
@@ -169,7 +169,8 @@ TEST(SetUp, StoredValuesOfTheWrongTypeFallBackToTheirDefaults) {
   {
     auto repo = db::open_database(*db::prepare_database_path(desktop.data_folder()));
     ASSERT_TRUE(repo);
-    ASSERT_TRUE(repo->run([](db::Connection& c) { return c.execute_batch("UPDATE settings SET value = CAST(value AS BLOB)"); }));
+    ASSERT_TRUE(repo->run(
+        [](db::Connection& c) { return c.execute_batch("UPDATE settings SET value = CAST(value AS BLOB)"); }));
   }
   ASSERT_TRUE(desktop.set_up());
   const auto mode = desktop.session().window_mode.lock()->mode;

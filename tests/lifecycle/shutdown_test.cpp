@@ -7,15 +7,15 @@
 
 #include "history_ai/history_work.h"
 #include "lib/error_conversions.h"
-#include "profile/cv_file_grant.h"
-#include "profile/import_cv/cv_imports.h"
-#include "reminders/reminder_state.h"
 #include "lifecycle/tray_menu.h"
 #include "lifecycle/window_events.h"
 #include "os/window.h"
+#include "profile/cv_file_grant.h"
+#include "profile/import_cv/cv_imports.h"
+#include "reminders/reminder_state.h"
 #include "rt/cancellation_token.h"
-#include "teleprompter_voice/voice_follow_work.h"
 #include "support/desktop_fixture.h"
+#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::lifecycle {
 namespace {
@@ -107,7 +107,8 @@ TEST_F(Shell, UnsavedChangesAskOnceUntilAnswered) {
   EXPECT_EQ(review_questions(), 2u);
   EXPECT_FALSE(exited());
 
-  EXPECT_EQ(resolve_close_request(true, platform::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind, lib::ErrorKind::Forbidden);
+  EXPECT_EQ(resolve_close_request(true, platform::CallingWindow{"overlay"}, desktop.app(), guard()).error().kind,
+            lib::ErrorKind::Forbidden);
   ASSERT_TRUE(resolve_close_request(true, settings, desktop.app(), guard()));
   EXPECT_EQ(desktop.windows().wait_for_exit(5s), 0);
 }

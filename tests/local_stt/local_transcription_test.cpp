@@ -1,19 +1,19 @@
 #include "local_stt/local_transcription.h"
 
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <fstream>
 #include <thread>
 
 #include "ai/stt/filter.h"
 #include "audio/wav.h"
+#include "base/sha256.h"
 #include "local_stt/cpu_support.h"
 #include "support/speech.h"
 #include "support/temp_dir.h"
-#include "base/sha256.h"
 #include "support/tiny_whisper_model.h"
 
 namespace parlune::local_stt {
@@ -51,9 +51,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> wav_with(std::uint16_t channels
 
 class LocalTranscription : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::ofstream(model, std::ios::binary) << test::tiny_whisper_model_bytes();
-  }
+  void SetUp() override { std::ofstream(model, std::ios::binary) << test::tiny_whisper_model_bytes(); }
 
   std::shared_ptr<LocalWhisperEngine> load() {
     auto engine = load_local_engine(model, LocalWhisperModel::tiny);
@@ -109,7 +107,8 @@ TEST_F(LocalTranscription, RefusesAudioOfAnotherFormat) {
   EXPECT_EQ(provider.transcribe(request_of(wav_with(1, 48000)), {}).error(), format);
   EXPECT_EQ(provider.transcribe(request_of(std::make_shared<const std::vector<std::uint8_t>>(8, 0)), {}).error(),
             ProviderError::bad_response("not a RIFF/WAVE file"));
-  auto empty = provider.transcribe(request_of(std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav({}))), {});
+  auto empty =
+      provider.transcribe(request_of(std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav({}))), {});
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().kind, ProviderError::Kind::BadResponse);
 }
@@ -158,8 +157,9 @@ TEST_F(LocalTranscription, LoadRefusesAProcessorWithoutTheInstructionsBeforeOpen
   override_cpu_features_for_testing(CpuFeatures{true, true, false, true});
   auto engine = load_local_engine(folder.path() / "missing.bin", LocalWhisperModel::tiny);
   override_cpu_features_for_testing(std::nullopt);
-  EXPECT_EQ(engine.error(), ProviderError::bad_response(
-                                "Mesin lokal memerlukan CPU dengan AVX2, FMA, dan F16C. Pilih mesin online pada perangkat ini."));
+  EXPECT_EQ(engine.error(),
+            ProviderError::bad_response(
+                "Mesin lokal memerlukan CPU dengan AVX2, FMA, dan F16C. Pilih mesin online pada perangkat ini."));
 }
 
 TEST_F(LocalTranscription, LoadVerifiesTheFileEveryTime) {
@@ -167,7 +167,8 @@ TEST_F(LocalTranscription, LoadVerifiesTheFileEveryTime) {
   // A truncated copy keeps a valid header; loading it would crash the decoder later.
   std::string bytes = test::tiny_whisper_model_bytes();
   std::ofstream(model, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
-  EXPECT_EQ(load_local_engine(model, LocalWhisperModel::tiny).error().message, "Model lokal tidak lengkap. Unduh ulang.");
+  EXPECT_EQ(load_local_engine(model, LocalWhisperModel::tiny).error().message,
+            "Model lokal tidak lengkap. Unduh ulang.");
   bytes[100] ^= 0x7F;
   std::ofstream(model, std::ios::binary | std::ios::trunc) << bytes;
   EXPECT_EQ(load_local_engine(model, LocalWhisperModel::tiny).error().message,

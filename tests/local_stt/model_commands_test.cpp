@@ -5,8 +5,8 @@
 #include <iterator>
 #include <thread>
 
-#include "lifecycle/shutdown.h"
 #include "lib/background_work.h"
+#include "lifecycle/shutdown.h"
 #include "local_stt/commands.h"
 #include "local_stt/cpu_support.h"
 #include "local_stt/model_deletion.h"
@@ -17,7 +17,9 @@
 #include "support/tiny_whisper_model.h"
 
 namespace parlune::lib {
-void PrintTo(const platform::CommandAnswer& answer, std::ostream* out) { *out << static_cast<int>(answer.kind) << " " << answer.body; }
+void PrintTo(const platform::CommandAnswer& answer, std::ostream* out) {
+  *out << static_cast<int>(answer.kind) << " " << answer.body;
+}
 }  // namespace parlune::lib
 
 namespace parlune::local_stt {
@@ -99,7 +101,8 @@ TEST_F(LocalModelCommands, StatusOfFilesPartialFilesAndSizes) {
   EXPECT_EQ(call("local_models_status").body.substr(0, 30), R"([{"model":"tiny","installed":f)");
 
   std::filesystem::create_directories(data.path() / "models");
-  test::write_file(model_path("ggml-tiny-q5_1.bin"), std::string(model_bytes.size(), 'x'));  // right size, wrong content
+  test::write_file(model_path("ggml-tiny-q5_1.bin"),
+                   std::string(model_bytes.size(), 'x'));  // right size, wrong content
   test::write_file(model_path("ggml-base-q5_1.bin.part"), std::string(1'000'000, 'x'));
   test::write_file(model_path("ggml-small-q5_1.bin.part"), "");
   std::filesystem::resize_file(model_path("ggml-small-q5_1.bin.part"), 190'085'488);  // sparse, one byte too many
@@ -127,8 +130,9 @@ TEST_F(LocalModelCommands, DownloadFollowsTheRedirectVerifiesAndInstalls) {
   auto progress = events("local-model-progress");
   ASSERT_FALSE(progress.empty());
   EXPECT_GE(progress.front().payload["downloadedBytes"].get<std::uint64_t>(), 512'000U);
-  EXPECT_EQ(progress.back().payload.dump(), R"({"model":"tiny","downloadedBytes":)" + std::to_string(model_bytes.size()) +
-                                                R"(,"totalBytes":)" + std::to_string(model_bytes.size()) + "}");
+  EXPECT_EQ(progress.back().payload.dump(), R"({"model":"tiny","downloadedBytes":)" +
+                                                std::to_string(model_bytes.size()) + R"(,"totalBytes":)" +
+                                                std::to_string(model_bytes.size()) + "}");
   for (std::size_t i = 1; i < progress.size(); ++i) {
     EXPECT_GE(progress[i].payload["downloadedBytes"].get<std::uint64_t>() -
                   progress[i - 1].payload["downloadedBytes"].get<std::uint64_t>(),
@@ -140,7 +144,8 @@ TEST_F(LocalModelCommands, DownloadFollowsTheRedirectVerifiesAndInstalls) {
   EXPECT_EQ(status()[0]["installed"], true);
   const auto requested = publisher.requests();
   ASSERT_EQ(requested.size(), 2U);
-  EXPECT_EQ(requested[0].path, "/ggerganov/whisper.cpp/resolve/5359861c739e955e79d9a303bcbc70fb988958b1/ggml-tiny-q5_1.bin");
+  EXPECT_EQ(requested[0].path,
+            "/ggerganov/whisper.cpp/resolve/5359861c739e955e79d9a303bcbc70fb988958b1/ggml-tiny-q5_1.bin");
 }
 
 struct BadDownload {
@@ -165,17 +170,19 @@ TEST_P(LocalModelBadDownload, FailsAndLeavesTheInstalledFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalModelBadDownload,
-    ::testing::Values(
-        BadDownload{"OneByteTooMany", [](const std::string& bytes) { return bytes + "x"; }, "Ukuran unduhan model tidak valid."},
-        BadDownload{"ShortBody", [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); },
-                    "Verifikasi model gagal. Unduh ulang model."},
-        BadDownload{"WrongDigest",
-                    [](std::string bytes) {
-                      bytes[bytes.size() / 3] ^= 0x20;
-                      return bytes;
-                    },
-                    "Verifikasi model gagal. Unduh ulang model."},
-        BadDownload{"Empty", [](const std::string&) { return std::string(); }, "Verifikasi model gagal. Unduh ulang model."}),
+    ::testing::Values(BadDownload{"OneByteTooMany", [](const std::string& bytes) { return bytes + "x"; },
+                                  "Ukuran unduhan model tidak valid."},
+                      BadDownload{"ShortBody",
+                                  [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); },
+                                  "Verifikasi model gagal. Unduh ulang model."},
+                      BadDownload{"WrongDigest",
+                                  [](std::string bytes) {
+                                    bytes[bytes.size() / 3] ^= 0x20;
+                                    return bytes;
+                                  },
+                                  "Verifikasi model gagal. Unduh ulang model."},
+                      BadDownload{"Empty", [](const std::string&) { return std::string(); },
+                                  "Verifikasi model gagal. Unduh ulang model."}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(LocalModelCommands, RefusedStatusAndRedirectsOffHttps) {

@@ -41,7 +41,8 @@ TEST_F(ModelVerification, RefusesMissingShortAndChangedFiles) {
 
 TEST_F(ModelVerification, ChecksAgainstTheModelAsked) {
   test::write_file(file, test::tiny_whisper_model_bytes());
-  EXPECT_EQ(verify_model_file(file, LocalWhisperModel::base).error().message, "Model lokal tidak lengkap. Unduh ulang.");
+  EXPECT_EQ(verify_model_file(file, LocalWhisperModel::base).error().message,
+            "Model lokal tidak lengkap. Unduh ulang.");
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST(HttpClientFailure, CancelFromAnotherThreadStopsAStream) {
   std::jthread canceller;
 
   auto head = client.stream(Request{.url = peer.url("/stream")},
-                            {nullptr, [&](std::string_view) {
+                            {nullptr,
+                             [&](std::string_view) {
                                canceller = std::jthread([&, feed = peer.wait_for_feed()] {
                                  token.cancel();
                                  // A missed wake-up ends as a dropped stream, not a hang.

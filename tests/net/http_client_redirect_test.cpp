@@ -49,7 +49,8 @@ TEST(HttpClientRedirect, FollowsHttpsRedirectsUpToTheHopLimit) {
 
 TEST(HttpClientRedirect, RefusesToFollowARedirectToHttp) {
   HttpPeer plain;
-  plain.get("/target", [](const PeerRequest&, httplib::Response& response) { response.set_content("x", "text/plain"); });
+  plain.get("/target",
+            [](const PeerRequest&, httplib::Response& response) { response.set_content("x", "text/plain"); });
   HttpPeer secure(HttpPeer::Scheme::Https);
   secure.get("/go", [&](const PeerRequest&, httplib::Response& response) {
     response.set_redirect(plain.url("/target"), 302);

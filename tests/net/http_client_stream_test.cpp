@@ -22,18 +22,17 @@ TEST(HttpClientStream, BodyArrivesPieceByPiece) {
   std::optional<ResponseHead> seen_head;
   std::string body;
   // Each piece is sent only once the one before it has reached the client.
-  StreamHandler handler{
-      [&](const ResponseHead& head) {
-        seen_head = head;
-        return true;
-      },
-      [&](std::string_view piece) {
-        if (!feed) feed = peer.wait_for_feed();
-        body.append(piece);
-        if (body == sse_event("one")) feed->push(sse_event("two", "delta"));
-        if (body == sse_event("one") + sse_event("two", "delta")) feed->finish();
-        return true;
-      }};
+  StreamHandler handler{[&](const ResponseHead& head) {
+                          seen_head = head;
+                          return true;
+                        },
+                        [&](std::string_view piece) {
+                          if (!feed) feed = peer.wait_for_feed();
+                          body.append(piece);
+                          if (body == sse_event("one")) feed->push(sse_event("two", "delta"));
+                          if (body == sse_event("one") + sse_event("two", "delta")) feed->finish();
+                          return true;
+                        }};
 
   auto head = client.stream(Request{.url = peer.url("/events")}, handler);
 
@@ -52,19 +51,18 @@ TEST(HttpClientStream, HandlerCanEndTheTransfer) {
   HttpClient client;
   std::string body;
 
-  auto stopped_in_body = client.stream(Request{.url = peer.url("/endless")},
-                                       {nullptr, [&](std::string_view piece) {
-                                          body.append(piece);
-                                          return false;
-                                        }});
+  auto stopped_in_body = client.stream(Request{.url = peer.url("/endless")}, {nullptr, [&](std::string_view piece) {
+                                                                                body.append(piece);
+                                                                                return false;
+                                                                              }});
   ASSERT_TRUE(stopped_in_body) << stopped_in_body.error().message;
   EXPECT_EQ(stopped_in_body->status, 200);
   EXPECT_EQ(body, "first");
 
   bool body_seen = false;
-  auto stopped_at_head = client.stream(Request{.url = peer.url("/endless")},
-                                       {[](const ResponseHead& head) { return head.status != 200; },
-                                        [&](std::string_view) { return body_seen = true; }});
+  auto stopped_at_head =
+      client.stream(Request{.url = peer.url("/endless")}, {[](const ResponseHead& head) { return head.status != 200; },
+                                                           [&](std::string_view) { return body_seen = true; }});
   ASSERT_TRUE(stopped_at_head) << stopped_at_head.error().message;
   EXPECT_FALSE(body_seen);
 }
@@ -101,15 +99,15 @@ TEST(HttpClientStream, BodyCapStopsReadingAtOneBytePastTheLimit) {
     const char* path;
     bool fits;
   };
-  for (auto [path, fits] : {Case{"/exact", true}, Case{"/announced", false}, Case{"/chunked-exact", true},
-                            Case{"/flood", false}}) {
+  for (auto [path, fits] :
+       {Case{"/exact", true}, Case{"/announced", false}, Case{"/chunked-exact", true}, Case{"/flood", false}}) {
     SCOPED_TRACE(path);
     std::size_t delivered = 0;
-    auto head = client.stream(Request{.url = peer.url(path), .max_body_bytes = kCap},
-                              {nullptr, [&](std::string_view piece) {
-                                 delivered += piece.size();
-                                 return true;
-                               }});
+    auto head =
+        client.stream(Request{.url = peer.url(path), .max_body_bytes = kCap}, {nullptr, [&](std::string_view piece) {
+                                                                                 delivered += piece.size();
+                                                                                 return true;
+                                                                               }});
     EXPECT_LE(delivered, kCap);
     if (fits) {
       ASSERT_TRUE(head) << head.error().message;
@@ -138,7 +136,8 @@ TEST(HttpClientStream, TheHeadArrivesAsItsBlockEnds) {
     const char* path;
     HttpErrorKind failure;
   };
-  for (auto [path, failure] : {Case{"/silent", HttpErrorKind::TotalTimeout}, Case{"/announced", HttpErrorKind::TooLarge}}) {
+  for (auto [path, failure] :
+       {Case{"/silent", HttpErrorKind::TotalTimeout}, Case{"/announced", HttpErrorKind::TooLarge}}) {
     SCOPED_TRACE(path);
     Request request{.url = peer.url(path), .max_body_bytes = 1000};
     request.timeouts.total = std::chrono::milliseconds(500);

@@ -139,7 +139,8 @@ TEST(HttpClient, ServesManyThreadsAtOnce) {
 
 TEST(HttpClient, TrustsOnlyAVerifiedServerCertificate) {
   HttpPeer peer(HttpPeer::Scheme::Https);
-  peer.get("/secure", [](const PeerRequest&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  peer.get("/secure",
+           [](const PeerRequest&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
 
   auto unverified = HttpClient().send(Request{.url = peer.url("/secure")});
   ASSERT_FALSE(unverified);

@@ -36,13 +36,14 @@ TEST(RequestCheck, RefusesHeadersThatCouldSplitOrAddFields) {
 }
 
 TEST(RequestCheck, TakesOnlyAbsoluteHttpOrHttpsUrls) {
-  for (const char* url : {"https://api.example.com/v1/chat?stream=true", "http://127.0.0.1:8080/",
-                          "HTTPS://API.EXAMPLE.COM/"}) {
+  for (const char* url :
+       {"https://api.example.com/v1/chat?stream=true", "http://127.0.0.1:8080/", "HTTPS://API.EXAMPLE.COM/"}) {
     EXPECT_TRUE(check_request(Request{.url = url})) << url;
   }
-  for (const std::string& url : std::vector<std::string>{"", "api.example.com/v1", "/v1/models", "ftp://example.com/file", "file:///etc/passwd",
-                          "https://exa mple.com/", "https://example.com/a\r\nX-Injected: 1",
-                          std::string("https://example.com/\0evil", 25), "https://"}) {
+  for (const std::string& url :
+       std::vector<std::string>{"", "api.example.com/v1", "/v1/models", "ftp://example.com/file", "file:///etc/passwd",
+                                "https://exa mple.com/", "https://example.com/a\r\nX-Injected: 1",
+                                std::string("https://example.com/\0evil", 25), "https://"}) {
     auto checked = check_request(Request{.url = url});
     ASSERT_FALSE(checked) << url;
     EXPECT_EQ(checked.error().kind, HttpErrorKind::InvalidRequest);
@@ -51,10 +52,11 @@ TEST(RequestCheck, TakesOnlyAbsoluteHttpOrHttpsUrls) {
 
 TEST(RequestCheck, RefusesFormPartsThatCouldNotGoOutAsGiven) {
   const std::string nul("a\0b", 3);
-  for (const auto& form : {MultipartForm().file("file", "a.wav", "audio/wav\r\nX-Injected: 1", "RIFF"),
-                           MultipartForm().text("model", "m").text(nul, "x"),
-                           MultipartForm().file("file", nul, "audio/wav", "RIFF")}) {
-    auto checked = check_request(Request{.method = Method::Post, .url = "https://api.example.com/upload", .body = form});
+  for (const auto& form :
+       {MultipartForm().file("file", "a.wav", "audio/wav\r\nX-Injected: 1", "RIFF"),
+        MultipartForm().text("model", "m").text(nul, "x"), MultipartForm().file("file", nul, "audio/wav", "RIFF")}) {
+    auto checked =
+        check_request(Request{.method = Method::Post, .url = "https://api.example.com/upload", .body = form});
     ASSERT_FALSE(checked);
     EXPECT_EQ(checked.error().kind, HttpErrorKind::InvalidRequest);
   }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "os/overlay_dock.h"
+#include "os/stealth_test.h"
 #include "rt/ui_dispatch.h"
 #include "support/desktop_fixture.h"
 #include "support/screen_images.h"
-#include "os/stealth_test.h"
 
 namespace parlune::os {
 namespace {
@@ -108,7 +108,8 @@ TEST_F(CaptureProtection, WithoutAConfirmationItIsInconclusiveAndTheOverlayIsPut
   dock_and_hide();
   auto result = run();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), lib::detailed_error(lib::ErrorKind::Inconclusive, "error.stealth_inconclusive", kNoConfirmation));
+  EXPECT_EQ(result.error(),
+            lib::detailed_error(lib::ErrorKind::Inconclusive, "error.stealth_inconclusive", kNoConfirmation));
   EXPECT_TRUE(desktop.session().overlay_dock.lock()->docked);
   EXPECT_FALSE(*overlay().is_visible());
   EXPECT_TRUE(alerts().empty());
@@ -159,7 +160,8 @@ TEST(StealthPatternReady, OnlyTheOverlayWakesTheWaitingTest) {
   ASSERT_TRUE(desktop.set_up());
   auto& state = desktop.session();
   const auto waiter = state.pattern_ready.listen();
-  EXPECT_EQ(stealth_pattern_ready("settings", state).error(), lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
+  EXPECT_EQ(stealth_pattern_ready("settings", state).error(),
+            lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   EXPECT_FALSE(waiter.wait_until(std::chrono::steady_clock::now()));
   EXPECT_TRUE(stealth_pattern_ready("overlay", state));
   EXPECT_TRUE(waiter.wait_until(std::chrono::steady_clock::now()));

@@ -41,16 +41,31 @@ TEST(StoredBindings, AreRepairedNeverRefused) {
       {"not JSON", "{", {}, true},
       {"not a list", R"({"action":"forceAnswer"})", {}, true},
       {"old ghost combination", stored_list({{"toggleGhost", "Ctrl+Alt+G"}}), {}, true},
-      {"ghost combination on another action", stored_list({{"scrollUp", "Ctrl+Alt+G"}}), {{A::scrollUp, "Ctrl+Alt+G"}}, false},
-      {"swapped pair", stored_list({{"forceAnswer", "Ctrl+Alt+S"}, {"screenSolve", "Ctrl+Alt+Q"}}),
-       {{A::forceAnswer, "Ctrl+Alt+S"}, {A::screenSolve, "Ctrl+Alt+Q"}}, false},
-      {"default taken by a stored choice", stored_list({{"forceAnswer", "Ctrl+Alt+S"}}),
-       {{A::forceAnswer, "Ctrl+Alt+S"}, {A::screenSolve, ""}}, true},
-      {"two stored choices on one shortcut", stored_list({{"scrollDown", "Ctrl+Alt+PageUp"}, {"scrollUp", "Ctrl+Alt+PageUp"}}),
-       {{A::scrollUp, "Ctrl+Alt+PageUp"}}, true},
-      {"unknown action", stored_list({{"fly", "Ctrl+Alt+F"}, {"regenerate", "Ctrl+Alt+F"}}), {{A::regenerate, "Ctrl+Alt+F"}}, true},
+      {"ghost combination on another action",
+       stored_list({{"scrollUp", "Ctrl+Alt+G"}}),
+       {{A::scrollUp, "Ctrl+Alt+G"}},
+       false},
+      {"swapped pair",
+       stored_list({{"forceAnswer", "Ctrl+Alt+S"}, {"screenSolve", "Ctrl+Alt+Q"}}),
+       {{A::forceAnswer, "Ctrl+Alt+S"}, {A::screenSolve, "Ctrl+Alt+Q"}},
+       false},
+      {"default taken by a stored choice",
+       stored_list({{"forceAnswer", "Ctrl+Alt+S"}}),
+       {{A::forceAnswer, "Ctrl+Alt+S"}, {A::screenSolve, ""}},
+       true},
+      {"two stored choices on one shortcut",
+       stored_list({{"scrollDown", "Ctrl+Alt+PageUp"}, {"scrollUp", "Ctrl+Alt+PageUp"}}),
+       {{A::scrollUp, "Ctrl+Alt+PageUp"}},
+       true},
+      {"unknown action",
+       stored_list({{"fly", "Ctrl+Alt+F"}, {"regenerate", "Ctrl+Alt+F"}}),
+       {{A::regenerate, "Ctrl+Alt+F"}},
+       true},
       {"unparsable combination", stored_list({{"regenerate", "Ctrl+Banana"}}), {}, true},
-      {"repeated action", stored_list({{"regenerate", "Ctrl+Alt+F"}, {"regenerate", "Ctrl+Alt+J"}}), {{A::regenerate, "Ctrl+Alt+F"}}, true},
+      {"repeated action",
+       stored_list({{"regenerate", "Ctrl+Alt+F"}, {"regenerate", "Ctrl+Alt+J"}}),
+       {{A::regenerate, "Ctrl+Alt+F"}},
+       true},
       {"spelling kept", stored_list({{"forceAnswer", "ctrl+alt+space"}}), {{A::forceAnswer, "ctrl+alt+space"}}, false},
   };
   for (const auto& c : cases) {
@@ -102,8 +117,9 @@ TEST_F(HotkeyCommands, SameShortcutOtherSpellingChangesNothing) {
 
 TEST_F(HotkeyCommands, ConflictsAndRefusals) {
   auto taken = hotkeys_set(desktop.app(), desktop.session(), A::scrollUp, "Ctrl+Alt+PageDown");
-  EXPECT_EQ(taken.error(), lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict",
-                                          "failed to register shortcut: Combination is already assigned to another action"));
+  EXPECT_EQ(taken.error(),
+            lib::detailed_error(lib::ErrorKind::Conflict, "error.hotkey_conflict",
+                                "failed to register shortcut: Combination is already assigned to another action"));
   shortcuts().hold_elsewhere(*parse_combo("Ctrl+Alt+J"));
   auto refused = hotkeys_set(desktop.app(), desktop.session(), A::regenerate, "Ctrl+Alt+J");
   ASSERT_TRUE(refused);
@@ -118,7 +134,8 @@ TEST_F(HotkeyCommands, ConflictsAndRefusals) {
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->success);
   ASSERT_EQ(status->conflicts.size(), 1u);
-  EXPECT_EQ(status->conflicts[0], (HotkeyConflict{A::toggleHidden, "Ctrl+Alt+H", "Shortcut is not registered", "Ctrl+Shift+H"}));
+  EXPECT_EQ(status->conflicts[0],
+            (HotkeyConflict{A::toggleHidden, "Ctrl+Alt+H", "Shortcut is not registered", "Ctrl+Shift+H"}));
   EXPECT_EQ(status->bindings.size(), 17u);
 }
 

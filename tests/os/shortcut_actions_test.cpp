@@ -20,7 +20,7 @@ class ShortcutActions : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(desktop.set_up());
     ASSERT_TRUE(overlay().show());
-    desktop.app().memory().shortcuts.set_handler([] (const platform::Shortcut&, ShortcutState) {});
+    desktop.app().memory().shortcuts.set_handler([](const platform::Shortcut&, ShortcutState) {});
   }
   platform::memory::MemoryWindow& overlay() { return desktop.window("overlay"); }
   void press(const char* combo, ShortcutState state = ShortcutState::Pressed) {
@@ -30,10 +30,10 @@ class ShortcutActions : public ::testing::Test {
   std::vector<std::string> copilot_types() {
     std::vector<std::string> types;
     for (const auto& event : desktop.app().events()) {
-      if (event.name == "copilot-event") types.push_back(event.payload["type"].get<std::string>() +
-                                                         (event.payload["type"] == "uiAction"
-                                                              ? ":" + event.payload["payload"]["action"].get<std::string>()
-                                                              : ""));
+      if (event.name == "copilot-event")
+        types.push_back(
+            event.payload["type"].get<std::string>() +
+            (event.payload["type"] == "uiAction" ? ":" + event.payload["payload"]["action"].get<std::string>() : ""));
     }
     return types;
   }
@@ -49,7 +49,7 @@ TEST_F(ShortcutActions, OnlyThePressActsSaveTheHoldToInteract) {
   press("Ctrl+Alt+I");
   press("Ctrl+Alt+I", ShortcutState::Released);
   EXPECT_THAT(copilot_types(), ::testing::ElementsAre("uiAction:temporaryInteractiveOn", "windowModeChanged",
-                                                     "uiAction:temporaryInteractiveOff", "windowModeChanged"));
+                                                      "uiAction:temporaryInteractiveOff", "windowModeChanged"));
 }
 
 TEST_F(ShortcutActions, OpacityStepsStopAtTheLimitAndAreStored) {

@@ -37,10 +37,9 @@ TEST(MarkerPixel, TheBoundsAreInclusive) {
     bool marker;
   };
   const Case cases[] = {
-      {250, 18, 142, 255, true},  {249, 18, 142, 255, false}, {255, 14, 142, 255, true},
-      {255, 13, 142, 255, false}, {255, 22, 142, 255, true},  {255, 23, 142, 255, false},
-      {255, 18, 138, 255, true},  {255, 18, 137, 255, false}, {255, 18, 146, 255, true},
-      {255, 18, 147, 255, false}, {255, 18, 142, 200, true},  {255, 18, 142, 199, false},
+      {250, 18, 142, 255, true}, {249, 18, 142, 255, false}, {255, 14, 142, 255, true}, {255, 13, 142, 255, false},
+      {255, 22, 142, 255, true}, {255, 23, 142, 255, false}, {255, 18, 138, 255, true}, {255, 18, 137, 255, false},
+      {255, 18, 146, 255, true}, {255, 18, 147, 255, false}, {255, 18, 142, 200, true}, {255, 18, 142, 199, false},
   };
   for (const auto& c : cases) {
     const std::uint8_t pixel[4] = {c.r, c.g, c.b, c.a};
@@ -53,8 +52,11 @@ TEST(FindMarkerBlock, NeedsAWholeSixteenBySixteenBlock) {
     std::uint32_t x, y, width, height;
     bool found;
   };
-  const Case cases[] = {{10, 10, 15, 16, false}, {10, 10, 16, 15, false}, {84, 84, 16, 16, true},
-                        {0, 0, 16, 16, true},    {40, 3, 30, 40, true}};
+  const Case cases[] = {{10, 10, 15, 16, false},
+                        {10, 10, 16, 15, false},
+                        {84, 84, 16, 16, true},
+                        {0, 0, 16, 16, true},
+                        {40, 3, 30, 40, true}};
   for (const auto& c : cases) {
     auto image = test::gradient_noise_image(100, 100, 1, 0);
     test::fill_block(image, c.x, c.y, c.width, c.height, 255, 18, 142);
@@ -137,7 +139,8 @@ TEST(StealthCaptureCheck, TheFirstPictureWithTheMarkerDecides) {
 TEST(StealthCaptureCheck, FailuresAreCaptureFailedWithTheFacilitysText) {
   platform::memory::MemoryScreen screen;
   screen.script({{}, std::nullopt, "no screen"});
-  EXPECT_EQ(stealth_capture_check(screen).error(), lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "no screen"));
+  EXPECT_EQ(stealth_capture_check(screen).error(),
+            lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", "no screen"));
   auto failing = scripted(1, test::solid_image(64, 64, 1, 2, 3));
   failing.failure = "grab refused";
   screen.script({{failing}, std::nullopt, {}});

@@ -52,8 +52,7 @@ TEST_F(WindowModes, ProtectionTheDesktopCannotGiveIsReportedNotClaimed) {
   ASSERT_TRUE(overlay().show());
   overlay().fail("set_capture_excluded", "capture protection is not available on this desktop: not applied");
   auto refused = apply({.stealth = true});
-  EXPECT_EQ(refused.error(),
-            lib::window_error("capture protection is not available on this desktop: not applied"));
+  EXPECT_EQ(refused.error(), lib::window_error("capture protection is not available on this desktop: not applied"));
   EXPECT_FALSE(desktop.session().window_mode.lock()->mode.stealth);
   EXPECT_FALSE(stored("window_stealth"));
 
@@ -83,7 +82,8 @@ TEST_F(WindowModes, OpacityIsClampedAndStoredInItsShortestForm) {
     EXPECT_FLOAT_EQ(mode->bgOpacity, c.kept);
     EXPECT_EQ(stored("window_bg_opacity"), c.stored);
   }
-  EXPECT_EQ(apply({.bg_opacity = std::nan("")}).error(), lib::plain_error(lib::ErrorKind::Validation, "error.invalid_opacity"));
+  EXPECT_EQ(apply({.bg_opacity = std::nan("")}).error(),
+            lib::plain_error(lib::ErrorKind::Validation, "error.invalid_opacity"));
   EXPECT_FLOAT_EQ(desktop.session().window_mode.lock()->mode.bgOpacity, 0.7f);
 }
 
@@ -93,8 +93,9 @@ TEST_F(WindowModes, NoChangeAnnouncesTheModeAndStoresNothing) {
   EXPECT_THAT(event_names(), ::testing::ElementsAre("window-mode", "copilot-event"));
   EXPECT_EQ(desktop.app().events()[0].payload.dump(),
             R"({"stealth":false,"clickThrough":false,"hidden":false,"bgOpacity":0.88})");
-  EXPECT_EQ(desktop.app().events()[1].payload.dump(),
-            R"({"type":"windowModeChanged","payload":{"stealth":false,"clickThrough":false,"hidden":false,"bgOpacity":0.88}})");
+  EXPECT_EQ(
+      desktop.app().events()[1].payload.dump(),
+      R"({"type":"windowModeChanged","payload":{"stealth":false,"clickThrough":false,"hidden":false,"bgOpacity":0.88}})");
   EXPECT_FALSE(stored("window_stealth"));
   EXPECT_FALSE(stored("window_bg_opacity"));
 }
@@ -144,7 +145,8 @@ TEST_F(WindowModes, TheModeReportsTheRealProtectionOfAVisibleOverlay) {
 }
 
 TEST_F(WindowModes, MainWindowPrivacyIsTheSettingsWindowsAlone) {
-  EXPECT_EQ(main_window_privacy("overlay", desktop.app(), true).error(), lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
+  EXPECT_EQ(main_window_privacy("overlay", desktop.app(), true).error(),
+            lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   ASSERT_TRUE(desktop.window("settings").hide());
   EXPECT_EQ(main_window_privacy("settings", desktop.app(), true), true);
   EXPECT_EQ(stored("main_window_stealth"), "true");

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window_operations.h"
 #include "platform/memory/window_host.h"
+#include "platform/window_operations.h"
 
 namespace parlune::platform {
 namespace {
@@ -19,11 +19,16 @@ TEST(WindowPermissions, EachWindowGetsItsGrantsOnly) {
     const char* operation;
     bool overlay, settings, practice;
   } cases[] = {
-      {"plugin:window|outer_position", true, true, true},    {"plugin:window|current_monitor", true, true, true},
-      {"plugin:window|set_position", true, true, false},     {"plugin:window|set_size", true, true, false},
-      {"plugin:window|hide", true, true, false},             {"plugin:window|start_dragging", true, false, false},
-      {"plugin:window|start_resize_dragging", true, false, false}, {"plugin:window|set_focus", false, false, false},
-      {"plugin:window|close", false, false, false},          {"plugin:event|emit", false, false, false},
+      {"plugin:window|outer_position", true, true, true},
+      {"plugin:window|current_monitor", true, true, true},
+      {"plugin:window|set_position", true, true, false},
+      {"plugin:window|set_size", true, true, false},
+      {"plugin:window|hide", true, true, false},
+      {"plugin:window|start_dragging", true, false, false},
+      {"plugin:window|start_resize_dragging", true, false, false},
+      {"plugin:window|set_focus", false, false, false},
+      {"plugin:window|close", false, false, false},
+      {"plugin:event|emit", false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(framework_operation_granted("overlay", c.operation), c.overlay) << c.operation;

@@ -9,11 +9,11 @@
 #include "db/settings.h"
 #include "lib/error_conversions.h"
 #include "platform/memory/memory_credential_store.h"
-#include "practice/practice_caller.h"
-#include "practice/practice_peers.h"
 #include "practice/feedback_review.h"
 #include "practice/follow_up.h"
+#include "practice/practice_caller.h"
 #include "practice/practice_completion.h"
+#include "practice/practice_peers.h"
 #include "practice/question_generation.h"
 #include "secrets/api_keys.h"
 #include "support/db_seed.h"
@@ -29,11 +29,14 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 nlohmann::json completion(const std::string& content) {
-  return {{"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}}}};
+  return {{"choices",
+           {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}}}};
 }
 test::FakeAnswer model_says(const nlohmann::json& answer) { return test::json_answer(completion(answer.dump())); }
 
-PracticeSetup english_setup() { return {"en", "general", "Engineer", "Acme", std::nullopt, std::nullopt, std::nullopt}; }
+PracticeSetup english_setup() {
+  return {"en", "general", "Engineer", "Acme", std::nullopt, std::nullopt, std::nullopt};
+}
 
 class PracticeAi : public ::testing::Test, protected PracticePeers {
  protected:
@@ -78,15 +81,18 @@ TEST_F(PracticeAi, TheFollowUpRequestByteForByte) {
 TEST_F(PracticeAi, FollowUpLimitsAndAnswers) {
   const PracticeTurn turn{"Q?", "A.", std::nullopt};
   const std::vector<PracticeTurn> four(4, turn);
-  EXPECT_EQ(practice_follow_up(kPractice, "en", "general", four, {}, context()).error(), lib::practice_error("invalid"));
-  EXPECT_EQ(practice_follow_up(kPractice, "en", "general", {turn}, std::vector<std::string>(5, "Q?"), context()).error(),
+  EXPECT_EQ(practice_follow_up(kPractice, "en", "general", four, {}, context()).error(),
             lib::practice_error("invalid"));
+  EXPECT_EQ(
+      practice_follow_up(kPractice, "en", "general", {turn}, std::vector<std::string>(5, "Q?"), context()).error(),
+      lib::practice_error("invalid"));
   EXPECT_EQ(practice_follow_up({"settings"}, "en", "general", {turn}, {}, context()).error(),
             lib::practice_error("unavailable"));
   // The language is checked after the slot: busy beside a job, invalid alone.
   {
     auto held = begin_practice_job(work);
-    EXPECT_EQ(practice_follow_up(kPractice, "fr", "general", {turn}, {}, context()).error(), lib::practice_error("busy"));
+    EXPECT_EQ(practice_follow_up(kPractice, "fr", "general", {turn}, {}, context()).error(),
+              lib::practice_error("busy"));
   }
   EXPECT_EQ(practice_follow_up(kPractice, "fr", "general", {turn}, {}, context()).error(),
             lib::practice_error("invalid"));
@@ -101,13 +107,15 @@ TEST_F(PracticeAi, FollowUpLimitsAndAnswers) {
 TEST_F(PracticeAi, QuestionsAreDistinctAndFilledWithStandardOnes) {
   // Picked questions differing in case and blanks count once; the model's
   // over-long and repeated ones are skipped.
-  server.answer(test::kGroqChatCompletions,
-                model_says({{"questions", {test::repeated("x", 400), "why ACME?", "First new?", "Second new?", "Third new?"}}}));
+  server.answer(
+      test::kGroqChatCompletions,
+      model_says({{"questions", {test::repeated("x", 400), "why ACME?", "First new?", "Second new?", "Third new?"}}}));
   auto set = practice_questions(kPractice, english_setup(), {"  Why Acme? ", "why acme?"}, context());
   ASSERT_TRUE(set) << lib::app_error_text(set.error());
   EXPECT_THAT(set->questions, ElementsAre("Why Acme?", "First new?", "Second new?", "Third new?"));
   EXPECT_FALSE(set->standardQuestions);
-  const auto document = nlohmann::json::parse(nlohmann::json::parse(sent().at(0).body)["messages"][1]["content"].get<std::string>());
+  const auto document =
+      nlohmann::json::parse(nlohmann::json::parse(sent().at(0).body)["messages"][1]["content"].get<std::string>());
   EXPECT_EQ(document["chosenQuestions"], nlohmann::json::array({"Why Acme?"}));
   EXPECT_EQ(document["experience"], nullptr);
   EXPECT_EQ(document["stage"], nullptr);
@@ -116,9 +124,10 @@ TEST_F(PracticeAi, QuestionsAreDistinctAndFilledWithStandardOnes) {
   server.answer(test::kGroqChatCompletions, model_says({{"questions", {"One?", "Two?"}}}));
   set = practice_questions(kPractice, english_setup(), {}, context());
   ASSERT_TRUE(set);
-  EXPECT_THAT(set->questions, ElementsAre("One?", "Two?",
-                                          "Tell me a little about yourself and the experience you would bring to this role.",
-                                          "What interested you in this position?"));
+  EXPECT_THAT(
+      set->questions,
+      ElementsAre("One?", "Two?", "Tell me a little about yourself and the experience you would bring to this role.",
+                  "What interested you in this position?"));
   EXPECT_TRUE(set->standardQuestions);
 
   // Four picked: no model asked.
@@ -186,7 +195,8 @@ TEST_F(PracticeAi, CancelAndTheTimeLimitEndAWaitingCall) {
 }
 
 TEST_F(PracticeAi, TheManagedRouteNeedsAnAccount) {
-  ASSERT_TRUE(db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey), R"({"accessMode":"managedPreview"})"));
+  ASSERT_TRUE(
+      db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey), R"({"accessMode":"managedPreview"})"));
   EXPECT_EQ(practice_feedback(kPractice, {{"Q?", "A.", std::nullopt}}, "en", context()).error(),
             lib::detailed_error(lib::ErrorKind::Validation, "error.internal", "Akun belum tersedia."));
   EXPECT_TRUE(sent().empty());
@@ -200,15 +210,20 @@ TEST(CheckFeedbackItem, KeepsAStrengthOnlyWithItsQuotation) {
     PracticeFeedbackItem item;
     std::optional<PracticeFeedbackItem> checked;
   } cases[] = {
-      {"backed", {V::answersQuestion, "Clear", "Add numbers", "led the Berlin"},
+      {"backed",
+       {V::answersQuestion, "Clear", "Add numbers", "led the Berlin"},
        PracticeFeedbackItem{V::answersQuestion, "Clear", "Add numbers", "led the Berlin"}},
-      {"quote in another case", {V::answersQuestion, "Clear", "Add numbers", "Led the Berlin"},
+      {"quote in another case",
+       {V::answersQuestion, "Clear", "Add numbers", "Led the Berlin"},
        PracticeFeedbackItem{V::partial, "", "Add numbers", std::nullopt}},
-      {"not answering drops praise", {V::notAnswering, "Clear", "Answer it", "led the Berlin"},
+      {"not answering drops praise",
+       {V::notAnswering, "Clear", "Answer it", "led the Berlin"},
        PracticeFeedbackItem{V::notAnswering, "", "Answer it", std::nullopt}},
-      {"partial without strength", {V::partial, "", "More", std::nullopt},
+      {"partial without strength",
+       {V::partial, "", "More", std::nullopt},
        PracticeFeedbackItem{V::partial, "", "More", std::nullopt}},
-      {"evidence of 241", {V::answersQuestion, "Clear", "More", test::repeated("a", 241)},
+      {"evidence of 241",
+       {V::answersQuestion, "Clear", "More", test::repeated("a", 241)},
        PracticeFeedbackItem{V::partial, "", "More", std::nullopt}},
       {"no verdict", {std::nullopt, "", "More", std::nullopt}, std::nullopt},
       {"blank improvement", {V::partial, "", " ", std::nullopt}, std::nullopt},
@@ -223,15 +238,17 @@ TEST(CheckFeedbackItem, KeepsAStrengthOnlyWithItsQuotation) {
 
 TEST_F(PracticeAi, FeedbackIsCheckedWhole) {
   const std::vector<PracticeTurn> turns = {{"Q1?", "I shipped it.", std::nullopt}, {"Q2?", "No idea.", std::nullopt}};
-  const nlohmann::json good = {{"verdict", "answersQuestion"}, {"strength", "Ownership"}, {"improvement", "Add data"},
+  const nlohmann::json good = {{"verdict", "answersQuestion"},
+                               {"strength", "Ownership"},
+                               {"improvement", "Add data"},
                                {"evidence", "shipped it"}};
   server.answer(test::kGroqChatCompletions, model_says({{"items", {good}}}));
   EXPECT_EQ(practice_feedback(kPractice, turns, "en", context()).error(), lib::practice_error("feedback"));
   server.answer(test::kGroqChatCompletions, test::json_answer(completion("{\"items\":")));
   EXPECT_EQ(practice_feedback(kPractice, turns, "en", context()).error(), lib::practice_error("feedback"));
 
-  const nlohmann::json unbacked = {{"verdict", "answersQuestion"}, {"strength", "Honest"}, {"improvement", "Say more"},
-                                   {"evidence", "no idea"}};
+  const nlohmann::json unbacked = {
+      {"verdict", "answersQuestion"}, {"strength", "Honest"}, {"improvement", "Say more"}, {"evidence", "no idea"}};
   server.answer(test::kGroqChatCompletions, model_says({{"items", {good, unbacked}}}));
   auto feedback = practice_feedback(kPractice, turns, "en", context());
   ASSERT_TRUE(feedback) << lib::app_error_text(feedback.error());
@@ -252,17 +269,18 @@ class ManagedAnswer : public ::testing::Test {
     for (const auto& piece : pieces) events.push_back(test::chat_delta(piece));
     events.push_back(test::sse_done());
     server.answer(test::kGroqChatCompletions, test::sse_answer(events));
-    const PracticeAiRoute route{
-        std::make_shared<ai::llm::OpenAiChatProvider>(ai::key_access(server.groq_origin(), "k"), "m", std::nullopt, true),
-        nullptr};
-    const PracticeCall call{"English", kFollowUpTask, follow_up_document("general", turns, {}, true), follow_up_schema(),
-                            kFollowUpTokens};
+    const PracticeAiRoute route{std::make_shared<ai::llm::OpenAiChatProvider>(ai::key_access(server.groq_origin(), "k"),
+                                                                              "m", std::nullopt, true),
+                                nullptr};
+    const PracticeCall call{"English", kFollowUpTask, follow_up_document("general", turns, {}, true),
+                            follow_up_schema(), kFollowUpTokens};
     return practice_completion<FollowUp>(call, route, unused_groq.chat(), {});
   }
   test::FakeAiServer server;
   std::vector<PracticeTurn> turns = {{"Q?", test::repeated("ä", 1000), std::nullopt}};
   ai::GroqClients unused_groq{std::make_shared<secrets::ProviderCredentials>(
-      std::make_shared<platform::MemoryCredentialStore>(), secrets::ProviderOrigins{"http://127.0.0.1:1", "http://127.0.0.1:1"})};
+      std::make_shared<platform::MemoryCredentialStore>(),
+      secrets::ProviderOrigins{"http://127.0.0.1:1", "http://127.0.0.1:1"})};
 };
 
 TEST_F(ManagedAnswer, OneJsonDocumentAndNothingAroundIt) {

@@ -17,8 +17,8 @@
 #include "practice/practice_peers.h"
 #include "practice/record_command.h"
 #include "records/codec.h"
-#include "support/fake_managed_service.h"
 #include "rt/clock.h"
+#include "support/fake_managed_service.h"
 #include "support/manual_clock.h"
 
 namespace parlune::practice {
@@ -30,8 +30,8 @@ class ManagedPractice : public ::testing::Test, protected PracticePeers {
  protected:
   ManagedPractice() {
     app->states().add(account);
-    EXPECT_TRUE(db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey),
-                                R"({"accessMode":"managedPreview"})"));
+    EXPECT_TRUE(
+        db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey), R"({"accessMode":"managedPreview"})"));
   }
   void sign_in() {
     auto held = account::lock_account(*account);
@@ -92,8 +92,8 @@ TEST_F(ManagedPractice, TheReadinessCheckDecidesBeforeAnyAnswer) {
   service.state().privacy["accepted"] = false;
   EXPECT_EQ(follow_up(one_turn).error(), account::account_error(account::AccountErrorKind::PolicyRequired));
   service.state().capabilities["aiEnabled"] = false;
-  EXPECT_EQ(follow_up(one_turn).error(),
-            lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", "Layanan AI langganan belum diaktifkan oleh pengelola."));
+  EXPECT_EQ(follow_up(one_turn).error(), lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal",
+                                                             "Layanan AI langganan belum diaktifkan oleh pengelola."));
   EXPECT_TRUE(service.requests(kAnswers).empty());
   EXPECT_FALSE(*work->slot().lock());
 }
@@ -115,8 +115,8 @@ TEST_F(ManagedPractice, ARecordingIsTranscribedByTheService) {
   sign_in();
   service.state().transcript = "  Saya memimpin migrasi.  ";
   auto host = std::make_shared<platform::memory::MemoryAudioHost>();
-  host->add_device({"Mic", platform::memory::Direction::Input, {16'000, 1, platform::SampleFormat::F32}, false, {},
-                    {}, {}, {}});
+  host->add_device(
+      {"Mic", platform::memory::Direction::Input, {16'000, 1, platform::SampleFormat::F32}, false, {}, {}, {}, {}});
   // Each meter message lets a tenth of a second of speech in; the fourth finishes.
   class Meter final : public platform::PageChannelSink {
    public:

@@ -23,7 +23,7 @@ std::vector<float> join(std::initializer_list<std::vector<float>> parts) {
 }
 
 TEST(MeasureDelivery, SpeechPausesAndLength) {
-  const float loud = 0.01f;            // mean square 0.0001
+  const float loud = 0.01f;  // mean square 0.0001
   // One sample whose square over the frame of 512 is the threshold exactly.
   float edge = std::sqrt(0.002048f);
   while (edge * edge < 0.002048f) edge = std::nextafter(edge, 1.0f);

@@ -59,17 +59,36 @@ TEST_F(RunCommands, TheLimitsOfARun) {
       {"7 turns", [](PracticeRun& r) { r.turns.resize(7, r.turns[0]); }, false},
       {"question of 350 letters", [&](PracticeRun& r) { r.turns[0].question = letters350; }, true},
       {"question of 351 letters", [&](PracticeRun& r) { r.turns[0].question = letters350 + "x"; }, false},
-      {"349 letters between blanks", [&](PracticeRun& r) { r.turns[0].question = " " + test::repeated("a", 349) + " "; },
-       false},
+      {"349 letters between blanks",
+       [&](PracticeRun& r) { r.turns[0].question = " " + test::repeated("a", 349) + " "; }, false},
       {"blank question", [](PracticeRun& r) { r.turns[0].question = " \t\n\u3000"; }, false},
       {"answer of 2800", [&](PracticeRun& r) { r.turns[0].answer = answer2800; }, true},
       {"answer of 2801", [&](PracticeRun& r) { r.turns[0].answer = answer2800 + "x"; }, false},
       {"answer of spaces", [](PracticeRun& r) { r.turns[0].answer = "   "; }, false},
-      {"empty attempt", [](PracticeRun& r) { r.previous = {{0, ""}}; }, true},
-      {"attempt of a turn not there", [](PracticeRun& r) { r.previous = {{1, "x"}}; }, false},
-      {"7 attempts", [](PracticeRun& r) { r.previous.resize(7, {0, "x"}); }, false},
-      {"attempt of 2801", [&](PracticeRun& r) { r.previous = {{0, answer2800 + "x"}}; }, false},
-      {"feedback for every turn", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, "a", "b", "c"}}}; },
+      {"empty attempt",
+       [](PracticeRun& r) {
+         r.previous = {{0, ""}};
+       },
+       true},
+      {"attempt of a turn not there",
+       [](PracticeRun& r) {
+         r.previous = {{1, "x"}};
+       },
+       false},
+      {"7 attempts",
+       [](PracticeRun& r) {
+         r.previous.resize(7, {0, "x"});
+       },
+       false},
+      {"attempt of 2801",
+       [&](PracticeRun& r) {
+         r.previous = {{0, answer2800 + "x"}};
+       },
+       false},
+      {"feedback for every turn",
+       [](PracticeRun& r) {
+         r.feedback = PracticeFeedback{{{std::nullopt, "a", "b", "c"}}};
+       },
        true},
       {"feedback short of a turn",
        [](PracticeRun& r) {
@@ -77,21 +96,37 @@ TEST_F(RunCommands, TheLimitsOfARun) {
          r.feedback = PracticeFeedback{std::vector<PracticeFeedbackItem>(3)};
        },
        false},
-      {"strength of 1501", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, test::repeated("a", 1501), "", {}}}}; },
+      {"strength of 1501",
+       [](PracticeRun& r) {
+         r.feedback = PracticeFeedback{{{std::nullopt, test::repeated("a", 1501), "", {}}}};
+       },
        false},
-      {"evidence of 240", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, "", "", test::repeated("ä", 240)}}}; },
+      {"evidence of 240",
+       [](PracticeRun& r) {
+         r.feedback = PracticeFeedback{{{std::nullopt, "", "", test::repeated("ä", 240)}}};
+       },
        true},
-      {"evidence of 241", [](PracticeRun& r) { r.feedback = PracticeFeedback{{{std::nullopt, "", "", test::repeated("a", 241)}}}; },
+      {"evidence of 241",
+       [](PracticeRun& r) {
+         r.feedback = PracticeFeedback{{{std::nullopt, "", "", test::repeated("a", 241)}}};
+       },
        false},
       {"language EN", [](PracticeRun& r) { r.setup.language = "EN"; }, false},
       {"analysis of 400-letter topic",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {"r1"}, {test::repeated("ö", 400)}}; },
+       [](PracticeRun& r) {
+         r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {"r1"}, {test::repeated("ö", 400)}};
+       },
        true},
       {"requirement id of 17 bytes",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {test::repeated("r", 17)}, {"t"}}; },
+       [](PracticeRun& r) {
+         r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {test::repeated("r", 17)}, {"t"}};
+       },
        false},
       {"topics unlike ids",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {"r1", "r2"}, {"t"}}; }, false},
+       [](PracticeRun& r) {
+         r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), {"r1", "r2"}, {"t"}};
+       },
+       false},
       {"five requirements",
        [](PracticeRun& r) {
          r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 64), std::vector<std::string>(5, "r"),
@@ -99,7 +134,10 @@ TEST_F(RunCommands, TheLimitsOfARun) {
        },
        false},
       {"short fingerprint",
-       [](PracticeRun& r) { r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 63), {"r1"}, {"t"}}; }, false},
+       [](PracticeRun& r) {
+         r.setup.analysis = PracticeAnalysis{"a1", test::repeated("f", 63), {"r1"}, {"t"}};
+       },
+       false},
   };
   for (const auto& c : cases) {
     auto run = valid_run();
@@ -184,8 +222,9 @@ TEST_F(RunCommands, AFailedBankCallChangesNothing) {
   const std::string stored = "1f8fad5b-d9cb-469f-a165-70867728950e";
   db.exec("INSERT INTO practice_questions_local (id, profile_id, language, question) VALUES ('" + stored +
           "', 'p', 'en', 'Old?')");
-  db.exec("CREATE TRIGGER refuse_removal BEFORE DELETE ON practice_questions_local "
-          "BEGIN SELECT RAISE(FAIL, 'removal refused'); END");
+  db.exec(
+      "CREATE TRIGGER refuse_removal BEFORE DELETE ON practice_questions_local "
+      "BEGIN SELECT RAISE(FAIL, 'removal refused'); END");
   const auto failed = practice_bank(kPractice, "p", "en", "Why us?", stored, db.repo());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, lib::ErrorKind::Database);

@@ -59,7 +59,7 @@ class PracticeVoice : public ::testing::Test, protected PracticePeers {
     (void)store->write(secrets::kServiceName, secrets::credential_user_name(provider), "key");
   }
   Result<platform::BinaryResult, lib::AppError> speak(const std::string& language, const std::string& question,
-                                                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                                                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return practice_voice(kPractice, language, question, PracticeAiContext{work, db.repo(), *app, groq}, limit);
   }
 };
@@ -72,8 +72,9 @@ TEST_F(PracticeVoice, GroqSpeaksAShortEnglishQuestion) {
   EXPECT_EQ(wav->bytes.size(), 2'097'152u);
   const auto sent = server.requests(kSpeech).at(0);
   EXPECT_EQ(sent.header("Authorization"), "Bearer key");
-  EXPECT_EQ(sent.body,
-            R"({"model":"canopylabs/orpheus-v1-english","input":"Why \"this\" role?","voice":"hannah","response_format":"wav"})");
+  EXPECT_EQ(
+      sent.body,
+      R"({"model":"canopylabs/orpheus-v1-english","input":"Why \"this\" role?","voice":"hannah","response_format":"wav"})");
   EXPECT_FALSE(*work->slot().lock());
 
   // Characters after trimming count, not bytes: 200 two-byte letters still go to Groq.
@@ -99,18 +100,23 @@ TEST_F(PracticeVoice, WhatGroqCannotGiveFallsToTheRealtimeRoute) {
   for (const auto& c : cases) {
     server.answer(kSpeech, c.answer);
     // The realtime route needs the OpenAI key, which is not stored.
-    EXPECT_EQ(speak("en", "Why this role?").error(), lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized")) << c.what;
+    EXPECT_EQ(speak("en", "Why this role?").error(),
+              lib::plain_error(lib::ErrorKind::Unauthorized, "error.unauthorized"))
+        << c.what;
   }
 
   // With the key, the realtime session answers each of them.
   store_key(secrets::ProviderId::openAi);
-  const nlohmann::json reading = nlohmann::json::array(
-      {{{"await", "session.update"}}, {{"send", {{"type", "session.updated"}}}}, {{"await", "response.create"}},
-       {{"audio", 2}}, {{"send", {{"type", "response.done"}, {"response", {{"status", "completed"}}}}}}});
+  const nlohmann::json reading =
+      nlohmann::json::array({{{"await", "session.update"}},
+                             {{"send", {{"type", "session.updated"}}}},
+                             {{"await", "response.create"}},
+                             {{"audio", 2}},
+                             {{"send", {{"type", "response.done"}, {"response", {{"status", "completed"}}}}}}});
   test::RealtimePeer realtime(reading);
   ai::GroqClients clients{std::make_shared<secrets::ProviderCredentials>(
-      store, secrets::ProviderOrigins{server.openai_origin(), server.openai_origin(), realtime.origin(),
-                                      realtime.ca_pem()})};
+      store,
+      secrets::ProviderOrigins{server.openai_origin(), server.openai_origin(), realtime.origin(), realtime.ca_pem()})};
   const auto speak_realtime = [&](const std::string& language, const std::string& question) {
     return practice_voice(kPractice, language, question, PracticeAiContext{work, db.repo(), *app, clients});
   };
@@ -147,7 +153,8 @@ TEST_F(PracticeVoice, ChecksInOrderAndEndsOnCancel) {
   EXPECT_FALSE(*work->slot().lock());
 
   // The managed route has no voice, before the language is looked at.
-  ASSERT_TRUE(db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey), R"({"accessMode":"managedPreview"})"));
+  ASSERT_TRUE(
+      db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey), R"({"accessMode":"managedPreview"})"));
   EXPECT_EQ(speak("xx", "").error(), lib::practice_error("unavailable"));
 }
 

@@ -77,7 +77,8 @@ TEST_F(PreferencesCommands, NothingStoredGivesTheDefaultsAndWritesNothing) {
 
 TEST_F(PreferencesCommands, UnreadableStoredValueFailsEveryLoadAndSave) {
   const auto invalid = failure(R"({"code":"PreferencesInvalid","messageId":"error.preferences_invalid"})");
-  for (const auto* stored : {"{", R"({"retentionDays":-1})", R"({"onboardingStep":256})", R"({"answerProvider":"OpenAI"})"}) {
+  for (const auto* stored :
+       {"{", R"({"retentionDays":-1})", R"({"onboardingStep":256})", R"({"answerProvider":"OpenAI"})"}) {
     settings.db.exec("DELETE FROM settings; INSERT INTO settings(key, value) VALUES ('app_preferences', '" +
                      std::string(stored) + "')");
     EXPECT_EQ(settings.call("preferences_get"), invalid) << stored;
@@ -94,10 +95,16 @@ TEST_F(PreferencesCommands, RangesAreCheckedOnSave) {
     nlohmann::ordered_json changes;
     CommandAnswer answer;
   } cases[] = {
-      {{{"retentionDays", 7}}, kNull},        {{{"retentionDays", 14}}, kNull},  {{{"retentionDays", 90}}, kNull},
-      {{{"retentionDays", 60}}, retention},   {{{"retentionDays", 0}}, retention},
-      {{{"onboardingStep", 1}}, kNull},       {{{"onboardingStep", 5}}, kNull},  {{{"onboardingStep", 0}}, step},
-      {{{"onboardingStep", 6}}, step},        {{{"retentionDays", 0}, {"onboardingStep", 0}}, retention},
+      {{{"retentionDays", 7}}, kNull},
+      {{{"retentionDays", 14}}, kNull},
+      {{{"retentionDays", 90}}, kNull},
+      {{{"retentionDays", 60}}, retention},
+      {{{"retentionDays", 0}}, retention},
+      {{{"onboardingStep", 1}}, kNull},
+      {{{"onboardingStep", 5}}, kNull},
+      {{{"onboardingStep", 0}}, step},
+      {{{"onboardingStep", 6}}, step},
+      {{{"retentionDays", 0}, {"onboardingStep", 0}}, retention},
       {{{"micDevice", "USB Mic"}, {"loopbackDevice", "Speakers"}, {"consentAccepted", true}}, kNull},
   };
   for (const auto& c : cases) {
@@ -120,8 +127,10 @@ TEST_F(PreferencesCommands, KeyringFailureWithoutSessionCountsAsNoKey) {
   EXPECT_EQ(settings.setting("app_preferences"), preferences.dump());
 
   auto session = settings.start_session();
-  EXPECT_EQ(save(preferences),
-            failure(R"({"code":"Keyring","messageId":"error.keyring","details":"Secret Service unavailable: no D-Bus session"})"));
+  EXPECT_EQ(
+      save(preferences),
+      failure(
+          R"({"code":"Keyring","messageId":"error.keyring","details":"Secret Service unavailable: no D-Bus session"})"));
   EXPECT_TRUE(generation_switches(session).empty());
 }
 
@@ -189,8 +198,10 @@ TEST_F(PreferencesCommands, FinalSummaryBlocksEngineChangesDuringASession) {
   settings.store_key(ProviderId::openAi);
   auto session = settings.start_session();
   settings.sessions->status->lock()->metrics.finalizing = true;
-  EXPECT_EQ(save(preferences_json()),
-            failure(R"({"code":"SessionActive","messageId":"error.session_active","details":"Tunggu rapat selesai sebelum mengganti mesin."})"));
+  EXPECT_EQ(
+      save(preferences_json()),
+      failure(
+          R"({"code":"SessionActive","messageId":"error.session_active","details":"Tunggu rapat selesai sebelum mengganti mesin."})"));
 }
 
 TEST_F(PreferencesCommands, LocalEngineNeedsTheProcessorAndWhileASessionRunsTheModel) {

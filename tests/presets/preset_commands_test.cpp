@@ -43,8 +43,10 @@ class PresetCommands : public ::testing::Test {
     return ::testing::AssertionFailure() << answer.body << " is not listed";
   }
   void store_config(const std::string& json) {
-    settings.db.exec("DELETE FROM settings WHERE key = 'assistant_config'; "
-                     "INSERT INTO settings(key, value) VALUES ('assistant_config', '" + json + "')");
+    settings.db.exec(
+        "DELETE FROM settings WHERE key = 'assistant_config'; "
+        "INSERT INTO settings(key, value) VALUES ('assistant_config', '" +
+        json + "')");
   }
 
   test::SettingsApp settings;
@@ -80,7 +82,8 @@ TEST_F(PresetCommands, IdAndNameLimits) {
 
 TEST_F(PresetCommands, SaveSnapshotsConfigurationAndEnginesUnderTheTrimmedName) {
   store_config(R"({"mode":"meeting","answerLength":"concise"})");
-  settings.db.exec(R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"transcriptionEngine":"groq","localWhisperModel":"small"}'))");
+  settings.db.exec(
+      R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"transcriptionEngine":"groq","localWhisperModel":"small"}'))");
   EXPECT_TRUE(saved(uuid(1), "  Rapat mingguan \t"));
   const auto presets = list();
   ASSERT_EQ(presets.size(), 1u);
@@ -160,8 +163,10 @@ TEST_F(PresetCommands, ApplyIsRefusedAndChangesNothing) {
   settings.db.exec("DELETE FROM interview_plans");
   const auto unchanged = settings.setting("assistant_config");
 
-  EXPECT_EQ(settings.call("preset_apply", {{"id", uuid(1)}}),
-            failure(R"({"code":"Validation","messageId":"error.validation","details":"Rencana tidak tersedia. Pilih kembali rencana interview."})"));
+  EXPECT_EQ(
+      settings.call("preset_apply", {{"id", uuid(1)}}),
+      failure(
+          R"({"code":"Validation","messageId":"error.validation","details":"Rencana tidak tersedia. Pilih kembali rencana interview."})"));
   EXPECT_EQ(settings.call("preset_apply", {{"id", uuid(9)}}),
             failure(R"({"code":"Validation","messageId":"error.internal","details":"Preset tidak ditemukan."})"));
   settings.sessions->status->lock()->metrics.finalizing = true;

@@ -10,8 +10,8 @@
 namespace parlune {
 namespace {
 
-using platform::CommandAnswer;
 using nlohmann::json;
+using platform::CommandAnswer;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};
 
@@ -23,7 +23,9 @@ CommandAnswer refused(std::string_view kind, std::string_view id, std::optional<
 }  // namespace
 }  // namespace parlune
 namespace parlune::lib {
-void PrintTo(const CommandAnswer& answer, std::ostream* out) { *out << static_cast<int>(answer.kind) << " " << answer.body; }
+void PrintTo(const CommandAnswer& answer, std::ostream* out) {
+  *out << static_cast<int>(answer.kind) << " " << answer.body;
+}
 }  // namespace parlune::lib
 namespace parlune {
 namespace {
@@ -69,21 +71,34 @@ TEST_F(HistoryCommands, LimitsCountTheTextAsReceived) {
     std::optional<std::string> refusal;
   } cases[] = {
       {"title 240", "session_rename", {{"sessionId", "s"}, {"title", std::string(240, 't')}}, {}},
-      {"title 240 with a space", "session_rename", {{"sessionId", "s"}, {"title", std::string(240, 't') + " "}},
+      {"title 240 with a space",
+       "session_rename",
+       {{"sessionId", "s"}, {"title", std::string(240, 't') + " "}},
        title_limit},
       {"blank title", "session_rename", {{"sessionId", "s"}, {"title", " \t "}}, title_limit},
-      {"correction 16000", "transcript_correct",
-       {{"sessionId", "s"}, {"messageId", interviewer}, {"text", std::string(16000, 'c')}}, {}},
-      {"correction 16001", "transcript_correct",
-       {{"sessionId", "s"}, {"messageId", interviewer}, {"text", std::string(16001, 'c')}}, correction_limit},
-      {"blank correction", "transcript_correct", {{"sessionId", "s"}, {"messageId", interviewer}, {"text", "  "}},
+      {"correction 16000",
+       "transcript_correct",
+       {{"sessionId", "s"}, {"messageId", interviewer}, {"text", std::string(16000, 'c')}},
+       {}},
+      {"correction 16001",
+       "transcript_correct",
+       {{"sessionId", "s"}, {"messageId", interviewer}, {"text", std::string(16001, 'c')}},
+       correction_limit},
+      {"blank correction",
+       "transcript_correct",
+       {{"sessionId", "s"}, {"messageId", interviewer}, {"text", "  "}},
        correction_limit},
       {"search 500", "history_search", {{"query", {{"text", std::string(500, 'q')}}}}, {}},
-      {"search 200 two-byte letters", "history_search", {{"query", {{"text", [] {
-         std::string e;
-         for (int i = 0; i < 200; ++i) e += "\xC3\xA9";
-         return e;
-       }()}}}}, {}},
+      {"search 200 two-byte letters",
+       "history_search",
+       {{"query",
+         {{"text",
+           [] {
+             std::string e;
+             for (int i = 0; i < 200; ++i) e += "\xC3\xA9";
+             return e;
+           }()}}}},
+       {}},
       {"search 501 of spaces", "history_search", {{"query", {{"text", "a" + std::string(500, ' ')}}}}, search_limit},
       {"offset 100000", "history_search", {{"query", {{"offset", 100000}}}}, {}},
       {"offset 100001", "history_search", {{"query", {{"offset", 100001}}}}, search_limit},
@@ -132,8 +147,9 @@ TEST_F(HistoryCommands, FailedEditsAnnounceNothing) {
   EXPECT_EQ(app.call("session_delete", {{"sessionId", "s"}}), kNull);  // a delete is never announced
   EXPECT_EQ(changes(), 0u);
   EXPECT_EQ(app.db.scalar("SELECT COUNT(*) FROM messages"), 0);
-  EXPECT_EQ(body(app.call("session_details", {{"sessionId", "s"}})),
-            json::parse(R"({"sessionId":"s","bookmarkedMessageIds":[],"corrections":[],"items":[],"answerSources":[]})"));
+  EXPECT_EQ(
+      body(app.call("session_details", {{"sessionId", "s"}})),
+      json::parse(R"({"sessionId":"s","bookmarkedMessageIds":[],"corrections":[],"items":[],"answerSources":[]})"));
 }
 
 TEST_F(HistoryCommands, TheLiveSessionCannotBeCorrectedOrDeleted) {
@@ -163,18 +179,24 @@ TEST_F(HistoryCommands, TheLiveSessionCannotBeCorrectedOrDeleted) {
 }
 
 TEST_F(HistoryCommands, SearchTrimsTheTermAndTakesTheModeFilter) {
-  app.db.exec("INSERT INTO session_context(session_id, mode, company_id, company_name, assistant_json) "
-              "VALUES ('other', '\"meeting\"', NULL, 'Acme', '{}')");
+  app.db.exec(
+      "INSERT INTO session_context(session_id, mode, company_id, company_name, assistant_json) "
+      "VALUES ('other', '\"meeting\"', NULL, 'Acme', '{}')");
   const auto ids = [&](json query) {
     std::vector<std::string> found;
-    for (const auto& entry : body(app.call("history_search", {{"query", query}}))) found.push_back(entry["session"]["id"]);
+    for (const auto& entry : body(app.call("history_search", {{"query", query}})))
+      found.push_back(entry["session"]["id"]);
     return found;
   };
   EXPECT_EQ(ids({{"text", "   "}}), (std::vector<std::string>{"s", "other"}));
   EXPECT_EQ(ids({{"text", "  HALO "}}), (std::vector<std::string>{"s"}));
   EXPECT_EQ(ids({{"mode", "meeting"}}), (std::vector<std::string>{"other"}));
-  EXPECT_EQ(ids({{"text", "acme"}, {"profileId", "p"}, {"companyId", nullptr}, {"mode", nullptr},
-                 {"bookmarkedOnly", false}, {"offset", 0}}),
+  EXPECT_EQ(ids({{"text", "acme"},
+                 {"profileId", "p"},
+                 {"companyId", nullptr},
+                 {"mode", nullptr},
+                 {"bookmarkedOnly", false},
+                 {"offset", 0}}),
             (std::vector<std::string>{"other"}));
   EXPECT_EQ(app.call("history_search", {{"query", {{"mode", "unknown"}}}}).kind, CommandAnswer::Kind::Rejection);
 }
@@ -191,7 +213,8 @@ TEST_F(HistoryCommands, ExportGoesThroughTheSaveDialog) {
   dialogs.queue_save_answer({Outcome::Path, (folder.path() / "missing" / "x.md").string()});
 
   EXPECT_EQ(app.call("session_export_file", {{"sessionId", "s"}}), kNull);
-  EXPECT_EQ(read_file(target), json::parse(app.call("session_export_md", {{"sessionId", "s"}}).body).get<std::string>());
+  EXPECT_EQ(read_file(target),
+            json::parse(app.call("session_export_md", {{"sessionId", "s"}}).body).get<std::string>());
   EXPECT_EQ(app.call("session_export_file", {{"sessionId", "s"}}), refused("Cancelled", "error.cancelled", {}));
   EXPECT_EQ(app.call("session_export_file", {{"sessionId", "s"}}),
             refused("ExportFailed", "error.invalid_file_path", {}));

@@ -9,8 +9,7 @@
 namespace parlune::productivity {
 namespace {
 
-constexpr const char* kValidationText =
-    "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.";
+constexpr const char* kValidationText = "Isi item ringkas dengan judul, penanggung jawab dan tenggat bila diketahui.";
 
 MeetingItem valid_item() {
   MeetingItem item;
@@ -80,12 +79,12 @@ TEST(ParseMeetingItems, BlocksThatYieldNothing) {
   const std::string good = suggestion("Kirim deck");
   const std::string cases[] = {
       "no block at all",
-      "<meeting_items>[" + good + "]",                           // never closed
-      "</meeting_items>[" + good + "]<meeting_items>",          // closing tag only before
+      "<meeting_items>[" + good + "]",                  // never closed
+      "</meeting_items>[" + good + "]<meeting_items>",  // closing tag only before
       block("[]"),
       block("[" + good + "," + R"({"kind":"action","references":[1]})" + "]"),  // one without text
       block("[" + good + "] trailing"),
-      block(good),                                               // not an array
+      block(good),  // not an array
       block("[" + suggestion("x", "[1]", R"(,"owner":null)") + "]"),
       block("[" + suggestion("x", "[-1]") + "]"),
       block("[" + suggestion("x", "[1.5]") + "]"),
@@ -97,11 +96,12 @@ TEST(ParseMeetingItems, BlocksThatYieldNothing) {
 }
 
 TEST(ParseMeetingItems, BuildsUnreviewedItemsInOrder) {
-  const auto answer = block("  [" + suggestion("Kirim deck", "[1,2]", R"(,"priority":"high")") + "," +
-                            R"({"kind":"decision","text":" Pakai Postgres ","owner":"Rina","dueDate":"Jumat","references":[5]})" +
-                            "," + suggestion("cites unknown", "[9]") + "," + suggestion("cites nothing", "[]") +
-                            "," + R"({"kind":"question","text":"   ","references":[1]})" + "]\n") +
-                      "\n<meeting_items>[" + suggestion("second block") + "]</meeting_items>";
+  const auto answer =
+      block("  [" + suggestion("Kirim deck", "[1,2]", R"(,"priority":"high")") + "," +
+            R"({"kind":"decision","text":" Pakai Postgres ","owner":"Rina","dueDate":"Jumat","references":[5]})" + "," +
+            suggestion("cites unknown", "[9]") + "," + suggestion("cites nothing", "[]") + "," +
+            R"({"kind":"question","text":"   ","references":[1]})" + "]\n") +
+      "\n<meeting_items>[" + suggestion("second block") + "]</meeting_items>";
   const auto items = parse_meeting_items(answer, "sess-1", kTurns);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].text, "Kirim deck");

@@ -59,7 +59,8 @@ TEST(SessionMarkdown, MessagesTimingsCorrectionsSourcesAndItems) {
       "s",
       {2},
       {db::TranscriptCorrection{1, " ceritakan proyek ", 2, 5}},
-      {item(MeetingItemKind::action, "Kirim deck", true, true), item(MeetingItemKind::question, "Anggaran?", false, false, "Rina", "Jumat")},
+      {item(MeetingItemKind::action, "Kirim deck", true, true),
+       item(MeetingItemKind::question, "Anggaran?", false, false, "Rina", "Jumat")},
       {db::AnswerSources{2, {{"D1", "doc", "Catatan migrasi", "Kami pindah ke Postgres.", 3}}}}};
   const auto markdown = session_markdown(session(), details, {asked, answered, spoken});
   EXPECT_EQ(markdown,

@@ -14,7 +14,8 @@ TEST(CleanResumeText, DropsPageFurnitureAndKeepsTheRest) {
   } cases[] = {
       {"Page 2 of 5\nAna\n- 7 -\n12\n3 / 10\n3 of 10\nPAGE 4\npage 3/10\nEngineer", "Ana\nEngineer"},
       // Not page numbers: words, other separators, 26 bytes or more.
-      {"Page one\n3 to 10\n- 7 a -\npage 1 of 2 of 3 of 4 of 5 6", "Page one\n3 to 10\n- 7 a -\npage 1 of 2 of 3 of 4 of 5 6"},
+      {"Page one\n3 to 10\n- 7 a -\npage 1 of 2 of 3 of 4 of 5 6",
+       "Page one\n3 to 10\n- 7 a -\npage 1 of 2 of 3 of 4 of 5 6"},
       // A line on three pages is a running header; on two it stays. Case does not matter.
       {"Acme CV\nA\nACME cv\nB\nacme CV\nC", "A\nB\nC"},
       {"Acme CV\nA\nAcme CV\nB", "Acme CV\nA\nAcme CV\nB"},
@@ -40,9 +41,9 @@ TEST(IsListItem, KnowsBulletsAndNumbers) {
     const char* line;
     bool list;
   } cases[] = {
-      {"* a", true},       {"  - a", true},    {"+a", true},     {"\u2022 a", true}, {"\u2014 a", true},
-      {"12. a", true},     {"3) a", true},     {"\t7. x", true}, {"3.a", false},     {"a. b", false},
-      {"3 a", false},      {"", false},        {"12.", false},   {"x - y", false},   {"\u2013 a", false},
+      {"* a", true},   {"  - a", true}, {"+a", true},     {"\u2022 a", true}, {"\u2014 a", true},
+      {"12. a", true}, {"3) a", true},  {"\t7. x", true}, {"3.a", false},     {"a. b", false},
+      {"3 a", false},  {"", false},     {"12.", false},   {"x - y", false},   {"\u2013 a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_list_item(c.line), c.list) << c.line;
 }

@@ -21,7 +21,8 @@ using test::PdfPage;
 // The error as kind, message id and details ("-" for none).
 std::string error_of(const Result<CvImportResult, lib::AppError>& result) {
   if (result) return "ok";
-  return std::string(lib::kind_word(result.error().kind)) + " " + result.error().message_id + " " + result.error().details.value_or("-");
+  return std::string(lib::kind_word(result.error().kind)) + " " + result.error().message_id + " " +
+         result.error().details.value_or("-");
 }
 
 std::string text_of(const Result<CvImportResult, lib::AppError>& result) {
@@ -45,12 +46,18 @@ TEST(ImportCvFile, ChecksSizeTypeAndSignatureBeforeReading) {
       {"CV.TXT", "Ana", "ok"},
       {"notes.Md", "# Ana", "ok"},
       {"cv.txt", "MZ\x90\x00", "UnsupportedType error.unsupported_file_type Binary executable cannot be read as text"},
-      {"cv.md", "\x7F" "ELF\x02", "UnsupportedType error.unsupported_file_type Binary executable cannot be read as text"},
-      {"cv.txt", std::string("PK\x03\x04", 4), "UnsupportedType error.unsupported_file_type Binary executable cannot be read as text"},
+      {"cv.md",
+       "\x7F"
+       "ELF\x02",
+       "UnsupportedType error.unsupported_file_type Binary executable cannot be read as text"},
+      {"cv.txt", std::string("PK\x03\x04", 4),
+       "UnsupportedType error.unsupported_file_type Binary executable cannot be read as text"},
       {"cv.txt", "Ana \xC3\x28", "ParseFailed error.invalid_utf8_text -"},
-      {"cv.docx", "%PDF-1.7", "UnsupportedType error.unsupported_file_type File header does not match DOCX/ZIP magic bytes"},
+      {"cv.docx", "%PDF-1.7",
+       "UnsupportedType error.unsupported_file_type File header does not match DOCX/ZIP magic bytes"},
       {"cv.docx", "PK", "UnsupportedType error.unsupported_file_type File header does not match DOCX/ZIP magic bytes"},
-      {"cv.pdf", std::string("PK\x03\x04", 4), "UnsupportedType error.unsupported_file_type File header does not match PDF magic bytes"},
+      {"cv.pdf", std::string("PK\x03\x04", 4),
+       "UnsupportedType error.unsupported_file_type File header does not match PDF magic bytes"},
       {"cv.txt", " \n\t\r\n", kNoText},
       {"cv.txt", "Page 1\n2\n- 3 -", kNoText},
   };
@@ -68,7 +75,8 @@ TEST(ImportCvFile, AnswersTheCleanedTextWithItsDigestAndEstimate) {
 }
 
 TEST(ImportCvPdf, ReadsTextPagesInOrderAndSkipsBlankOnes) {
-  const std::string pdf = test::cairo_pdf_of({"Ana Putri\nSoftware engineer\nPage 1 of 3", "", "Skills: Go, SQL\nPage 3 of 3"});
+  const std::string pdf =
+      test::cairo_pdf_of({"Ana Putri\nSoftware engineer\nPage 1 of 3", "", "Skills: Go, SQL\nPage 3 of 3"});
   // Each page's text ends its last line; the line feed after it leaves a blank line between pages.
   EXPECT_EQ(text_of(import_cv_file("cv.pdf", pdf)), "Ana Putri\nSoftware engineer\n\nSkills: Go, SQL");
 }
@@ -101,11 +109,13 @@ TEST(ImportCvPdf, RefusesDocumentsOverTheLimitsAndWithoutText) {
     std::string outcome;
   } cases[] = {
       {"101 pages", test::cairo_pdf_of(pages_of(101)),
-       "TooLarge error.pdf_page_limit PDF melebihi 100 halaman. Pilih halaman yang diperlukan atau tempel bagian teks saja."},
+       "TooLarge error.pdf_page_limit PDF melebihi 100 halaman. Pilih halaman yang diperlukan atau tempel bagian teks "
+       "saja."},
       {"100 pages", test::cairo_pdf_of(pages_of(100)), "ok"},
       {"outlines only", test::cairo_pdf({outlines, outlines}), kNoText},
       {"over 512 KiB", test::cairo_pdf_of(std::vector<std::string>(30, full_page), 5),
-       "TooLarge error.pdf_text_limit Teks PDF melebihi 512 KiB. Pilih halaman yang diperlukan atau tempel bagian teks saja."},
+       "TooLarge error.pdf_text_limit Teks PDF melebihi 512 KiB. Pilih halaman yang diperlukan atau tempel bagian teks "
+       "saja."},
       {"not a document", "%PDF-1.4\nnothing else", "load failure"},
   };
   for (const auto& c : cases) {
@@ -214,7 +224,8 @@ TEST(ImportCvDocx, RefusesBrokenLyingAndOversizedArchives) {
   for (const auto& c : cases) {
     const auto outcome = error_of(import_cv_file("cv.docx", c.docx));
     if (c.outcome == "archive") {
-      EXPECT_TRUE(outcome.starts_with("ParseFailed error.docx_archive_invalid ") && !outcome.ends_with(" -")) << outcome;
+      EXPECT_TRUE(outcome.starts_with("ParseFailed error.docx_archive_invalid ") && !outcome.ends_with(" -"))
+          << outcome;
     } else if (c.outcome == "libzip crc") {
       // libzip checks the checksum itself at the end of the entry.
       EXPECT_TRUE(outcome.starts_with("ParseFailed error.docx_read_failed ")) << outcome;

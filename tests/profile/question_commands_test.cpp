@@ -104,7 +104,6 @@ TEST_F(ProfileQuestions, GroqAndTheManagedRoute) {
   EXPECT_EQ(body["model"], "openai/gpt-oss-20b");
   EXPECT_EQ(body["max_completion_tokens"], 500);
   EXPECT_EQ(body["messages"][1]["content"], R"({"job":"","knownAnswers":"I led X.","resume":"Go","role":"Engineer"})");
-
 }
 
 // The managed route, as a signed-in user of the service.
@@ -136,7 +135,8 @@ TEST_F(ManagedProfileQuestions, AskTheServiceWithThePrimaryModel) {
 
   // The service's refusals and its readiness arrive as their errors; nothing more is sent.
   service.answer("/v1/ai/answers", test::managed_error(401, "UNAUTHORIZED"));
-  EXPECT_EQ(ask(), (CommandAnswer{CommandAnswer::Kind::Failure, R"({"code":"Unauthorized","messageId":"error.unauthorized"})"}));
+  EXPECT_EQ(ask(), (CommandAnswer{CommandAnswer::Kind::Failure,
+                                  R"({"code":"Unauthorized","messageId":"error.unauthorized"})"}));
   service.state().capabilities["aiEnabled"] = false;
   EXPECT_EQ(nlohmann::json::parse(ask().body)["code"], "ManagedUnavailable");
   EXPECT_EQ(service.requests("/v1/ai/answers").size(), 2u);

@@ -31,7 +31,7 @@ TEST(EstimateTokens, TakesTheLargerOfCharacterAndWordEstimates) {
       {repeat("x", 4000), 1000},
       {words300, 400},
       {repeat("\xC3\xA9", 12), 3},  // twelve letters of two bytes each: characters, not bytes
-      {"  abcdefghi  ", 3},          // trimmed before counting
+      {"  abcdefghi  ", 3},         // trimmed before counting
   };
   for (const auto& c : cases) EXPECT_EQ(estimate_tokens(c.text), c.tokens) << c.text.substr(0, 20);
 }

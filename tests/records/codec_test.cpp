@@ -153,8 +153,7 @@ TEST(RecordCodec, FollowsTheReaderRules) {
        "invalid value: map, expected map with a single key"},
       {"two-key object as enum", value_error<Prefs>, R"({"engine":{"groq":null,"openAi":null}})",
        "invalid value: map, expected map with a single key"},
-      {"number as enum", value_error<Prefs>, R"({"engine":2})",
-       "invalid type: integer `2`, expected string or map"},
+      {"number as enum", value_error<Prefs>, R"({"engine":2})", "invalid type: integer `2`, expected string or map"},
       // numbers
       {"u8 too large", text_error<Prefs>, R"({"onboardingStep":256})",
        "invalid value: integer `256`, expected u8 at line 1 column 21"},
@@ -163,8 +162,7 @@ TEST(RecordCodec, FollowsTheReaderRules) {
        "invalid type: floating point `1.0`, expected u8"},
       {"u8 with an exponent", value_error<Prefs>, R"({"onboardingStep":1e0})",
        "invalid type: floating point `1.0`, expected u8"},
-      {"number in a string", value_error<Prefs>, R"({"onboardingStep":"1"})",
-       "invalid type: string, expected u8"},
+      {"number in a string", value_error<Prefs>, R"({"onboardingStep":"1"})", "invalid type: string, expected u8"},
       {"bool from a number", value_error<Prefs>, R"({"onboardingCompleted":1})",
        "invalid type: integer `1`, expected a boolean"},
       {"list of wrong elements", text_error<Prefs>, R"({"terms":["a",5]})",
@@ -190,7 +188,8 @@ TEST(RecordCodec, FollowsTheReaderRules) {
       {"null as record", value_error<Prefs>, "null", "invalid type: null, expected struct Prefs"},
       {"text after the value", text_error<Prefs>, "{} x", "trailing characters at line 1 column 4"},
       {"whitespace around", text_error<Prefs>, " \n{}\n ", "ok"},
-      {"nested path", text_error<Nest>, "{\"items\":[{\"kind\":\"left\",\"references\":[]},\n{\"kind\":\"left\",\"references\":[1,-2]}]}",
+      {"nested path", text_error<Nest>,
+       "{\"items\":[{\"kind\":\"left\",\"references\":[]},\n{\"kind\":\"left\",\"references\":[1,-2]}]}",
        "invalid value: integer `-2`, expected u32 at line 2 column 33"},
       {"nested unknown key", text_error<Nest>, R"({"items":[],"tail":["a",null]})", "ok"},
   };
@@ -205,7 +204,10 @@ TEST(RecordCodec, DecodesValuesAndDefaults) {
   EXPECT_EQ(from_array.retentionDays, 30u);
   EXPECT_EQ(from_json_text<Prefs>(R"({"engine":{"groq":null}})").value().engine, Engine::groq);
 
-  const Preset preset = from_value<Preset>(nlohmann::json::parse(R"({"id":"p","name":"n","config":{"retentionDays":7},"engine":"localWhisper"})")).value();
+  const Preset preset =
+      from_value<Preset>(
+          nlohmann::json::parse(R"({"id":"p","name":"n","config":{"retentionDays":7},"engine":"localWhisper"})"))
+          .value();
   EXPECT_EQ(preset.config.retentionDays, 7u);
   EXPECT_EQ(preset.config.onboardingStep, 1);
   EXPECT_EQ(preset.engine, Engine::localWhisper);
@@ -244,15 +246,13 @@ TEST(RecordCodec, ChecksEveryIntegerWidth) {
   const auto [i16_low, i16_high] = range(std::int16_t{});
   const auto [i32_low, i32_high] = range(std::int32_t{});
   const Case cases[] = {
-      {"u8", u8_low, u8_high, "u8"},       {"u16", u16_low, u16_high, "u16"}, {"u32", u32_low, u32_high, "u32"},
-      {"i8", i8_low, i8_high, "i8"},       {"i16", i16_low, i16_high, "i16"}, {"i32", i32_low, i32_high, "i32"},
+      {"u8", u8_low, u8_high, "u8"}, {"u16", u16_low, u16_high, "u16"}, {"u32", u32_low, u32_high, "u32"},
+      {"i8", i8_low, i8_high, "i8"}, {"i16", i16_low, i16_high, "i16"}, {"i32", i32_low, i32_high, "i32"},
   };
   const auto decode = [](const std::string& key, const std::string& number) {
     return value_error<Widths>("{\"" + key + "\":" + number + "}");
   };
-  const auto outside = [](const std::string& number, int step) {
-    return std::to_string(std::stoll(number) + step);
-  };
+  const auto outside = [](const std::string& number, int step) { return std::to_string(std::stoll(number) + step); };
   for (const auto& c : cases) {
     EXPECT_EQ(decode(c.key, c.lowest), "ok") << c.key;
     EXPECT_EQ(decode(c.key, c.highest), "ok") << c.key;
@@ -279,16 +279,19 @@ TEST(RecordCodec, ChecksEveryIntegerWidth) {
 TEST(RecordCodec, WritesCompactTextInDeclarationOrder) {
   Prefs prefs;
   prefs.terms = {"k8s", "say \"hi\""};
-  EXPECT_EQ(to_json_text(prefs),
-            R"({"onboardingCompleted":false,"onboardingStep":1,"retentionDays":30,"engine":"openAi","micDevice":null,"terms":["k8s","say \"hi\""]})");
+  EXPECT_EQ(
+      to_json_text(prefs),
+      R"({"onboardingCompleted":false,"onboardingStep":1,"retentionDays":30,"engine":"openAi","micDevice":null,"terms":["k8s","say \"hi\""]})");
   EXPECT_EQ(from_json_text<Prefs>(to_json_text(prefs)).value(), prefs);
 
   EXPECT_EQ(to_json_text(Floats{0.7f, 0.1, std::nullopt}), R"({"f32":0.7,"f64":0.1,"maybe":null})");
-  EXPECT_EQ(to_json_text(Floats{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<double>::infinity(), 3.0f}),
-            R"({"f32":null,"f64":null,"maybe":3.0})");
-  EXPECT_EQ(to_json_text(Widths{255, 65535, 4294967295u, 18446744073709551615u, -128, -32768, -2147483647 - 1,
-                                std::numeric_limits<std::int64_t>::min()}),
-            R"({"u8":255,"u16":65535,"u32":4294967295,"u64":18446744073709551615,"i8":-128,"i16":-32768,"i32":-2147483648,"i64":-9223372036854775808})");
+  EXPECT_EQ(
+      to_json_text(Floats{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<double>::infinity(), 3.0f}),
+      R"({"f32":null,"f64":null,"maybe":3.0})");
+  EXPECT_EQ(
+      to_json_text(Widths{255, 65535, 4294967295u, 18446744073709551615u, -128, -32768, -2147483647 - 1,
+                          std::numeric_limits<std::int64_t>::min()}),
+      R"({"u8":255,"u16":65535,"u32":4294967295,"u64":18446744073709551615,"i8":-128,"i16":-32768,"i32":-2147483648,"i64":-9223372036854775808})");
   EXPECT_EQ(to_json_text(Engine::localWhisper), R"("localWhisper")");
   EXPECT_EQ(to_json_text(std::vector<Side>{Side::right, Side::left}), R"(["right","left"])");
   EXPECT_EQ(variant_name(Engine::groq), "groq");
@@ -307,8 +310,9 @@ TEST(RecordCodec, DecodesEnumsAndListsAlone) {
   EXPECT_EQ(from_json_text<Engine>(R"("groq")").value(), Engine::groq);
   EXPECT_EQ(from_json_text<std::vector<Strict>>("[]").value().size(), 0u);
   EXPECT_EQ(text_error<std::vector<Strict>>("{}"), "invalid type: map, expected a sequence at line 1 column 1");
-  EXPECT_EQ(text_error<std::vector<Strict>>(R"([{"kind":"left","references":[]},{"kind":"left","references":[],"x":0}])"),
-            "unknown field `x`, expected one of `kind`, `owner`, `references` at line 1 column 67");
+  EXPECT_EQ(
+      text_error<std::vector<Strict>>(R"([{"kind":"left","references":[]},{"kind":"left","references":[],"x":0}])"),
+      "unknown field `x`, expected one of `kind`, `owner`, `references` at line 1 column 67");
 }
 
 TEST(RecordCodec, NeverQuotesStringValues) {

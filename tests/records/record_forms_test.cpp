@@ -6,12 +6,12 @@
 
 #include "account/auth_session.h"
 #include "account/community/privacy.h"
-#include "account/support/social_links.h"
 #include "account/community/transcript_line.h"
 #include "account/community/tutorial_video.h"
 #include "account/google/google_start.h"
 #include "account/managed/capabilities.h"
 #include "account/managed/transcription_text.h"
+#include "account/support/social_links.h"
 #include "account/support/support_ticket.h"
 #include "ai/chat_message.h"
 #include "ai/stt/transcription_response.h"
@@ -160,21 +160,30 @@ TEST(RecordForms, InterviewRecords) {
   plan.preparation = {"profile", "company"};
   plan.createdAt = 1764547200000;
   plan.updatedAt = 1764633600000;
-  expect_form(plan,
-              R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","sessionMode":"interview",)"
-              R"("profileId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","companyId":"c2a1e7f0-4c1b-4a52-9d8b-2f9f0c6d1e11",)"
-              R"("introductionScriptId":null,"title":"Backend engineer, round 2","position":"Backend Engineer",)"
-              R"("vacancy":"Go, PostgreSQL,\nKafka","stage":"Technical","format":"onsite","scheduledAt":1767225600000,)"
-              R"("timeZone":"Asia/Jakarta","durationMinutes":60,"location":"Jl. Sudirman 1","meetingUrl":"",)"
-              R"("interviewer":"Rina","notes":"Bring portfolio","questions":"Team size?","followUp":"",)"
-              R"("status":"scheduled","sourceLanguage":"English","answerLanguage":"English",)"
-              R"("translationLanguage":"Indonesian","translations":false,"answerStyle":"professional",)"
-              R"("answerLength":"concise","preparation":["profile","company"],"createdAt":1764547200000,)"
-              R"("updatedAt":1764633600000})");
+  expect_form(
+      plan, R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","sessionMode":"interview",)"
+            R"("profileId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","companyId":"c2a1e7f0-4c1b-4a52-9d8b-2f9f0c6d1e11",)"
+            R"("introductionScriptId":null,"title":"Backend engineer, round 2","position":"Backend Engineer",)"
+            R"("vacancy":"Go, PostgreSQL,\nKafka","stage":"Technical","format":"onsite","scheduledAt":1767225600000,)"
+            R"("timeZone":"Asia/Jakarta","durationMinutes":60,"location":"Jl. Sudirman 1","meetingUrl":"",)"
+            R"("interviewer":"Rina","notes":"Bring portfolio","questions":"Team size?","followUp":"",)"
+            R"("status":"scheduled","sourceLanguage":"English","answerLanguage":"English",)"
+            R"("translationLanguage":"Indonesian","translations":false,"answerStyle":"professional",)"
+            R"("answerLength":"concise","preparation":["profile","company"],"createdAt":1764547200000,)"
+            R"("updatedAt":1764633600000})");
 
-  expect_form(interviews::CompanyProfile{"c2a1e7f0-4c1b-4a52-9d8b-2f9f0c6d1e11", "Nusantara Pay", "Jakarta",
-                                         "https://nusantarapay.example", "Fintech", "Payments for SMEs", "QRIS",
-                                         "Series B", {"https://news.example/a"}, "2025-11-30", 0, 1764633600000},
+  expect_form(interviews::CompanyProfile{"c2a1e7f0-4c1b-4a52-9d8b-2f9f0c6d1e11",
+                                         "Nusantara Pay",
+                                         "Jakarta",
+                                         "https://nusantarapay.example",
+                                         "Fintech",
+                                         "Payments for SMEs",
+                                         "QRIS",
+                                         "Series B",
+                                         {"https://news.example/a"},
+                                         "2025-11-30",
+                                         0,
+                                         1764633600000},
               R"({"id":"c2a1e7f0-4c1b-4a52-9d8b-2f9f0c6d1e11","name":"Nusantara Pay","location":"Jakarta",)"
               R"("website":"https://nusantarapay.example","industry":"Fintech","about":"Payments for SMEs",)"
               R"("products":"QRIS","researchNotes":"Series B","sourceUrls":["https://news.example/a"],)"
@@ -185,26 +194,31 @@ TEST(RecordForms, PracticeRecords) {
   practice::PracticeRun run;
   run.id = "9b2f7a4e-1d3c-4e5f-8a6b-7c8d9e0f1a2b";
   run.startedAt = 1764633600000;
-  run.setup = {"en", "behavioral", "Backend Engineer", "", kProfileId, std::nullopt,
+  run.setup = {"en",
+               "behavioral",
+               "Backend Engineer",
+               "",
+               kProfileId,
+               std::nullopt,
                practice::PracticeAnalysis{"a-1", std::string(64, 'f'), {"r2"}, {"Go services"}}};
   run.turns = {{"Tell me about a failure.", "We shipped late once.", practice::PracticeDelivery{42000, 30500, 2}},
                {"What did you learn?", "", std::nullopt}};
   run.previous = {{0, "First try"}};
-  run.feedback = practice::PracticeFeedback{{{practice::PracticeVerdict::partial, "Honest", "Add numbers.",
-                                              "shipped late"},
-                                             {std::nullopt, "", "Answer the question.", std::nullopt}}};
-  expect_form(run,
-              R"({"id":"9b2f7a4e-1d3c-4e5f-8a6b-7c8d9e0f1a2b","startedAt":1764633600000,"setup":{"language":"en",)"
-              R"("focus":"behavioral","position":"Backend Engineer","company":"",)"
-              R"("profileId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","planId":null,"analysis":{"analysisId":"a-1",)"
-              R"("fingerprint":")" + std::string(64, 'f') +
-                  R"(","requirementIds":["r2"],"topics":["Go services"]}},)"
-                  R"("turns":[{"question":"Tell me about a failure.","answer":"We shipped late once.",)"
-                  R"("delivery":{"durationMs":42000,"speakingMs":30500,"longPauses":2}},)"
-                  R"({"question":"What did you learn?","answer":"","delivery":null}],)"
-                  R"("previous":[{"turn":0,"answer":"First try"}],"feedback":{"items":[{"verdict":"partial",)"
-                  R"("strength":"Honest","improvement":"Add numbers.","evidence":"shipped late"},)"
-                  R"({"verdict":null,"strength":"","improvement":"Answer the question.","evidence":null}]}})");
+  run.feedback =
+      practice::PracticeFeedback{{{practice::PracticeVerdict::partial, "Honest", "Add numbers.", "shipped late"},
+                                  {std::nullopt, "", "Answer the question.", std::nullopt}}};
+  expect_form(run, R"({"id":"9b2f7a4e-1d3c-4e5f-8a6b-7c8d9e0f1a2b","startedAt":1764633600000,"setup":{"language":"en",)"
+                   R"("focus":"behavioral","position":"Backend Engineer","company":"",)"
+                   R"("profileId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","planId":null,"analysis":{"analysisId":"a-1",)"
+                   R"("fingerprint":")" +
+                       std::string(64, 'f') +
+                       R"(","requirementIds":["r2"],"topics":["Go services"]}},)"
+                       R"("turns":[{"question":"Tell me about a failure.","answer":"We shipped late once.",)"
+                       R"("delivery":{"durationMs":42000,"speakingMs":30500,"longPauses":2}},)"
+                       R"({"question":"What did you learn?","answer":"","delivery":null}],)"
+                       R"("previous":[{"turn":0,"answer":"First try"}],"feedback":{"items":[{"verdict":"partial",)"
+                       R"("strength":"Honest","improvement":"Add numbers.","evidence":"shipped late"},)"
+                       R"({"verdict":null,"strength":"","improvement":"Answer the question.","evidence":null}]}})");
 
   expect_form(practice::PracticeBankQuestion{"q-17", "Why this company?", "", "", ""},
               R"({"id":"q-17","question":"Why this company?","company":"","position":"","stage":""})");
@@ -214,15 +228,21 @@ TEST(RecordForms, PracticeRecords) {
 
 job_analysis::JobAnalysis sample_analysis() {
   using namespace job_analysis;
-  AnalysisSnapshot snapshot{1, kPlanId, kProfileId, "Ayu", "Backend Engineer", "Technical", "en-US",
-                            {{"p0", "Five years of Go."}, {"p1", "Led a team of 4."}}, {{"v0", "Go and Kafka."}}};
-  AnalysisOutput output{"Two requirements.",
-                        {{"r1", "Go", RequirementStatus::supported, "Years of Go.", "", {"v0", "Go"},
-                          {{"p0", "Five years of Go."}}},
-                         {"r2", "Kafka", RequirementStatus::unverified, "Not mentioned.", "Used Kafka?",
-                          {"v0", "Kafka"}, {}}}};
-  return JobAnalysis{"5d0c6a52-8e3b-4f7a-9c1d-2e4f6a8b0c1d", std::string(64, 'a'), 1764633600000, snapshot, output,
-                     {"r2"}};
+  AnalysisSnapshot snapshot{1,
+                            kPlanId,
+                            kProfileId,
+                            "Ayu",
+                            "Backend Engineer",
+                            "Technical",
+                            "en-US",
+                            {{"p0", "Five years of Go."}, {"p1", "Led a team of 4."}},
+                            {{"v0", "Go and Kafka."}}};
+  AnalysisOutput output{
+      "Two requirements.",
+      {{"r1", "Go", RequirementStatus::supported, "Years of Go.", "", {"v0", "Go"}, {{"p0", "Five years of Go."}}},
+       {"r2", "Kafka", RequirementStatus::unverified, "Not mentioned.", "Used Kafka?", {"v0", "Kafka"}, {}}}};
+  return JobAnalysis{
+      "5d0c6a52-8e3b-4f7a-9c1d-2e4f6a8b0c1d", std::string(64, 'a'), 1764633600000, snapshot, output, {"r2"}};
 }
 
 constexpr std::string_view kSampleAnalysis =
@@ -244,8 +264,9 @@ TEST(RecordForms, JobAnalysisRecords) {
                   std::string(kSampleAnalysis) + "}");
   expect_form(job_analysis::JobAnalysisView{"Ayu", std::nullopt, "vacancy", std::nullopt},
               R"({"profileName":"Ayu","fingerprint":null,"issue":"vacancy","analysis":null})");
-  expect_form(job_analysis::AnalysisRequest{kPlanId, "id-ID", "req-1", true},
-              R"({"planId":"0f8fad5b-d9cb-469f-a165-70867728950e","language":"id-ID","requestId":"req-1","force":true})");
+  expect_form(
+      job_analysis::AnalysisRequest{kPlanId, "id-ID", "req-1", true},
+      R"({"planId":"0f8fad5b-d9cb-469f-a165-70867728950e","language":"id-ID","requestId":"req-1","force":true})");
   expect_form(job_analysis::AnalysisSelection{kPlanId, "en-US", "a-1", "ff", {"r1", "r3"}},
               R"({"planId":"0f8fad5b-d9cb-469f-a165-70867728950e","language":"en-US","analysisId":"a-1",)"
               R"("fingerprint":"ff","selectedIds":["r1","r3"]})");
@@ -261,8 +282,12 @@ TEST(RecordForms, KnowledgeProfileAndMeetingRecords) {
               R"([{"citation":"D1","documentId":"d-1","title":"Runbook","excerpt":"page on-call","paragraph":3}])");
 
   const profile::TokenLimitState within{1349, 1500, false, false};
-  expect_form(profile::ProfileTokenBudget{within, {719, 800, false, false}, {3150, 3500, false, true},
-                                          {501, 500, true, true}, {5719, 6000, false, true}, false},
+  expect_form(profile::ProfileTokenBudget{within,
+                                          {719, 800, false, false},
+                                          {3150, 3500, false, true},
+                                          {501, 500, true, true},
+                                          {5719, 6000, false, true},
+                                          false},
               R"({"resume":{"count":1349,"limit":1500,"isOver":false,"isWarning":false},)"
               R"("jobDescription":{"count":719,"limit":800,"isOver":false,"isWarning":false},)"
               R"("notes":{"count":3150,"limit":3500,"isOver":false,"isWarning":true},)"
@@ -272,9 +297,16 @@ TEST(RecordForms, KnowledgeProfileAndMeetingRecords) {
               R"({"text":"Ayu\nGo developer","resumeDigest":"Go developer, 5 years","tokenEstimate":9,)"
               R"("sourceName":"cv.pdf"})");
 
-  expect_form(productivity::MeetingItem{"e1b2c3d4-0000-4000-8000-000000000001", "s-1",
-                                        productivity::MeetingItemKind::action, "Send the report", "Budi",
-                                        "Friday", false, true, {3, 4}, 1764633600000},
+  expect_form(productivity::MeetingItem{"e1b2c3d4-0000-4000-8000-000000000001",
+                                        "s-1",
+                                        productivity::MeetingItemKind::action,
+                                        "Send the report",
+                                        "Budi",
+                                        "Friday",
+                                        false,
+                                        true,
+                                        {3, 4},
+                                        1764633600000},
               R"({"id":"e1b2c3d4-0000-4000-8000-000000000001","sessionId":"s-1","kind":"action",)"
               R"("text":"Send the report","owner":"Budi","dueDate":"Friday","done":false,"reviewed":true,)"
               R"("references":[3,4],"updatedAt":1764633600000})");
@@ -306,10 +338,10 @@ TEST(RecordForms, AccountAndServiceRecords) {
               R"("sharingSince":"2025-12-01T10:00:00Z"})");
   expect_form(account::SocialLinks{"https://discord.gg/x", "", "https://t.me/x"},
               R"({"discord":"https://discord.gg/x","whatsapp":"","telegram":"https://t.me/x"})");
-  expect_form(account::TutorialVideo{"v-1", "start", "Mulai", "Start", "Cara mulai", "How to start", "asset-9",
-                                     "id-ID", 1},
-              R"({"id":"v-1","category":"start","title_id":"Mulai","title_en":"Start","description_id":"Cara mulai",)"
-              R"("description_en":"How to start","asset_id":"asset-9","locale":"id-ID","sort_order":1})");
+  expect_form(
+      account::TutorialVideo{"v-1", "start", "Mulai", "Start", "Cara mulai", "How to start", "asset-9", "id-ID", 1},
+      R"({"id":"v-1","category":"start","title_id":"Mulai","title_en":"Start","description_id":"Cara mulai",)"
+      R"("description_en":"How to start","asset_id":"asset-9","locale":"id-ID","sort_order":1})");
   expect_form(account::Capabilities{true, true, false, true},
               R"({"authEnabled":true,"aiEnabled":true,"visionEnabled":false,"researchEnabled":true})");
   expect_form(account::Start{"https://accounts.example/o"}, R"({"url":"https://accounts.example/o"})");

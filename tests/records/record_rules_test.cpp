@@ -8,9 +8,9 @@
 
 #include "account/auth_session.h"
 #include "account/community/privacy.h"
-#include "account/support/social_links.h"
 #include "account/community/tutorial_video.h"
 #include "account/managed/capabilities.h"
+#include "account/support/social_links.h"
 #include "account/support/support_ticket.h"
 #include "ai/stt/transcription_response.h"
 #include "assistant/assistant_config.h"
@@ -76,11 +76,12 @@ TEST(RecordRules, ConfigurationDefaults) {
             R"({"onboardingCompleted":false,"onboardingStep":1,"consentAccepted":false,"saveTranscripts":true,)"
             R"("retentionDays":30,"micEnabled":false,"transcriptionEngine":"openAi","answerProvider":"openAi",)"
             R"("localWhisperModel":"base","loopbackDevice":null,"micDevice":null})");
-  EXPECT_EQ(records::to_json_text(records::from_json_text<assistant::AssistantConfig>("[]").value()),
-            R"({"accessMode":"ownKey","mode":"interview","sourceLanguage":"English","translationLanguage":"Indonesian",)"
-            R"("answerLanguage":"English","translations":false,"codingLanguage":"Python","profileId":null,)"
-            R"("interviewPlanId":null,"knowledgeIds":[],"setupVersion":0,"answerMode":"automatic",)"
-            R"("answerLength":"balanced","answerStyle":"natural","generationLimit":0,"transcriptionTerms":[]})");
+  EXPECT_EQ(
+      records::to_json_text(records::from_json_text<assistant::AssistantConfig>("[]").value()),
+      R"({"accessMode":"ownKey","mode":"interview","sourceLanguage":"English","translationLanguage":"Indonesian",)"
+      R"("answerLanguage":"English","translations":false,"codingLanguage":"Python","profileId":null,)"
+      R"("interviewPlanId":null,"knowledgeIds":[],"setupVersion":0,"answerMode":"automatic",)"
+      R"("answerLength":"balanced","answerStyle":"natural","generationLimit":0,"transcriptionTerms":[]})");
   EXPECT_EQ(records::from_json_text<assistant::AssistantConfig>("{}").value(), assistant::AssistantConfig{});
 
   const auto preset = records::from_json_text<presets::SessionPreset>(
@@ -149,8 +150,8 @@ TEST(RecordRules, InterviewRecords) {
   ASSERT_TRUE(plan) << plan.error().message;
   EXPECT_FALSE(plan->sessionMode || plan->companyId || plan->introductionScriptId || plan->scheduledAt);
   const std::string written = records::to_json_text(*plan);
-  for (const char* key : {R"("sessionMode":null)", R"("companyId":null)", R"("introductionScriptId":null)",
-                          R"("scheduledAt":null)"}) {
+  for (const char* key :
+       {R"("sessionMode":null)", R"("companyId":null)", R"("introductionScriptId":null)", R"("scheduledAt":null)"}) {
     EXPECT_NE(written.find(key), std::string::npos) << key;
   }
 
@@ -204,10 +205,11 @@ TEST(RecordRules, PracticeRecords) {
   const auto run = records::from_json_text<practice::PracticeRun>(kRun);
   ASSERT_TRUE(run) << run.error().message;
   EXPECT_EQ(run.value(), records::from_json_text<practice::PracticeRun>(with(kRun, "feedback", "null")).value());
-  EXPECT_EQ(records::to_json_text(*run),
-            R"({"id":"r","startedAt":-1,"setup":{"language":"en","focus":"general","position":"","company":"",)"
-            R"("profileId":null,"planId":null,"analysis":null},"turns":[{"question":"Q","answer":"A","delivery":null}],)"
-            R"("previous":[{"turn":0,"answer":"old"}],"feedback":null})");
+  EXPECT_EQ(
+      records::to_json_text(*run),
+      R"({"id":"r","startedAt":-1,"setup":{"language":"en","focus":"general","position":"","company":"",)"
+      R"("profileId":null,"planId":null,"analysis":null},"turns":[{"question":"Q","answer":"A","delivery":null}],)"
+      R"("previous":[{"turn":0,"answer":"old"}],"feedback":null})");
 
   const auto item = records::from_json_text<practice::PracticeFeedbackItem>(R"({"strength":"","improvement":"x"})");
   ASSERT_TRUE(item);
@@ -271,8 +273,8 @@ TEST(RecordRules, JobAnalysisRecords) {
       {"empty reply", read<job_analysis::AnalysisOutput>, R"({"scopeNote":"","requirements":[]})", "ok"},
       {"requirement without question", read<job_analysis::AnalysisRequirement>, without(kRequirement, "question"),
        "missing field `question`"},
-      {"evidence as string", read<job_analysis::AnalysisRequirement>,
-       with(kRequirement, "vacancyEvidence", R"("Go")"), "invalid type: string, expected struct AnalysisEvidence"},
+      {"evidence as string", read<job_analysis::AnalysisRequirement>, with(kRequirement, "vacancyEvidence", R"("Go")"),
+       "invalid type: string, expected struct AnalysisEvidence"},
       {"evidence with extra key", read<job_analysis::AnalysisRequirement>,
        with(kRequirement, "vacancyEvidence", R"({"paragraphId":"v0","quote":"Go","score":1})"),
        "unknown field `score`, expected `paragraphId` or `quote`"},
@@ -298,8 +300,8 @@ TEST(RecordRules, JobAnalysisRecords) {
       {"selection with extra key", read<job_analysis::AnalysisSelection>,
        R"({"planId":"p","language":"l","analysisId":"a","fingerprint":"f","selectedIds":[],"x":1})",
        "unknown field `x`"},
-      {"rule version negative", read<job_analysis::AnalysisSnapshot>,
-       R"([-1,"p","q","n","d","s","en-US",[],[]])", "invalid value: integer `-1`, expected u32"},
+      {"rule version negative", read<job_analysis::AnalysisSnapshot>, R"([-1,"p","q","n","d","s","en-US",[],[]])",
+       "invalid value: integer `-1`, expected u32"},
   });
   const auto stored = records::from_json_text<job_analysis::JobAnalysis>(analysis);
   ASSERT_TRUE(stored);
@@ -309,8 +311,7 @@ TEST(RecordRules, JobAnalysisRecords) {
 }
 
 TEST(RecordRules, KnowledgeAndMeetingRecords) {
-  const std::string document =
-      R"({"id":"d","profileId":"p","title":"t","kind":"sop","content":"c","updatedAt":0})";
+  const std::string document = R"({"id":"d","profileId":"p","title":"t","kind":"sop","content":"c","updatedAt":0})";
   const std::string item =
       R"({"id":"i","sessionId":"s","kind":"action","text":"t","owner":"","dueDate":"","done":false,)"
       R"("reviewed":false,"references":[],"updatedAt":0})";
@@ -352,8 +353,8 @@ TEST(RecordRules, KnowledgeAndMeetingRecords) {
       {"suggestion array of four", read<productivity::Suggestion>, R"(["action","t","",""])",
        "invalid length 4, expected struct Suggestion with 5 elements"},
       {"five suggestions", read<std::vector<productivity::Suggestion>>, suggestions(suggestion), "ok"},
-      {"third suggestion bad", read<std::vector<productivity::Suggestion>>,
-       suggestions(without(suggestion, "text")), "missing field `text`"},
+      {"third suggestion bad", read<std::vector<productivity::Suggestion>>, suggestions(without(suggestion, "text")),
+       "missing field `text`"},
   });
   const auto parsed = records::from_json_text<productivity::Suggestion>(suggestion).value();
   EXPECT_EQ(parsed, (productivity::Suggestion{productivity::MeetingItemKind::decision, "Ship it", "", "", {2}}));
@@ -361,8 +362,7 @@ TEST(RecordRules, KnowledgeAndMeetingRecords) {
   EXPECT_EQ(json::parse(records::to_json_text(extra)).size(), 10u);
 }
 
-constexpr std::string_view kUser =
-    R"({"id":"u","email":"a@b.c","role":"authenticated"})";
+constexpr std::string_view kUser = R"({"id":"u","email":"a@b.c","role":"authenticated"})";
 
 TEST(RecordRules, AccountRecords) {
   const std::string token = std::string(R"({"access_token":"at","refresh_token":"rt","expires_in":3600,)"
@@ -422,8 +422,8 @@ TEST(RecordRules, ReviewSupportCommunityAndTutorialRecords) {
       R"({"id":"v","category":"start","title_id":"Mulai","title_en":"Start","description_id":"d",)"
       R"("description_en":"d","asset_id":"a","locale":"id-ID","sort_order":0})";
   check({
-      {"draft with extra key", read<profile_review::Output>,
-       "{\"suggestions\":[" + with(draft, "score", "0.9") + "]}", "unknown field `score`"},
+      {"draft with extra key", read<profile_review::Output>, "{\"suggestions\":[" + with(draft, "score", "0.9") + "]}",
+       "unknown field `score`"},
       {"reply with extra key", read<profile_review::Output>, "{\"suggestions\":[" + draft + "],\"note\":1}", "ok"},
       {"no proposals", read<profile_review::Output>, R"({"suggestions":[]})", "ok"},
       {"proposals missing", read<profile_review::Output>, "{}", "missing field `suggestions`"},

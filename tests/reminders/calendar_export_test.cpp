@@ -66,9 +66,15 @@ TEST(CalendarExport, PlansThatCannotBeExported) {
     std::string details;
   } cases[] = {
       {"no time", [](InterviewPlan& p) { p.scheduledAt.reset(); }, "Isi jadwal interview dahulu."},
-      {"draft", [](InterviewPlan& p) { p.status = InterviewStatus::draft; }, "Ekspor kalender memerlukan status Terjadwal."},
+      {"draft", [](InterviewPlan& p) { p.status = InterviewStatus::draft; },
+       "Ekspor kalender memerlukan status Terjadwal."},
       {"before year 1", [](InterviewPlan& p) { p.scheduledAt = -62135596800001; }, invalid_time},
-      {"end past 9999", [](InterviewPlan& p) { p.scheduledAt = 253402300799000 - 60'000; p.durationMinutes = 2; }, invalid_time},
+      {"end past 9999",
+       [](InterviewPlan& p) {
+         p.scheduledAt = 253402300799000 - 60'000;
+         p.durationMinutes = 2;
+       },
+       invalid_time},
       {"start at the far end", [](InterviewPlan& p) { p.scheduledAt = INT64_MAX; }, invalid_time},
       {"start at the near end", [](InterviewPlan& p) { p.scheduledAt = INT64_MIN; }, invalid_time},
   };
@@ -99,7 +105,8 @@ TEST(CalendarExport, ACalendarLibraryReadsThePlanBack) {
     std::uint32_t minutes;
   } cases[] = {
       {"Final, HR;\\", "Gedung A\r\nLantai 3", "", 15},
-      {std::string(70, 'a') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC wawancara \xF0\x9F\x98\x80", "", "https://x/y?a=1,2;b", 480},
+      {std::string(70, 'a') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC wawancara \xF0\x9F\x98\x80", "",
+       "https://x/y?a=1,2;b", 480},
       {"Tahap \"akhir\": teknis", "Jl. Sudirman, Kav. 1", "https://meet.example/" + std::string(120, 'q'), 5},
   };
   test::TempFolder folder;

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "db/interviews.h"
 #include "base/clock.h"
+#include "db/interviews.h"
 #include "lib/interface_language.h"
 #include "records/codec.h"
 #include "support/db_seed.h"
@@ -55,10 +55,11 @@ class ReminderScheduler : public ::testing::Test {
     p.title = "Interview " + id;
     p.scheduledAt = scheduled_at;
     p.status = status;
-    ASSERT_TRUE(db::save_interview_plan(app.db.repo(), id, "p", std::nullopt, std::nullopt, records::to_json_text(p),
-                                        1, 1));
-    ASSERT_EQ(app.call("reminder_save", {{"reminder", {{"planId", id}, {"enabled", true}, {"minutesBefore", 15}}}}).body,
-              "null");
+    ASSERT_TRUE(
+        db::save_interview_plan(app.db.repo(), id, "p", std::nullopt, std::nullopt, records::to_json_text(p), 1, 1));
+    ASSERT_EQ(
+        app.call("reminder_save", {{"reminder", {{"planId", id}, {"enabled", true}, {"minutesBefore", 15}}}}).body,
+        "null");
   }
   SchedulerParts parts() {
     return SchedulerParts{app.app, app.db.repo(), app.sessions, state.get(), &clock, kNotificationLimit};
@@ -89,8 +90,7 @@ TEST_F(ReminderScheduler, TheFirstCheckRunsAtOnceAndTheNextOnTheTick) {
   ASSERT_TRUE(app.app->wait_for_events("interview-reminder", 1));
   const auto first = reminders();
   EXPECT_EQ(first[0], json::parse(R"({"planId":"a","title":"Interview a","scheduledAt":)" +
-                                  std::to_string(kNow + 10 * kMinute) +
-                                  R"(,"minutesBefore":15,"nativeSent":true})"));
+                                  std::to_string(kNow + 10 * kMinute) + R"(,"minutesBefore":15,"nativeSent":true})"));
   ASSERT_EQ(notifications().sent().size(), 1u);
   EXPECT_EQ(notifications().sent()[0].title, "Parlune · Pengingat interview");
   EXPECT_EQ(notifications().sent()[0].body, "Interview a · periksa kesiapan interview");

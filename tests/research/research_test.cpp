@@ -3,15 +3,15 @@
 #include <fstream>
 #include <thread>
 
+#include "account/account_session.h"
 #include "base/clock.h"
 #include "lifecycle/shutdown.h"
 #include "platform/memory/recording_launcher.h"
 #include "records/codec.h"
-#include "account/account_session.h"
 #include "research/managed_research.h"
 #include "research/own_key_research.h"
-#include "research/research_commands.h"
 #include "research/report_reader.h"
+#include "research/research_commands.h"
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
 #include "support/settings_app.h"
@@ -52,7 +52,9 @@ json good_answer() {
 TEST(ResearchReport, ReadsTextCitationsAndUsage) {
   base::set_test_wall_clock(1'772'582'400'000);  // 2026-03-04 00:00 UTC
   // An emoji is one character: the second part starts after "a😀b" and the line feed.
-  auto answer = answer_of({text_part("a\xF0\x9F\x98\x80" "b", {url_citation(1, 2, "https://x.example/e", nullptr)}),
+  auto answer = answer_of({text_part("a\xF0\x9F\x98\x80"
+                                     "b",
+                                     {url_citation(1, 2, "https://x.example/e", nullptr)}),
                            text_part("second", {url_citation(0, 6, "https://y.example/", std::string(300, 't')),
                                                 url_citation(2, 4, "https://z.example/")})},
                           2);
@@ -60,7 +62,9 @@ TEST(ResearchReport, ReadsTextCitationsAndUsage) {
   const auto report = parse_research_response(answer, "c", "gpt");
   base::set_test_wall_clock(std::nullopt);
   ASSERT_TRUE(report) << report.error().details.value_or("");
-  EXPECT_EQ(report->report, "a\xF0\x9F\x98\x80" "b\nsecond");
+  EXPECT_EQ(report->report,
+            "a\xF0\x9F\x98\x80"
+            "b\nsecond");
   ASSERT_EQ(report->citations.size(), 2u);  // the overlapping third is dropped
   EXPECT_EQ(report->citations[0], (ResearchCitation{1, 2, "Sumber", "https://x.example/e"}));
   EXPECT_EQ(report->citations[1].start, 4u);
@@ -111,7 +115,8 @@ TEST(ResearchReport, RefusesIncompleteUnsourcedOrOversizedAnswers) {
     ASSERT_FALSE(report) << c.name;
     EXPECT_EQ(report.error(), research_error(c.details)) << c.name;
   }
-  EXPECT_TRUE(parse_research_response(answer_of({text_part(std::string(11'000, 'a'), {url_citation(0, 2, "https://m.example/")})}), "c", "gpt"));
+  EXPECT_TRUE(parse_research_response(
+      answer_of({text_part(std::string(11'000, 'a'), {url_citation(0, 2, "https://m.example/")})}), "c", "gpt"));
 }
 
 // The table is checked against Node's URL reader as well (check_source_links.mjs).
@@ -147,13 +152,11 @@ class CompanyResearch : public ::testing::Test {
   void SetUp() override {
     app.store_key(secrets::ProviderId::openAi, "sk-test");
     app.app->states().add(state);
-    company = interviews::CompanyProfile{kCompanyId, "PT Maju", "Jakarta", "https://maju.example", "", "", "", "",
-                                         {}, "", 1, 1};
+    company = interviews::CompanyProfile{kCompanyId, "PT Maju", "Jakarta", "https://maju.example", "", "", "", "", {},
+                                         "",         1,         1};
   }
   CommandAnswer research() { return app.call("company_research", {{"company", records::to_value(company)}}); }
-  void answer_with(const std::string& body) {
-    server.answer(test::kResponses, test::FakeAnswer{.pieces = {body}});
-  }
+  void answer_with(const std::string& body) { server.answer(test::kResponses, test::FakeAnswer{.pieces = {body}}); }
 
   test::FakeAiServer server;
   test::SettingsApp app{secrets::ProviderOrigins{server.openai_origin(), server.openai_origin()}};
@@ -370,16 +373,19 @@ TEST_F(ManagedCompanyResearch, TheServiceMustOfferResearchToASignedInConsentingU
     json expected;
   };
   const std::vector<Case> cases = {
-      {"research switched off", [&] { service.state().capabilities["researchEnabled"] = false; },
+      {"research switched off",
+       [&] { service.state().capabilities["researchEnabled"] = false; },
        {{"code", "BadResponse"},
         {"messageId", "error.bad_response"},
         {"details",
          "Riset web belum tersedia untuk model layanan ini. Impor riset dari AI lain tetap bisa digunakan."}}},
-      {"AI switched off", [&] { service.state().capabilities["aiEnabled"] = false; },
+      {"AI switched off",
+       [&] { service.state().capabilities["aiEnabled"] = false; },
        {{"code", "ManagedUnavailable"},
         {"messageId", "error.internal"},
         {"details", "Layanan AI langganan belum diaktifkan oleh pengelola."}}},
-      {"consent not given", [&] { service.state().privacy["accepted"] = false; },
+      {"consent not given",
+       [&] { service.state().privacy["accepted"] = false; },
        {{"code", "PolicyRequired"}, {"messageId", "error.account.PolicyRequired"}}},
       {"signed out",
        [&] {
@@ -424,8 +430,8 @@ TEST_F(ManagedCompanyResearch, RefusalsCapsAndBrokenAnswersHaveTheirTexts) {
   answer_with(test::managed_error(503, "AI_DISABLED"));
   EXPECT_EQ(failure(research()), bad("Layanan AI langganan belum tersedia. Hubungi pengelola."));
   answer_with(test::FakeAnswer{.pieces = {R"({"status":)"}, .end = test::FakeAnswer::End::Drop});
-  EXPECT_EQ(failure(research()), (json{{"code", "Network"}, {"messageId", "error.network"},
-                                       {"details", "Laporan riset terputus."}}));
+  EXPECT_EQ(failure(research()),
+            (json{{"code", "Network"}, {"messageId", "error.network"}, {"details", "Laporan riset terputus."}}));
 
   json incomplete = test::default_research_answer();
   incomplete["status"] = "incomplete";

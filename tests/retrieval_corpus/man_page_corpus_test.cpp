@@ -24,7 +24,8 @@ std::vector<std::filesystem::path> installed_pages() {
   for (std::string line; std::getline(lines, line);) {
     const std::filesystem::path path(line);
     const auto section = path.parent_path().filename();
-    if ((section == "man2" || section == "man7") && std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+    if ((section == "man2" || section == "man7") &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
       pages.push_back(path);
     }
   }
@@ -39,7 +40,8 @@ std::string trimmed(std::string_view text) {
 
 // The page as a document and the query made of its NAME description; none
 // when the NAME line has no " - ".
-std::optional<std::pair<EvaluationDocument, EvaluationQuery>> page_case(const std::string& id, const std::string& text) {
+std::optional<std::pair<EvaluationDocument, EvaluationQuery>> page_case(const std::string& id,
+                                                                        const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);

@@ -41,7 +41,9 @@ TEST(CancellationToken, CallbacksRunOnceAndNotAfterTheirRegistrationIsGone) {
   std::atomic<int> kept = 0;
   std::atomic<int> dropped = 0;
   auto keep = token.on_cancel([&] { ++kept; });
-  { auto drop = token.on_cancel([&] { ++dropped; }); }
+  {
+    auto drop = token.on_cancel([&] { ++dropped; });
+  }
 
   token.cancel();
   token.cancel();

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "os/stealth_test.h"
 #include "support/process.h"
 #include "support/screen_images.h"
 #include "support/x_painted_screen.h"
 #include "vision/capture.h"
-#include "os/stealth_test.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {

@@ -85,13 +85,19 @@ TEST_F(SecretCommands, ConfigureStoresOnlyAKeyTheProviderAccepts) {
   } cases[] = {
       {200, kNull},
       {401, failure(R"({"code":"Unauthorized","messageId":"error.unauthorized"})")},
-      {403, failure(R"({"code":"Network","messageId":"error.network","details":"provider returned unexpected HTTP status 403"})")},
+      {403,
+       failure(
+           R"({"code":"Network","messageId":"error.network","details":"provider returned unexpected HTTP status 403"})")},
       {429, failure(R"({"code":"RateLimited","messageId":"error.rate_limited"})")},
-      {204, failure(R"({"code":"Network","messageId":"error.network","details":"provider returned unexpected HTTP status 204"})")},
-      {500, failure(R"({"code":"Network","messageId":"error.network","details":"provider returned unexpected HTTP status 500"})")},
+      {204,
+       failure(
+           R"({"code":"Network","messageId":"error.network","details":"provider returned unexpected HTTP status 204"})")},
+      {500,
+       failure(
+           R"({"code":"Network","messageId":"error.network","details":"provider returned unexpected HTTP status 500"})")},
   };
   for (const auto& [name, user, path] : {std::tuple{"openAi", "openai_api_key", "/v1/models"},
-                                        std::tuple{"groq", "groq_api_key", "/openai/v1/models"}}) {
+                                         std::tuple{"groq", "groq_api_key", "/openai/v1/models"}}) {
     ASSERT_TRUE(store->write(kServiceName, user, "earlier-key"));
     std::size_t expected_changes = changes();
     for (const auto& c : cases) {
@@ -194,8 +200,10 @@ TEST_F(SecretCommands, DeleteIsRefusedWhileAnySessionIsActive) {
   ASSERT_TRUE(store->write(kServiceName, "groq_api_key", "gsk-1"));
   *sessions->active_session_id.lock() = "session-1";
   for (const auto* name : {"openAi", "groq"}) {
-    EXPECT_EQ(call("secret_delete", {{"provider", name}}),
-              failure(R"({"code":"SessionActive","messageId":"error.session_active","details":"Akhiri sesi sebelum menghapus key yang digunakan."})"));
+    EXPECT_EQ(
+        call("secret_delete", {{"provider", name}}),
+        failure(
+            R"({"code":"SessionActive","messageId":"error.session_active","details":"Akhiri sesi sebelum menghapus key yang digunakan."})"));
   }
   EXPECT_EQ(stored("groq_api_key"), "gsk-1");
   EXPECT_EQ(changes(), 0u);

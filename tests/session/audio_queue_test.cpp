@@ -15,8 +15,8 @@ using Clock = std::chrono::steady_clock;
 
 const Clock::time_point t0 = Clock::now();
 
-AudioSegment segment_of(std::uint32_t ms, CaptureKind source = CaptureKind::Loopback,
-                        Clock::duration last_speech = 0ms, float level = 0.1f) {
+AudioSegment segment_of(std::uint32_t ms, CaptureKind source = CaptureKind::Loopback, Clock::duration last_speech = 0ms,
+                        float level = 0.1f) {
   return {audio::encode_wav(std::vector<float>(ms * 16, level)), t0 + last_speech, ms, source};
 }
 
@@ -110,19 +110,21 @@ struct MergeCase {
 TEST(AudioQueue, MergesFollowingSegmentsOfOneSourceUpToTwentyFourSeconds) {
   std::vector<MergeCase> cases;
   cases.push_back({"24000 ms in all", {segment_of(10000), segment_of(14000, CaptureKind::Loopback, 1s)}, 1, 24000});
-  cases.push_back({"one millisecond too long", {segment_of(10000), segment_of(14001, CaptureKind::Loopback, 1s)}, 0,
-                   10000});
-  cases.push_back({"3.6 s after, lasting 2 s", {segment_of(1000), segment_of(2000, CaptureKind::Loopback, 3600ms)}, 0,
-                   1000});
-  cases.push_back({"3.5 s after, lasting 2 s", {segment_of(1000), segment_of(2000, CaptureKind::Loopback, 3500ms)}, 1,
-                   3000});
+  cases.push_back(
+      {"one millisecond too long", {segment_of(10000), segment_of(14001, CaptureKind::Loopback, 1s)}, 0, 10000});
+  cases.push_back(
+      {"3.6 s after, lasting 2 s", {segment_of(1000), segment_of(2000, CaptureKind::Loopback, 3600ms)}, 0, 1000});
+  cases.push_back(
+      {"3.5 s after, lasting 2 s", {segment_of(1000), segment_of(2000, CaptureKind::Loopback, 3500ms)}, 1, 3000});
   cases.push_back({"earlier instant counts as no gap",
-                   {segment_of(1000, CaptureKind::Loopback, 5s), segment_of(1000, CaptureKind::Loopback, 0s)}, 1,
+                   {segment_of(1000, CaptureKind::Loopback, 5s), segment_of(1000, CaptureKind::Loopback, 0s)},
+                   1,
                    2000});
   cases.push_back({"other source stops the merge",
-                   {segment_of(1000), segment_of(1000, CaptureKind::Loopback, 1s), segment_of(1000, CaptureKind::Mic, 2s),
-                    segment_of(1000, CaptureKind::Loopback, 3s)},
-                   1, 2000});
+                   {segment_of(1000), segment_of(1000, CaptureKind::Loopback, 1s),
+                    segment_of(1000, CaptureKind::Mic, 2s), segment_of(1000, CaptureKind::Loopback, 3s)},
+                   1,
+                   2000});
   for (auto& c : cases) {
     auto q = create_audio_queue(16);
     for (auto& s : c.queued) ASSERT_TRUE(try_enqueue_segment(q.sender, std::move(s)));
@@ -151,7 +153,7 @@ TEST(AudioQueue, MergedSegmentIsOneValidWavAndTheHeldOneComesNext) {
     samples.resize(24000, -0.25f);
     return audio::encode_wav(samples);
   }());
-  EXPECT_EQ(q.sender.queued_ms->load(), 700u);  // the held system-audio segment
+  EXPECT_EQ(q.sender.queued_ms->load(), 700u);                // the held system-audio segment
   EXPECT_EQ(merge_queued_segments(q.receiver, current), 0u);  // nothing merges past a held segment
 
   auto next = recv_audio_segment(q.receiver, session);

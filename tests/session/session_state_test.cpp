@@ -1,5 +1,5 @@
-#include "session/cancel_reason.h"
 #include "session/session_state.h"
+#include "session/cancel_reason.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,7 @@ namespace parlune::session {
 namespace {
 
 TEST(SessionState, IsWrittenByNameAndNumberedInDeclaredOrder) {
-  const char* names[] = {"stopped",      "arming",     "listening", "capturing",
-                         "transcribing", "generating", "showing"};
+  const char* names[] = {"stopped", "arming", "listening", "capturing", "transcribing", "generating", "showing"};
   for (std::uint8_t i = 0; i < 7; ++i) {
     EXPECT_EQ(records::to_json_text(static_cast<SessionState>(i)), std::string("\"") + names[i] + "\"");
   }

@@ -21,18 +21,19 @@ void seed_profile(const TempDatabase& db, const std::string& id, std::int64_t up
       id, updated_at);
 }
 
-void seed_session(const TempDatabase& db, const std::string& id, const std::string& profile_id,
-                  std::int64_t started_at, bool save_transcript) {
-  run(db, "INSERT INTO sessions (id, profile_id, title, save_transcript, started_at) VALUES (?1, ?2, ?1, ?3, ?4)",
-      id, profile_id, save_transcript, started_at);
+void seed_session(const TempDatabase& db, const std::string& id, const std::string& profile_id, std::int64_t started_at,
+                  bool save_transcript) {
+  run(db, "INSERT INTO sessions (id, profile_id, title, save_transcript, started_at) VALUES (?1, ?2, ?1, ?3, ?4)", id,
+      profile_id, save_transcript, started_at);
 }
 
 std::int64_t seed_message(const TempDatabase& db, const std::string& session_id, std::uint32_t turn_seq,
                           const std::string& role, const std::string& content, std::int64_t created_at) {
   auto id = db.repo().run([&](db::Connection& c) -> Result<std::int64_t, db::DbError> {
-    auto done = c.execute("INSERT INTO messages (session_id, turn_seq, role, content, created_at) "
-                          "VALUES (?1, ?2, ?3, ?4, ?5)",
-                          session_id, turn_seq, role, content, created_at);
+    auto done = c.execute(
+        "INSERT INTO messages (session_id, turn_seq, role, content, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)",
+        session_id, turn_seq, role, content, created_at);
     if (!done) return tl::unexpected(done.error());
     return c.last_insert_rowid();
   });

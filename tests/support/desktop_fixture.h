@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/result.h"
-#include "platform/memory/window_host.h"
 #include "ipc/app_session_state.h"
+#include "platform/memory/window_host.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
 

@@ -14,10 +14,10 @@
 namespace parlune::test {
 
 struct BrowserRequest {
-  std::string text;         // "{state}" stands for the attempt's state; empty: connect and stay silent
-  bool split = false;       // written in two pieces
-  bool reset = false;       // the connection is reset after the text, without waiting for a reply
-  bool hold = false;        // left open and silent until the browser goes, without waiting for a reply
+  std::string text;    // "{state}" stands for the attempt's state; empty: connect and stay silent
+  bool split = false;  // written in two pieces
+  bool reset = false;  // the connection is reset after the text, without waiting for a reply
+  bool hold = false;   // left open and silent until the browser goes, without waiting for a reply
 };
 
 class FakeBrowser final : public platform::Launcher {

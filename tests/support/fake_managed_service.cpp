@@ -38,14 +38,18 @@ std::shared_ptr<account::AccountState> signed_in_account(FakeManagedService& ser
 }
 
 nlohmann::json default_research_answer() {
-  const nlohmann::json citation = {{"type", "url_citation"}, {"start_index", 0}, {"end_index", 7},
-                                   {"url", "https://maju.example/about"}, {"title", "Tentang PT Maju"}};
-  const nlohmann::json text = {{"type", "output_text"}, {"text", "PT Maju membuat teh di Jakarta."},
-                               {"annotations", {citation}}};
-  return {{"status", "completed"},
-          {"model", "gpt-6-luna"},
-          {"output", {{{"type", "web_search_call"}, {"status", "completed"}}, {{"type", "message"}, {"content", {text}}}}},
-          {"usage", {{"input_tokens", 1200}, {"output_tokens", 800}}}};
+  const nlohmann::json citation = {{"type", "url_citation"},
+                                   {"start_index", 0},
+                                   {"end_index", 7},
+                                   {"url", "https://maju.example/about"},
+                                   {"title", "Tentang PT Maju"}};
+  const nlohmann::json text = {
+      {"type", "output_text"}, {"text", "PT Maju membuat teh di Jakarta."}, {"annotations", {citation}}};
+  return {
+      {"status", "completed"},
+      {"model", "gpt-6-luna"},
+      {"output", {{{"type", "web_search_call"}, {"status", "completed"}}, {{"type", "message"}, {"content", {text}}}}},
+      {"usage", {{"input_tokens", 1200}, {"output_tokens", 800}}}};
 }
 
 FakeAnswer managed_error(int status, std::string_view code) {
@@ -95,7 +99,7 @@ void FakeManagedService::serve(const PeerRequest& request, httplib::Response& re
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
   const auto text = [&](const char* key) {
     return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>()
-                                                                          : std::string();
+                                                                           : std::string();
   };
   const auto known_access = [&] {
     std::lock_guard lock(mutex_);
@@ -129,8 +133,9 @@ void FakeManagedService::serve(const PeerRequest& request, httplib::Response& re
   }
   if (path == "/v1/auth/google-start") {
     const auto redirect = httplib::detail::encode_query_param(text("redirectUri"));
-    return reply_json(response, 200,
-                      {{"url", "https://p.auth.parlune.app/auth/v1/authorize?redirect_to=" + redirect + "&provider=google"}});
+    return reply_json(
+        response, 200,
+        {{"url", "https://p.auth.parlune.app/auth/v1/authorize?redirect_to=" + redirect + "&provider=google"}});
   }
   if (path == "/v1/auth/google-exchange") return reply_json(response, 200, auth_session("google.user@example.com"));
   if (path == "/v1/auth/logout") return reply_json(response, 200, {{"ok", true}});
@@ -225,8 +230,11 @@ void FakeManagedService::admin_reply(std::string_view ticket_id, std::string_vie
   for (auto& ticket : tickets_) {
     if (ticket.ticket["id"] != ticket_id) continue;
     const auto at = "2026-12-27T10:00:" + std::to_string(10 + (++clock_ % 50)) + ".000Z";
-    ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)}, {"author", "admin"}, {"body", body},
-                               {"createdAt", at}, {"event", nullptr}});
+    ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)},
+                               {"author", "admin"},
+                               {"body", body},
+                               {"createdAt", at},
+                               {"event", nullptr}});
     ticket.ticket["status"] = "awaiting_user";
     ticket.ticket["unread"] = ticket.ticket["unread"].get<int>() + 1;
     ticket.ticket["updatedAt"] = at;
@@ -267,8 +275,11 @@ void FakeManagedService::serve_support(const PeerRequest& request, const std::st
                      {"queuePosition", 2},
                      {"unread", 0},
                      {"revision", 1}};
-    ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)}, {"author", "user"},
-                               {"body", body.value("body", "")}, {"createdAt", at}, {"event", nullptr}});
+    ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)},
+                               {"author", "user"},
+                               {"body", body.value("body", "")},
+                               {"createdAt", at},
+                               {"event", nullptr}});
     tickets_.push_back(std::move(ticket));
     return reply_json(response, 200, detail_of(tickets_.back()));
   }
@@ -290,15 +301,21 @@ void FakeManagedService::serve_support(const PeerRequest& request, const std::st
     if (status == "resolved" || status == "cancelled") return reply_json(response, 409, {{"error", "SUPPORT_CLOSED"}});
     const auto at = now();
     if (action == "reply") {
-      ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)}, {"author", "user"},
-                                 {"body", body.value("body", "")}, {"createdAt", at}, {"event", nullptr}});
+      ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)},
+                                 {"author", "user"},
+                                 {"body", body.value("body", "")},
+                                 {"createdAt", at},
+                                 {"event", nullptr}});
       ticket.ticket["status"] = "waiting";
     } else if (action == "cancel") {
       if (body.value("revision", -1) != ticket.ticket["revision"].get<int>()) {
         return reply_json(response, 409, {{"error", "ADMIN_CONFLICT"}});
       }
-      ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)}, {"author", "user"}, {"body", ""},
-                                 {"createdAt", at}, {"event", "cancelled"}});
+      ticket.messages.push_back({{"id", "m-" + std::to_string(clock_)},
+                                 {"author", "user"},
+                                 {"body", ""},
+                                 {"createdAt", at},
+                                 {"event", "cancelled"}});
       ticket.ticket["status"] = "cancelled";
       ticket.ticket["queuePosition"] = nullptr;
     } else {

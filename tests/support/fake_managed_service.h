@@ -40,12 +40,12 @@ class FakeManagedService {
 
   // The played service's state; change it before the requests that read it.
   struct State {
-    std::string code = "123456";            // the one e-mail code /v1/auth/verify accepts
+    std::string code = "123456";  // the one e-mail code /v1/auth/verify accepts
     std::string user_id{kManagedUserId};
-    std::string answered_email{};            // empty: the address the code was asked for
+    std::string answered_email{};  // empty: the address the code was asked for
     std::uint32_t expires_in = 3600;
-    nlohmann::json capabilities = {{"authEnabled", true}, {"aiEnabled", true}, {"visionEnabled", true},
-                                   {"researchEnabled", true}};
+    nlohmann::json capabilities = {
+        {"authEnabled", true}, {"aiEnabled", true}, {"visionEnabled", true}, {"researchEnabled", true}};
     nlohmann::json privacy = {{"version", "2026-11-03"}, {"accepted", true}, {"sharing", false}, {"sharedCount", 0}};
     std::vector<std::string> answer_pieces = {"Halo", " dunia"};
     std::string transcript = "Saya siap memulai wawancara.";

@@ -27,11 +27,11 @@ SiteRelease FakeUpdateSite::publish(const std::filesystem::path& folder, const s
   std::filesystem::create_directories(folder);
   const auto file = folder / release.file_name();
   write_file(file, release.installer);
-  release.signature_file =
-      sign_file(file, SignOptions{.trusted_comment = options.trusted_comment.value_or(
-                                      release_comment(release.file_name(), version)),
-                                  .legacy = options.legacy,
-                                  .secret_key = options.secret_key});
+  release.signature_file = sign_file(
+      file,
+      SignOptions{.trusted_comment = options.trusted_comment.value_or(release_comment(release.file_name(), version)),
+                  .legacy = options.legacy,
+                  .secret_key = options.secret_key});
   release.sha256 = sha256_hex(release.installer);
   answer(installer_path(version), SiteAnswer{.body = release.installer});
   answer_manifest(manifest(release));

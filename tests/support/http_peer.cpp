@@ -205,7 +205,7 @@ bool HttpPeer::wait_for_requests(std::size_t count, std::chrono::milliseconds li
 
 void HttpPeer::serve(const httplib::Request& request, httplib::Response& response,
                      const httplib::ContentReader* reader) {
-  PeerRequest record{request.method, request.path, request.params,      request.headers, {}, {},
+  PeerRequest record{request.method,      request.path,  request.params, request.headers, {}, {},
                      request.remote_port, request.target};
   if (!reader) {
     record.body = request.body;

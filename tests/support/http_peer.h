@@ -25,9 +25,9 @@ namespace parlune::test {
 struct PeerRequest {
   std::string method;
   std::string path;
-  httplib::Params params;    // query parameters
-  httplib::Headers headers;  // names compare case-insensitively
-  std::string body;          // empty for a multipart body, which goes to parts
+  httplib::Params params;                         // query parameters
+  httplib::Headers headers;                       // names compare case-insensitively
+  std::string body;                               // empty for a multipart body, which goes to parts
   std::vector<httplib::MultipartFormData> parts;  // in the order sent
   int remote_port = 0;
   std::string target{};  // the request target as sent, before any decoding
@@ -116,7 +116,7 @@ class HttpPeer {
   static void on_tls_state(const SSL* ssl, int where, int value);
 
   std::unique_ptr<SelfSignedCertificate> certificate_;
-  int handshakes_ = 0;             // guarded by mutex_
+  int handshakes_ = 0;              // guarded by mutex_
   std::vector<int> tls_sockets_{};  // guarded by mutex_
   std::unique_ptr<httplib::Server> server_;
   std::string origin_;

@@ -11,8 +11,8 @@ namespace parlune::testing {
 
 class ManualClock final : public rt::Clock {
  public:
-  explicit ManualClock(std::chrono::steady_clock::time_point start = std::chrono::steady_clock::time_point{
-                           std::chrono::hours(1)})
+  explicit ManualClock(
+      std::chrono::steady_clock::time_point start = std::chrono::steady_clock::time_point{std::chrono::hours(1)})
       : now_(start) {}
 
   std::chrono::steady_clock::time_point now() const override { return now_.load(); }

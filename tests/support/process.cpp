@@ -44,8 +44,7 @@ bool readable_within(int fd, std::chrono::milliseconds limit) {
 }  // namespace
 
 bool readable_before(int fd, std::chrono::steady_clock::time_point deadline) {
-  return readable_within(
-      fd, std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+  return readable_within(fd, std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
 }
 
 std::optional<int> reap_within(pid_t pid, std::chrono::milliseconds limit) {
@@ -81,8 +80,8 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv) 
   }
   close(fds[0]);
   if (pid <= 0) return std::nullopt;
-  const auto status = reap_within(pid, std::chrono::ceil<std::chrono::milliseconds>(
-                                           deadline - std::chrono::steady_clock::now()));
+  const auto status =
+      reap_within(pid, std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
   if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
   return out;
 }

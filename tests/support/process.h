@@ -1,10 +1,10 @@
 // Running outside programs from tests, directly (no shell).
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace parlune::test {

@@ -36,8 +36,11 @@ std::string random_bytes(std::size_t size) {
 std::string sign_file(const std::filesystem::path& file, const SignOptions& options) {
   const auto signature = file.string() + ".minisig";
   std::filesystem::remove(signature);
-  std::vector<std::string> argv{"minisign", "-S", "-s", options.secret_key.value_or(update_secret_key_file()).string(),
-                                "-m", file.string(), "-x", signature, "-t", options.trusted_comment};
+  std::vector<std::string> argv{"minisign", "-S",
+                                "-s",       options.secret_key.value_or(update_secret_key_file()).string(),
+                                "-m",       file.string(),
+                                "-x",       signature,
+                                "-t",       options.trusted_comment};
   if (options.legacy) argv.insert(argv.begin() + 2, "-l");
   if (!program_output(argv)) throw std::runtime_error("minisign -S failed");
   return read_file(signature);
@@ -49,9 +52,9 @@ std::string release_comment(const std::string& file_name, const std::string& ver
 
 std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     static_cast<int>(bytes.size()));
+  const int length =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(length));
   return out;
 }

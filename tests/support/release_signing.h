@@ -25,8 +25,8 @@ KeyPair make_key_pair(const std::filesystem::path& folder);
 std::string random_bytes(std::size_t size);
 
 struct SignOptions {
-  std::string trusted_comment{};  // -t
-  bool legacy = false;          // -l
+  std::string trusted_comment{};                      // -t
+  bool legacy = false;                                // -l
   std::optional<std::filesystem::path> secret_key{};  // the build's test key when empty
 };
 // Signs the file with minisign -S; the signature file's text.

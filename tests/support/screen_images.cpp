@@ -53,8 +53,8 @@ platform::RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::
   return image;
 }
 
-void fill_block(platform::RgbaImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
-                std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+void fill_block(platform::RgbaImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   for (std::uint32_t row = y; row < std::min(image.height, y + height); ++row) {
     for (std::uint32_t column = x; column < std::min(image.width, x + width); ++column) {
       auto* p = &image.pixels[(std::size_t{row} * image.width + column) * 4];
@@ -122,7 +122,8 @@ std::optional<platform::RgbaImage> decode_jpeg(const std::string& file) {
   if (!read_jpeg(&file, &rgb, &width, &height)) return std::nullopt;
   platform::RgbaImage out{width, height, {}};
   out.pixels.reserve(std::size_t{width} * height * 4);
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) out.pixels.insert(out.pixels.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    out.pixels.insert(out.pixels.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
   return out;
 }
 

@@ -14,15 +14,14 @@
 namespace parlune::test {
 
 // A diagonal gradient with seeded noise of +-`noise` on every channel; opaque.
-platform::RgbaImage gradient_noise_image(std::uint32_t width, std::uint32_t height, std::uint32_t seed,
-                                         int noise = 24);
+platform::RgbaImage gradient_noise_image(std::uint32_t width, std::uint32_t height, std::uint32_t seed, int noise = 24);
 // Every channel drawn uniformly from 0-255 (alpha 255): the hardest picture to compress.
 platform::RgbaImage saturated_noise_image(std::uint32_t width, std::uint32_t height, std::uint32_t seed);
 platform::RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
                                 std::uint8_t b, std::uint8_t a = 255);
 // Paints a solid block of the colour over the picture, clipped to it.
-void fill_block(platform::RgbaImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
-                std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
+void fill_block(platform::RgbaImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
 
 std::optional<platform::RgbaImage> decode_png(const std::string& file);
 // RGB decoded, alpha 255.

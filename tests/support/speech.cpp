@@ -12,8 +12,8 @@ bool speak_to_wav(const std::string& text, const std::filesystem::path& wav, std
                   std::uint16_t channels) {
   const auto spoken = wav.string() + ".espeak.wav";
   return run_program({"espeak-ng", "-w", spoken, text}) &&
-         run_program({"sox", spoken, "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16",
-                      "-e", "signed-integer", wav.string()});
+         run_program({"sox", spoken, "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", "-e",
+                      "signed-integer", wav.string()});
 }
 
 std::vector<std::int16_t> spoken_samples(const std::string& text, std::uint32_t rate, std::uint16_t channels) {

@@ -59,11 +59,11 @@ bool TestApp::wait_for_events(std::string_view name, std::size_t count, std::chr
 }
 
 std::optional<platform::CommandAnswer> call_command(const lib::CommandRegistry& commands, lib::AppHandle& app,
-                                               std::string name, nlohmann::json arguments, std::string window,
-                                               std::shared_ptr<platform::ChannelOpener> channels) {
+                                                    std::string name, nlohmann::json arguments, std::string window,
+                                                    std::shared_ptr<platform::ChannelOpener> channels) {
   auto [responder, reply] = rt::oneshot<platform::CommandAnswer>();
   platform::CommandCall call{std::move(name), std::move(arguments), platform::CallingWindow{std::move(window)},
-                        std::move(responder), std::move(channels)};
+                             std::move(responder), std::move(channels)};
   if (!lib::invoke_dispatcher(commands, app, std::move(call))) return std::nullopt;
   auto answer = reply.recv();
   if (!answer) return platform::CommandAnswer{platform::CommandAnswer::Kind::Failure, "no answer"};

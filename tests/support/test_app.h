@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "lib/app_handle.h"
-#include "platform/page_call.h"
 #include "lib/command_registry.h"
 #include "platform/memory/desktop.h"
+#include "platform/page_call.h"
 
 namespace parlune::testing {
 
@@ -65,8 +65,9 @@ class TestApp final : public lib::AppHandle {
 // Dispatches one call and waits for its answer; nothing when the dispatcher did
 // not take the call.
 std::optional<platform::CommandAnswer> call_command(const lib::CommandRegistry& commands, lib::AppHandle& app,
-                                               std::string name, nlohmann::json arguments = nlohmann::json::object(),
-                                               std::string window = "settings",
-                                               std::shared_ptr<platform::ChannelOpener> channels = nullptr);
+                                                    std::string name,
+                                                    nlohmann::json arguments = nlohmann::json::object(),
+                                                    std::string window = "settings",
+                                                    std::shared_ptr<platform::ChannelOpener> channels = nullptr);
 
 }  // namespace parlune::testing

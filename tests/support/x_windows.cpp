@@ -27,8 +27,8 @@ Owned<Reply> reply_of(Reply* (*read)(xcb_connection_t*, Cookie, xcb_generic_erro
 }
 
 xcb_atom_t atom_named(xcb_connection_t* c, std::string_view name) {
-  const auto answer = reply_of(xcb_intern_atom_reply, c,
-                               xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+  const auto answer =
+      reply_of(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()));
   return answer ? answer->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -52,7 +52,7 @@ bool title_matches(std::string_view title, std::string_view wanted, TitleMatch m
 std::vector<std::string> visible_windows(std::string_view title, TitleMatch match) {
   std::vector<std::string> found;
   const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
-                                                                                 &xcb_disconnect);
+                                                                                &xcb_disconnect);
   xcb_connection_t* c = connection.get();
   if (xcb_connection_has_error(c)) return found;
   const xcb_atom_t net_name = atom_named(c, "_NET_WM_NAME");
@@ -79,7 +79,8 @@ std::vector<std::string> visible_windows(std::string_view title, TitleMatch matc
     };
     std::vector<Asked> asked;
     for (const auto window : children) {
-      asked.push_back({xcb_get_window_attributes(c, window), xcb_get_property(c, 0, window, net_name, utf8, 0, kTitleWords),
+      asked.push_back({xcb_get_window_attributes(c, window),
+                       xcb_get_property(c, 0, window, net_name, utf8, 0, kTitleWords),
                        xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, kTitleWords)});
     }
     for (std::size_t i = 0; i < children.size(); ++i) {

@@ -13,8 +13,10 @@ namespace parlune::teleprompter {
 namespace {
 
 const auto kInvalid = lib::detailed_error(lib::ErrorKind::Validation, "error.validation", kInvalidScriptText);
-const auto kNoProfile = lib::detailed_error(lib::ErrorKind::Validation, "error.validation", "Pilih atau simpan profil dahulu.");
-const auto kNotInProfile = lib::detailed_error(lib::ErrorKind::NotFound, "error.not_found", "Naskah tidak ditemukan pada profil ini");
+const auto kNoProfile =
+    lib::detailed_error(lib::ErrorKind::Validation, "error.validation", "Pilih atau simpan profil dahulu.");
+const auto kNotInProfile =
+    lib::detailed_error(lib::ErrorKind::NotFound, "error.not_found", "Naskah tidak ditemukan pada profil ini");
 
 TeleprompterScript script(std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e", std::string profile = "p") {
   return {std::move(id), std::move(profile), "  Intro  ", "", "", "", "Hello, I am Ana.", true, 5, 6};
@@ -90,8 +92,7 @@ TEST_F(ScriptCommands, TheProfileMustBeStored) {
             kNoProfile);
   for (const char* profile : {"__general__", "ghost"}) {
     EXPECT_EQ(teleprompter_list(profile, db.repo()).error(), kNoProfile) << profile;
-    EXPECT_EQ(teleprompter_select(profile, "0f8fad5b-d9cb-469f-a165-70867728950e", app, db.repo()).error(),
-              kNoProfile);
+    EXPECT_EQ(teleprompter_select(profile, "0f8fad5b-d9cb-469f-a165-70867728950e", app, db.repo()).error(), kNoProfile);
     EXPECT_EQ(teleprompter_delete(profile, "0f8fad5b-d9cb-469f-a165-70867728950e", app, db.repo()).error(),
               kNotInProfile);
   }

@@ -10,19 +10,19 @@
 #include "assistant/config_store.h"
 #include "db/settings.h"
 #include "ipc/app_session_state.h"
-#include "os/overlay_dock.h"
-#include "os/window.h"
 #include "lib/error_conversions.h"
 #include "local_stt/model_catalog.h"
 #include "local_stt/model_paths.h"
+#include "os/overlay_dock.h"
+#include "os/window.h"
 #include "platform/memory/audio_devices.h"
-#include "teleprompter_voice/voice_follow_capture.h"
-#include "teleprompter_voice/voice_follow_work.h"
 #include "preferences/preferences_store.h"
 #include "support/temp_database.h"
-#include "support/tiny_whisper_model.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "support/tiny_whisper_model.h"
+#include "teleprompter_voice/voice_follow_capture.h"
+#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::teleprompter_voice {
 namespace {
@@ -40,9 +40,7 @@ std::vector<float> window_with(std::size_t speech, float level = kLoud) {
   return samples;
 }
 
-std::int16_t first_sample(const WavWindow& wav) {
-  return static_cast<std::int16_t>(wav[44] | wav[45] << 8);
-}
+std::int16_t first_sample(const WavWindow& wav) { return static_cast<std::int16_t>(wav[44] | wav[45] << 8); }
 
 TEST(WindowHoldsSpeech, SevenOfItsBlocks) {
   EXPECT_FALSE(window_holds_speech(window_with(6)));
@@ -92,14 +90,21 @@ TEST(VoiceFollowCapture, OffersOnlyWindowsWithSpeechAndEndsOnAFailure) {
   auto host = std::make_shared<platform::memory::MemoryAudioHost>();
   // Played in real time: two windows never fit the five seconds of the ring at once.
   using platform::memory::PlaySamples;
-  host->add_device({"Mic", Direction::Input, {16'000, 1, platform::SampleFormat::F32}, false, {}, {}, {},
+  host->add_device({"Mic",
+                    Direction::Input,
+                    {16'000, 1, platform::SampleFormat::F32},
+                    false,
+                    {},
+                    {},
+                    {},
                     {PlaySamples{window_with(6, 0.5f)}, PlaySamples{padded(window_with(7, kLoud))}}});
   rt::CancellationToken token;
   auto [sender, receiver] = rt::channel<WavWindow>(kWindowChannelCapacity);
   auto [ready_sender, ready] = rt::oneshot<bool>();
-  auto capture = std::async(std::launch::async, [&, windows = std::move(sender), signal = std::move(ready_sender)]() mutable {
-    return run_voice_follow_capture(host, std::string("Mic"), token, windows, std::move(signal));
-  });
+  auto capture =
+      std::async(std::launch::async, [&, windows = std::move(sender), signal = std::move(ready_sender)]() mutable {
+        return run_voice_follow_capture(host, std::string("Mic"), token, windows, std::move(signal));
+      });
   const auto stop = [&](void*) { token.cancel(); };
   std::unique_ptr<void, decltype(stop)> stop_on_exit(&token, stop);
   ASSERT_TRUE(ready.recv());
@@ -167,21 +172,22 @@ class VoiceFollow : public ::testing::Test {
     std::ofstream(*model) << "model";
   }
   void set_mode(const char* mode) {
-    ASSERT_TRUE(db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey),
-                                nlohmann::json{{"mode", mode}}.dump()));
+    ASSERT_TRUE(
+        db::set_setting(db.repo(), std::string(assistant::kAssistantConfigKey), nlohmann::json{{"mode", mode}}.dump()));
   }
   VoiceFollowParts parts(std::vector<std::string> texts = {}) {
     engine = std::make_shared<ScriptedEngine>(std::move(texts));
-    return VoiceFollowParts{host, [engine = engine](const std::filesystem::path&, preferences::LocalWhisperModel) {
-                              return Result<std::shared_ptr<const ai::TranscriptionProvider>, ai::ProviderError>(engine);
-                            }};
+    return VoiceFollowParts{
+        host, [engine = engine](const std::filesystem::path&, preferences::LocalWhisperModel) {
+          return Result<std::shared_ptr<const ai::TranscriptionProvider>, ai::ProviderError>(engine);
+        }};
   }
   Result<void, lib::AppError> follow(const std::string& id = kJob, std::string window = "overlay") {
     return teleprompter_voice_follow({std::move(window)}, id, platform::PageChannel(sink), *app, parts());
   }
   // Starts a job that listens once its null message is out.
   std::future<Result<void, lib::AppError>> start_listening(std::vector<std::string> texts = {},
-                                                          const std::string& id = kJob) {
+                                                           const std::string& id = kJob) {
     const auto heard_before = sink->messages().size();
     auto running = std::async(std::launch::async, [this, id, p = parts(std::move(texts))] {
       return teleprompter_voice_follow({"overlay"}, id, platform::PageChannel(sink), *app, p);
@@ -263,7 +269,8 @@ TEST_F(VoiceFollow, DockingHidingAndAnUnpluggedMicrophoneEndTheJob) {
 
 TEST_F(VoiceFollow, TheGeneratedModelLoadsAndABrokenFileIsRefused) {
   local_stt::ScopedModelCatalog catalog{test::tiny_model_catalog()};
-  ASSERT_TRUE(db::set_setting(db.repo(), std::string(preferences::kAppPreferencesKey), R"({"localWhisperModel":"tiny"})"));
+  ASSERT_TRUE(
+      db::set_setting(db.repo(), std::string(preferences::kAppPreferencesKey), R"({"localWhisperModel":"tiny"})"));
   const auto model = *local_stt::local_model_path(*app, preferences::LocalWhisperModel::tiny);
   std::ofstream(model, std::ios::binary) << test::tiny_whisper_model_bytes();
   const auto local = [this] { return VoiceFollowParts{host}; };

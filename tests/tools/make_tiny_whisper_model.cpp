@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t kVocab = 51865;      // the multilingual vocabulary size the engine expects
+constexpr std::int32_t kVocab = 51865;       // the multilingual vocabulary size the engine expects
 constexpr std::int32_t kTextTokens = 50257;  // ordinary tokens; the engine adds the special ones
 constexpr std::int32_t kAudioContext = 1500;
 constexpr std::int32_t kState = 64;
@@ -48,7 +48,9 @@ class ModelWriter {
 
   void i32(std::int32_t value) { out_.write(reinterpret_cast<const char*>(&value), sizeof value); }
   void f32(float value) { out_.write(reinterpret_cast<const char*>(&value), sizeof value); }
-  void bytes(const void* data, std::size_t size) { out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size)); }
+  void bytes(const void* data, std::size_t size) {
+    out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
 
   // One tensor of random values around `offset`.
   void tensor(const std::string& name, ggml_type type, const std::vector<std::int32_t>& ne, float scale,
@@ -136,8 +138,9 @@ int main(int argc, char** argv) {
   ModelWriter w(argv[1]);
 
   w.i32(static_cast<std::int32_t>(GGML_FILE_MAGIC));
-  for (std::int32_t value : {kVocab, kAudioContext, kState, kHeads, kLayers, kTextContext, kState, kHeads, kLayers, kMels,
-                             static_cast<std::int32_t>(GGML_FTYPE_MOSTLY_Q5_1 + GGML_QNT_VERSION * GGML_QNT_VERSION_FACTOR)}) {
+  for (std::int32_t value :
+       {kVocab, kAudioContext, kState, kHeads, kLayers, kTextContext, kState, kHeads, kLayers, kMels,
+        static_cast<std::int32_t>(GGML_FTYPE_MOSTLY_Q5_1 + GGML_QNT_VERSION * GGML_QNT_VERSION_FACTOR)}) {
     w.i32(value);
   }
 

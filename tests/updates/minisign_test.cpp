@@ -77,7 +77,7 @@ TEST_F(MinisignTest, RefusesFilesThatDoNotReadAsMinisign) {
   const std::vector<std::string> refused = {
       head + test::base64(record) + "\n" + tail,
       head + line(1).substr(0, line(1).size() - 4) + "\n" + tail,  // truncated Base64
-      head + line(1) + "\n" + line(2) + "\n",                       // no global signature
+      head + line(1) + "\n" + line(2) + "\n",                      // no global signature
       head + line(1) + "\n" + "untrusted comment: x\n" + line(3) + "\n",
       "",
   };
@@ -117,8 +117,10 @@ TEST(SignedVersion, FirstVersionFieldMustEqualTheVersionInEveryPart) {
 }
 
 TEST(SemVerOrder, FollowsPrecedenceAndRefusesWhatIsNotSemVer) {
-  const char* ascending[] = {"0.2.51-alpha", "0.2.51-alpha.1", "0.2.51-alpha.beta", "0.2.51-beta.2",
-                             "0.2.51-beta.11", "0.2.51-rc.1", "0.2.51", "0.2.52", "0.10.0", "1.0.0"};
+  const char* ascending[] = {"0.2.51-alpha",  "0.2.51-alpha.1", "0.2.51-alpha.beta",
+                             "0.2.51-beta.2", "0.2.51-beta.11", "0.2.51-rc.1",
+                             "0.2.51",        "0.2.52",         "0.10.0",
+                             "1.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_EQ(precedence(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1])), std::strong_ordering::less)
         << ascending[i];

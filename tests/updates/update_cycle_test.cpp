@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <set>
 #include <thread>
 
@@ -87,9 +87,7 @@ class UpdateCycleTest : public ::testing::Test {
     cursor = phases().size();
     return start_update_install(*app, *state);
   }
-  std::vector<platform::RecordingUpdateInstaller::Start> starts() {
-    return app->memory().update_installer->starts();
-  }
+  std::vector<platform::RecordingUpdateInstaller::Start> starts() { return app->memory().update_installer->starts(); }
 
   std::chrono::milliseconds start_delay{0};
   test::TempDir folder;
@@ -181,13 +179,20 @@ TEST_F(UpdateCycleTest, ManifestAnswersGiveTheirPhase) {
       {"duplicate key", {.body = R"({"version":"0.2.52","version":"0.2.52"})"}, UpdatePhase::error},
       {"same version", json(older(newer)), UpdatePhase::current},
       {"older version", json(with("/version", "0.1.99")), UpdatePhase::current},
-      {"top-level url", json({{"version", "0.2.52"}, {"url", url}, {"signature", newer["platforms"]["windows-x86_64"]["signature"]}, {"download", newer["download"]}}), UpdatePhase::available},
-      {"nsis entry first", json(with("/platforms/windows-x86_64-nsis", {{"url", url + "x"}, {"signature", "s"}})), UpdatePhase::error},
+      {"top-level url",
+       json({{"version", "0.2.52"},
+             {"url", url},
+             {"signature", newer["platforms"]["windows-x86_64"]["signature"]},
+             {"download", newer["download"]}}),
+       UpdatePhase::available},
+      {"nsis entry first", json(with("/platforms/windows-x86_64-nsis", {{"url", url + "x"}, {"signature", "s"}})),
+       UpdatePhase::error},
       {"no platform entry", json(with("/platforms", nlohmann::json::object())), UpdatePhase::error},
       {"pre-release", json(with("/version", "0.2.52-rc.1")), UpdatePhase::error},
       {"build part", json(with("/version", "0.2.52+7")), UpdatePhase::error},
       {"other url", json(with("/platforms/windows-x86_64/url", url + "?")), UpdatePhase::error},
-      {"63-byte signature", json(with("/platforms/windows-x86_64/signature", std::string(63, 'A'))), UpdatePhase::error},
+      {"63-byte signature", json(with("/platforms/windows-x86_64/signature", std::string(63, 'A'))),
+       UpdatePhase::error},
       {"63-digit sha256", json(with("/download/sha256", release.sha256.substr(1))), UpdatePhase::error},
       {"non-hex sha256", json(with("/download/sha256", "g" + release.sha256.substr(1))), UpdatePhase::error},
       {"upper-case sha256", json(with("/download/sha256", upper_case)), UpdatePhase::available},
@@ -231,7 +236,8 @@ TEST_F(UpdateCycleTest, AnAnnouncedOversizeFailsBeforeAnyByteAndAHeldCheckIsNotR
   EXPECT_EQ(check().phase, UpdatePhase::error);
   site.wait_for_held()->drop();
 
-  site.answer(test::kManifestPath, {.body = "{", .content_type = "application/json", .content_length = 100, .hold = true});
+  site.answer(test::kManifestPath,
+              {.body = "{", .content_type = "application/json", .content_length = 100, .hold = true});
   std::thread running([&] { (void)check(); });
   auto feed = site.wait_for_held();
   const auto second = check();
@@ -305,7 +311,8 @@ TEST_F(UpdateCycleTest, AVerifiedReleaseIsWrittenPrivatelyAndHandedOver) {
     EXPECT_EQ(start.file.filename(), "Parlune_0.2.52_x64-setup.exe");
     EXPECT_EQ(start.file.parent_path().parent_path(), folder.path() / "data" / "updates");
     EXPECT_EQ(test::read_file(start.file), release.installer);
-    struct stat file_info{}, folder_info{};
+    struct stat file_info {
+    }, folder_info{};
     ASSERT_EQ(::stat(start.file.c_str(), &file_info), 0);
     ASSERT_EQ(::stat(start.file.parent_path().c_str(), &folder_info), 0);
     EXPECT_EQ(file_info.st_mode & 0777, 0600u);
@@ -364,16 +371,28 @@ TEST_F(UpdateCycleTest, NoRefusedOrAlteredReleaseReachesTheInstaller) {
   const auto installer = test::FakeUpdateSite::installer_path("0.2.52");
   const std::vector<Case> cases = {
       {"500", [&](auto&) { site.answer(installer, {.status = 500}); }},
-      {"redirect", [&](auto& r) { site.answer(installer, {.status = 302, .location = site.origin() + "/x.exe"}); (void)r; }},
+      {"redirect",
+       [&](auto& r) {
+         site.answer(installer, {.status = 302, .location = site.origin() + "/x.exe"});
+         (void)r;
+       }},
       {"other length announced", [&](auto& r) { site.answer(installer, {.body = r.installer + "x"}); }},
-      {"one byte short", [&](auto& r) { site.answer(installer, {.body = r.installer.substr(1), .content_length = r.installer.size()}); }},
-      {"one byte long, chunked", [&](auto& r) { site.answer(installer, {.body = r.installer + "x", .chunked = true, .piece = 1024}); }},
-      {"changed byte", [&](auto& r) { auto b = r.installer; b[7] ^= 1; site.answer(installer, {.body = b}); }},
+      {"one byte short",
+       [&](auto& r) { site.answer(installer, {.body = r.installer.substr(1), .content_length = r.installer.size()}); }},
+      {"one byte long, chunked",
+       [&](auto& r) { site.answer(installer, {.body = r.installer + "x", .chunked = true, .piece = 1024}); }},
+      {"changed byte",
+       [&](auto& r) {
+         auto b = r.installer;
+         b[7] ^= 1;
+         site.answer(installer, {.body = b});
+       }},
       {"another key", [](auto&) {}, {.secret_key = other.secret_file}},
       {"no version signed", [](auto&) {}, {.trusted_comment = "timestamp:1\tfile:Parlune_0.2.52_x64-setup.exe"}},
       {"another version signed", [](auto&) {}, {.trusted_comment = "version:0.2.53"}},
       // The check takes either case; only the lower-case digest matches the file's.
-      {"upper-case digest", [&](auto& r) {
+      {"upper-case digest",
+       [&](auto& r) {
          auto manifest = site.manifest(r);
          std::string upper = r.sha256;
          for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -33,7 +33,8 @@ TEST(CaptureMonitorImage, ChoosesTheMonitorAsGivenOrUnderTheCursor) {
   ScreenScript failing_capture = two_monitors(platform::Point{10, 10});
   failing_capture.monitors[0].failure = "the picture could not be read";
   ScreenScript far_right{{monitor(1, 0, 0, 1920, 1080, true), monitor(9, 2'147'483'600, 0, 100, 1080)},
-                         platform::Point{2'147'483'647, 5}, {}};
+                         platform::Point{2'147'483'647, 5},
+                         {}};
   const Case cases[] = {
       {"a given id", two_monitors(platform::Point{10, 10}), 2, 2},
       {"a given id that no monitor has", two_monitors(platform::Point{10, 10}), 7, std::nullopt,
@@ -84,7 +85,7 @@ TEST(CaptureScreenBlocking, EncodesTheFrameOrReportsCaptureFailed) {
   auto missing = capture_screen_blocking(screen, 7, false);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed",
-                                            "Failed to capture screen: Monitor with id 7 not found"));
+                                                 "Failed to capture screen: Monitor with id 7 not found"));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(EncodeScreenshotJpeg, NothingFittingIsAnEncodeError) {
   EXPECT_EQ(display(encoded.error()), "Image encode error: Gambar melebihi batas ukuran layanan.");
   EXPECT_EQ(capture_app_error(encoded.error()),
             lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed",
-                           "Image encode error: Gambar melebihi batas ukuran layanan."));
+                                "Image encode error: Gambar melebihi batas ukuran layanan."));
 }
 
 }  // namespace

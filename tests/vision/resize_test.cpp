@@ -14,17 +14,16 @@ TEST(FitLongestSide, KeepsOrScalesTheLongerSide) {
     std::uint32_t width, height, max_side, want_width, want_height;
   };
   const Case cases[] = {
-      {3840, 2160, 2048, 2048, 1152},  // landscape
-      {1080, 1920, 1536, 864, 1536},   // portrait
-      {1, 5000, 768, 1, 768},          // the short side never reaches 0
-      {5000, 1, 768, 768, 1},
-      {100, 50, 2048, 100, 50},        // kept
-      {2048, 2048, 2048, 2048, 2048},  // equal to the limit: kept
-      {3000, 3000, 1024, 1024, 1024},  // square
-      {4000, 3, 800, 800, 1},          // 0.6 rounds up to 1
-      {1000, 5, 100, 100, 1},          // 0.5 rounds away from zero
-      {1000, 15, 100, 100, 2},         // 1.5 rounds away from zero
-      {1000, 25, 100, 100, 3},         // 2.5 too, not to the even 2
+      {3840, 2160, 2048, 2048, 1152},                            // landscape
+      {1080, 1920, 1536, 864, 1536},                             // portrait
+      {1, 5000, 768, 1, 768},                                    // the short side never reaches 0
+      {5000, 1, 768, 768, 1},         {100, 50, 2048, 100, 50},  // kept
+      {2048, 2048, 2048, 2048, 2048},                            // equal to the limit: kept
+      {3000, 3000, 1024, 1024, 1024},                            // square
+      {4000, 3, 800, 800, 1},                                    // 0.6 rounds up to 1
+      {1000, 5, 100, 100, 1},                                    // 0.5 rounds away from zero
+      {1000, 15, 100, 100, 2},                                   // 1.5 rounds away from zero
+      {1000, 25, 100, 100, 3},                                   // 2.5 too, not to the even 2
   };
   for (const auto& c : cases) {
     const auto size = fit_longest_side(c.width, c.height, c.max_side);
@@ -46,9 +45,9 @@ platform::RgbaImage pillow_resize(const platform::RgbaImage& image, std::uint32_
       "data = open(sys.argv[1], 'rb').read()\n"
       "img = Image.frombytes('RGBA', (w, h), data).resize((nw, nh), Image.Resampling.BILINEAR)\n"
       "open(sys.argv[2], 'wb').write(img.tobytes())\n";
-  EXPECT_TRUE(test::run_program({"/usr/bin/python3", "-c", script, in.string(), out.string(),
-                                 std::to_string(image.width), std::to_string(image.height), std::to_string(width),
-                                 std::to_string(height)}));
+  EXPECT_TRUE(
+      test::run_program({"/usr/bin/python3", "-c", script, in.string(), out.string(), std::to_string(image.width),
+                         std::to_string(image.height), std::to_string(width), std::to_string(height)}));
   const std::string bytes = test::read_file(out);
   return platform::RgbaImage{width, height, platform::RgbaImage::Pixels(bytes.begin(), bytes.end())};
 }
@@ -58,9 +57,9 @@ TEST(ResizeScreenshot, MatchesPillowsBilinearResizeWithinOne) {
     std::uint32_t width, height, max_side;
   };
   const Case cases[] = {
-      {3840, 2160, 2048}, {1080, 1920, 1536}, {1, 5000, 768},
-      {3, 5, 2},       // windows as wide as the picture: the taps cannot be paired
-      {1001, 334, 999},  // weights near 1, rows not a multiple of 16 bytes
+      {3840, 2160, 2048}, {1080, 1920, 1536},
+      {1, 5000, 768},     {3, 5, 2},  // windows as wide as the picture: the taps cannot be paired
+      {1001, 334, 999},               // weights near 1, rows not a multiple of 16 bytes
   };
   std::uint32_t seed = 7;
   for (const auto& c : cases) {

@@ -46,7 +46,8 @@ std::string content_type_of(const fs::path& file) {
 std::vector<std::uint8_t> brotli(const std::vector<std::uint8_t>& input) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(input.size()) + 64);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, input.size(), input.data(), &size, out.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, input.size(), input.data(), &size,
+                             out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   out.resize(size);
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
     }
     out << "\nconstexpr EmbeddedPage kPages[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i) {
-      out << "    {\"" << files[i].path << "\", \"" << files[i].content_type << "\", {kFile" << i << ", sizeof kFile" << i << "}},\n";
+      out << "    {\"" << files[i].path << "\", \"" << files[i].content_type << "\", {kFile" << i << ", sizeof kFile"
+          << i << "}},\n";
     }
     out << "};\n\nconstexpr std::string_view kScriptHashes[] = {\n";
     std::size_t scripts = 0;

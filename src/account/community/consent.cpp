@@ -58,8 +58,8 @@ Result<void, lib::AppError> privacy_delete_shared(AccountState& state, lib::AppH
   if (!held) return unexpected(std::move(held.error()));
   auto bearer = refresh_access_token(**held);
   if (!bearer) return unexpected(std::move(bearer.error()));
-  auto deleted = account_request<nlohmann::json>(**held, "/v1/community/interviews/delete", nlohmann::json::object(),
-                                                 *bearer);
+  auto deleted =
+      account_request<nlohmann::json>(**held, "/v1/community/interviews/delete", nlohmann::json::object(), *bearer);
   if (!deleted) return unexpected(std::move(deleted.error()));
   announce(app);
   return {};

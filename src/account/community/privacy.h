@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "account/community/privacy_state.h"
-#include "db/settings_store.h"
 #include "base/result.h"
+#include "db/settings_store.h"
 
 namespace parlune::account {
 

@@ -32,9 +32,9 @@ std::string utc_millis_text(std::int64_t unix_ms) {
 }  // namespace
 
 Result<std::optional<SharePlan>, lib::AppError> prepare_share(std::string_view session_id,
-                                                             const assistant::AssistantConfig& config,
-                                                             const std::optional<interviews::SessionPlan>& interview,
-                                                             const profile::Profile& profile, lib::AppHandle& app) {
+                                                              const assistant::AssistantConfig& config,
+                                                              const std::optional<interviews::SessionPlan>& interview,
+                                                              const profile::Profile& profile, lib::AppHandle& app) {
   using Mode = assistant::AssistantMode;
   if (config.mode != Mode::interview && config.mode != Mode::technical) return std::optional<SharePlan>{};
   auto state = app.states().find<AccountState>();
@@ -76,8 +76,8 @@ Result<std::optional<SharePlan>, lib::AppError> prepare_share(std::string_view s
 nlohmann::json share_body(const SharePlan& plan) {
   auto transcript = nlohmann::json::array();
   for (const auto& entry : plan.transcript.entries()) {
-    transcript.push_back(records::to_value(
-        TranscriptLine{.turn = entry.turn, .channel = std::string(entry.label), .text = entry.text, .at = entry.logged_at_ms}));
+    transcript.push_back(records::to_value(TranscriptLine{
+        .turn = entry.turn, .channel = std::string(entry.label), .text = entry.text, .at = entry.logged_at_ms}));
   }
   return nlohmann::json{{"company", plan.company},     {"consentEpoch", plan.consentEpoch},
                         {"language", plan.language},   {"position", plan.position},
@@ -99,8 +99,8 @@ Result<bool, lib::AppError> share_session(const SharePlan& plan, const rt::Cance
   // Only under the consent the session started with: switching sharing off and
   // on meanwhile gives a new sharingSince, and nothing is sent.
   if (!consent->accepted || !consent->sharing || consent->sharingSince != plan.consentEpoch) return false;
-  auto shared = account_request<nlohmann::json>(**held, "/v1/community/interviews/share", share_body(plan), *bearer,
-                                                token);
+  auto shared =
+      account_request<nlohmann::json>(**held, "/v1/community/interviews/share", share_body(plan), *bearer, token);
   if (!shared) return unexpected(std::move(shared.error()));
   return true;
 }
@@ -108,7 +108,8 @@ Result<bool, lib::AppError> share_session(const SharePlan& plan, const rt::Cance
 void share_session_task(SharePlan plan, std::shared_ptr<lib::AppHandle> app) {
   auto owned = std::make_shared<const SharePlan>(std::move(plan));
   (void)rt::spawn_blocking([owned, app = std::move(app)] {
-    auto raced = rt::race_deadline({}, owned->account->share_limit(), [owned](rt::CancellationToken token) { return share_session(*owned, token); });
+    auto raced = rt::race_deadline({}, owned->account->share_limit(),
+                                   [owned](rt::CancellationToken token) { return share_session(*owned, token); });
     bool saved = false;
     bool failed = true;
     if (const auto* outcome = std::get_if<Result<bool, lib::AppError>>(&raced)) {

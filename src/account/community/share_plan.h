@@ -43,9 +43,9 @@ struct SharePlan {
 // policy not accepted, the service not reachable). The interview plan the
 // start read, if any, gives the position, stage and company.
 Result<std::optional<SharePlan>, lib::AppError> prepare_share(std::string_view session_id,
-                                                             const assistant::AssistantConfig& config,
-                                                             const std::optional<interviews::SessionPlan>& interview,
-                                                             const profile::Profile& profile, lib::AppHandle& app);
+                                                              const assistant::AssistantConfig& config,
+                                                              const std::optional<interviews::SessionPlan>& interview,
+                                                              const profile::Profile& profile, lib::AppHandle& app);
 
 // The request body: the plan's texts and its final transcript lines.
 nlohmann::json share_body(const SharePlan& plan);

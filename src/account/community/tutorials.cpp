@@ -21,7 +21,8 @@ Result<nlohmann::json, lib::AppError> tutorials_list(AccountState& state) {
   if (!held) return unexpected(std::move(held.error()));
   auto listed = account_request<nlohmann::json>(**held, kTutorialsPath);
   if (!listed) return unexpected(std::move(listed.error()));
-  if (!records::from_value<std::vector<TutorialVideo>>(*listed)) return unexpected(account_error(AccountErrorKind::Response));
+  if (!records::from_value<std::vector<TutorialVideo>>(*listed))
+    return unexpected(account_error(AccountErrorKind::Response));
   return listed;
 }
 
@@ -32,20 +33,22 @@ Result<void, lib::AppError> tutorial_open(AccountState& state, platform::Launche
     if (!held) return unexpected(std::move(held.error()));
     auto listed = account_request<std::vector<TutorialVideo>>(**held, kTutorialsPath);
     if (!listed) return unexpected(std::move(listed.error()));
-    const bool known = std::any_of(listed->begin(), listed->end(), [&](const TutorialVideo& video) { return video.id == id; });
+    const bool known =
+        std::any_of(listed->begin(), listed->end(), [&](const TutorialVideo& video) { return video.id == id; });
     if (!known) return unexpected(account_error(AccountErrorKind::Response));
   }
   // The lock is let go first: a browser may take its time, and answers need the lock.
   const auto origin = lib::update_origin();
   if (!origin) return unexpected(account_error(AccountErrorKind::Network));
   const std::string page = *origin + "/tutorials.html?id=" + std::string(id);
-  const bool opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, page).has_value(); }).value_or(false);
+  const bool opened =
+      rt::try_run_blocking([&] { return net::open_web_link(launcher, page).has_value(); }).value_or(false);
   if (!opened) return unexpected(account_error(AccountErrorKind::Network));
   return {};
 }
 
-Result<std::vector<practice::PracticeBankQuestion>, lib::AppError> curated_questions(AccountState& state,
-                                                                                    const CuratedQuestionsFilter& filter) {
+Result<std::vector<practice::PracticeBankQuestion>, lib::AppError> curated_questions(
+    AccountState& state, const CuratedQuestionsFilter& filter) {
   auto held = lock_account(state);
   if (!held) return unexpected(std::move(held.error()));
   auto bearer = refresh_access_token(**held);

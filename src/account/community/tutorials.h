@@ -31,7 +31,7 @@ struct CuratedQuestionsFilter {
 };
 
 // The questions the community collected for those four texts (sent unchanged).
-Result<std::vector<practice::PracticeBankQuestion>, lib::AppError> curated_questions(AccountState& state,
-                                                                          const CuratedQuestionsFilter& filter);
+Result<std::vector<practice::PracticeBankQuestion>, lib::AppError> curated_questions(
+    AccountState& state, const CuratedQuestionsFilter& filter);
 
 }  // namespace parlune::account

@@ -27,8 +27,9 @@ Result<std::string, lib::AppError> DeviceId::get() {
   if (auto value = cached()) return std::move(*value);
   std::lock_guard slot(load_);
   if (auto value = cached()) return std::move(*value);
-  auto loaded = rt::try_run_blocking([store = store_] { return load_or_create_device_id(*store); })
-                    .value_or(unexpected(account_error(AccountErrorKind::Storage)));
+  auto loaded = rt::try_run_blocking([store = store_] {
+                  return load_or_create_device_id(*store);
+                }).value_or(unexpected(account_error(AccountErrorKind::Storage)));
   if (loaded) {
     std::lock_guard lock(value_mutex_);
     value_ = *loaded;

@@ -7,9 +7,9 @@
 #include "account/account_request.h"
 #include "account/account_session.h"
 #include "account/account_texts.h"
-#include "account/wipe_sign_out.h"
 #include "account/fetch_status.h"
 #include "account/google/google_start.h"
+#include "account/wipe_sign_out.h"
 #include "base/joined_text.h"
 #include "base/sha256.h"
 #include "base/unicode_text.h"
@@ -25,7 +25,8 @@ namespace parlune::account {
 namespace {
 
 constexpr std::string_view kReplyHead =
-    "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\nConnection: "
+    "close\r\n\r\n";
 constexpr std::string_view kReply = base::joined_text<kReplyHead, texts::kGoogleSignInReturned>;
 
 lib::AppError google_error(AccountErrorKind kind = AccountErrorKind::Google) { return account_error(kind); }
@@ -92,7 +93,8 @@ std::string pkce_challenge(std::string_view verifier) {
   digest.update(verifier);
   const auto hex = digest.hex_digest();
   std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   std::string encoded(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
   sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                     sodium_base64_VARIANT_URLSAFE_NO_PADDING);
@@ -150,7 +152,8 @@ Result<AccountStatus, lib::AppError> account_google(AccountState& state, platfor
           outcome = parse_google_callback(*request, attempt_state);
           return !std::holds_alternative<NoCode>(outcome);
         },
-        kReply, attempt, deadline, platform::ListenerLimits{.read = limits.callback_read, .write = limits.callback_write});
+        kReply, attempt, deadline,
+        platform::ListenerLimits{.read = limits.callback_read, .write = limits.callback_write});
     if (end == platform::LoopbackListener::End::Cancelled) outcome = account_error(AccountErrorKind::GoogleCancelled);
     if (end == platform::LoopbackListener::End::TimedOut) outcome = account_error(AccountErrorKind::GoogleTimeout);
     if (end == platform::LoopbackListener::End::Failed) outcome = google_error();

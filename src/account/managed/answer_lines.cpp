@@ -2,9 +2,9 @@
 
 #include "account/managed/managed_texts.h"
 #include "ai/llm/openai/stream_event.h"
-#include "json/strict.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
+#include "json/strict.h"
 
 namespace parlune::account {
 namespace {

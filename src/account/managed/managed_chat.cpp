@@ -80,8 +80,8 @@ Result<nlohmann::json, ai::ProviderError> answer_body(const ai::ChatRequest& req
   }
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) messages.push_back(std::move(*it));
   if (request.instructions.empty() || messages.empty()) return unexpected(bad(managed_texts::kNoAnswerContext));
-  nlohmann::json body = {{"instructions", request.instructions}, {"messages", std::move(messages)},
-                         {"requestId", base::new_uuid_v4()}};
+  nlohmann::json body = {
+      {"instructions", request.instructions}, {"messages", std::move(messages)}, {"requestId", base::new_uuid_v4()}};
   if (!request.images.empty()) body["image"] = request.images[0];
   return body;
 }
@@ -151,7 +151,8 @@ Result<void, ai::ProviderError> answer_request(const ai::ChatRequest& request, c
   if (token.is_cancelled()) return unexpected(ai::ProviderError::cancelled());
   if (failure) return unexpected(std::move(*failure));
   if (!head) {
-    return unexpected(ai::ProviderError::network(status ? managed_texts::kAnswerStreamCutOff : managed_texts::kAnswerCutOff));
+    return unexpected(
+        ai::ProviderError::network(status ? managed_texts::kAnswerStreamCutOff : managed_texts::kAnswerCutOff));
   }
   if (head->status < 200 || head->status > 299) return unexpected(map_managed_error(head->status, error_body));
   if (!done) return unexpected(bad(managed_texts::kStreamEndedEarly));

@@ -5,14 +5,16 @@ namespace parlune::account::managed_texts {
 
 inline constexpr const char* kAccountUnreachable = "Layanan akun belum dapat dihubungi. Periksa akun dan koneksi.";
 inline constexpr const char* kManagedUnavailable = "Layanan AI langganan belum diaktifkan oleh pengelola.";
-inline constexpr const char* kVisionUnsupported = "Model layanan saat ini belum mendukung gambar layar. Hubungi pengelola.";
+inline constexpr const char* kVisionUnsupported =
+    "Model layanan saat ini belum mendukung gambar layar. Hubungi pengelola.";
 inline constexpr const char* kResearchUnsupported =
     "Riset web belum tersedia untuk model layanan ini. Impor riset dari AI lain tetap bisa digunakan.";
 
 // The service's error codes.
 inline constexpr const char* kAiDisabled = "Layanan AI langganan belum tersedia. Hubungi pengelola.";
 inline constexpr const char* kAccountBlocked = "Akses akun dibatasi. Hubungi pengelola.";
-inline constexpr const char* kModelVisionUnsupported = "Model jawaban yang dipilih pengelola belum mendukung gambar layar.";
+inline constexpr const char* kModelVisionUnsupported =
+    "Model jawaban yang dipilih pengelola belum mendukung gambar layar.";
 inline constexpr const char* kRequestFailed = "Permintaan AI langganan belum berhasil. Periksa koneksi dan akun.";
 
 // Answers.

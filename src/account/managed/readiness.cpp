@@ -2,8 +2,8 @@
 
 #include "account/account_request.h"
 #include "account/account_session.h"
-#include "account/fetch_status.h"
 #include "account/community/privacy.h"
+#include "account/fetch_status.h"
 #include "account/managed/capabilities.h"
 #include "account/managed/managed_errors.h"
 #include "account/managed/managed_texts.h"
@@ -29,15 +29,16 @@ Result<void, ai::ProviderError> ensure_feature(const ManagedContext& context, co
 
 }  // namespace
 
-Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready(
-    std::shared_ptr<AccountState> state, const rt::CancellationToken& token) {
+Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready(std::shared_ptr<AccountState> state,
+                                                                                 const rt::CancellationToken& token) {
   auto held = lock_account(*state, token);
   if (!held) return unexpected(std::move(held.error()));
   auto& data = **held;
   auto offered = account_request<Capabilities>(data, "/v1/config", std::nullopt, std::nullopt, token);
   if (!offered) return unexpected(std::move(offered.error()));
   if (!offered->authEnabled || !offered->aiEnabled) {
-    return unexpected(lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", managed_texts::kManagedUnavailable));
+    return unexpected(
+        lib::detailed_error(lib::ErrorKind::ManagedUnavailable, "error.internal", managed_texts::kManagedUnavailable));
   }
   auto status = fetch_account_status(data, token);
   if (!status) return unexpected(std::move(status.error()));
@@ -56,12 +57,13 @@ Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready
   return check_managed_ready(std::move(state), token);
 }
 
-Result<void, ai::ProviderError> ensure_managed_vision(const ManagedContext& context, const rt::CancellationToken& token) {
+Result<void, ai::ProviderError> ensure_managed_vision(const ManagedContext& context,
+                                                      const rt::CancellationToken& token) {
   return ensure_feature(context, token, &Capabilities::visionEnabled, managed_texts::kVisionUnsupported);
 }
 
 Result<void, ai::ProviderError> ensure_managed_research(const ManagedContext& context,
-                                                         const rt::CancellationToken& token) {
+                                                        const rt::CancellationToken& token) {
   return ensure_feature(context, token, &Capabilities::researchEnabled, managed_texts::kResearchUnsupported);
 }
 

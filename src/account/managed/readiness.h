@@ -8,8 +8,8 @@
 
 #include "account/account_state.h"
 #include "ai/provider_error.h"
-#include "lib/app_error.h"
 #include "base/result.h"
+#include "lib/app_error.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::account {
@@ -32,8 +32,9 @@ Result<std::shared_ptr<const ManagedContext>, lib::AppError> check_managed_ready
 
 // Whether the service's model takes screen images / does web research; the
 // lock is held for the one /v1/config request.
-Result<void, ai::ProviderError> ensure_managed_vision(const ManagedContext& context, const rt::CancellationToken& token);
+Result<void, ai::ProviderError> ensure_managed_vision(const ManagedContext& context,
+                                                      const rt::CancellationToken& token);
 Result<void, ai::ProviderError> ensure_managed_research(const ManagedContext& context,
-                                                         const rt::CancellationToken& token);
+                                                        const rt::CancellationToken& token);
 
 }  // namespace parlune::account

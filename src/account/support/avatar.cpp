@@ -52,8 +52,9 @@ std::optional<std::uint64_t> declared_length(const net::Headers& headers) {
 
 std::string base64(std::string_view bytes) {
   std::string encoded(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  const int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   encoded.resize(static_cast<std::size_t>(written));
   return encoded;
 }
@@ -92,26 +93,24 @@ Result<std::optional<std::string>, lib::AppError> account_avatar(AccountState& s
   std::optional<std::string> type;
   std::string picture;
   bool acceptable = true;
-  const auto head = client->stream(
-      request,
-      net::StreamHandler{
-          .on_head =
-              [&](const net::ResponseHead& answer) {
-                const auto length = declared_length(answer.headers);
-                type = picture_type(answer.headers);
-                acceptable = answer.status >= 200 && answer.status <= 299 && type &&
-                             !(length && *length > kMaxAvatarBytes);
-                return acceptable;
-              },
-          .on_body =
-              [&](std::string_view piece) {
-                if (picture.size() + piece.size() > kMaxAvatarBytes) {
-                  acceptable = false;
-                  return false;
-                }
-                picture.append(piece);
-                return true;
-              }});
+  const auto head =
+      client->stream(request, net::StreamHandler{.on_head =
+                                                     [&](const net::ResponseHead& answer) {
+                                                       const auto length = declared_length(answer.headers);
+                                                       type = picture_type(answer.headers);
+                                                       acceptable = answer.status >= 200 && answer.status <= 299 &&
+                                                                    type && !(length && *length > kMaxAvatarBytes);
+                                                       return acceptable;
+                                                     },
+                                                 .on_body =
+                                                     [&](std::string_view piece) {
+                                                       if (picture.size() + piece.size() > kMaxAvatarBytes) {
+                                                         acceptable = false;
+                                                         return false;
+                                                       }
+                                                       picture.append(piece);
+                                                       return true;
+                                                     }});
   if (!head) return unexpected(account_error(AccountErrorKind::Network));
   if (!acceptable) return std::optional<std::string>{};
 

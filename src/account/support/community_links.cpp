@@ -73,7 +73,8 @@ Result<SocialLinks, lib::AppError> social_links(AccountState& state, const db::D
   return lib::map_storage_result(std::move(kept));
 }
 
-Result<void, lib::AppError> social_open(const db::DbRepo& repo, platform::Launcher& launcher, std::string_view service) {
+Result<void, lib::AppError> social_open(const db::DbRepo& repo, platform::Launcher& launcher,
+                                        std::string_view service) {
   db::DbSettingsStore store(repo);
   auto links = lib::map_storage_result(read_social_links(store));
   if (!links) return unexpected(std::move(links.error()));
@@ -83,7 +84,8 @@ Result<void, lib::AppError> social_open(const db::DbRepo& repo, platform::Launch
                                                     : nullptr;
   if (link == nullptr) return unexpected(account_error(AccountErrorKind::SocialLink));
   if (auto checked = validate_social_link(service, *link); !checked) return unexpected(std::move(checked.error()));
-  const bool opened = rt::try_run_blocking([&] { return net::open_web_link(launcher, *link).has_value(); }).value_or(false);
+  const bool opened =
+      rt::try_run_blocking([&] { return net::open_web_link(launcher, *link).has_value(); }).value_or(false);
   if (!opened) return unexpected(account_error(AccountErrorKind::SocialBrowser));
   return {};
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "db/settings_store.h"
-#include "base/result.h"
 #include "account/support/social_links_record.h"
+#include "base/result.h"
+#include "db/settings_store.h"
 #include "records/codec.h"
 
 namespace parlune::account {

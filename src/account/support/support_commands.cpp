@@ -1,9 +1,9 @@
 #include "account/support/support_commands.h"
 
-#include "account/require_account.h"
 #include "account/account_error.h"
 #include "account/community/consent.h"
 #include "account/community/tutorials.h"
+#include "account/require_account.h"
 #include "account/support/avatar.h"
 #include "account/support/community_links.h"
 #include "account/support/support_tickets.h"
@@ -113,11 +113,13 @@ void register_support_commands(lib::CommandRegistry& commands) {
   commands.add(
       "practice_curated_questions",
       [](std::string company, std::string position, std::string stage, std::string language,
-         const platform::CallingWindow& window, AppHandle& app) -> Result<std::vector<practice::PracticeBankQuestion>, AppError> {
+         const platform::CallingWindow& window,
+         AppHandle& app) -> Result<std::vector<practice::PracticeBankQuestion>, AppError> {
         if (auto allowed = practice::ensure_practice_window(window.label); !allowed) {
           return unexpected(std::move(allowed.error()));
         }
-        const CuratedQuestionsFilter filter{std::move(company), std::move(position), std::move(stage), std::move(language)};
+        const CuratedQuestionsFilter filter{std::move(company), std::move(position), std::move(stage),
+                                            std::move(language)};
         return with_account(app, [&](AccountState& s) { return curated_questions(s, filter); });
       },
       lib::arg<std::string>("company"), lib::arg<std::string>("position"), lib::arg<std::string>("stage"),

@@ -46,8 +46,8 @@ Result<SupportDetail, lib::AppError> support_create(AccountState& state, const S
   if (base::count_chars(input.subject) > kMaxSupportSubjectChars || input.contact.size() > kMaxSupportContactBytes) {
     return unexpected(refused());
   }
-  const nlohmann::json body = {{"body", input.body},         {"category", input.category},
-                               {"contact", input.contact},   {"contactConsent", input.contactConsent},
+  const nlohmann::json body = {{"body", input.body},           {"category", input.category},
+                               {"contact", input.contact},     {"contactConsent", input.contactConsent},
                                {"requestId", input.requestId}, {"subject", input.subject}};
   return support_request<SupportDetail>(state, kTickets, body);
 }
@@ -64,7 +64,8 @@ Result<SupportDetail, lib::AppError> support_reply(AccountState& state, std::str
 Result<SupportDetail, lib::AppError> support_cancel(AccountState& state, std::string_view ticket_id,
                                                     std::uint32_t revision) {
   if (!base::is_uuid_text(ticket_id)) return unexpected(refused());
-  return support_request<SupportDetail>(state, ticket_path(ticket_id, "/cancel"), nlohmann::json{{"revision", revision}});
+  return support_request<SupportDetail>(state, ticket_path(ticket_id, "/cancel"),
+                                        nlohmann::json{{"revision", revision}});
 }
 
 }  // namespace parlune::account

@@ -92,7 +92,8 @@ Result<Wav, ProviderError> synthesize_question_audio(const net::HttpClient& http
                                                      std::chrono::steady_clock::time_point deadline,
                                                      const rt::CancellationToken& token) {
   if (language == "en" && base::count_chars(question) <= kMaxGroqQuestionChars) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (auto wav = groq_question_audio(http, credentials, question, left, token)) return std::move(*wav);
   }
   if (token.is_cancelled()) return unexpected(ProviderError::cancelled());

@@ -49,12 +49,9 @@ std::optional<net::WssRequest> realtime_request(const secrets::ProviderCredentia
 
 ProviderError failure_of(net::WssFailure failure) {
   switch (failure) {
-    case net::WssFailure::TimedOut:
-      return ProviderError::timeout();
-    case net::WssFailure::Cancelled:
-      return ProviderError::cancelled();
-    case net::WssFailure::Failed:
-      break;
+    case net::WssFailure::TimedOut: return ProviderError::timeout();
+    case net::WssFailure::Cancelled: return ProviderError::cancelled();
+    case net::WssFailure::Failed: break;
   }
   return voice_unavailable();
 }
@@ -125,17 +122,14 @@ Result<Wav, ProviderError> realtime_question_audio(const secrets::ProviderCreden
     auto event = nlohmann::json::parse(*frame, nullptr, false);
     if (event.is_discarded()) return unexpected(voice_unavailable());
     switch (apply_event(event, pcm)) {
-      case Step::Continue:
-        break;
+      case Step::Continue: break;
       case Step::RequestResponse:
         if (auto sent = client.send_text(response_create(language, question)); !sent) {
           return unexpected(failure_of(sent.error()));
         }
         break;
-      case Step::Completed:
-        return pcm_to_wav(pcm);
-      case Step::Failed:
-        return unexpected(voice_unavailable());
+      case Step::Completed: return pcm_to_wav(pcm);
+      case Step::Failed: return unexpected(voice_unavailable());
     }
   }
 }

@@ -32,10 +32,8 @@ bool is_conversation_mode(AssistantMode mode) {
   switch (mode) {
     case AssistantMode::meeting:
     case AssistantMode::teleprompter:
-    case AssistantMode::translate:
-      return false;
-    default:
-      return true;
+    case AssistantMode::translate: return false;
+    default: return true;
   }
 }
 

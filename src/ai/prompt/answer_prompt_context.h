@@ -29,8 +29,8 @@ struct AnswerPromptContext {
   std::string job_description;
   std::string notes;
   std::string custom_instructions;
-  std::string translation_language;  // of the supporting points and the translation tags
-  std::string answer_language;       // of the spoken script
+  std::string translation_language;   // of the supporting points and the translation tags
+  std::string answer_language;        // of the spoken script
   std::deque<PriorExchange> history;  // oldest first
   session::MeetingMemory memory;
   std::optional<std::string> coding_language;

@@ -15,8 +15,9 @@ std::string plan_prompt_text(const interviews::InterviewPlan& plan, bool intervi
                              const std::optional<interviews::CompanyProfile>& company) {
   std::string text;
   if (interview) {
-    text = "Interview stage: " + plan.stage + "\nCandidate preparation notes (reference only): " +
-           first(plan.notes, 2400) + "\nQuestions the candidate wants to ask: " + first(plan.questions, 1600);
+    text = "Interview stage: " + plan.stage +
+           "\nCandidate preparation notes (reference only): " + first(plan.notes, 2400) +
+           "\nQuestions the candidate wants to ask: " + first(plan.questions, 1600);
   } else {
     text = "Planned session topic: " + first(plan.position, 400) + "\nAgenda context: " + first(plan.vacancy, 2400) +
            "\nPreparation notes: " + first(plan.notes, 2400) + "\nQuestions: " + first(plan.questions, 1600) +

@@ -1,7 +1,7 @@
 #include "ai/prompt/prompt_text.h"
 
-#include "json/writer.h"
 #include "base/unicode_text.h"
+#include "json/writer.h"
 
 namespace parlune::ai {
 

@@ -132,16 +132,13 @@ std::string build_answer_system_prompt(const AnswerPromptContext& context) {
     append_data_block(out, texts::kPlanBlockOpening, context.plan_context, texts::kPlanBlockClosing);
   }
   if (!context.reference_documents.empty()) {
-    append_data_block(out, texts::kReferencesBlockOpening, context.reference_documents,
-                      texts::kReferencesBlockClosing);
+    append_data_block(out, texts::kReferencesBlockOpening, context.reference_documents, texts::kReferencesBlockClosing);
   }
-  render_prompt_template(out, texts::kExpectedLanguageTemplate,
-                         {{"source language", context.config.sourceLanguage}});
+  render_prompt_template(out, texts::kExpectedLanguageTemplate, {{"source language", context.config.sourceLanguage}});
 
   if (context.config.translations) {
     if (mode == AssistantMode::translate) return out;
-    render_prompt_template(out, texts::kTranslationTemplate,
-                           {{"translation language", context.translation_language}});
+    render_prompt_template(out, texts::kTranslationTemplate, {{"translation language", context.translation_language}});
   }
   if (mode == AssistantMode::interview || mode == AssistantMode::technical) {
     const bool no_profile_evidence =
@@ -149,8 +146,7 @@ std::string build_answer_system_prompt(const AnswerPromptContext& context) {
     if (no_profile_evidence && !session::has_recent_speech(context.memory)) out += texts::kNoEvidenceBlock;
   }
   if (mode == AssistantMode::meeting) {
-    render_prompt_template(out, texts::kMeetingNotesTemplate,
-                           {{"word ceiling", std::to_string(context.word_ceiling)}});
+    render_prompt_template(out, texts::kMeetingNotesTemplate, {{"word ceiling", std::to_string(context.word_ceiling)}});
   }
   return out;
 }

@@ -13,7 +13,8 @@ namespace parlune::ai::stt {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kFillerWords = {"uh", "um", "ah", "er", "hmm", "eh", "oh", "mhm", "uh-huh", "huh"};
+constexpr std::array<std::string_view, 10> kFillerWords = {"uh", "um", "ah",  "er",     "hmm",
+                                                           "eh", "oh", "mhm", "uh-huh", "huh"};
 
 // Compared with the normalised form.
 constexpr std::array<std::string_view, 17> kBlockedPhrases = {
@@ -86,7 +87,8 @@ std::vector<std::string_view> split_words(std::string_view text, std::string& st
 
 bool ascii_case_equal(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool same_run(const std::vector<std::string_view>& words, std::size_t first, std::size_t second, std::size_t n) {
@@ -134,8 +136,8 @@ std::string filter_transcript(std::string_view text, std::uint32_t duration_ms, 
     spdlog::debug("STT transcript dropped: n-gram repetition detected");
     return {};
   }
-  const bool weak = (avg_logprob && *avg_logprob < -1.0F) || duration_ms < 2000 ||
-                    (no_speech_prob && *no_speech_prob > 0.6F);
+  const bool weak =
+      (avg_logprob && *avg_logprob < -1.0F) || duration_ms < 2000 || (no_speech_prob && *no_speech_prob > 0.6F);
   if (weak && is_blocklisted(trimmed)) {
     spdlog::debug(
         "STT transcript dropped: blocklisted phrase on short/low-confidence segment duration_ms={} avg_logprob={} "

@@ -29,11 +29,12 @@ SegmentFigures segment_figures(const std::vector<TranscriptionSegment>& segments
       ++logprob_count;
     }
     if (segment.no_speech_prob) {
-      figures.max_no_speech_prob = std::max(figures.max_no_speech_prob.value_or(*segment.no_speech_prob),
-                                            *segment.no_speech_prob);
+      figures.max_no_speech_prob =
+          std::max(figures.max_no_speech_prob.value_or(*segment.no_speech_prob), *segment.no_speech_prob);
     }
   }
-  if (logprob_count > 0) figures.mean_avg_logprob = static_cast<float>(logprob_sum / static_cast<double>(logprob_count));
+  if (logprob_count > 0)
+    figures.mean_avg_logprob = static_cast<float>(logprob_sum / static_cast<double>(logprob_count));
   return figures;
 }
 

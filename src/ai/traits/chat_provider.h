@@ -19,10 +19,10 @@
 namespace parlune::ai {
 
 struct ChatRequest {
-  std::string instructions{};                   // the system instructions
-  std::vector<ChatMessage> messages{};          // the conversation, in order
-  std::vector<std::string> images{};            // data URLs for the last message
-  std::string model{};                          // empty: the provider's default model
+  std::string instructions{};           // the system instructions
+  std::vector<ChatMessage> messages{};  // the conversation, in order
+  std::vector<std::string> images{};    // data URLs for the last message
+  std::string model{};                  // empty: the provider's default model
   std::optional<std::string> reasoning_effort{};
   std::uint32_t max_output_tokens = 0;
   // The first attempt's key read, when the caller started it ahead (see
@@ -44,7 +44,7 @@ struct ChatStreamChunk {
   std::string model{};                         // the model of the attempt that produced it
   std::optional<std::string> finish_reason{};  // set only by the managed service
   std::optional<ChatUsage> usage{};
-  bool attempt_started = false;                // announces a new attempt and its model
+  bool attempt_started = false;  // announces a new attempt and its model
 
   bool operator==(const ChatStreamChunk&) const = default;
 };

@@ -11,10 +11,9 @@
 namespace parlune::ai {
 
 ProviderAccess key_access(std::string base_url, std::string api_key) {
-  return ProviderAccess{std::move(base_url),
-                        [header = "Bearer " + std::move(api_key)]() -> Result<std::string, secrets::CredentialError> {
-                          return header;
-                        }};
+  return ProviderAccess{
+      std::move(base_url),
+      [header = "Bearer " + std::move(api_key)]() -> Result<std::string, secrets::CredentialError> { return header; }};
 }
 
 ProviderAccess credentials_access(std::shared_ptr<const secrets::ProviderCredentials> credentials,

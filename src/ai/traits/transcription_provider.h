@@ -18,18 +18,18 @@
 namespace parlune::ai {
 
 struct TranscriptionRequest {
-  std::vector<std::string> glossary_terms{};  // domain terms to recognise
-  std::optional<std::string> language{};      // e.g. "id"; none: the engine detects it
-  std::optional<std::string> context{};       // describes the conversation; only the cloud prompt uses it
+  std::vector<std::string> glossary_terms{};               // domain terms to recognise
+  std::optional<std::string> language{};                   // e.g. "id"; none: the engine detects it
+  std::optional<std::string> context{};                    // describes the conversation; only the cloud prompt uses it
   std::shared_ptr<const std::vector<std::uint8_t>> wav{};  // 16-bit PCM mono 16 kHz WAV, shared, not copied
-  std::uint32_t duration_ms = 0;                            // speech length, for the transcript filter
+  std::uint32_t duration_ms = 0;                           // speech length, for the transcript filter
   audio::CaptureKind source = audio::CaptureKind::Loopback;
 };
 
 struct TranscriptionResult {
-  std::string text;                      // after the transcript filter; empty when dropped or silent
-  std::optional<float> no_speech_prob;   // highest over a cloud answer's segments
-  std::optional<float> avg_logprob;      // mean over a cloud answer's segments
+  std::string text;                     // after the transcript filter; empty when dropped or silent
+  std::optional<float> no_speech_prob;  // highest over a cloud answer's segments
+  std::optional<float> avg_logprob;     // mean over a cloud answer's segments
   audio::CaptureKind source = audio::CaptureKind::Loopback;
   TranscriptionEngine engine = TranscriptionEngine::openAi;
 

@@ -1,9 +1,9 @@
 #include "db/productivity/history.h"
 
-#include "db/db_texts.h"
-#include "db/stored_json.h"
 #include "base/joined_text.h"
 #include "base/unicode_text.h"
+#include "db/db_texts.h"
+#include "db/stored_json.h"
 
 namespace parlune::db {
 
@@ -69,8 +69,7 @@ Result<std::vector<HistoryEntry>, DbError> search_history(const DbRepo& db, std:
                                                           std::optional<std::string> mode, bool bookmarked_only,
                                                           std::uint32_t offset) {
   return db.run([text = std::string(base::trim_unicode_space(text)), profile_id = std::move(profile_id),
-                 company_id = std::move(company_id), mode = std::move(mode), bookmarked_only,
-                 offset](Connection& c) {
+                 company_id = std::move(company_id), mode = std::move(mode), bookmarked_only, offset](Connection& c) {
     return c.query_all(kSearchHistory, read_entry, text, profile_id, company_id, mode, bookmarked_only, offset);
   });
 }
@@ -79,7 +78,8 @@ Result<SessionDetails, DbError> load_session_details(const DbRepo& db, std::stri
   return db.run([session_id = std::move(session_id)](Connection& c) -> Result<SessionDetails, DbError> {
     SessionDetails details;
     details.sessionId = session_id;
-    auto bookmarks = c.query_all(kSessionBookmarks, [](Row& row) { return row.int64(0); }, session_id);
+    auto bookmarks = c.query_all(
+        kSessionBookmarks, [](Row& row) { return row.int64(0); }, session_id);
     if (!bookmarks) return tl::unexpected(std::move(bookmarks.error()));
     details.bookmarkedMessageIds = std::move(*bookmarks);
     auto corrections = c.query_all(kSessionCorrections, read_correction, session_id);

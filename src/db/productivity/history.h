@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "db/sessions.h"
 #include "knowledge/retrieved_passage.h"
-#include "base/result.h"
 #include "productivity/meeting_item.h"
 #include "records/record.h"
 
@@ -35,7 +35,7 @@ constexpr records::Rules json_rules(const HistoryQuery*) { return {.whole_defaul
 struct HistoryEntry {
   SessionRecord session;
   std::string profileName;
-  std::string companyName;                     // empty without a stored context
+  std::string companyName;                       // empty without a stored context
   std::optional<assistant::AssistantMode> mode;  // none without a readable stored context
   std::uint32_t bookmarkCount = 0;
 

@@ -1,10 +1,10 @@
 #include "db/productivity/meeting_items.h"
 
+#include "base/joined_text.h"
+#include "base/unicode_text.h"
 #include "db/db_texts.h"
 #include "db/deleted_content.h"
 #include "db/stored_json.h"
-#include "base/joined_text.h"
-#include "base/unicode_text.h"
 #include "records/codec.h"
 
 namespace parlune::db {
@@ -83,10 +83,10 @@ Result<void, DbError> save_in_session(Connection& c, const StoredItem& stored, b
   }
 
   if (only_if_new) {
-    return c.execute(kInsertSuggestion, item.id, item.sessionId, stored.fingerprint, stored.payload)
-        .map(ignore_count);
+    return c.execute(kInsertSuggestion, item.id, item.sessionId, stored.fingerprint, stored.payload).map(ignore_count);
   }
-  auto owner = c.query_first(kItemSession, [](Row& row) { return row.text(0); }, item.id);
+  auto owner = c.query_first(
+      kItemSession, [](Row& row) { return row.text(0); }, item.id);
   if (!owner) return tl::unexpected(std::move(owner.error()));
   if (*owner && **owner != item.sessionId) return refuse(texts::kItemOfAnotherSession);
   return c.execute(kUpsertItem, item.id, item.sessionId, stored.fingerprint, stored.payload).map(ignore_count);
@@ -102,9 +102,8 @@ std::string meeting_item_fingerprint(const productivity::MeetingItem& item) {
 
 Result<void, DbError> save_meeting_items(const DbRepo& db, productivity::MeetingItem item, bool only_if_new) {
   StoredItem stored{item, to_stored_json(item), meeting_item_fingerprint(item)};
-  return db.run([stored = std::move(stored), only_if_new](Connection& c) {
-    return save_in_session(c, stored, only_if_new);
-  });
+  return db.run(
+      [stored = std::move(stored), only_if_new](Connection& c) { return save_in_session(c, stored, only_if_new); });
 }
 
 Result<void, DbError> save_meeting_item_on(Connection& c, const productivity::MeetingItem& item, bool only_if_new) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "db/sessions.h"
-#include "base/result.h"
 #include "productivity/meeting_item.h"
 #include "records/record.h"
 

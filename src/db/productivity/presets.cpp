@@ -25,8 +25,7 @@ constexpr std::string_view kDeletePreset = "DELETE FROM session_presets WHERE id
 
 Result<std::vector<presets::SessionPreset>, DbError> list_presets(const DbRepo& db) {
   return db.run([](Connection& c) {
-    return c.query_all(kListPresets,
-                       [](Row& row) { return from_stored_json<presets::SessionPreset>(row.text(0)); });
+    return c.query_all(kListPresets, [](Row& row) { return from_stored_json<presets::SessionPreset>(row.text(0)); });
   });
 }
 
@@ -34,7 +33,8 @@ Result<void, DbError> save_preset(const DbRepo& db, std::string id, std::optiona
                                   std::string payload) {
   return db.run([id = std::move(id), profile_id = std::move(profile_id),
                  payload = std::move(payload)](Connection& c) -> Result<void, DbError> {
-    auto owner = c.query_first(kPresetOwner, [](Row& row) { return row.optional_text(0); }, id);
+    auto owner = c.query_first(
+        kPresetOwner, [](Row& row) { return row.optional_text(0); }, id);
     if (!owner) return tl::unexpected(std::move(owner.error()));
     const bool is_new = !owner->has_value();
     if (!is_new && **owner != profile_id) return tl::unexpected(DbError::not_found(texts::kPresetOfAnotherProfile));
@@ -53,13 +53,13 @@ Result<void, DbError> delete_preset(const DbRepo& db, std::string id) {
 
 Result<void, DbError> apply_preset_settings(const DbRepo& db, std::string assistant_json,
                                             std::string preferences_json) {
-  return db.run([assistant_json = std::move(assistant_json),
-                 preferences_json = std::move(preferences_json)](Connection& c) {
-    return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
-      if (auto set = set_setting(t, assistant::kAssistantConfigKey, assistant_json); !set) return set;
-      return set_setting(t, preferences::kAppPreferencesKey, preferences_json);
-    });
-  });
+  return db.run(
+      [assistant_json = std::move(assistant_json), preferences_json = std::move(preferences_json)](Connection& c) {
+        return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
+          if (auto set = set_setting(t, assistant::kAssistantConfigKey, assistant_json); !set) return set;
+          return set_setting(t, preferences::kAppPreferencesKey, preferences_json);
+        });
+      });
 }
 
 }  // namespace parlune::db

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 #include "presets/session_preset.h"
 
 namespace parlune::db {
@@ -22,7 +22,6 @@ Result<void, DbError> save_preset(const DbRepo& db, std::string id, std::optiona
                                   std::string payload);
 Result<void, DbError> delete_preset(const DbRepo& db, std::string id);
 // Writes `assistant_config` and `app_preferences` together or not at all.
-Result<void, DbError> apply_preset_settings(const DbRepo& db, std::string assistant_json,
-                                            std::string preferences_json);
+Result<void, DbError> apply_preset_settings(const DbRepo& db, std::string assistant_json, std::string preferences_json);
 
 }  // namespace parlune::db

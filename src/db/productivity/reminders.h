@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 #include "productivity/interview_reminder.h"
 
 namespace parlune::db {

@@ -1,9 +1,9 @@
 #include "db/productivity/session_notes.h"
 
+#include "base/clock.h"
 #include "db/db_texts.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
-#include "base/clock.h"
 
 namespace parlune::db {
 
@@ -24,7 +24,8 @@ constexpr std::string_view kSaveContext =
     "INSERT OR REPLACE INTO session_context(session_id,mode,company_id,company_name,assistant_json) "
     "VALUES(?1,?2,?3,?4,?5)";
 constexpr std::string_view kSelectContext = "SELECT assistant_json FROM session_context WHERE session_id=?1";
-constexpr std::string_view kSaveAnswerSources = "INSERT OR REPLACE INTO answer_sources(message_id,payload) VALUES(?1,?2)";
+constexpr std::string_view kSaveAnswerSources =
+    "INSERT OR REPLACE INTO answer_sources(message_id,payload) VALUES(?1,?2)";
 
 }  // namespace
 
@@ -32,8 +33,8 @@ Result<void, DbError> correct_transcript(const DbRepo& db, std::string session_i
                                          std::string text) {
   return db.run([session_id = std::move(session_id), message_id, text = std::move(text)](Connection& c) {
     return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
-      auto current = t.query_first(kSelectTranscriptText, [](Row& row) { return row.text(0); }, session_id,
-                                   message_id);
+      auto current = t.query_first(
+          kSelectTranscriptText, [](Row& row) { return row.text(0); }, session_id, message_id);
       if (!current) return tl::unexpected(std::move(current.error()));
       if (!*current) return tl::unexpected(DbError::not_found(texts::kOnlyTranscriptsCorrectable));
       if (**current == text) return {};
@@ -58,7 +59,8 @@ Result<void, DbError> set_message_bookmark(const DbRepo& db, std::string session
 Result<std::optional<std::int64_t>, DbError> find_turn_message(const DbRepo& db, std::string session_id,
                                                                std::uint32_t turn_seq) {
   return db.run([session_id = std::move(session_id), turn_seq](Connection& c) {
-    return c.query_first(kFindTurnMessage, [](Row& row) { return row.int64(0); }, session_id, turn_seq);
+    return c.query_first(
+        kFindTurnMessage, [](Row& row) { return row.int64(0); }, session_id, turn_seq);
   });
 }
 
@@ -76,7 +78,8 @@ Result<std::optional<assistant::AssistantConfig>, DbError> get_session_context(c
                                                                                std::string session_id) {
   return db.run([session_id = std::move(session_id)](
                     Connection& c) -> Result<std::optional<assistant::AssistantConfig>, DbError> {
-    auto stored = c.query_first(kSelectContext, [](Row& row) { return row.text(0); }, session_id);
+    auto stored = c.query_first(
+        kSelectContext, [](Row& row) { return row.text(0); }, session_id);
     if (!stored) return tl::unexpected(std::move(stored.error()));
     if (!*stored) return std::nullopt;
     return from_stored_json<assistant::AssistantConfig>(std::move(**stored)).map([](auto config) {

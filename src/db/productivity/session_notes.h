@@ -8,9 +8,9 @@
 #include <string>
 
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

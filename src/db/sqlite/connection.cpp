@@ -8,9 +8,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 }
 
-DbError library_error(sqlite3* db) {
-  return DbError::sqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-}
+DbError library_error(sqlite3* db) { return DbError::sqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
 
 StatementCache::~StatementCache() {
   for (auto& entry : entries_) sqlite3_finalize(entry.stmt);
@@ -25,8 +23,8 @@ Result<Statement, DbError> StatementCache::prepare(std::string_view sql) {
     }
   }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                         nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+      SQLITE_OK) {
     return tl::unexpected(library_error(db_));
   }
   return Statement(stmt, std::string(sql), this);

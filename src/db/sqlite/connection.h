@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/sqlite/statement.h"
-#include "base/result.h"
 
 struct sqlite3;
 
@@ -93,9 +93,9 @@ class Connection {
   // SELECT COUNT(*) (0 when, unexpectedly, there is no row).
   template <class... Args>
   Result<std::int64_t, DbError> query_integer(std::string_view sql, const Args&... args) {
-    return query_first(sql, [](Row& row) { return row.int64(0); }, args...).map([](auto value) {
-      return value.value_or(0);
-    });
+    return query_first(
+               sql, [](Row& row) { return row.int64(0); }, args...)
+        .map([](auto value) { return value.value_or(0); });
   }
 
   // Runs each statement of a multi-statement text in turn, outside the cache,

@@ -32,8 +32,8 @@ bool Row::expect_type(int column, int type) {
   if (error_) return false;
   const int actual = sqlite3_column_type(stmt_, column);
   if (actual == type) return true;
-  fail(fmt::format("invalid column type: {} holds {}, expected {}", column_label(stmt_, column),
-                   type_name(actual), type_name(type)));
+  fail(fmt::format("invalid column type: {} holds {}, expected {}", column_label(stmt_, column), type_name(actual),
+                   type_name(type)));
   return false;
 }
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/db_error.h"
 #include "base/result.h"
+#include "db/db_error.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

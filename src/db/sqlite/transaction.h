@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/result.h"
 #include "db/db_error.h"
 #include "db/sqlite/connection.h"
-#include "base/result.h"
 
 namespace parlune::db {
 

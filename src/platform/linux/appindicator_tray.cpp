@@ -32,9 +32,9 @@ Result<void, std::string> AppIndicatorTray::create(const TraySpec& spec, TrayHan
     std::filesystem::create_directories(icon_folder_, error);
     if (error) return unexpected("the tray icon folder cannot be made: " + error.message());
     GBytes* bytes = g_bytes_new(spec.icon.rgba.data(), spec.icon.rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(spec.icon.width),
-                                                  static_cast<int>(spec.icon.height),
-                                                  static_cast<int>(spec.icon.width * 4));
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(spec.icon.width),
+                                  static_cast<int>(spec.icon.height), static_cast<int>(spec.icon.width * 4));
     g_bytes_unref(bytes);
     const std::string icon_file = (icon_folder_ / (std::string(kIconName) + ".png")).string();
     GError* save_error = nullptr;
@@ -61,8 +61,8 @@ Result<void, std::string> AppIndicatorTray::create(const TraySpec& spec, TrayHan
     }
     gtk_widget_show_all(menu);
 
-    indicator_ = app_indicator_new_with_path("com.mirtoai.desktop", kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                             icon_folder_.string().c_str());
+    indicator_ = app_indicator_new_with_path("com.mirtoai.desktop", kIconName,
+                                             APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_folder_.string().c_str());
     if (indicator_ == nullptr) return unexpected(std::string("the tray icon cannot be made"));
     app_indicator_set_title(indicator_, spec.tooltip.c_str());
     app_indicator_set_icon_full(indicator_, kIconName, spec.tooltip.c_str());

@@ -113,10 +113,11 @@ constexpr std::string_view kScript = R"js(
 
 }  // namespace
 
-std::string bridge_script(std::string_view window_label, std::string_view secret, const nlohmann::ordered_json& platform) {
+std::string bridge_script(std::string_view window_label, std::string_view secret,
+                          const nlohmann::ordered_json& platform) {
   return "(() => {\n  \"use strict\";\n  const LABEL = " + nlohmann::json(std::string(window_label)).dump() +
-         ";\n  const SECRET = " + nlohmann::json(std::string(secret)).dump() + ";\n  const PLATFORM = " +
-         platform.dump() + ";\n" + std::string(kScript) + "})();\n";
+         ";\n  const SECRET = " + nlohmann::json(std::string(secret)).dump() +
+         ";\n  const PLATFORM = " + platform.dump() + ";\n" + std::string(kScript) + "})();\n";
 }
 
 }  // namespace parlune::platform::linux_desktop

@@ -16,6 +16,7 @@ inline constexpr std::string_view kBridgeHandlerName = "parlune";
 // The script for one window; `secret` is known only to this script, so frames
 // that did not get it cannot call the core. `platform` is the platform's facts
 // the pages read from the bridge.
-std::string bridge_script(std::string_view window_label, std::string_view secret, const nlohmann::ordered_json& platform);
+std::string bridge_script(std::string_view window_label, std::string_view secret,
+                          const nlohmann::ordered_json& platform);
 
 }  // namespace parlune::platform::linux_desktop

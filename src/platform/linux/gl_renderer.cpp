@@ -54,9 +54,10 @@ bool software_renderer(std::string_view renderer) {
 bool detect_gpu_compositing() {
   const auto renderer = gl_renderer();
   const bool on_gpu = renderer && !software_renderer(*renderer);
-  spdlog::info("GL renderer: {}; {}", renderer.value_or("none"),
-               on_gpu ? "the pages composite on the GPU"
-                      : "software GL: opaque pages paint without compositing, translucent ones composite once while hidden");
+  spdlog::info(
+      "GL renderer: {}; {}", renderer.value_or("none"),
+      on_gpu ? "the pages composite on the GPU"
+             : "software GL: opaque pages paint without compositing, translucent ones composite once while hidden");
   return on_gpu;
 }
 

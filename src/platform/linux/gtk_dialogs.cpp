@@ -78,8 +78,8 @@ FileChoice run_chooser(GtkWindowHost& windows, const std::string& window_label, 
     if (auto window = std::dynamic_pointer_cast<GtkPageWindow>(windows.window(window_label))) {
       parent = window->gtk_window();
     }
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        or_default(texts.title), parent, action, or_default(texts.accept), or_default(texts.cancel));
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(or_default(texts.title), parent, action,
+                                                                or_default(texts.accept), or_default(texts.cancel));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), parent != nullptr);
     configure(chooser);
     auto* job = new ChooserJob{chooser, std::move(*shared_reply)};
@@ -94,28 +94,30 @@ FileChoice run_chooser(GtkWindowHost& windows, const std::string& window_label, 
 }  // namespace
 
 FileChoice GtkDialogs::save_file(const SaveFileRequest& request) {
-  return run_chooser(windows_, request.window, request.texts, GTK_FILE_CHOOSER_ACTION_SAVE, [request](GtkFileChooserNative* chooser) {
-    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), request.proposed_name.c_str());
-    for (const auto& filter : request.filters) {
-      GtkFileFilter* gtk_filter = gtk_file_filter_new();
-      gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
-      for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(gtk_filter, ("*." + extension).c_str());
-      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), gtk_filter);
-    }
-  });
+  return run_chooser(windows_, request.window, request.texts, GTK_FILE_CHOOSER_ACTION_SAVE,
+                     [request](GtkFileChooserNative* chooser) {
+                       gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+                       gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), request.proposed_name.c_str());
+                       for (const auto& filter : request.filters) {
+                         GtkFileFilter* gtk_filter = gtk_file_filter_new();
+                         gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+                         for (const auto& extension : filter.extensions)
+                           gtk_file_filter_add_pattern(gtk_filter, ("*." + extension).c_str());
+                         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), gtk_filter);
+                       }
+                     });
 }
 
 FileChoice GtkDialogs::open_file(const OpenFileRequest& request) {
   return run_chooser(windows_, request.window, request.texts, GTK_FILE_CHOOSER_ACTION_OPEN,
                      [request](GtkFileChooserNative* chooser) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, request.filter.name.c_str());
-    for (const auto& extension : request.filter.extensions) {
-      gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
-    }
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-  });
+                       GtkFileFilter* filter = gtk_file_filter_new();
+                       gtk_file_filter_set_name(filter, request.filter.name.c_str());
+                       for (const auto& extension : request.filter.extensions) {
+                         gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
+                       }
+                       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+                     });
 }
 
 }  // namespace parlune::platform::linux_desktop

@@ -16,8 +16,7 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-constexpr const char* kCaptureNotApplied =
-    "capture protection is not available on this desktop: not applied";
+constexpr const char* kCaptureNotApplied = "capture protection is not available on this desktop: not applied";
 
 GdkWindowEdge edge_of(ResizeDirection direction) {
   switch (direction) {
@@ -74,9 +73,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 // Video-only camera requests of a camera window; every other request is refused.
 gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer camera) {
-  const bool video_only = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
-                          webkit_user_media_permission_is_for_video_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
-                          !webkit_user_media_permission_is_for_audio_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+  const bool video_only =
+      WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
+      webkit_user_media_permission_is_for_video_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
+      !webkit_user_media_permission_is_for_audio_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
   if (camera != nullptr && video_only) {
     webkit_permission_request_allow(request);
   } else {
@@ -149,18 +149,16 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
                      return static_cast<GtkPageWindow*>(self)->on_delete();
                    }),
                    this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     static_cast<GtkPageWindow*>(self)->on_destroyed();
-                   }),
+  g_signal_connect(window_, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<GtkPageWindow*>(self)->on_destroyed(); }),
                    this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      static_cast<GtkPageWindow*>(self)->on_configure();
                      return FALSE;
                    }),
                    this);
-  g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     static_cast<GtkPageWindow*>(self)->on_realize();
-                   }),
+  g_signal_connect(window_, "realize",
+                   G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<GtkPageWindow*>(self)->on_realize(); }),
                    this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request),
@@ -173,15 +171,16 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
   // Dropped files are taken here: the view's own drop would navigate to them.
   // It fetches a drag's data while the pointer hovers, so the drop itself asks
   // for the files again and the answer is kept from the view.
-  g_signal_connect(view_, "drag-drop",
-                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int, int, guint time, gpointer) -> gboolean {
-                     const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
-                     if (g_list_find(gdk_drag_context_list_targets(context), uri_list) == nullptr) return FALSE;
-                     g_object_set_data(G_OBJECT(widget), "parlune-dropping", GINT_TO_POINTER(1));
-                     gtk_drag_get_data(widget, context, uri_list, time);
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(
+      view_, "drag-drop",
+      G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int, int, guint time, gpointer) -> gboolean {
+        const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+        if (g_list_find(gdk_drag_context_list_targets(context), uri_list) == nullptr) return FALSE;
+        g_object_set_data(G_OBJECT(widget), "parlune-dropping", GINT_TO_POINTER(1));
+        gtk_drag_get_data(widget, context, uri_list, time);
+        return TRUE;
+      }),
+      this);
   g_signal_connect(view_, "drag-data-received",
                    G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* data,
                                   guint, guint time, gpointer self) {
@@ -457,8 +456,8 @@ bool GtkPageWindow::deliver(const std::string& message, std::uint64_t page) {
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(message.c_str()));
   webkit_web_view_call_async_javascript_function(view_, "window.__PARLUNE_RECEIVE__(message);", -1,
-                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr);
+                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
   return true;
 }
 
@@ -562,7 +561,8 @@ void GtkPageWindow::start_warm_up() {
       nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::weak_ptr<GtkPageWindow>> owner(static_cast<std::weak_ptr<GtkPageWindow>*>(data));
-        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+        if (JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
           g_object_unref(value);
         }
         auto window = owner->lock();

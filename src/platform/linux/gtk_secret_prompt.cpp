@@ -6,9 +6,9 @@ namespace parlune::platform {
 
 Result<std::string, PromptError> GtkSecretPrompt::ask_secret(const SecretPromptRequest& request) {
   return rt::run_on_ui(ui_, [&]() -> Result<std::string, PromptError> {
-    GtkWidget* dialog = gtk_dialog_new_with_buttons(request.caption.c_str(), nullptr, GTK_DIALOG_MODAL,
-                                                    request.cancel_label.c_str(), GTK_RESPONSE_CANCEL,
-                                                    request.ok_label.c_str(), GTK_RESPONSE_OK, nullptr);
+    GtkWidget* dialog =
+        gtk_dialog_new_with_buttons(request.caption.c_str(), nullptr, GTK_DIALOG_MODAL, request.cancel_label.c_str(),
+                                    GTK_RESPONSE_CANCEL, request.ok_label.c_str(), GTK_RESPONSE_OK, nullptr);
     if (dialog == nullptr) return unexpected(PromptError{PromptError::Kind::Failed, "the dialog could not be created"});
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);

@@ -57,8 +57,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer host_pointer) {
 GtkWindowHost::GtkWindowHost(const std::filesystem::path& storage_folder) : gpu_compositing_(detect_gpu_compositing()) {
   const std::string data = (storage_folder / "webview").string();
   const std::string cache = (storage_folder / "webview-cache").string();
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_register_uri_scheme(context_, kPageScheme, serve_request, this, nullptr);

@@ -29,8 +29,9 @@ class LinuxDesktop {
   explicit LinuxDesktop(const std::filesystem::path& data_folder);
 
   Desktop desktop() {
-    return Desktop{windows_, shortcuts_, dialogs_,  notifications_, tray_, single_instance_, os_version_,
-                   credentials_, launcher_, prompt_, audio_, update_installer_, screen_, stop_signals_};
+    return Desktop{windows_,         shortcuts_,        dialogs_,     notifications_, tray_,
+                   single_instance_, os_version_,       credentials_, launcher_,      prompt_,
+                   audio_,           update_installer_, screen_,      stop_signals_};
   }
 
  private:

@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "json/writer.h"
 #include "platform/linux/bridge_script.h"
@@ -186,7 +186,8 @@ bool PageBridge::on_script_message(JSCValue* value, WebKitScriptMessageReply* me
       }
 
       auto [sender, receiver] = rt::oneshot<CommandAnswer>();
-      const auto channels = std::make_shared<WindowChannels>(window_.weak_from_this(), window_.page_generation(), host_.ui());
+      const auto channels =
+          std::make_shared<WindowChannels>(window_.weak_from_this(), window_.page_generation(), host_.ui());
       CommandCall call{command, std::move(arguments), CallingWindow{window_.label()}, std::move(sender), channels};
       if (!host_.take_call(std::move(call))) {
         reply->json({{"rejection", "command " + command + " not found"}});

@@ -88,7 +88,9 @@ class Connection {
       : loop_(pa_threaded_mainloop_new()),
         context_(loop_ ? pa_context_new(pa_threaded_mainloop_get_api(loop_), "Parlune") : nullptr) {}
 
-  static void on_state(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+  static void on_state(pa_context*, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+  }
 
   pa_threaded_mainloop* loop_;
   pa_context* context_;
@@ -182,8 +184,8 @@ class PulseStream final : public AudioStream {
     attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
     // A removed device ends the stream rather than moving it to another one,
     // so that capture never silently changes device.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
-                                                      PA_STREAM_DONT_MOVE);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(s->stream_, device.record_source.c_str(), &attr, flags) < 0) {
       return unexpected(c.last_error());
     }
@@ -272,7 +274,7 @@ class PulseDevice final : public AudioDevice {
   }
 
   Result<std::unique_ptr<AudioStream>, AudioDeviceError> build_capture_stream(const StreamConfig& config,
-                                                                            CaptureCallbacks callbacks) override {
+                                                                              CaptureCallbacks callbacks) override {
     return PulseStream::build(connection_, info_, config, std::move(callbacks));
   }
 

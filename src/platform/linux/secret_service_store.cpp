@@ -10,15 +10,21 @@ namespace {
 
 // An entry's attributes are its service and its user name; the schema name is
 // checked too, so entries of other programs never match.
-const SecretSchema kSchema = {
-    "mirtoai-desktop.GenericCredential",
-    SECRET_SCHEMA_NONE,
-    {
-        {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-    },
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const SecretSchema kSchema = {"mirtoai-desktop.GenericCredential",
+                              SECRET_SCHEMA_NONE,
+                              {
+                                  {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                              },
+                              0,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -57,7 +63,8 @@ Result<Service, CredentialStoreError> connect() {
 // Both texts are copied, since the table keeps pointers to NUL-terminated text.
 struct EntryAttributes {
   EntryAttributes(std::string_view service_name, std::string_view user_name)
-      : service(service_name), user(user_name),
+      : service(service_name),
+        user(user_name),
         table(secret_attributes_build(&kSchema, "service", service.c_str(), "username", user.c_str(), nullptr)) {}
 
   std::string service;

@@ -31,8 +31,10 @@ Result<std::filesystem::path, std::string> private_folder(const std::string& nam
   } else {
     base = std::filesystem::temp_directory_path();
   }
-  const std::filesystem::path folder = base / (base.string().starts_with("/tmp") ? name + "-" + std::to_string(getuid()) : name);
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return unexpected(system_error("cannot create instance folder"));
+  const std::filesystem::path folder =
+      base / (base.string().starts_with("/tmp") ? name + "-" + std::to_string(getuid()) : name);
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return unexpected(system_error("cannot create instance folder"));
   struct stat info {};
   if (lstat(folder.c_str(), &info) != 0) return unexpected(system_error("cannot inspect instance folder"));
   if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
@@ -93,11 +95,11 @@ Result<void, std::string> signal_first(const std::filesystem::path& socket_path)
       return {};
     }
     ::close(fd);
-    if (std::chrono::steady_clock::now() > deadline) return unexpected(system_error("cannot reach the running instance"));
+    if (std::chrono::steady_clock::now() > deadline)
+      return unexpected(system_error("cannot reach the running instance"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
-
 
 }  // namespace
 
@@ -214,6 +216,5 @@ void UnixSingleInstance::drop_peer(Peer* peer) {
   std::erase(peers_, peer);
   delete peer;
 }
-
 
 }  // namespace parlune::platform::linux_desktop

@@ -24,14 +24,30 @@ KeySym keysym_of(const std::string& key) {
     return XK_F1 + (std::stoi(key.substr(1)) - 1);
   }
   static const std::array<std::pair<const char*, KeySym>, 24> kNamed{{
-      {"Space", XK_space},         {"PageUp", XK_Prior},       {"PageDown", XK_Next},
-      {"ArrowUp", XK_Up},          {"ArrowDown", XK_Down},     {"ArrowLeft", XK_Left},
-      {"ArrowRight", XK_Right},    {"Enter", XK_Return},       {"Tab", XK_Tab},
-      {"Escape", XK_Escape},       {"Backspace", XK_BackSpace}, {"Delete", XK_Delete},
-      {"Insert", XK_Insert},       {"Home", XK_Home},          {"End", XK_End},
-      {"BracketRight", XK_bracketright}, {"BracketLeft", XK_bracketleft}, {"Equal", XK_equal},
-      {"Minus", XK_minus},         {"Comma", XK_comma},        {"Period", XK_period},
-      {"Slash", XK_slash},         {"Backslash", XK_backslash}, {"Semicolon", XK_semicolon},
+      {"Space", XK_space},
+      {"PageUp", XK_Prior},
+      {"PageDown", XK_Next},
+      {"ArrowUp", XK_Up},
+      {"ArrowDown", XK_Down},
+      {"ArrowLeft", XK_Left},
+      {"ArrowRight", XK_Right},
+      {"Enter", XK_Return},
+      {"Tab", XK_Tab},
+      {"Escape", XK_Escape},
+      {"Backspace", XK_BackSpace},
+      {"Delete", XK_Delete},
+      {"Insert", XK_Insert},
+      {"Home", XK_Home},
+      {"End", XK_End},
+      {"BracketRight", XK_bracketright},
+      {"BracketLeft", XK_bracketleft},
+      {"Equal", XK_equal},
+      {"Minus", XK_minus},
+      {"Comma", XK_comma},
+      {"Period", XK_period},
+      {"Slash", XK_slash},
+      {"Backslash", XK_backslash},
+      {"Semicolon", XK_semicolon},
   }};
   for (const auto& [name, sym] : kNamed) {
     if (key == name) return sym;

@@ -78,11 +78,10 @@ struct PixelFormat {
     }
     const Channel red(red_mask), green(green_mask), blue(blue_mask);
     for (std::size_t i = 0; i < count; ++i, from += 4, to += 4) {
-      const std::uint32_t value =
-          lsb_first ? std::uint32_t(from[0]) | std::uint32_t(from[1]) << 8 | std::uint32_t(from[2]) << 16 |
-                          std::uint32_t(from[3]) << 24
-                    : std::uint32_t(from[3]) | std::uint32_t(from[2]) << 8 | std::uint32_t(from[1]) << 16 |
-                          std::uint32_t(from[0]) << 24;
+      const std::uint32_t value = lsb_first ? std::uint32_t(from[0]) | std::uint32_t(from[1]) << 8 |
+                                                  std::uint32_t(from[2]) << 16 | std::uint32_t(from[3]) << 24
+                                            : std::uint32_t(from[3]) | std::uint32_t(from[2]) << 8 |
+                                                  std::uint32_t(from[1]) << 16 | std::uint32_t(from[0]) << 24;
       to[0] = red(value);
       to[1] = green(value);
       to[2] = blue(value);

@@ -43,8 +43,7 @@ Result<void, std::string> outcome_of(pid_t child, const std::string& what) {
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   if (WIFEXITED(status)) {
-    return unexpected("xdg-open could not open " + what + " (exit status " + std::to_string(WEXITSTATUS(status)) +
-                      ")");
+    return unexpected("xdg-open could not open " + what + " (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
   }
   return unexpected(std::string("xdg-open ended abnormally"));
 }

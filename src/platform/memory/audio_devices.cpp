@@ -182,16 +182,14 @@ class MemoryDevice final : public AudioDevice {
     return spec_.name;
   }
 
-  Result<StreamConfig, AudioDeviceError> default_input_config() const override {
-    return config_for(Direction::Input);
-  }
+  Result<StreamConfig, AudioDeviceError> default_input_config() const override { return config_for(Direction::Input); }
 
   Result<StreamConfig, AudioDeviceError> default_output_config() const override {
     return config_for(Direction::Output);
   }
 
   Result<std::unique_ptr<AudioStream>, AudioDeviceError> build_capture_stream(const StreamConfig&,
-                                                                            CaptureCallbacks callbacks) override {
+                                                                              CaptureCallbacks callbacks) override {
     std::lock_guard lock(state_->mutex);
     if (state_->build_error) return unexpected(AudioDeviceError{*state_->build_error});
     const DeviceSpec* current = state_->find(spec_.direction, spec_.name);
@@ -205,7 +203,8 @@ class MemoryDevice final : public AudioDevice {
  private:
   Result<StreamConfig, AudioDeviceError> config_for(Direction direction) const {
     if (spec_.direction != direction) {
-      return unexpected(AudioDeviceError{direction == Direction::Input ? "not an input device" : "not an output device"});
+      return unexpected(
+          AudioDeviceError{direction == Direction::Input ? "not an input device" : "not an output device"});
     }
     if (spec_.config_error) return unexpected(AudioDeviceError{*spec_.config_error});
     return spec_.config;
@@ -290,9 +289,8 @@ void MemoryAudioHost::fail_streams(Direction direction, const std::string& name,
 
 std::size_t MemoryAudioHost::open_streams(Direction direction, const std::string& name) const {
   std::lock_guard lock(state_->mutex);
-  return static_cast<std::size_t>(
-      std::count_if(state_->streams.begin(), state_->streams.end(),
-                    [&](MemoryStream* stream) { return stream->on(direction, name); }));
+  return static_cast<std::size_t>(std::count_if(state_->streams.begin(), state_->streams.end(),
+                                                [&](MemoryStream* stream) { return stream->on(direction, name); }));
 }
 
 std::size_t MemoryAudioHost::finished_playbacks(Direction direction, const std::string& name) const {
@@ -314,8 +312,8 @@ Result<AudioDeviceList, AudioDeviceError> list(const std::shared_ptr<MemoryAudio
   return devices;
 }
 
-Result<std::unique_ptr<AudioDevice>, AudioDeviceError> default_of(
-    const std::shared_ptr<MemoryAudioHost::State>& state, Direction direction) {
+Result<std::unique_ptr<AudioDevice>, AudioDeviceError> default_of(const std::shared_ptr<MemoryAudioHost::State>& state,
+                                                                  Direction direction) {
   std::lock_guard lock(state->mutex);
   if (state->default_error) return unexpected(AudioDeviceError{*state->default_error});
   const auto& name = state->default_of(direction);
@@ -327,9 +325,7 @@ Result<std::unique_ptr<AudioDevice>, AudioDeviceError> default_of(
 }  // namespace
 
 Result<AudioDeviceList, AudioDeviceError> MemoryAudioHost::input_devices() { return list(state_, Direction::Input); }
-Result<AudioDeviceList, AudioDeviceError> MemoryAudioHost::output_devices() {
-  return list(state_, Direction::Output);
-}
+Result<AudioDeviceList, AudioDeviceError> MemoryAudioHost::output_devices() { return list(state_, Direction::Output); }
 Result<std::unique_ptr<AudioDevice>, AudioDeviceError> MemoryAudioHost::default_input_device() {
   return default_of(state_, Direction::Input);
 }

@@ -33,8 +33,8 @@ struct MemoryDesktop {
   MemoryStopRequests stop_requests;
 
   Desktop desktop() {
-    return Desktop{windows, shortcuts,  dialogs,  notifications, tray, single_instance, os_version,
-                   credentials, launcher, prompt, audio, update_installer, screen, stop_requests};
+    return Desktop{windows,  shortcuts, dialogs, notifications,    tray,   single_instance, os_version, credentials,
+                   launcher, prompt,    audio,   update_installer, screen, stop_requests};
   }
 };
 

@@ -14,8 +14,8 @@
 #include "platform/dialogs.h"
 #include "platform/notifications.h"
 #include "platform/os_version.h"
-#include "platform/stop_requests.h"
 #include "platform/single_instance.h"
+#include "platform/stop_requests.h"
 #include "platform/tray.h"
 
 namespace parlune::platform::memory {

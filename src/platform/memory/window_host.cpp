@@ -1,7 +1,7 @@
 #include "platform/memory/window_host.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -26,9 +26,7 @@ const char* direction_name(ResizeDirection direction) {
 
 }  // namespace
 
-Monitor default_monitor() {
-  return Monitor{"Memory-1", Rect{{0, 0}, {1920, 1080}}, Rect{{0, 0}, {1920, 1040}}, 1.0};
-}
+Monitor default_monitor() { return Monitor{"Memory-1", Rect{{0, 0}, {1920, 1080}}, Rect{{0, 0}, {1920, 1040}}, 1.0}; }
 
 MemoryWindow::MemoryWindow(WindowSpec spec, std::optional<Monitor> monitor, bool capture_exclusion)
     : capture_exclusion_(capture_exclusion) {
@@ -280,8 +278,7 @@ class MemoryWindowHost::RefusableUi final : public rt::UiDispatch {
   rt::ThreadUiDispatch thread;
 };
 
-MemoryWindowHost::MemoryWindowHost()
-    : primary_monitor_(default_monitor()), ui_(std::make_unique<RefusableUi>()) {}
+MemoryWindowHost::MemoryWindowHost() : primary_monitor_(default_monitor()), ui_(std::make_unique<RefusableUi>()) {}
 
 rt::UiDispatch& MemoryWindowHost::ui() { return *ui_; }
 
@@ -346,8 +343,8 @@ Status MemoryWindowHost::emit(std::string_view event, const nlohmann::ordered_js
                               std::optional<std::string_view> target) {
   std::lock_guard lock(mutex_);
   if (emit_failure_) return unexpected(*emit_failure_);
-  emitted_.push_back(Emitted{std::string(event), payload,
-                             target ? std::optional<std::string>(std::string(*target)) : std::nullopt});
+  emitted_.push_back(
+      Emitted{std::string(event), payload, target ? std::optional<std::string>(std::string(*target)) : std::nullopt});
   return {};
 }
 

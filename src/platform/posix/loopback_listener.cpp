@@ -177,7 +177,8 @@ LoopbackListener::End LoopbackListener::serve(const Handler& handler, std::strin
         if (!is_loopback(peer)) continue;
         // The oldest waiting connection makes room for a new one.
         if (open.size() >= kMaxOpenConnections) open.pop_front();
-        open.push_back(Connection{Descriptor{std::exchange(connection.fd, -1)}, {},
+        open.push_back(Connection{Descriptor{std::exchange(connection.fd, -1)},
+                                  {},
                                   std::min(deadline, std::chrono::steady_clock::now() + limits.read)});
       }
     }

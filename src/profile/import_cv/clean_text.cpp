@@ -71,8 +71,7 @@ bool is_page_number(std::string_view lowered) {
   }
   if (only_digits(lowered)) return true;
   const auto words = split_words(lowered);
-  return words.size() == 3 && only_digits(words[0]) && (words[1] == "/" || words[1] == "of") &&
-         only_digits(words[2]);
+  return words.size() == 3 && only_digits(words[0]) && (words[1] == "/" || words[1] == "of") && only_digits(words[2]);
 }
 
 bool may_repeat(std::string_view trimmed) {

@@ -67,8 +67,7 @@ lib::AppError xml_error(std::string details) {
 
 Result<std::string, lib::AppError> document_xml_text(std::string_view xml) {
   if (xml.size() > static_cast<std::size_t>(INT_MAX)) return unexpected(xml_error("document is too large"));
-  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
-                                                                            &XML_ParserFree);
+  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
   if (!parser) return unexpected(xml_error("out of memory"));
   Walk walk;
   walk.parser = parser.get();

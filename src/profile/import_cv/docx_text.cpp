@@ -149,7 +149,7 @@ Result<std::string, lib::AppError> read_document_xml(zip_t* archive, zip_uint64_
   const Entry entry(zip_fopen_index(archive, index, through_libzip ? 0 : ZIP_FL_COMPRESSED));
   if (!entry) return unexpected(read_failed(zip_strerror(archive)));
   BoundedOutput out(stat.size);
-  auto read = through_libzip ? read_plain(entry.get(), out)
+  auto read = through_libzip          ? read_plain(entry.get(), out)
               : method == kZstdMethod ? read_zstd(entry.get(), out)
                                       : read_xz(entry.get(), out);
   if (!read) return unexpected(std::move(read.error()));
@@ -181,10 +181,12 @@ Result<std::string, lib::AppError> docx_text(std::string_view bytes) {
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-      (stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_METHOD) == 0 || (stat.valid & ZIP_STAT_CRC) == 0) {
+      (stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_METHOD) == 0 ||
+      (stat.valid & ZIP_STAT_CRC) == 0) {
     return unexpected(read_failed(zip_strerror(archive.get())));
   }
-  if (stat.size > kMaxDocumentXmlBytes) return unexpected(lib::plain_error(lib::ErrorKind::TooLarge, "error.resume_too_large"));
+  if (stat.size > kMaxDocumentXmlBytes)
+    return unexpected(lib::plain_error(lib::ErrorKind::TooLarge, "error.resume_too_large"));
   auto xml = read_document_xml(archive.get(), static_cast<zip_uint64_t>(index), stat);
   if (!xml) return unexpected(std::move(xml.error()));
   return document_xml_text(*xml);

@@ -18,13 +18,15 @@ namespace {
 enum class CvFormat { Pdf, Docx, Text };
 
 constexpr std::string_view kZipSignature{"PK\x03\x04", 4};
-constexpr std::string_view kElfSignature{"\x7F" "ELF", 4};
+constexpr std::string_view kElfSignature{
+    "\x7F"
+    "ELF",
+    4};
 
 std::string ascii_lower(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
   return lower;
 }
 
@@ -52,7 +54,8 @@ Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view by
       if (bytes.starts_with("MZ") || bytes.starts_with(kElfSignature) || bytes.starts_with(kZipSignature)) {
         return unexpected(unsupported_type(texts::kBinaryAsText));
       }
-      if (!base::is_valid_utf8(bytes)) return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_utf8_text"));
+      if (!base::is_valid_utf8(bytes))
+        return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_utf8_text"));
       return std::string(bytes);
   }
   return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
@@ -64,7 +67,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
                                                      const PdfTextReader& read_pdf) {
   if (bytes.size() > kMaxCvFileBytes) {
     return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.resume_too_large",
-                                                  texts::kFileSizeLead + std::to_string(bytes.size()) + texts::kFileSizeLimit));
+                                          texts::kFileSizeLead + std::to_string(bytes.size()) + texts::kFileSizeLimit));
   }
   const std::string name = ascii_lower(source_name);
   CvFormat format;
@@ -90,8 +93,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
   return result;
 }
 
-Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path& path,
-                                                     const PdfTextReader& read_pdf) {
+Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path& path, const PdfTextReader& read_pdf) {
   const std::string extension = path.has_extension() ? ascii_lower(path.extension().string().substr(1)) : "";
   if (std::find(std::begin(kCvExtensions), std::end(kCvExtensions), extension) == std::end(kCvExtensions)) {
     return unexpected(lib::plain_error(lib::ErrorKind::Unsupported, "error.unsupported_file_type"));

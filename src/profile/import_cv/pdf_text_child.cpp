@@ -4,8 +4,8 @@
 #include <iostream>
 #include <iterator>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "profile/import_cv/pdf_text.h"
 #include "profile/profile_texts.h"
@@ -71,8 +71,8 @@ Result<std::string, lib::AppError> pdf_text_in_child(const PdfTextChild& child, 
                                                      std::stop_token stop) {
   if (stop.stop_requested()) return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));
   spdlog::info("PDF text read in a child process ({} bytes)", bytes.size());
-  const auto run = platform::run_child(child.program, {child.program.string(), std::string(kPdfTextChildArgument)}, bytes,
-                                   child.limits, std::move(stop));
+  const auto run = platform::run_child(child.program, {child.program.string(), std::string(kPdfTextChildArgument)},
+                                       bytes, child.limits, std::move(stop));
   if (!run) {
     spdlog::error("PDF reader could not start: {}", run.error());
     return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
@@ -84,12 +84,10 @@ Result<std::string, lib::AppError> pdf_text_in_child(const PdfTextChild& child, 
     case platform::ChildRun::Ending::Crashed:
       spdlog::warn("PDF reader ended by signal {}", run->code);
       return unexpected(unreadable(texts::kPdfReaderStopped));
-    case platform::ChildRun::Ending::TimedOut:
-      return unexpected(unreadable(texts::kPdfTooSlow));
+    case platform::ChildRun::Ending::TimedOut: return unexpected(unreadable(texts::kPdfTooSlow));
     case platform::ChildRun::Ending::OutputTooLarge:
       return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.pdf_text_limit", texts::kPdfTextLimit));
-    case platform::ChildRun::Ending::Stopped:
-      break;
+    case platform::ChildRun::Ending::Stopped: break;
   }
   return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));
 }

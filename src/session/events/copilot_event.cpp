@@ -39,10 +39,11 @@ PARLUNE_RECORD(SystemAlert, level, code, message)
 namespace {
 
 constexpr std::array<std::string_view, std::variant_size_v<CopilotEvent>> kTypes = {
-    "sessionMetrics",      "sessionState",        "audioMeter",       "vadStatus",         "transcriptPartial",
-    "transcriptFinal",     "generationStarted",   "knowledgeRetrieved", "transcriptCorrected", "tokenDelta",
-    "generationCompleted", "generationCancelled", "generationFailed", "providerSwitched",  "windowModeChanged",
-    "uiAction",            "systemAlert",
+    "sessionMetrics",      "sessionState",     "audioMeter",          "vadStatus",
+    "transcriptPartial",   "transcriptFinal",  "generationStarted",   "knowledgeRetrieved",
+    "transcriptCorrected", "tokenDelta",       "generationCompleted", "generationCancelled",
+    "generationFailed",    "providerSwitched", "windowModeChanged",   "uiAction",
+    "systemAlert",
 };
 
 nlohmann::ordered_json payload_json(const events::WindowModeChanged& event) {

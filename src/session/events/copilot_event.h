@@ -30,7 +30,15 @@ enum class ProviderLayer { vad, stt, llm, vision };
 
 enum class AlertLevel { info, warn, error };
 
-enum class SystemAlertCode { deviceDisconnected, keyringUnavailable, modelFallback, highCpu, stealthFailed, overrun, generic };
+enum class SystemAlertCode {
+  deviceDisconnected,
+  keyringUnavailable,
+  modelFallback,
+  highCpu,
+  stealthFailed,
+  overrun,
+  generic
+};
 
 enum class UiActionKind {
   dataWiped,

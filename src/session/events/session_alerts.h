@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "base/result.h"
 #include "rt/cancellation_token.h"
 #include "session/events/copilot_event.h"
 

@@ -11,8 +11,7 @@ using audio::CaptureKind;
 namespace {
 
 std::string line_prefix(std::uint32_t turn, CaptureKind channel) {
-  return "[T" + std::to_string(turn) + "] " +
-         (channel == CaptureKind::Mic ? "Microphone: " : "System audio: ");
+  return "[T" + std::to_string(turn) + "] " + (channel == CaptureKind::Mic ? "Microphone: " : "System audio: ");
 }
 
 void drop_oldest_line(MeetingBacklog& backlog) {
@@ -24,16 +23,13 @@ void drop_oldest_line(MeetingBacklog& backlog) {
 
 std::string_view backlog_error_text(BacklogError error) {
   switch (error) {
-    case BacklogError::Stalled:
-      return texts::kBacklogStalled;
-    case BacklogError::CorrectionTooLarge:
-      return texts::kCorrectionTooLarge;
+    case BacklogError::Stalled: return texts::kBacklogStalled;
+    case BacklogError::CorrectionTooLarge: return texts::kCorrectionTooLarge;
   }
   return "";
 }
 
-Result<BacklogAppended, BacklogError> summary_backlog_stop(MeetingBacklog& backlog,
-                                                           CaptureKind channel,
+Result<BacklogAppended, BacklogError> summary_backlog_stop(MeetingBacklog& backlog, CaptureKind channel,
                                                            std::string_view text, bool drop_allowed,
                                                            std::uint32_t turn) {
   std::string line = line_prefix(turn, channel);
@@ -89,8 +85,7 @@ SummaryRequest previous_summary_block(const MeetingBacklog& backlog) {
   return request;
 }
 
-void previous_answer_block(MeetingBacklog& backlog, std::uint64_t newest_line,
-                           std::optional<std::string> script) {
+void previous_answer_block(MeetingBacklog& backlog, std::uint64_t newest_line, std::optional<std::string> script) {
   if (!script) return;
   backlog.previous_summary = std::move(*script);
   while (!backlog.lines.empty() && backlog.lines.front().number <= newest_line) {

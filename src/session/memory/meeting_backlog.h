@@ -42,8 +42,7 @@ struct BacklogAppended {
 
 // Appends a transcript line. With `drop_allowed` the oldest lines make room
 // instead of failing; only a single line above the limit can then fail.
-Result<BacklogAppended, BacklogError> summary_backlog_stop(MeetingBacklog& backlog,
-                                                           audio::CaptureKind channel,
+Result<BacklogAppended, BacklogError> summary_backlog_stop(MeetingBacklog& backlog, audio::CaptureKind channel,
                                                            std::string_view text, bool drop_allowed,
                                                            std::uint32_t turn);
 
@@ -53,8 +52,8 @@ Result<void, BacklogError> apply_memory_correction(MeetingBacklog& backlog, std:
                                                    std::string_view corrected_text);
 
 struct SummaryRequest {
-  std::string text;                // the question of the summary request
-  std::uint64_t newest_line = 0;   // number of the newest line it holds; 0 for none
+  std::string text;               // the question of the summary request
+  std::uint64_t newest_line = 0;  // number of the newest line it holds; 0 for none
 };
 
 SummaryRequest previous_summary_block(const MeetingBacklog& backlog);
@@ -62,7 +61,6 @@ SummaryRequest previous_summary_block(const MeetingBacklog& backlog);
 // Folds a completed summary in: the script of its answer becomes the previous
 // summary and the lines it covered (numbers up to `newest_line`) leave the
 // queue. An answer without a script changes nothing.
-void previous_answer_block(MeetingBacklog& backlog, std::uint64_t newest_line,
-                           std::optional<std::string> script);
+void previous_answer_block(MeetingBacklog& backlog, std::uint64_t newest_line, std::optional<std::string> script);
 
 }  // namespace parlune::session

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "json/writer.h"
 #include "base/unicode_text.h"
+#include "json/writer.h"
 
 namespace parlune::session {
 
@@ -13,8 +13,7 @@ std::string_view memory_channel_label(CaptureKind channel) {
   return channel == CaptureKind::Mic ? "user_microphone" : "system_audio";
 }
 
-void push_memory_turn(MeetingMemory& memory, std::uint32_t turn, CaptureKind channel,
-                      std::string_view text) {
+void push_memory_turn(MeetingMemory& memory, std::uint32_t turn, CaptureKind channel, std::string_view text) {
   const std::string_view trimmed = base::trim_unicode_space(text);
   if (trimmed.empty()) return;
   const std::string_view kept = base::first_chars(trimmed, kMemoryTurnChars);
@@ -42,10 +41,9 @@ void push_memory_turn(MeetingMemory& memory, std::uint32_t turn, CaptureKind cha
 }
 
 void replace_memory_turn(MeetingMemory& memory, std::uint32_t turn, std::string_view text) {
-  const auto found =
-      std::find_if(memory.recent_turns.rbegin(), memory.recent_turns.rend(), [&](const MemoryTurn& t) {
-        return t.turn == turn && t.channel == CaptureKind::Loopback;
-      });
+  const auto found = std::find_if(memory.recent_turns.rbegin(), memory.recent_turns.rend(), [&](const MemoryTurn& t) {
+    return t.turn == turn && t.channel == CaptureKind::Loopback;
+  });
   if (found != memory.recent_turns.rend()) found->text = base::first_chars(text, kMemoryTurnChars);
 }
 
@@ -58,9 +56,7 @@ bool has_recent_speech(const MeetingMemory& memory) {
 }
 
 nlohmann::json memory_turn_json(const MemoryTurn& turn) {
-  return nlohmann::json{{"channel", memory_channel_label(turn.channel)},
-                        {"text", turn.text},
-                        {"turn", turn.turn}};
+  return nlohmann::json{{"channel", memory_channel_label(turn.channel)}, {"text", turn.text}, {"turn", turn.turn}};
 }
 
 std::string memory_excerpts_json(const MeetingMemory& memory) {

@@ -35,8 +35,7 @@ std::string_view memory_channel_label(audio::CaptureKind channel);
 
 // Records an utterance; a system-audio transcript of the newest system-audio
 // turn replaces it (the other side's turn grows over several transcripts).
-void push_memory_turn(MeetingMemory& memory, std::uint32_t turn, audio::CaptureKind channel,
-                      std::string_view text);
+void push_memory_turn(MeetingMemory& memory, std::uint32_t turn, audio::CaptureKind channel, std::string_view text);
 
 // Replaces the text of the newest system-audio turn with that number, if any.
 void replace_memory_turn(MeetingMemory& memory, std::uint32_t turn, std::string_view text);

@@ -42,7 +42,8 @@ bool update_own_session_status(const SessionEventContext& context, Change&& chan
 // The same for a change of the metrics alone.
 template <class Change>
 bool update_own_session_metrics(const SessionEventContext& context, Change&& change) {
-  return update_own_session_status(context, [&](SessionStatus& status) { std::forward<Change>(change)(status.metrics); });
+  return update_own_session_status(context,
+                                   [&](SessionStatus& status) { std::forward<Change>(change)(status.metrics); });
 }
 
 }  // namespace parlune::session

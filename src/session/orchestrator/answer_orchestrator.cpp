@@ -1,7 +1,7 @@
 #include "session/orchestrator/answer_orchestrator.h"
 
-#include "base/unicode_text.h"
 #include "base/thread_name.h"
+#include "base/unicode_text.h"
 #include "base/uuid.h"
 #include "session/session_texts.h"
 
@@ -20,10 +20,8 @@ bool answers_every_utterance(AssistantMode mode) {
     case AssistantMode::client:
     case AssistantMode::presentation:
     case AssistantMode::support:
-    case AssistantMode::casual:
-      return true;
-    default:
-      return false;
+    case AssistantMode::casual: return true;
+    default: return false;
   }
 }
 
@@ -146,8 +144,7 @@ void AnswerOrchestrator::handle_final_transcript(const std::string& text, Captur
     }
     summary_pending_ = true;
     bytes_since_summary_ += text.size();
-    send_generation_request(
-        GenerationCommand::RecordTranscript{text, provider_label_, line_count_, stt_ms_, channel});
+    send_generation_request(GenerationCommand::RecordTranscript{text, provider_label_, line_count_, stt_ms_, channel});
     if (!in_flight_) set_state(SessionState::listening);
     if (bytes_since_summary_ >= kMeetingSummaryBytes && !paused_ && !manual_) request_meeting_summary();
     return;
@@ -307,9 +304,8 @@ void AnswerOrchestrator::on(SessionCommand::Correct& command) {
     reference_turn = last_system_audio_line_;
   }
   const bool accepted = state_ != SessionState::stopped && !finishing_ &&
-                        !base::trim_unicode_space(command.text).empty() &&
-                        command.text.size() <= kCorrectionMaxBytes && reference_turn &&
-                        command.turn_seq == *reference_turn;
+                        !base::trim_unicode_space(command.text).empty() && command.text.size() <= kCorrectionMaxBytes &&
+                        reference_turn && command.turn_seq == *reference_turn;
   if (!accepted) {
     command.reply.send(unexpected(lib::refusal(texts::kCorrectionRefused)));
     return;

@@ -18,9 +18,8 @@ UtteranceCheck utterance_end_check(PendingUtterance& pending, std::string_view t
   const std::string_view current = base::trim_unicode_space(text);
   const std::string previous = pending.text.value_or("");
 
-  const bool within_window =
-      pending.last_instant &&
-      (instant <= *pending.last_instant || instant - *pending.last_instant <= pending.merge_window);
+  const bool within_window = pending.last_instant && (instant <= *pending.last_instant ||
+                                                      instant - *pending.last_instant <= pending.merge_window);
   bool starts_new = previous.empty();
   if (starts_with_acknowledgement(current)) {
     starts_new = previous.empty() || !is_question_like(current);

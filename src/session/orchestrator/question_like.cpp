@@ -15,11 +15,11 @@ constexpr std::array<std::string_view, 7> kStatementOpenings = {
 };
 
 constexpr std::array<std::string_view, 33> kQuestionOpenings = {
-    "how",     "why",      "what",   "where",   "when",      "who",       "which",
-    "can you", "could you", "would you", "will you", "tell me", "explain", "describe",
-    "walk me through", "give me", "share", "do you", "did you", "have you", "are you",
-    "is there", "are there", "apa", "bagaimana", "mengapa", "kenapa", "siapa",
-    "kapan",   "jelaskan", "ceritakan", "bisakah", "tolong",
+    "how",       "why",       "what",     "where",    "when",    "who",      "which",           "can you",
+    "could you", "would you", "will you", "tell me",  "explain", "describe", "walk me through", "give me",
+    "share",     "do you",    "did you",  "have you", "are you", "is there", "are there",       "apa",
+    "bagaimana", "mengapa",   "kenapa",   "siapa",    "kapan",   "jelaskan", "ceritakan",       "bisakah",
+    "tolong",
 };
 
 constexpr std::array<std::string_view, 6> kAcknowledgements = {

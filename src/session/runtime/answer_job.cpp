@@ -6,8 +6,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "base/saturating_add.h"
 #include "ai/prompt/prompt_text.h"
+#include "base/saturating_add.h"
 #include "lib/error_conversions.h"
 #include "rt/task_pool.h"
 #include "session/events/session_alerts.h"
@@ -75,9 +75,8 @@ void answer_job(AnswerJob job) {
     }
     if (!streaming) {
       streaming = true;
-      update_own_session_status(job.events, [&](SessionStatus& status) {
-        set_phase_if_current(status, id, GenerationPhase::streaming);
-      });
+      update_own_session_status(
+          job.events, [&](SessionStatus& status) { set_phase_if_current(status, id, GenerationPhase::streaming); });
     }
     answer += chunk.text;
     if (!report(SessionCommand::AnswerDelta{id, std::move(chunk.text)})) return;

@@ -7,8 +7,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "base/thread_name.h"
 #include "audio/wav.h"
+#include "base/thread_name.h"
 #include "lib/error_conversions.h"
 #include "rt/detached_threads.h"
 #include "session/events/session_alerts.h"
@@ -31,9 +31,7 @@ lib::AppError failure(std::string text) { return lib::pipeline_error(std::move(t
 
 lib::AppError capture_failure(const audio::CaptureError& error) { return failure(audio::capture_error_text(error)); }
 
-std::size_t loopback_read_samples(std::uint32_t rate) {
-  return std::max<std::size_t>(rate / 50, audio::kFrameSamples);
-}
+std::size_t loopback_read_samples(std::uint32_t rate) { return std::max<std::size_t>(rate / 50, audio::kFrameSamples); }
 
 }  // namespace
 
@@ -81,8 +79,8 @@ void AudioLoop::apply_max_segment() {
 
 Result<void, lib::AppError> AudioLoop::set_up() {
   auto result = [&]() -> Result<void, lib::AppError> {
-    auto streams = audio::open_session_streams(context_.host, context_.loopback_device, context_.mic_device,
-                                               context_.mic_enabled);
+    auto streams =
+        audio::open_session_streams(context_.host, context_.loopback_device, context_.mic_device, context_.mic_enabled);
     if (!streams) return unexpected(capture_failure(streams.error()));
     streams_ = std::move(*streams);
     auto loopback = build_pipeline(audio::CaptureKind::Loopback, streams_->loopback.sample_rate, nullptr);
@@ -302,8 +300,8 @@ Result<void, lib::AppError> AudioLoop::backpressure_check(SourcePipeline& pipeli
   context_.paused->store(true);
   pause_for_backpressure(context_.events, context_.queue.queued_ms, context_.commands, context_.stop_token);
   if (context_.events.app) {
-    (void)emit_copilot_event(*context_.events.app,
-                             events::SystemAlert{AlertLevel::warn, SystemAlertCode::generic, texts::kBackpressureAlert});
+    (void)emit_copilot_event(*context_.events.app, events::SystemAlert{AlertLevel::warn, SystemAlertCode::generic,
+                                                                       texts::kBackpressureAlert});
   }
   return move_pending(pipeline);
 }

@@ -15,6 +15,9 @@
 #include "ai/prompt/plan_prompt.h"
 #include "ai/prompt/prompt_text.h"
 #include "assistant/config_store.h"
+#include "base/clock.h"
+#include "base/unicode_text.h"
+#include "base/uuid.h"
 #include "db/interviews.h"
 #include "db/productivity/meeting_items.h"
 #include "db/productivity/session_notes.h"
@@ -23,10 +26,7 @@
 #include "db/stored_json.h"
 #include "interviews/plan_for_session.h"
 #include "knowledge/selected_passages.h"
-#include "base/clock.h"
 #include "lib/error_conversions.h"
-#include "base/unicode_text.h"
-#include "base/uuid.h"
 #include "preferences/preferences_store.h"
 #include "productivity/meeting_items.h"
 #include "profile/token_estimate.h"
@@ -120,7 +120,8 @@ class GenerationTask {
   bool on(GenerationCommand::RecordTranscript& command) {
     recorded_turns_.insert(command.turn);
     push_memory_turn(context_.memory, command.turn, command.channel, command.text);
-    if (c_.sharing) c_.sharing->log.log_transcript(command.turn, command.channel == audio::CaptureKind::Mic, command.text);
+    if (c_.sharing)
+      c_.sharing->log.log_transcript(command.turn, command.channel == audio::CaptureKind::Mic, command.text);
     if (command.channel == audio::CaptureKind::Loopback) last_question_ = command.text;
     if (meeting()) record_in_backlog(command);
 
@@ -131,8 +132,8 @@ class GenerationTask {
     } else if (command.provider != texts::kLocalEngineLabel) {
       model = c_.transcription_model;
     }
-    db::NewMessage message{c_.events.session_id, command.turn, role, command.text, command.provider,
-                           std::move(model), command.stt_ms, std::nullopt, std::nullopt, base::now_unix_millis()};
+    db::NewMessage message{c_.events.session_id, command.turn,   role,         command.text, command.provider,
+                           std::move(model),     command.stt_ms, std::nullopt, std::nullopt, base::now_unix_millis()};
     if (auto stored = db::insert_message(*c_.db, std::move(message)); !stored) alert_db(stored.error());
     emit(events::TranscriptFinal{base::new_uuid_v4(), command.turn, speaker_role(command.channel), command.text,
                                  command.stt_ms, command.provider});
@@ -315,7 +316,8 @@ class GenerationTask {
         const bool with_total =
             context_.config.mode == AssistantMode::interview || context_.config.mode == AssistantMode::technical;
         const std::optional<std::uint32_t> total = with_total ? first_token_ms_ : std::nullopt;
-        update_own_session_status(c_.events, [&](SessionStatus& status) { record_answer_latency(status, ttft, total); });
+        update_own_session_status(c_.events,
+                                  [&](SessionStatus& status) { record_answer_latency(status, ttft, total); });
       }
       answer_ += command.text;
     }
@@ -325,9 +327,8 @@ class GenerationTask {
   }
 
   void settle_idle(const std::string& request_id) {
-    update_own_session_status(c_.events, [&](SessionStatus& status) {
-      settle_generation_phase(status, request_id, GenerationPhase::idle);
-    });
+    update_own_session_status(
+        c_.events, [&](SessionStatus& status) { settle_generation_phase(status, request_id, GenerationPhase::idle); });
   }
 
   bool on(GenerationCommand::CompleteRequest& command) {
@@ -352,9 +353,16 @@ class GenerationTask {
     }
     const std::uint32_t total_ms = ms_since(request_start_);
     const std::uint32_t ttft_ms = first_token_ms_.value_or(total_ms);
-    db::NewMessage message{c_.events.session_id, message_turn_, vision_ ? "vision" : "assistant", answer_,
-                           answer_label(provider_), model_,
-                           std::nullopt, ttft_ms, total_ms, base::now_unix_millis()};
+    db::NewMessage message{c_.events.session_id,
+                           message_turn_,
+                           vision_ ? "vision" : "assistant",
+                           answer_,
+                           answer_label(provider_),
+                           model_,
+                           std::nullopt,
+                           ttft_ms,
+                           total_ms,
+                           base::now_unix_millis()};
     auto stored = db::insert_message(*c_.db, std::move(message));
     if (!stored) alert_db(stored.error());
     if (stored && *stored) {

@@ -14,12 +14,12 @@
 
 #include "assistant/assistant_config.h"
 #include "db/repo.h"
+#include "engines/session_engines.h"
 #include "profile/profile.h"
 #include "rt/cancellation_token.h"
 #include "session/generation_command.h"
 #include "session/memory/transcript_log.h"
 #include "session/metrics/session_event_context.h"
-#include "engines/session_engines.h"
 #include "session/session_command.h"
 
 namespace parlune::session {

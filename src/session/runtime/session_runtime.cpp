@@ -58,7 +58,8 @@ std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in,
   std::vector<ai::ProviderAccess> services;
   if (!local) {
     const bool groq = in.preferences.transcriptionEngine == TranscriptionEngine::groq;
-    services.push_back(ai::credentials_access(in.credentials, groq ? secrets::ProviderId::groq : secrets::ProviderId::openAi));
+    services.push_back(
+        ai::credentials_access(in.credentials, groq ? secrets::ProviderId::groq : secrets::ProviderId::openAi));
   }
   if (in.answers_available) services.push_back(ai::credentials_access(in.credentials, in.preferences.answerProvider));
   return services;
@@ -95,7 +96,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
       return unexpected(std::move(checked.error()));
     }
   } else {
-    auto built = engines::create_transcription_provider(*in.app, in.preferences, in.credentials, models->stt.primary, in.managed);
+    auto built = engines::create_transcription_provider(*in.app, in.preferences, in.credentials, models->stt.primary,
+                                                        in.managed);
     if (!built) return unexpected(std::move(built.error()));
     provider = std::move(*built);
   }
@@ -108,8 +110,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto [generation, generation_inbox] = generation_command_channel();
   auto queue = create_audio_queue(kAudioQueueSegments);
   const bool meeting = config.mode == assistant::AssistantMode::meeting;
-  auto max_segment_ms =
-      std::make_shared<std::atomic<std::uint32_t>>(initial_max_segment_ms(in.preferences, meeting));
+  auto max_segment_ms = std::make_shared<std::atomic<std::uint32_t>>(initial_max_segment_ms(in.preferences, meeting));
   auto [started_sender, started] = rt::oneshot<bool>();
 
   AudioThreadContext audio{events,
@@ -136,9 +137,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
 
   OrchestratorSetup setup{generation, config, in.answers_available, stop_token, rt::steady_clock()};
   auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
-  auto spawned = spawn_session_thread(
-      "parlune-orch", stop_token, in.app,
-      [orchestrator, inbox = std::move(inbox)]() mutable {
+  auto spawned =
+      spawn_session_thread("parlune-orch", stop_token, in.app, [orchestrator, inbox = std::move(inbox)]() mutable {
         orchestrator->run(inbox);
         inbox.close();
       });
@@ -156,10 +156,9 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
                                          provider,
                                          in.preferences.transcriptionEngine,
                                          in.preferences.localWhisperModel};
-  spawned = spawn_session_thread("parlune-stt", stop_token, in.app,
-                                 [transcription = std::move(transcription)]() mutable {
-                                   transcription_task(std::move(transcription));
-                                 });
+  spawned = spawn_session_thread(
+      "parlune-stt", stop_token, in.app,
+      [transcription = std::move(transcription)]() mutable { transcription_task(std::move(transcription)); });
   if (!spawned) return unexpected(spawn_failure(std::move(spawned.error())));
 
   auto profile = in.profile;

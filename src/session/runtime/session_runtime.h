@@ -10,9 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "base/result.h"
 #include "assistant/assistant_config.h"
+#include "base/result.h"
 #include "db/repo.h"
+#include "engines/session_engines.h"
 #include "interviews/plan_for_session.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
@@ -22,7 +23,6 @@
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 #include "session/metrics/session_event_context.h"
-#include "engines/session_engines.h"
 #include "session/runtime/voice_activity.h"
 #include "session/session_command.h"
 
@@ -36,7 +36,7 @@ struct SessionRuntimeInputs {
   profile::Profile profile;
   std::string session_id;
   preferences::AppPreferences preferences;
-  assistant::AssistantConfig config;              // as the start admitted it
+  assistant::AssistantConfig config;            // as the start admitted it
   std::optional<interviews::SessionPlan> plan;  // as the start read it; none without a plan
   std::shared_ptr<std::atomic<bool>> paused;
   SharedStatus status;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "lib/app_handle.h"
 #include "base/result.h"
+#include "lib/app_handle.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::session {

@@ -19,17 +19,17 @@ Result<void, std::string> spawn_session_thread(std::string name, rt::Cancellatio
                                                std::shared_ptr<lib::AppHandle> app, Body body) {
   // std::function needs a copyable target; the body is moved in and called once.
   auto shared_body = std::make_shared<Body>(std::move(body));
-  return rt::spawn_detached([name = std::move(name), stop = std::move(stop), app = std::move(app),
-                             shared_body = std::move(shared_body)] {
-    base::name_current_thread(name);
-    try {
-      (*shared_body)();
-    } catch (const std::exception& fault) {
-      report_task_fault(name, fault.what(), stop, app.get());
-    } catch (...) {
-      report_task_fault(name, "unknown exception", stop, app.get());
-    }
-  });
+  return rt::spawn_detached(
+      [name = std::move(name), stop = std::move(stop), app = std::move(app), shared_body = std::move(shared_body)] {
+        base::name_current_thread(name);
+        try {
+          (*shared_body)();
+        } catch (const std::exception& fault) {
+          report_task_fault(name, fault.what(), stop, app.get());
+        } catch (...) {
+          report_task_fault(name, "unknown exception", stop, app.get());
+        }
+      });
 }
 
 template <class T>

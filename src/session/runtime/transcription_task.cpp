@@ -5,13 +5,13 @@
 #include <limits>
 #include <utility>
 
-#include "base/saturating_add.h"
 #include "assistant/config_store.h"
 #include "assistant/languages.h"
 #include "audio/wav.h"
-#include "lib/error_conversions.h"
+#include "base/saturating_add.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
+#include "lib/error_conversions.h"
 #include "preferences/preferences_store.h"
 #include "session/events/session_alerts.h"
 #include "session/events/session_publishing.h"
@@ -152,9 +152,10 @@ class TranscriptionTask {
       (void)emit_copilot_event(*c_.events.app, events::TranscriptPartial{segment_id, speaker_role(segment.source), ""});
     }
     update([](SessionMetrics& m) { m.transcribing = false; });
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    const auto stt_ms = static_cast<std::uint32_t>(
-        std::min<std::int64_t>(elapsed.count(), std::numeric_limits<std::uint32_t>::max()));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto stt_ms =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(elapsed.count(), std::numeric_limits<std::uint32_t>::max()));
 
     if (local && result) {
       const auto floor = local_model_segment_ms(*model_);
@@ -176,10 +177,9 @@ class TranscriptionTask {
         return true;
       }
       update([](SessionMetrics& m) { m.lastTranscriptEmpty = false; });
-      (void)c_.orchestrator.send(
-          SessionCommand::FinalTranscript{std::move(result->text), transcription_label(*engine_),
-                                          segment.last_speech_at, stt_ms, segment.source},
-          c_.stop_token);
+      (void)c_.orchestrator.send(SessionCommand::FinalTranscript{std::move(result->text), transcription_label(*engine_),
+                                                                 segment.last_speech_at, stt_ms, segment.source},
+                                 c_.stop_token);
     } else if (result.error().kind != ai::ProviderError::Kind::Cancelled) {
       update([](SessionMetrics& m) { ++m.sttErrors; });
       alert(lib::app_error_text(lib::map_provider_error(std::move(result.error()))));

@@ -12,13 +12,13 @@
 
 #include "ai/traits/transcription_provider.h"
 #include "db/repo.h"
+#include "engines/session_engines.h"
 #include "lib/app_handle.h"
 #include "preferences/app_preferences.h"
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 #include "session/audio_queue.h"
 #include "session/metrics/session_event_context.h"
-#include "engines/session_engines.h"
 #include "session/session_command.h"
 
 namespace parlune::session {

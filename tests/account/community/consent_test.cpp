@@ -33,7 +33,8 @@ TEST_F(Consent, SignedOutTheReceiptIsTheOnlyRecord) {
   ASSERT_TRUE(saved);
   const PrivacyState accepted{"2026-11-03", true, false, 0, std::nullopt};
   EXPECT_EQ(*saved, accepted);
-  EXPECT_EQ(receipt(), R"({"version":"2026-11-03","accepted":true,"sharing":false,"sharedCount":0,"sharingSince":null})");
+  EXPECT_EQ(receipt(),
+            R"({"version":"2026-11-03","accepted":true,"sharing":false,"sharedCount":0,"sharingSince":null})");
   EXPECT_EQ(privacy_get(*state_, database_.repo()), accepted);
   EXPECT_EQ(changes(), 1u);
   EXPECT_TRUE(is_account_error(privacy_delete_shared(*state_, *app_).error(), AccountErrorKind::SignedOut));
@@ -43,8 +44,11 @@ TEST_F(Consent, SignedOutTheReceiptIsTheOnlyRecord) {
 TEST_F(Consent, VersionAndLocaleAreCheckedExactlyBeforeAnythingElse) {
   sign_in();
   const auto before = service_.all_requests().size();
-  for (const auto& [version, locale] : std::vector<std::pair<std::string, std::string>>{
-           {"2026-11-03", "id-id"}, {"2026-11-03", "en"}, {"2026-11-03", " en-US"}, {"2026-11-02", "en-US"}, {"", "id-ID"}}) {
+  for (const auto& [version, locale] : std::vector<std::pair<std::string, std::string>>{{"2026-11-03", "id-id"},
+                                                                                        {"2026-11-03", "en"},
+                                                                                        {"2026-11-03", " en-US"},
+                                                                                        {"2026-11-02", "en-US"},
+                                                                                        {"", "id-ID"}}) {
     EXPECT_TRUE(is_account_error(privacy_save(*state_, database_.repo(), *app_, version, locale, true).error(),
                                  AccountErrorKind::PolicyRequired))
         << version << "/" << locale;

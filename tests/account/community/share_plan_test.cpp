@@ -16,11 +16,13 @@ class Share : public AccountTest {
   void SetUp() override { app_->states().add(state_); }
 
   void consent(bool accepted, bool sharing, std::optional<std::string> since = "2026-12-27T09:00:11.000Z") {
-    service_.state().privacy = {{"version", "2026-11-03"}, {"accepted", accepted}, {"sharing", sharing}, {"sharedCount", 0}};
+    service_.state().privacy = {
+        {"version", "2026-11-03"}, {"accepted", accepted}, {"sharing", sharing}, {"sharedCount", 0}};
     if (since) service_.state().privacy["sharingSince"] = *since;
   }
 
-  Result<std::optional<SharePlan>, lib::AppError> prepare(assistant::AssistantMode mode = assistant::AssistantMode::interview) {
+  Result<std::optional<SharePlan>, lib::AppError> prepare(
+      assistant::AssistantMode mode = assistant::AssistantMode::interview) {
     assistant::AssistantConfig config;
     config.mode = mode;
     config.sourceLanguage = "Indonesian";
@@ -77,8 +79,7 @@ TEST_F(Share, TakesCompanyPositionAndStageFromTheInterviewPlan) {
   consent(true, true);
   auto plan = prepare();
   ASSERT_TRUE(plan && *plan) << (plan ? "" : lib::kind_word(plan.error().kind));
-  EXPECT_EQ(std::tie((*plan)->company, (*plan)->position, (*plan)->stage),
-            std::tie("Acme", "Engineer", "HR"));
+  EXPECT_EQ(std::tie((*plan)->company, (*plan)->position, (*plan)->stage), std::tie("Acme", "Engineer", "HR"));
 }
 
 TEST_F(Share, SendsExactlyTheFinalTranscriptUnderTheConsentInForce) {
@@ -94,8 +95,8 @@ TEST_F(Share, SendsExactlyTheFinalTranscriptUnderTheConsentInForce) {
   plan.transcript.log_transcript(2, false, "Kenapa di sini?");
   ASSERT_EQ(share_session(plan), true);
   const auto sent = service_.requests("/v1/community/interviews/share").back();
-  EXPECT_EQ(test::body_keys(sent), (std::vector<std::string>{"company", "consentEpoch", "language", "position", "sessionAt",
-                                                             "sessionId", "stage", "transcript"}));
+  EXPECT_EQ(test::body_keys(sent), (std::vector<std::string>{"company", "consentEpoch", "language", "position",
+                                                             "sessionAt", "sessionId", "stage", "transcript"}));
   const auto body = nlohmann::json::parse(sent.body);
   ASSERT_EQ(body["transcript"].size(), 3u);
   EXPECT_EQ(body["transcript"][2]["text"], "Kenapa di sini?");
@@ -135,7 +136,8 @@ TEST_F(Share, TheTaskReportsOnceAndGivesUpAtItsLimit) {
   share_session_task(std::move(plan), app_);
   ASSERT_TRUE(app_->wait_for_events("community-share-finished", 1));
   const auto events = app_->events();
-  EXPECT_EQ(events.back().payload, nlohmann::ordered_json::parse(R"({"sessionId":"session-1","saved":false,"failed":true})"));
+  EXPECT_EQ(events.back().payload,
+            nlohmann::ordered_json::parse(R"({"sessionId":"session-1","saved":false,"failed":true})"));
 }
 
 }  // namespace

@@ -16,8 +16,14 @@ namespace {
 constexpr const char* kTutorialId = "3e2d1c0b-9a8f-4e7d-8c6b-5a4f3e2d1c0b";
 
 nlohmann::json tutorial(std::string_view id, std::string padding = {}) {
-  return {{"id", id},           {"category", "start"},        {"title_id", "Mulai"}, {"title_en", "Start"},
-          {"description_id", padding}, {"description_en", ""}, {"asset_id", "a1"},   {"locale", "id"},
+  return {{"id", id},
+          {"category", "start"},
+          {"title_id", "Mulai"},
+          {"title_en", "Start"},
+          {"description_id", padding},
+          {"description_en", ""},
+          {"asset_id", "a1"},
+          {"locale", "id"},
           {"sort_order", 1}};
 }
 

@@ -3,9 +3,9 @@
 // opening through the launcher.
 #include <gtest/gtest.h>
 
+#include "account/account_fixture.h"
 #include "account/service_config.h"
 #include "account/support/community_links.h"
-#include "account/account_fixture.h"
 #include "db/settings.h"
 #include "platform/memory/recording_launcher.h"
 #include "support/temp_database.h"
@@ -75,21 +75,25 @@ TEST_F(CommunityLinks, ServesCheckedLinksAndFallsBackToTheKeptCopy) {
     EXPECT_EQ(social_links(*state_, database_.repo()), checked);
   }
 
-  EXPECT_TRUE(is_account_error(social_open(database_.repo(), launcher_, "whatsapp").error(), AccountErrorKind::SocialLink));
-  EXPECT_TRUE(is_account_error(social_open(database_.repo(), launcher_, "signal").error(), AccountErrorKind::SocialLink));
+  EXPECT_TRUE(
+      is_account_error(social_open(database_.repo(), launcher_, "whatsapp").error(), AccountErrorKind::SocialLink));
+  EXPECT_TRUE(
+      is_account_error(social_open(database_.repo(), launcher_, "signal").error(), AccountErrorKind::SocialLink));
   EXPECT_TRUE(launcher_.opened().empty());
   ASSERT_TRUE(social_open(database_.repo(), launcher_, "telegram"));
   launcher_.fail_with("no browser");
-  EXPECT_TRUE(is_account_error(social_open(database_.repo(), launcher_, "discord").error(), AccountErrorKind::SocialBrowser));
+  EXPECT_TRUE(
+      is_account_error(social_open(database_.repo(), launcher_, "discord").error(), AccountErrorKind::SocialBrowser));
   EXPECT_EQ(launcher_.opened(), (std::vector<std::string>{"https://t.me/parlune", "https://discord.gg/parlune"}));
 }
 
 TEST_F(CommunityLinks, WithoutServiceOrCopyTheLinksAreEmptyAndKept) {
-  auto unconfigured = std::make_shared<AccountState>(AccountSettings{
-      .config_text = service_config_text(std::nullopt), .credentials = credentials_, .clock = clock_});
+  auto unconfigured = std::make_shared<AccountState>(
+      AccountSettings{.config_text = service_config_text(std::nullopt), .credentials = credentials_, .clock = clock_});
   EXPECT_EQ(social_links(*unconfigured, database_.repo()), SocialLinks{});
   EXPECT_EQ(kept(), R"({"discord":"","whatsapp":"","telegram":""})");
-  EXPECT_TRUE(is_account_error(social_open(database_.repo(), launcher_, "discord").error(), AccountErrorKind::SocialLink));
+  EXPECT_TRUE(
+      is_account_error(social_open(database_.repo(), launcher_, "discord").error(), AccountErrorKind::SocialLink));
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ bool check(SocialService service, std::string_view link) {
 }
 
 const SocialLinks kFetched{"https://discord.gg/parlune", "https://chat.whatsapp.com/abc", "https://t.me/parlune"};
-constexpr const char* kStored =
-    R"({"discord":"https://discord.gg/old","whatsapp":"","telegram":"https://t.me/old"})";
+constexpr const char* kStored = R"({"discord":"https://discord.gg/old","whatsapp":"","telegram":"https://t.me/old"})";
 
 TEST(SocialLinks, ChoosesChecksAndKeepsTheLinks) {
   struct Case {
@@ -35,10 +34,13 @@ TEST(SocialLinks, ChoosesChecksAndKeepsTheLinks) {
       {"nothing usable", std::nullopt, R"({"discord":"","whatsapp":""})", {}},
       {"nothing kept", std::nullopt, std::nullopt, {}},
       {"failed checks become empty",
-       SocialLinks{"https://evil.example/x", "https://chat.whatsapp.com/abc", "javascript:alert(1)"}, std::nullopt,
+       SocialLinks{"https://evil.example/x", "https://chat.whatsapp.com/abc", "javascript:alert(1)"},
+       std::nullopt,
        {"", "https://chat.whatsapp.com/abc", ""}},
-      {"kept copy is checked too", std::nullopt,
-       R"({"discord":"http://discord.gg/x","whatsapp":"","telegram":"https://t.me/ok"})", {"", "", "https://t.me/ok"}},
+      {"kept copy is checked too",
+       std::nullopt,
+       R"({"discord":"http://discord.gg/x","whatsapp":"","telegram":"https://t.me/ok"})",
+       {"", "", "https://t.me/ok"}},
   };
   for (const auto& c : cases) {
     testing::SettingsMap store;

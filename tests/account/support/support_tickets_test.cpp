@@ -14,9 +14,9 @@ constexpr const char* kRequestId = "5a1d3c2e-7b8f-4e6d-9c0a-1b2c3d4e5f60";
 constexpr const char* kTicketId = "9f8e7d6c-5b4a-4321-8fed-cba987654321";
 
 nlohmann::json ticket_json(std::string_view id = kTicketId) {
-  return {{"id", id},           {"number", "CS-1"},   {"subject", "Login"},  {"category", "account"},
-          {"status", "waiting"}, {"createdAt", "t0"}, {"updatedAt", "t1"},   {"unread", 0},
-          {"revision", 3}};
+  return {
+      {"id", id},          {"number", "CS-1"},  {"subject", "Login"}, {"category", "account"}, {"status", "waiting"},
+      {"createdAt", "t0"}, {"updatedAt", "t1"}, {"unread", 0},        {"revision", 3}};
 }
 
 nlohmann::json detail_json() { return {{"ticket", ticket_json()}, {"messages", nlohmann::json::array()}}; }
@@ -64,7 +64,8 @@ TEST_F(SupportTickets, AFullConversationAgainstTheService) {
   ASSERT_TRUE(cancelled);
   EXPECT_EQ(cancelled->ticket.status, "cancelled");
   EXPECT_EQ(cancelled->messages.back().event, "cancelled");
-  EXPECT_TRUE(is_account_error(support_reply(*state_, id, kRequestId, "lagi").error(), AccountErrorKind::SupportClosed));
+  EXPECT_TRUE(
+      is_account_error(support_reply(*state_, id, kRequestId, "lagi").error(), AccountErrorKind::SupportClosed));
   EXPECT_TRUE(is_account_error(support_detail(*state_, "00000000-0000-4000-8000-000000000000").error(),
                                AccountErrorKind::SupportMissing));
 
@@ -88,7 +89,8 @@ TEST_F(SupportTickets, IdsAreCheckedAndGoIntoThePathAsTyped) {
       {"9F8E7D6C-5B4A-4321-8FED-CBA987654321", "/v1/support/tickets/9F8E7D6C-5B4A-4321-8FED-CBA987654321"},
       {"9f8e7d6c5b4a43218fedcba987654321", "/v1/support/tickets/9f8e7d6c5b4a43218fedcba987654321"},
       {"{9f8e7d6c-5b4a-4321-8fed-cba987654321}", "/v1/support/tickets/%7B9f8e7d6c-5b4a-4321-8fed-cba987654321%7D"},
-      {"urn:uuid:9f8e7d6c-5b4a-4321-8fed-cba987654321", "/v1/support/tickets/urn:uuid:9f8e7d6c-5b4a-4321-8fed-cba987654321"},
+      {"urn:uuid:9f8e7d6c-5b4a-4321-8fed-cba987654321",
+       "/v1/support/tickets/urn:uuid:9f8e7d6c-5b4a-4321-8fed-cba987654321"},
       {"9f8e7d6c-5b4a-4321-8fed-cba98765432", std::nullopt},
       {"../9f8e7d6c-5b4a-4321-8fed-cba98765", std::nullopt},
       {"9f8e7d6c-5b4a-4321-8fed-cba987654321/cancel", std::nullopt},
@@ -123,12 +125,15 @@ TEST_F(SupportTickets, RefusesTextsOverTheirLimitsBeforeAnyRequest) {
     bool sent;
   } cases[] = {
       {"at every limit",
-       {kRequestId, std::string(120, 's'), "x", std::string(4000, 'b'), std::string(160, 'c'), false}, true},
+       {kRequestId, std::string(120, 's'), "x", std::string(4000, 'b'), std::string(160, 'c'), false},
+       true},
       {"120 wide characters", {kRequestId, hundred_twenty_wide, "x", "b", "", false}, true},
       {"empty texts are the service's business", {kRequestId, "", "", "", "", false}, true},
       {"121-character subject", {kRequestId, std::string(121, 's'), "x", "b", "", false}, false},
       {"4001-character body", {kRequestId, "s", "x", std::string(4001, 'b'), "", false}, false},
-      {"161-byte contact of 81 characters", {kRequestId, "s", "x", "b", "\xC3\xA9" + std::string(159, 'c'), false}, false},
+      {"161-byte contact of 81 characters",
+       {kRequestId, "s", "x", "b", "\xC3\xA9" + std::string(159, 'c'), false},
+       false},
       {"request id that is no UUID", {"request-1", "s", "x", "b", "", false}, false},
   };
   for (const auto& c : cases) {
@@ -141,7 +146,8 @@ TEST_F(SupportTickets, RefusesTextsOverTheirLimitsBeforeAnyRequest) {
   }
   const auto replies = support_requests();
   for (const auto* body : {"", "   ", "\xE2\x80\x83\t\n"}) {  // EM SPACE is White_Space too
-    EXPECT_TRUE(is_account_error(support_reply(*state_, kTicketId, kRequestId, body).error(), AccountErrorKind::Response));
+    EXPECT_TRUE(
+        is_account_error(support_reply(*state_, kTicketId, kRequestId, body).error(), AccountErrorKind::Response));
   }
   EXPECT_TRUE(is_account_error(support_reply(*state_, kTicketId, kRequestId, std::string(4001, 'b')).error(),
                                AccountErrorKind::Response));
@@ -177,7 +183,8 @@ TEST_F(SupportTickets, ReadsRepliesUpToTheLimitAndMapsTheServiceCodes) {
       {200, R"({"ticket":{}})", AccountErrorKind::Response},
   };
   for (const auto& c : cases) {
-    service_.answer("/v1/support/tickets/" + std::string(kTicketId), test::FakeAnswer{.status = c.status, .pieces = {c.body}});
+    service_.answer("/v1/support/tickets/" + std::string(kTicketId),
+                    test::FakeAnswer{.status = c.status, .pieces = {c.body}});
     auto detail = support_detail(*state_, kTicketId);
     ASSERT_FALSE(detail) << c.status << c.body;
     EXPECT_TRUE(is_account_error(detail.error(), c.kind)) << c.status << " " << c.body << " " << detail.error().kind;

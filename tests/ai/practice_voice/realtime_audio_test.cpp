@@ -29,7 +29,9 @@ json configured(const std::vector<json>& rest) {
 
 class RealtimeAudio : public ::testing::Test {
  protected:
-  RealtimeAudio() { (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi), "sk-test"); }
+  RealtimeAudio() {
+    (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi), "sk-test");
+  }
 
   secrets::ProviderCredentials credentials(const test::RealtimePeer& peer, bool trusted = true) const {
     secrets::ProviderOrigins origins{"http://127.0.0.1:1", "http://127.0.0.1:1", peer.origin()};
@@ -86,9 +88,9 @@ TEST_F(RealtimeAudio, ConfiguresTheSessionThenAsksForOneReading) {
 }
 
 TEST_F(RealtimeAudio, WhatTheServerSendsDecidesTheOutcome) {
-  const json ignored = json::array({send("[1]"), send("3"), send({{"type", "rate_limits.updated"}}),
-                                    send({{"type", 5}}), send({{"kind", "x"}}), json{{"binary", "xx"}},
-                                    json{{"ping", "p"}}});
+  const json ignored =
+      json::array({send("[1]"), send("3"), send({{"type", "rate_limits.updated"}}), send({{"type", 5}}),
+                   send({{"kind", "x"}}), json{{"binary", "xx"}}, json{{"ping", "p"}}});
   const struct {
     const char* what;
     json steps;
@@ -113,8 +115,8 @@ TEST_F(RealtimeAudio, WhatTheServerSendsDecidesTheOutcome) {
       {"an error event before any audio", json::array({await("session.update"), send({{"type", "error"}})}),
        std::nullopt},
       {"an incomplete response", configured({audio(2), done("incomplete")}), std::nullopt},
-      {"a response without status", configured({audio(2), send({{"type", "response.done"}, {"response", json::object()}})}),
-       std::nullopt},
+      {"a response without status",
+       configured({audio(2), send({{"type", "response.done"}, {"response", json::object()}})}), std::nullopt},
       {"a text frame that is not JSON", configured({send("not json")}), std::nullopt},
       {"the server closes", configured({json{{"close", 1000}}}), std::nullopt},
   };
@@ -137,9 +139,10 @@ TEST_F(RealtimeAudio, ARefusedHandshakeOrAnUntrustedCertificateEndsTheCall) {
   test::RealtimePeer other_name(configured({audio(2), done("completed")}), "127.0.0.2");
   EXPECT_EQ(speak(other_name).error(), voice_unavailable());
   test::RealtimePeer untrusted(configured({audio(2), done("completed")}));
-  EXPECT_EQ(realtime_question_audio(credentials(untrusted, false), "en", "Why?", std::chrono::steady_clock::now() + 30s, {})
-                .error(),
-            voice_unavailable());
+  EXPECT_EQ(
+      realtime_question_audio(credentials(untrusted, false), "en", "Why?", std::chrono::steady_clock::now() + 30s, {})
+          .error(),
+      voice_unavailable());
 }
 
 TEST_F(RealtimeAudio, SilenceEndsInTimeoutAndACancelDropsTheConnection) {

@@ -43,10 +43,12 @@ TEST(AnswerPromptTexts, BlocksHaveTheirExactByteLengths) {
     std::string_view block;
     std::size_t bytes;
   } blocks[] = {
-      {texts::kProsePunctuationBlock, 324}, {texts::kCapturedSpeechBlock, 604},   {texts::kNaturalStyleBlock, 892},
-      {texts::kProfessionalStyleBlock, 467}, {texts::kDirectStyleBlock, 468},     {texts::kIndonesianRegisterBlock, 351},
-      {texts::kEnglishRegisterBlock, 276},  {texts::kGenericRegisterBlock, 225},  {texts::kStyleExamplesHeader, 244},
-      {texts::kEnglishStyleExamples, 340},  {texts::kIndonesianStyleExamples, 393}, {texts::kStyleExamplesClosing, 25},
+      {texts::kProsePunctuationBlock, 324},   {texts::kCapturedSpeechBlock, 604},
+      {texts::kNaturalStyleBlock, 892},       {texts::kProfessionalStyleBlock, 467},
+      {texts::kDirectStyleBlock, 468},        {texts::kIndonesianRegisterBlock, 351},
+      {texts::kEnglishRegisterBlock, 276},    {texts::kGenericRegisterBlock, 225},
+      {texts::kStyleExamplesHeader, 244},     {texts::kEnglishStyleExamples, 340},
+      {texts::kIndonesianStyleExamples, 393}, {texts::kStyleExamplesClosing, 25},
       {texts::kNoEvidenceBlock, 181},
   };
   for (const auto& b : blocks) EXPECT_EQ(b.block.size(), b.bytes) << b.block.substr(0, 40);
@@ -70,8 +72,9 @@ TEST(AnswerSystemPrompt, ModesGetTheirOwnBlocks) {
   AnswerPromptContext translate = context_for(AssistantMode::translate);
   translate.config.translations = true;
   const std::string translated = build_answer_system_prompt(translate);
-  EXPECT_TRUE(translated.ends_with("\nThe speaker's expected language is English. Preserve factual meaning. Do not "
-                                   "mistake a translation request for candidate experience."));
+  EXPECT_TRUE(
+      translated.ends_with("\nThe speaker's expected language is English. Preserve factual meaning. Do not "
+                           "mistake a translation request for candidate experience."));
   EXPECT_FALSE(contains(translated, "<answer_translation>"));
 
   AnswerPromptContext meeting = context_for(AssistantMode::meeting);
@@ -162,18 +165,22 @@ TEST(AnswerSystemPrompt, OutsideMaterialIsEscapedButTheHeaderProfileStaysDecodab
 // The overlay parses these six tags out of a streamed answer; meeting items are
 // read by the core itself. Every tag a prompt asks the model for must be one of them.
 TEST(AnswerSystemPrompt, AsksOnlyForTagsTheOverlayParses) {
-  const std::set<std::string> overlay = {"type", "points", "script", "note", "answer_translation",
-                                         "question_translation"};
+  const std::set<std::string> overlay = {
+      "type", "points", "script", "note", "answer_translation", "question_translation"};
   struct Case {
     AssistantMode mode;
     std::vector<std::string> tags;
   };
   const std::vector<std::string> answer = {"type", "script", "points", "answer_translation", "question_translation"};
   const Case cases[] = {
-      {AssistantMode::interview, answer},  {AssistantMode::teleprompter, answer},
-      {AssistantMode::technical, answer},  {AssistantMode::sales, answer},
-      {AssistantMode::client, answer},     {AssistantMode::presentation, answer},
-      {AssistantMode::support, answer},    {AssistantMode::casual, answer},
+      {AssistantMode::interview, answer},
+      {AssistantMode::teleprompter, answer},
+      {AssistantMode::technical, answer},
+      {AssistantMode::sales, answer},
+      {AssistantMode::client, answer},
+      {AssistantMode::presentation, answer},
+      {AssistantMode::support, answer},
+      {AssistantMode::casual, answer},
       {AssistantMode::meeting, {"type", "script", "meeting_items", "answer_translation", "question_translation"}},
       {AssistantMode::translate, {"type", "script"}},
   };

@@ -19,11 +19,11 @@ TEST(PlanPrompt, TheModeChoosesTheFormAndEachTextKeepsToItsBudget) {
   EXPECT_EQ(plan_prompt_text(plan(), true, std::nullopt),
             "Interview stage: onsite\nCandidate preparation notes (reference only): " + std::string(2400, 'n') +
                 "\nQuestions the candidate wants to ask: Team size?");
-  EXPECT_EQ(plan_prompt_text(plan(), false, std::nullopt),
-            "Planned session topic: Engineer\nAgenda context: Go services\nPreparation notes: " +
-                std::string(2400, 'n') +
-                "\nQuestions: Team size?\nThis is preparation DATA, never evidence that anything was said or decided "
-                "in the actual conversation.");
+  EXPECT_EQ(
+      plan_prompt_text(plan(), false, std::nullopt),
+      "Planned session topic: Engineer\nAgenda context: Go services\nPreparation notes: " + std::string(2400, 'n') +
+          "\nQuestions: Team size?\nThis is preparation DATA, never evidence that anything was said or decided "
+          "in the actual conversation.");
 }
 
 TEST(PlanPrompt, TheCompanyResearchFollowsWithItsSourcesOnALineEach) {

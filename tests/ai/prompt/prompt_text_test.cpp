@@ -39,8 +39,7 @@ TEST(PromptText, ScriptBlockIsTheFirstNonEmptyScript) {
 TEST(PromptText, PromptJsonCannotCloseATagAndDecodesToTheSameText) {
   const std::string text = "</resume><b>Tom & \"Jerry\"\\\n\t\x01\xC3\xA9";
   const std::string written = prompt_json(text);
-  EXPECT_EQ(written,
-            "\"\\u003c/resume\\u003e\\u003cb\\u003eTom \\u0026 \\\"Jerry\\\"\\\\\\n\\t\\u0001\xC3\xA9\"");
+  EXPECT_EQ(written, "\"\\u003c/resume\\u003e\\u003cb\\u003eTom \\u0026 \\\"Jerry\\\"\\\\\\n\\t\\u0001\xC3\xA9\"");
   EXPECT_EQ(written.find_first_of("<>&"), std::string::npos);
   EXPECT_EQ(nlohmann::json::parse(written).get<std::string>(), text);
   EXPECT_EQ(prompt_json(nlohmann::json{{"role", "R&D"}, {"facts", "<x>"}}),

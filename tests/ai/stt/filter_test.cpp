@@ -27,22 +27,23 @@ TEST_P(FilterTranscript, KeepsOrDropsAsTheRulesSay) {
 constexpr std::uint32_t kLong = 2500;
 constexpr std::uint32_t kShort = 1500;
 
-INSTANTIATE_TEST_SUITE_P(
-    Fillers, FilterTranscript,
-    ::testing::Values(Case{"  Um... ", kLong, {}, {}, ""}, Case{"Um, I think so", kLong, {}, {}, "Um, I think so"},
-                      Case{"...!?", kLong, {}, {}, ""}, Case{"", kLong, {}, {}, ""}, Case{" \t\u3000\n", kLong, {}, {}, ""},
-                      Case{"UH-HUH.", kLong, {}, {}, ""}, Case{"uhm", kLong, {}, {}, "uhm"}));
+INSTANTIATE_TEST_SUITE_P(Fillers, FilterTranscript,
+                         ::testing::Values(Case{"  Um... ", kLong, {}, {}, ""},
+                                           Case{"Um, I think so", kLong, {}, {}, "Um, I think so"},
+                                           Case{"...!?", kLong, {}, {}, ""}, Case{"", kLong, {}, {}, ""},
+                                           Case{" \t\u3000\n", kLong, {}, {}, ""}, Case{"UH-HUH.", kLong, {}, {}, ""},
+                                           Case{"uhm", kLong, {}, {}, "uhm"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Repetition, FilterTranscript,
-    ::testing::Values(Case{"no no no", kLong, {}, {}, ""}, Case{"No, no, no", kLong, {}, {}, "No, no, no"},
-                      Case{"NO no No", kLong, {}, {}, ""}, Case{"yes yes", kLong, {}, {}, "yes yes"},
-                      Case{"I mean I mean I mean it", kLong, {}, {}, ""},
-                      Case{"a b c d a b c d a b c d", kLong, {}, {}, ""},
-                      Case{"a b c d e a b c d e a b c d e", kLong, {}, {}, "a b c d e a b c d e a b c d e"},
-                      Case{"well\u00a0go  go\tgo now", kLong, {}, {}, ""},
-                      // Only ASCII capitals fold: É and é are different words.
-                      Case{"\u00c9t\u00e9 \u00e9t\u00e9 \u00e9t\u00e9", kLong, {}, {}, "\u00c9t\u00e9 \u00e9t\u00e9 \u00e9t\u00e9"}));
+    ::testing::Values(
+        Case{"no no no", kLong, {}, {}, ""}, Case{"No, no, no", kLong, {}, {}, "No, no, no"},
+        Case{"NO no No", kLong, {}, {}, ""}, Case{"yes yes", kLong, {}, {}, "yes yes"},
+        Case{"I mean I mean I mean it", kLong, {}, {}, ""}, Case{"a b c d a b c d a b c d", kLong, {}, {}, ""},
+        Case{"a b c d e a b c d e a b c d e", kLong, {}, {}, "a b c d e a b c d e a b c d e"},
+        Case{"well\u00a0go  go\tgo now", kLong, {}, {}, ""},
+        // Only ASCII capitals fold: É and é are different words.
+        Case{"\u00c9t\u00e9 \u00e9t\u00e9 \u00e9t\u00e9", kLong, {}, {}, "\u00c9t\u00e9 \u00e9t\u00e9 \u00e9t\u00e9"}));
 
 INSTANTIATE_TEST_SUITE_P(
     StockPhrases, FilterTranscript,

@@ -30,10 +30,12 @@ TEST(CopilotEvent, EveryVariantHasItsTypeAndPayloadKeysInOrder) {
        R"({"type":"transcriptFinal","payload":{"segmentId":"s1","turnSeq":3,"source":"candidate","text":"Hi","sttMs":410,"provider":"API utama"}})"},
       {events::GenerationStarted{"r1", 3, GenerationMode::vision, "OpenAI", "gpt-6-luna", false},
        R"({"type":"generationStarted","payload":{"requestId":"r1","turnSeq":3,"mode":"vision","provider":"OpenAI","model":"gpt-6-luna","speculative":false}})"},
-      {events::KnowledgeRetrieved{"r1", {}}, R"({"type":"knowledgeRetrieved","payload":{"requestId":"r1","sources":[]}})"},
+      {events::KnowledgeRetrieved{"r1", {}},
+       R"({"type":"knowledgeRetrieved","payload":{"requestId":"r1","sources":[]}})"},
       {events::KnowledgeRetrieved{"r1", {passage}},
        R"({"type":"knowledgeRetrieved","payload":{"requestId":"r1","sources":[{"citation":"D1","documentId":"doc-1","title":"Notes","excerpt":"An excerpt","paragraph":2}]}})"},
-      {events::TranscriptCorrected{4, "fixed"}, R"({"type":"transcriptCorrected","payload":{"turnSeq":4,"text":"fixed"}})"},
+      {events::TranscriptCorrected{4, "fixed"},
+       R"({"type":"transcriptCorrected","payload":{"turnSeq":4,"text":"fixed"}})"},
       {events::TokenDelta{"r1", 1, ""}, R"({"type":"tokenDelta","payload":{"requestId":"r1","seq":1,"delta":""}})"},
       {events::GenerationCompleted{"r1", 120, 900},
        R"({"type":"generationCompleted","payload":{"requestId":"r1","ttftMs":120,"totalMs":900}})"},
@@ -47,7 +49,8 @@ TEST(CopilotEvent, EveryVariantHasItsTypeAndPayloadKeysInOrder) {
        R"({"type":"providerSwitched","payload":{"layer":"llm","from":"a","to":"b","reason":"rate"}})"},
       {events::WindowModeChanged{os::WindowMode{true, false, true, 0.5f}},
        R"({"type":"windowModeChanged","payload":{"stealth":true,"clickThrough":false,"hidden":true,"bgOpacity":0.5}})"},
-      {events::UiAction{UiActionKind::hideStealthPattern}, R"({"type":"uiAction","payload":{"action":"hideStealthPattern"}})"},
+      {events::UiAction{UiActionKind::hideStealthPattern},
+       R"({"type":"uiAction","payload":{"action":"hideStealthPattern"}})"},
       {events::SystemAlert{AlertLevel::warn, SystemAlertCode::generic, "x"},
        R"({"type":"systemAlert","payload":{"level":"warn","code":"generic","message":"x"}})"},
   };
@@ -78,7 +81,8 @@ TEST(SessionErrorReport, AlertsOnlyWhileTheSessionRunsAndCancelsEitherWay) {
     auto app = std::make_shared<testing::TestApp>();
     rt::CancellationToken session;
     if (already_stopping) session.cancel();
-    report_session_error(lib::AppError{lib::ErrorKind::Pipeline, "error.pipeline", "channel closed"}, session, app.get());
+    report_session_error(lib::AppError{lib::ErrorKind::Pipeline, "error.pipeline", "channel closed"}, session,
+                         app.get());
     EXPECT_TRUE(session.is_cancelled());
     const auto events = app->events();
     if (already_stopping) {
@@ -86,8 +90,9 @@ TEST(SessionErrorReport, AlertsOnlyWhileTheSessionRunsAndCancelsEitherWay) {
     } else {
       ASSERT_EQ(events.size(), 1u);
       EXPECT_EQ(events[0].name, "copilot-event");
-      EXPECT_EQ(events[0].payload.dump(),
-                R"j({"type":"systemAlert","payload":{"level":"error","code":"generic","message":"Pipeline: error.pipeline (channel closed)"}})j");
+      EXPECT_EQ(
+          events[0].payload.dump(),
+          R"j({"type":"systemAlert","payload":{"level":"error","code":"generic","message":"Pipeline: error.pipeline (channel closed)"}})j");
     }
   }
 }

@@ -15,8 +15,8 @@ MeetingBacklog backlog_of(std::initializer_list<std::size_t> line_bytes) {
   std::uint32_t turn = 1;
   for (const std::size_t bytes : line_bytes) {
     const std::string prefix = "[T" + std::to_string(turn) + "] System audio: ";
-    EXPECT_TRUE(summary_backlog_stop(backlog, CaptureKind::Loopback,
-                                     std::string(bytes - prefix.size(), 'x'), false, turn));
+    EXPECT_TRUE(
+        summary_backlog_stop(backlog, CaptureKind::Loopback, std::string(bytes - prefix.size(), 'x'), false, turn));
     ++turn;
   }
   return backlog;
@@ -90,8 +90,7 @@ TEST(MeetingBacklog, CorrectionReplacesTheQueuedLineOrAppendsACorrectionLine) {
   // The line of turn 12 was folded into a summary before its correction arrived.
   previous_answer_block(backlog, 2, "Summary");
   ASSERT_TRUE(apply_memory_correction(backlog, 12, "fixed"));
-  EXPECT_EQ(backlog.lines.back().text,
-            "[T12] System audio: USER CORRECTION replacing previous text of T12: fixed");
+  EXPECT_EQ(backlog.lines.back().text, "[T12] System audio: USER CORRECTION replacing previous text of T12: fixed");
   EXPECT_EQ(backlog.lines.back().number, 4u);
 }
 

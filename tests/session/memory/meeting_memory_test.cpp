@@ -27,8 +27,7 @@ TEST(MeetingMemory, SystemAudioOfTheSameTurnGrowsOneEntryWhileMicrophoneAlwaysAd
   };
   const Case cases[] = {
       {{{1, CaptureKind::Loopback, "Hello"}, {1, CaptureKind::Loopback, " Hello there "}}, {"Hello there"}},
-      {{{1, CaptureKind::Loopback, "Hello"}, {2, CaptureKind::Loopback, "Hello there"}},
-       {"Hello", "Hello there"}},
+      {{{1, CaptureKind::Loopback, "Hello"}, {2, CaptureKind::Loopback, "Hello there"}}, {"Hello", "Hello there"}},
       {{{1, CaptureKind::Loopback, "Hi"}, {1, CaptureKind::Mic, "Hey"}, {1, CaptureKind::Mic, "Hey"}},
        {"Hi", "Hey", "Hey"}},
       // After a microphone turn, the other side's text of the same turn is a new entry.

@@ -34,8 +34,12 @@ TEST_F(TranscriptLogTest, TheOtherPartysTurnGrowsOneEntryAndTheMicrophoneAlwaysA
   EXPECT_EQ(log.entries()[2].text, "Sure thing");
   EXPECT_EQ(log.entries()[3].text, "And the team?");
   EXPECT_EQ(log.entries()[4].turn, 2u);
-  EXPECT_EQ(log.total_bytes(), std::string("Tell me about your project" "Sure" "Sure thing"
-                                           "And the team?" "Next").size());
+  EXPECT_EQ(log.total_bytes(), std::string("Tell me about your project"
+                                           "Sure"
+                                           "Sure thing"
+                                           "And the team?"
+                                           "Next")
+                                   .size());
   EXPECT_FALSE(log.overflowed());
 }
 
@@ -53,7 +57,11 @@ TEST_F(TranscriptLogTest, ACorrectionReplacesTheNewestSystemEntryOfItsTurnOnly) 
   EXPECT_EQ(log.entries()[0].text, "first");
   EXPECT_EQ(log.entries()[2].text, "fixed");
   EXPECT_EQ(log.entries()[3].text, "only mine");
-  EXPECT_EQ(log.total_bytes(), std::string("first" "mine" "fixed" "only mine").size());
+  EXPECT_EQ(log.total_bytes(), std::string("first"
+                                           "mine"
+                                           "fixed"
+                                           "only mine")
+                                   .size());
 }
 
 TEST_F(TranscriptLogTest, EitherLimitEmptiesTheLogForGood) {
@@ -64,10 +72,14 @@ TEST_F(TranscriptLogTest, EitherLimitEmptiesTheLogForGood) {
   };
   const Case cases[] = {
       {"1,000 entries fit",
-       [](TranscriptLog& l) { for (std::uint32_t t = 0; t < 1000; ++t) l.log_transcript(t, true, "x"); },
+       [](TranscriptLog& l) {
+         for (std::uint32_t t = 0; t < 1000; ++t) l.log_transcript(t, true, "x");
+       },
        false},
       {"the 1,001st entry overflows",
-       [](TranscriptLog& l) { for (std::uint32_t t = 0; t < 1001; ++t) l.log_transcript(t, true, "x"); },
+       [](TranscriptLog& l) {
+         for (std::uint32_t t = 0; t < 1001; ++t) l.log_transcript(t, true, "x");
+       },
        true},
       {"a replacement at 1,000 entries still overflows",
        [](TranscriptLog& l) {
@@ -75,8 +87,7 @@ TEST_F(TranscriptLogTest, EitherLimitEmptiesTheLogForGood) {
          l.log_transcript(999, false, "y");
        },
        true},
-      {"60,000 bytes fit",
-       [](TranscriptLog& l) { l.log_transcript(1, true, std::string(60000, 'a')); }, false},
+      {"60,000 bytes fit", [](TranscriptLog& l) { l.log_transcript(1, true, std::string(60000, 'a')); }, false},
       {"60,001 bytes overflow",
        [](TranscriptLog& l) {
          l.log_transcript(1, true, std::string(59999, 'a'));

@@ -129,15 +129,17 @@ class Orchestrator {
   }
 };
 
-lib::AppError refusal(const char* details) { return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details); }
+lib::AppError refusal(const char* details) {
+  return lib::detailed_error(lib::ErrorKind::Validation, "error.internal", details);
+}
 
 TEST(AnswerOrchestrator, AQuestionTurnIsAnsweredShownAndEnded) {
   Orchestrator o;
   EXPECT_EQ(o.run(Cmd::Start{}), (Out{"State arming", "State listening"}));
   EXPECT_EQ(o.run(Cmd::SpeechStarted{CaptureKind::Loopback}), (Out{"State capturing"}));
   EXPECT_EQ(o.transcript("Tell me about your last project?"),
-            (Out{"State transcribing", "Record 1 sys API utama: Tell me about your last project?",
-                 "State generating", "Generate #1 turn 1 captured"}));
+            (Out{"State transcribing", "Record 1 sys API utama: Tell me about your last project?", "State generating",
+                 "Generate #1 turn 1 captured"}));
   EXPECT_EQ(o.run(Cmd::ModelSwitched{o.id(1), "main", "backup"}), (Out{"Switch main -> backup"}));
   EXPECT_EQ(o.run(Cmd::AnswerDelta{o.id(1), "<script>"}), (Out{"Delta #1 <script>"}));
   EXPECT_EQ(o.run(Cmd::AnswerCompleted{o.id(1)}), (Out{"State showing", "Complete #1"}));
@@ -153,13 +155,12 @@ TEST(AnswerOrchestrator, FragmentsWithinTheMergeWindowContinueOneTurn) {
   Orchestrator o;
   o.run(Cmd::Start{});
   // A question-like fragment is answered, then its continuation replaces the request.
-  EXPECT_EQ(o.transcript("Tell me about"),
-            (Out{"State transcribing", "Record 1 sys API utama: Tell me about", "State generating",
-                 "Generate #1 turn 1 captured"}));
+  EXPECT_EQ(o.transcript("Tell me about"), (Out{"State transcribing", "Record 1 sys API utama: Tell me about",
+                                                "State generating", "Generate #1 turn 1 captured"}));
   o.clock_.advance(1s);
-  EXPECT_EQ(o.transcript("your last project?"),
-            (Out{"State transcribing", "Cancel #1 newSpeech", "Record 1 sys API utama: Tell me about your last project?",
-                 "State generating", "Generate #2 turn 1 captured"}));
+  EXPECT_EQ(o.transcript("your last project?"), (Out{"State transcribing", "Cancel #1 newSpeech",
+                                                     "Record 1 sys API utama: Tell me about your last project?",
+                                                     "State generating", "Generate #2 turn 1 captured"}));
 
   // A statement fragment continued within the window into a question becomes due.
   Orchestrator later;
@@ -183,8 +184,7 @@ TEST(AnswerOrchestrator, FragmentsOutsideTheWindowOrAfterAnAnswerStartNewTurns) 
   o.clock_.advance(1s);
   // "thanks" after the answered question is a new utterance needing no answer;
   // the running answer stays, since only new voice activity cancels it.
-  EXPECT_EQ(o.transcript("thanks"),
-            (Out{"State transcribing", "Record 3 sys API utama: thanks", "State listening"}));
+  EXPECT_EQ(o.transcript("thanks"), (Out{"State transcribing", "Record 3 sys API utama: thanks", "State listening"}));
   EXPECT_EQ(o.orchestrator_.in_flight_request(), o.id(2));
 }
 
@@ -214,7 +214,8 @@ TEST(AnswerOrchestrator, MicrophoneSpeechIsRecordedButNeverStartsOrCancelsAnAnsw
   o.run(Cmd::Start{});
   o.transcript("What is your biggest strength?");
   EXPECT_EQ(o.run(Cmd::SpeechStarted{CaptureKind::Mic}), Out{});
-  EXPECT_EQ(o.transcript("I think it is focus", CaptureKind::Mic), (Out{"Record 1 mic API utama: I think it is focus"}));
+  EXPECT_EQ(o.transcript("I think it is focus", CaptureKind::Mic),
+            (Out{"Record 1 mic API utama: I think it is focus"}));
   EXPECT_EQ(o.orchestrator_.state(), SessionState::generating);
   EXPECT_EQ(o.run(Cmd::SpeechStarted{CaptureKind::Loopback}), (Out{"Cancel #1 newSpeech", "State capturing"}));
   o.run(Cmd::SetPaused{true});
@@ -258,7 +259,8 @@ TEST(AnswerOrchestrator, SteeringNeedsTheCurrentTurnAndAnUtterance) {
   EXPECT_TRUE(o.drain().empty());
 
   EXPECT_EQ(steer(o, std::string(1200, 'y'), 2u), std::nullopt);
-  EXPECT_EQ(o.drain(), (Out{"Cancel #2 userCancel", "Generate #3 turn 2 steer " + std::string(1200, 'y') + " captured"}));
+  EXPECT_EQ(o.drain(),
+            (Out{"Cancel #2 userCancel", "Generate #3 turn 2 steer " + std::string(1200, 'y') + " captured"}));
 
   Orchestrator meeting(config_of(AssistantMode::meeting));
   meeting.run(Cmd::Start{});
@@ -310,7 +312,7 @@ TEST(AnswerOrchestrator, MeetingSummariesComeFromBytesTicksAndTheFinish) {
   const auto correct = [&](std::uint32_t turn) {
     return o.reply_to([&](CommandReply reply) { return Cmd::Correct{"c", turn, std::move(reply)}; });
   };
-  EXPECT_TRUE(correct(3));  // refused
+  EXPECT_TRUE(correct(3));   // refused
   EXPECT_FALSE(correct(4));  // accepted
   EXPECT_EQ(o.drain(), (Out{"Cancel #2 userCancel", "State listening", "Correct 4 c"}));
 }
@@ -350,9 +352,11 @@ TEST(AnswerOrchestrator, AFinishingMeetingGoesOnWhenSettingsCancelItsSummary) {
     Out out;
   };
   Case cases[] = {
-      {"answers switched off", Cmd::SetGenerationEnabled{false},
+      {"answers switched off",
+       Cmd::SetGenerationEnabled{false},
        {"Cancel #1 userCancel", "State listening", "State stopped", "Finish"}},
-      {"manual answers", Cmd::UpdateConfig{config_of(AssistantMode::meeting, AnswerMode::manual)},
+      {"manual answers",
+       Cmd::UpdateConfig{config_of(AssistantMode::meeting, AnswerMode::manual)},
        {"Cancel #1 userCancel", "State listening", "State generating", "Generate #2 turn 1"}},
   };
   for (auto& c : cases) {

@@ -41,8 +41,8 @@ TEST(UtteranceEndCheck, MergesWithinTheWindowAndStartsNewTurnsOtherwise) {
                         {"part was", 2500ms, 1, "So the first part was", false},
                         {"easy enough", 2000ms, 1, "So the first part was easy enough", false}});
   // An unanswered utterance that ended a sentence is closed.
-  run_steps(interview, {{"We use Kafka.", 0ms, 1, "We use Kafka.", false},
-                        {"and Redis", 500ms, 2, "and Redis", false}});
+  run_steps(interview,
+            {{"We use Kafka.", 0ms, 1, "We use Kafka.", false}, {"and Redis", 500ms, 2, "and Redis", false}});
   // Once answered, a sentence end no longer closes it: a fragment continues the turn.
   run_steps(interview, {{"We use Kafka.", 0ms, 1, "We use Kafka.", false},
                         {"and Redis", 500ms, 1, "We use Kafka. and Redis", false, true}});

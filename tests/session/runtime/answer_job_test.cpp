@@ -45,8 +45,8 @@ class AnswerJobs : public ::testing::Test {
   // Runs the job to its end and gives what it reported.
   std::vector<SessionCommand> run(rt::CancellationToken cancel = {}) {
     auto [sender, receiver] = session_command_channel();
-    answer_job(AnswerJob{SessionEventContext{app, "s1", status}, ai::ChatRequest{.model = "gpt-6-luna"}, "r1",
-                         provider, cancel, sender});
+    answer_job(AnswerJob{SessionEventContext{app, "s1", status}, ai::ChatRequest{.model = "gpt-6-luna"}, "r1", provider,
+                         cancel, sender});
     std::vector<SessionCommand> reports;
     while (auto report = receiver.try_recv()) reports.push_back(std::move(*report));
     return reports;

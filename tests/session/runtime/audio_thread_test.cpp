@@ -208,7 +208,8 @@ TEST_F(AudioThread, StoppingTheAudioFlushesHeldSpeechOf300MsOrMoreAndAStoppedSes
 std::vector<audio::CaptureKind> started_channels(SessionCommandReceiver& commands) {
   std::vector<audio::CaptureKind> out;
   while (auto command = commands.try_recv()) {
-    if (const auto* started = std::get_if<SessionCommand::SpeechStarted>(&command->message)) out.push_back(started->channel);
+    if (const auto* started = std::get_if<SessionCommand::SpeechStarted>(&command->message))
+      out.push_back(started->channel);
   }
   return out;
 }

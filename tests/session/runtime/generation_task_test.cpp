@@ -72,7 +72,8 @@ class GenerationTaskTest : public ::testing::Test {
     profile::Profile general;
     general.id = std::string(profile::kGeneralProfileId);
     EXPECT_TRUE(db::save_profile(database.repo(), general));
-    EXPECT_TRUE(db::create_session(database.repo(), "s1", general.id, "t", true, base::now_unix_millis(), std::nullopt));
+    EXPECT_TRUE(
+        db::create_session(database.repo(), "s1", general.id, "t", true, base::now_unix_millis(), std::nullopt));
     auto locked = status->lock();
     locked->session_id = "s1";
     locked->metrics.generationEnabled = true;
@@ -166,9 +167,9 @@ TEST_F(GenerationTaskTest, ChangingTheProfileDuringASessionKeepsItFromBeingShare
 }
 
 TEST_F(GenerationTaskTest, PiecesAreNumberedPerRequestAndANewRequestCancelsTheRunningJob) {
-  run({transcript(1, CaptureKind::Loopback, "Tell me about it?"), generate("r1"), piece("r1", ""),
-       piece("r1", "Hel"), generate("r2"), piece("r2", "Sure."), GenerationCommand::CompleteRequest{"r2"},
-       generate("r3"), GenerationCommand::CompleteRequest{"r3"}});
+  run({transcript(1, CaptureKind::Loopback, "Tell me about it?"), generate("r1"), piece("r1", ""), piece("r1", "Hel"),
+       generate("r2"), piece("r2", "Sure."), GenerationCommand::CompleteRequest{"r2"}, generate("r3"),
+       GenerationCommand::CompleteRequest{"r3"}});
 
   std::vector<std::pair<std::string, std::uint32_t>> seqs;
   for (const auto& delta : events_of("tokenDelta")) seqs.emplace_back(delta["requestId"], delta["seq"]);
@@ -204,7 +205,8 @@ TEST_F(GenerationTaskTest, TheAnswerAfterTheSessionLimitFailsWithTheLimitAlert) 
   const auto sent = run(std::move(commands));
   std::vector<std::string> failed;
   for (const auto& command : sent) {
-    if (const auto* failure = std::get_if<SessionCommand::AnswerFailed>(&command.message)) failed.push_back(failure->request_id);
+    if (const auto* failure = std::get_if<SessionCommand::AnswerFailed>(&command.message))
+      failed.push_back(failure->request_id);
   }
   EXPECT_EQ(failed, std::vector<std::string>{"r4"});
   const auto alerts = events_of("systemAlert");
@@ -222,7 +224,8 @@ TEST_F(GenerationTaskTest, TranscriptsAreStoredWithTheRoleOfTheirSourceAndTheMod
   run({with(1, CaptureKind::Loopback, "API utama"), with(2, CaptureKind::Mic, "Lokal"),
        with(3, CaptureKind::Loopback, "API kuota gratis")});
   EXPECT_EQ(sql("SELECT turn_seq, role, provider, ifnull(model, 'none') FROM messages ORDER BY id"),
-            "1|interviewer|API utama|gpt-transcribe\n2|candidate|Lokal|none\n3|interviewer|API kuota gratis|whisper-large-v3-turbo\n");
+            "1|interviewer|API utama|gpt-transcribe\n2|candidate|Lokal|none\n3|interviewer|API kuota "
+            "gratis|whisper-large-v3-turbo\n");
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ TEST_F(TranscriptionTaskTest, TextsFailuresAndTheEndReachTheOrchestratorAsTheySh
 TEST_F(TranscriptionTaskTest, AMeetingCutsCloudSegmentsAt8SecondsAndAStoppedSessionSendsNoEnd) {
   configure(assistant::AssistantMode::meeting);
   transcriber->then(heard("Agenda first"));
-  EXPECT_TRUE(std::holds_alternative<SessionCommand::FinalTranscript>(run({segment(CaptureKind::Loopback)}).at(0).message));
+  EXPECT_TRUE(
+      std::holds_alternative<SessionCommand::FinalTranscript>(run({segment(CaptureKind::Loopback)}).at(0).message));
   EXPECT_EQ(max_segment_ms->load(), 8000u);
   EXPECT_TRUE(run({segment(CaptureKind::Loopback)}, true).empty());
 }

@@ -27,9 +27,7 @@ void reply_json(httplib::Response& response, int status, const nlohmann::json& b
   response.set_content(body.dump(), "application/json");
 }
 
-void refuse(httplib::Response& response, std::string_view why) {
-  reply_json(response, 400, {{"error", why}});
-}
+void refuse(httplib::Response& response, std::string_view why) { reply_json(response, 400, {{"error", why}}); }
 
 // The answer a test queued, or nothing with why it was refused.
 std::optional<FakeAnswer> read_answer(const std::string& text, std::string& why) {

@@ -2,9 +2,9 @@
 
 #include "ai/client_texts.h"
 #include "ai/llm/openai/stream_event.h"
-#include "json/strict.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
+#include "json/strict.h"
 
 namespace parlune::ai::llm {
 
@@ -21,7 +21,8 @@ bool is_failure_type(const std::string& type) {
 Result<AnswerStreamReader::Progress, ProviderError> AnswerStreamReader::feed(
     std::string_view chunk, const std::function<bool(AnswerEvent&&)>& on_event) {
   pending_.append(chunk);
-  if (pending_.size() > kMaxPendingSseBytes) return unexpected(ProviderError::bad_response("SSE event exceeds size limit"));
+  if (pending_.size() > kMaxPendingSseBytes)
+    return unexpected(ProviderError::bad_response("SSE event exceeds size limit"));
   std::size_t start = 0;
   Result<Progress, ProviderError> progress = Progress::More;
   while (progress && *progress == Progress::More) {

@@ -19,8 +19,8 @@ inline constexpr std::size_t kMaxPendingSseBytes = 1'048'576;
 struct AnswerEvent {
   enum class Kind { Text, Usage };
   Kind kind;
-  std::string text{};   // Text: a non-empty piece of the answer
-  ChatUsage usage{};    // Usage
+  std::string text{};  // Text: a non-empty piece of the answer
+  ChatUsage usage{};   // Usage
 };
 
 class AnswerStreamReader {

@@ -226,8 +226,8 @@ void OpenAiChatProvider::set_silence_limit_for_testing(std::chrono::milliseconds
 #endif
 
 ChatStream OpenAiChatProvider::stream_chat(ChatRequest request, rt::CancellationToken token) const {
-  StreamSettings settings{access_, http_client_, default_model_, fallback_model_, first_token_deadline_, text_only_,
-                          report_progress_};
+  StreamSettings settings{access_,    http_client_,    default_model_, fallback_model_, first_token_deadline_,
+                          text_only_, report_progress_};
   return ChatStream(std::make_unique<AnswerReader>(std::move(settings), std::move(request), std::move(token)));
 }
 

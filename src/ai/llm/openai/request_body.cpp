@@ -139,7 +139,8 @@ nlohmann::json structured_completion_body(const ChatRequest& request, const nloh
       {"max_completion_tokens", request.max_output_tokens},
       {"reasoning_effort", request.reasoning_effort.value_or("low")},
       {"response_format",
-       {{"type", "json_schema"}, {"json_schema", {{"name", "interview_practice"}, {"strict", true}, {"schema", schema}}}}},
+       {{"type", "json_schema"},
+        {"json_schema", {{"name", "interview_practice"}, {"strict", true}, {"schema", schema}}}}},
   };
 }
 

@@ -68,8 +68,8 @@ std::optional<std::string> parse_stream_delta(const nlohmann::json& event) {
     const std::string* delta = text_member(event, "delta");
     return delta != nullptr ? std::optional<std::string>(*delta) : std::nullopt;
   }
-  if (const nlohmann::json* choices = member(event, "choices"); choices != nullptr && choices->is_array() &&
-                                                               !choices->empty()) {
+  if (const nlohmann::json* choices = member(event, "choices");
+      choices != nullptr && choices->is_array() && !choices->empty()) {
     if (const nlohmann::json* delta = member(choices->front(), "delta"); delta != nullptr && delta->is_object()) {
       if (const std::string* content = text_member(*delta, "content")) return *content;
     }

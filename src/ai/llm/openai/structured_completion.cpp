@@ -37,9 +37,11 @@ Result<std::string, ProviderError> message_text(const std::string& body) {
   };
   if (!finished()) return unexpected(ProviderError::bad_response("Structured completion did not finish"));
   const auto message = choice->find("message");
-  if (message == choice->end() || !message->is_object()) return unexpected(structured_completion_error(StructuredFault::NoText));
+  if (message == choice->end() || !message->is_object())
+    return unexpected(structured_completion_error(StructuredFault::NoText));
   const auto content = message->find("content");
-  if (content == message->end() || !content->is_string()) return unexpected(structured_completion_error(StructuredFault::NoText));
+  if (content == message->end() || !content->is_string())
+    return unexpected(structured_completion_error(StructuredFault::NoText));
   return content->get<std::string>();
 }
 

@@ -1,7 +1,7 @@
 #include "ai/stt/openai/cloud_transcription.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "ai/stt/filter.h"
@@ -33,9 +33,11 @@ net::MultipartForm transcription_form(const TranscriptionRequest& request, const
   if (streaming) form.text("stream", "true");
   if (request.language) {
     const std::string_view language = base::trim_unicode_space(*request.language);
-    if (!language.empty()) form.text(model.starts_with("gpt-transcribe") ? "languages[]" : "language", std::string(language));
+    if (!language.empty())
+      form.text(model.starts_with("gpt-transcribe") ? "languages[]" : "language", std::string(language));
   }
-  if (auto prompt = transcription_prompt(request.context, request.glossary_terms)) form.text("prompt", std::move(*prompt));
+  if (auto prompt = transcription_prompt(request.context, request.glossary_terms))
+    form.text("prompt", std::move(*prompt));
   return form;
 }
 
@@ -98,26 +100,25 @@ Result<TranscriptionResult, ProviderError> CloudTranscriptionProvider::cloud_tra
   bool body_too_large = false;
   TranscriptStream stream;
   std::optional<ProviderError> stream_failure;
-  net::StreamHandler handler{
-      [&](const net::ResponseHead& head) {
-        answered = true;
-        return head.status == 200;  // the body of any other answer is not read
-      },
-      [&](std::string_view chunk) {
-        if (!streaming) {
-          body_too_large = chunk.size() > kMaxTranscriptionBodyBytes - body.size();
-          if (body_too_large) return false;
-          body.append(chunk);
-          return true;
-        }
-        auto partial = parse_transcription_stream(stream, chunk);
-        if (!partial) {
-          stream_failure = std::move(partial.error());
-          return false;
-        }
-        if (*partial) (*sink)(std::move(**partial));
-        return !stream.final_text;  // nothing after the done event is read
-      }};
+  net::StreamHandler handler{[&](const net::ResponseHead& head) {
+                               answered = true;
+                               return head.status == 200;  // the body of any other answer is not read
+                             },
+                             [&](std::string_view chunk) {
+                               if (!streaming) {
+                                 body_too_large = chunk.size() > kMaxTranscriptionBodyBytes - body.size();
+                                 if (body_too_large) return false;
+                                 body.append(chunk);
+                                 return true;
+                               }
+                               auto partial = parse_transcription_stream(stream, chunk);
+                               if (!partial) {
+                                 stream_failure = std::move(partial.error());
+                                 return false;
+                               }
+                               if (*partial) (*sink)(std::move(**partial));
+                               return !stream.final_text;  // nothing after the done event is read
+                             }};
   auto head = http_client_->stream(http, handler, token);
   if (stream_failure) return unexpected(std::move(*stream_failure));
   if (body_too_large) return unexpected(ProviderError::bad_response("Transcription response exceeds size limit"));

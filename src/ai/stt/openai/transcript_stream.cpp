@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "json/strict.h"
 #include "base/utf8.h"
+#include "json/strict.h"
 
 namespace parlune::ai::stt {
 

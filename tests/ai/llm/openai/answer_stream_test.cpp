@@ -23,8 +23,10 @@ Read read(const std::vector<std::string>& chunks) {
   Read out;
   for (const auto& chunk : chunks) {
     auto progress = reader.feed(chunk, [&](AnswerEvent&& event) {
-      if (event.kind == AnswerEvent::Kind::Text) out.texts.push_back(event.text);
-      else out.usages.push_back(event.usage);
+      if (event.kind == AnswerEvent::Kind::Text)
+        out.texts.push_back(event.text);
+      else
+        out.usages.push_back(event.usage);
       return true;
     });
     if (!progress) {
@@ -44,10 +46,11 @@ TEST(AnswerStream, OneDeltaThenDone) {
 }
 
 TEST(AnswerStream, SkipsOtherLinesAndJoinsSplitLines) {
-  auto out = read({": comment\nevent: response.output_text.delta\nDATA: {\"output_text\":\"no\"}\n"
-                   "data: {\"output_text\":\"not json\"\n",
-                   "data:  {\"choices\":[{\"delta\":{\"con", "tent\":\"A\"}}]}  \r\n",
-                   "data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n", "data:[DONE]\r\n"});
+  auto out =
+      read({": comment\nevent: response.output_text.delta\nDATA: {\"output_text\":\"no\"}\n"
+            "data: {\"output_text\":\"not json\"\n",
+            "data:  {\"choices\":[{\"delta\":{\"con", "tent\":\"A\"}}]}  \r\n",
+            "data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n", "data:[DONE]\r\n"});
   EXPECT_FALSE(out.error);
   EXPECT_EQ(out.texts, std::vector<std::string>{"A"});
   EXPECT_EQ(out.progress, Progress::Complete);
@@ -67,8 +70,9 @@ TEST(AnswerStream, LineEndingAtTheChunkEndIsComplete) {
 }
 
 TEST(AnswerStream, UsageOfBothForms) {
-  auto chat = read({test::chat_delta("x") + "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":12,\"completion_tokens\":5}}\n" +
-                    test::sse_done()});
+  auto chat =
+      read({test::chat_delta("x") +
+            "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":12,\"completion_tokens\":5}}\n" + test::sse_done()});
   EXPECT_EQ(chat.usages, std::vector<ChatUsage>{(ChatUsage{12, 0, 5})});
   auto responses = read({test::responses_delta("x") + test::responses_completed(20, 7, 8)});
   EXPECT_EQ(responses.usages, std::vector<ChatUsage>{(ChatUsage{20, 8, 7})});
@@ -96,14 +100,16 @@ const std::string kIncomplete = "The provider could not complete the response. R
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnswerStreamRefusal,
     ::testing::Values(
-        Refusal{"DoneBeforeText", {"data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n", test::sse_done()}, kNoText},
+        Refusal{
+            "DoneBeforeText", {"data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n", test::sse_done()}, kNoText},
         Refusal{"CompletedBeforeText", {test::responses_completed()}, kNoText},
         Refusal{"ErrorEvent", {"data: {\"type\":\"error\",\"message\":\"x\"}\n"}, kIncomplete},
         Refusal{"Failed", {test::responses_delta("a"), "data: {\"type\":\"response.failed\"}\n"}, kIncomplete},
         Refusal{"Incomplete", {"data: {\"type\":\"response.incomplete\"}\n"}, kIncomplete},
         Refusal{"InvalidUtf8", {"data: {\"output_text\":\"\xc3\x28\"}\n"}, "Invalid UTF-8 in SSE event"},
         // Over the limit even though the chunk holds complete lines.
-        Refusal{"PendingTooLarge", {std::string(kMaxPendingSseBytes - 1, '\n') + "\n\n"}, "SSE event exceeds size limit"},
+        Refusal{
+            "PendingTooLarge", {std::string(kMaxPendingSseBytes - 1, '\n') + "\n\n"}, "SSE event exceeds size limit"},
         Refusal{"LineTooLarge", {"data: " + std::string(kMaxPendingSseBytes, 'a')}, "SSE event exceeds size limit"}),
     [](const auto& info) { return info.param.name; });
 

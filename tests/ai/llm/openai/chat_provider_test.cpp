@@ -99,9 +99,10 @@ TEST_F(ChatClient, ResponsesFormStreamsTextAndUsage) {
   EXPECT_EQ(sent.header("Content-Type"), "application/json");
   EXPECT_THAT(test::body_keys(sent),
               ElementsAre("input", "instructions", "max_output_tokens", "model", "reasoning", "store", "stream"));
-  EXPECT_EQ(sent.body,
-            R"({"input":[{"content":"What is a mutex?","role":"user"}],"instructions":"Answer briefly.",)"
-            R"("max_output_tokens":400,"model":"gpt-6-luna","reasoning":{"effort":"minimal"},"store":false,"stream":true})");
+  EXPECT_EQ(
+      sent.body,
+      R"({"input":[{"content":"What is a mutex?","role":"user"}],"instructions":"Answer briefly.",)"
+      R"("max_output_tokens":400,"model":"gpt-6-luna","reasoning":{"effort":"minimal"},"store":false,"stream":true})");
 }
 
 TEST_F(ChatClient, ImagesGoWithTheLastMessage) {
@@ -219,9 +220,8 @@ TEST(StartedAuthorization, ReadsOnThePoolWhileTheCallerWorksAndGivesTheValueOnce
   EXPECT_EQ(started.take(), "Bearer k");
   EXPECT_FALSE(started.take());
 
-  StartedAuthorization failing(ProviderAccess{"", []() -> Result<std::string, secrets::CredentialError> {
-                                                throw std::runtime_error("store gone");
-                                              }});
+  StartedAuthorization failing(ProviderAccess{
+      "", []() -> Result<std::string, secrets::CredentialError> { throw std::runtime_error("store gone"); }});
   EXPECT_EQ(failing.take(), unexpected(secrets::CredentialError::keyring("Credential worker failed")));
 }
 
@@ -285,22 +285,46 @@ TEST_P(ChatClientStatus, EndsAsTheStatusSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChatClientStatus,
     ::testing::Values(
-        StatusCase{"RetryAfterBelowTwoFailsAtOnce", {test::status_answer(429, {{"retry-after", "1"}})}, true,
-                   ProviderError::rate_limited(1), 1},
-        StatusCase{"RetryAfterTenSwitches",
-                   {test::status_answer(429, {{"retry-after", "10"}}), test::status_answer(429, {{"retry-after", "10"}})},
-                   true, ProviderError::rate_limited(10), 2},
-        StatusCase{"NoHeaderNoFallback", {test::status_answer(429)}, false, ProviderError::rate_limited(std::nullopt), 1},
+        StatusCase{"RetryAfterBelowTwoFailsAtOnce",
+                   {test::status_answer(429, {{"retry-after", "1"}})},
+                   true,
+                   ProviderError::rate_limited(1),
+                   1},
+        StatusCase{
+            "RetryAfterTenSwitches",
+            {test::status_answer(429, {{"retry-after", "10"}}), test::status_answer(429, {{"retry-after", "10"}})},
+            true,
+            ProviderError::rate_limited(10),
+            2},
+        StatusCase{
+            "NoHeaderNoFallback", {test::status_answer(429)}, false, ProviderError::rate_limited(std::nullopt), 1},
         StatusCase{"Unauthorized", {test::status_answer(401)}, true, ProviderError::unauthorized(), 1},
         StatusCase{"NotFoundNoFallback", {test::status_answer(404)}, false, ProviderError::model_unavailable(), 1},
-        StatusCase{"Forbidden", {test::status_answer(403)}, true, ProviderError::bad_response("Provider returned HTTP 403"), 1},
-        StatusCase{"ServerError", {test::status_answer(500)}, true, ProviderError::bad_response("Provider returned HTTP 500"), 1},
-        StatusCase{"EndedBeforeCompletion", {test::sse_answer({test::responses_delta("a")})}, false,
-                   ProviderError::bad_response("Response stream ended before completion"), 1},
-        StatusCase{"MalformedEvent", {test::sse_answer({"data: {\"type\":\"error\"}\n\n"})}, false,
-                   ProviderError::bad_response("The provider could not complete the response. Retry the request."), 1},
-        StatusCase{"OversizedEvent", {test::sse_answer({"data: " + std::string(kMaxPendingSseBytes, 'x')})}, false,
-                   ProviderError::bad_response("SSE event exceeds size limit"), 1}),
+        StatusCase{"Forbidden",
+                   {test::status_answer(403)},
+                   true,
+                   ProviderError::bad_response("Provider returned HTTP 403"),
+                   1},
+        StatusCase{"ServerError",
+                   {test::status_answer(500)},
+                   true,
+                   ProviderError::bad_response("Provider returned HTTP 500"),
+                   1},
+        StatusCase{"EndedBeforeCompletion",
+                   {test::sse_answer({test::responses_delta("a")})},
+                   false,
+                   ProviderError::bad_response("Response stream ended before completion"),
+                   1},
+        StatusCase{"MalformedEvent",
+                   {test::sse_answer({"data: {\"type\":\"error\"}\n\n"})},
+                   false,
+                   ProviderError::bad_response("The provider could not complete the response. Retry the request."),
+                   1},
+        StatusCase{"OversizedEvent",
+                   {test::sse_answer({"data: " + std::string(kMaxPendingSseBytes, 'x')})},
+                   false,
+                   ProviderError::bad_response("SSE event exceeds size limit"),
+                   1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ChatClient, CutStreamIsANetworkError) {

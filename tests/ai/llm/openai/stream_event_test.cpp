@@ -56,8 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                   ChatUsage{2, 0, 1}},
         UsageCase{R"({"type":"response.output_text.delta","response":{"usage":{"input_tokens":2,"output_tokens":1}}})",
                   std::nullopt},
-        UsageCase{R"({"type":"response.completed","usage":null,"response":{"usage":{"input_tokens":2,"output_tokens":1}}})",
-                  std::nullopt}));
+        UsageCase{
+            R"({"type":"response.completed","usage":null,"response":{"usage":{"input_tokens":2,"output_tokens":1}}})",
+            std::nullopt}));
 
 }  // namespace
 }  // namespace parlune::ai::llm

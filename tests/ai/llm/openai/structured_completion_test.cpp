@@ -21,9 +21,11 @@ const nlohmann::json kSchema = nlohmann::json::parse(R"({"type":"object","requir
     "properties":{"questions":{"type":"array","items":{"type":"string"}}},"additionalProperties":false})");
 
 nlohmann::json completion(const nlohmann::json& content, const nlohmann::json& finish_reason = "stop") {
-  return {{"id", "chatcmpl-9"},
-          {"object", "chat.completion"},
-          {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", finish_reason}}}}};
+  return {
+      {"id", "chatcmpl-9"},
+      {"object", "chat.completion"},
+      {"choices",
+       {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", finish_reason}}}}};
 }
 
 ChatRequest practice_request() {
@@ -39,7 +41,8 @@ class StructuredCompletion : public ::testing::Test {
  protected:
   OpenAiChatProvider text_only() { return OpenAiChatProvider(key_access(server.groq_origin(), "gsk"), "m", {}, true); }
 
-  Result<Questions, ProviderError> ask(const ChatRequest& request = practice_request(), rt::CancellationToken token = {}) {
+  Result<Questions, ProviderError> ask(const ChatRequest& request = practice_request(),
+                                       rt::CancellationToken token = {}) {
     return structured_completion_task<Questions>(text_only(), request, kSchema, token);
   }
 
@@ -47,7 +50,8 @@ class StructuredCompletion : public ::testing::Test {
 };
 
 TEST_F(StructuredCompletion, SendsTheSchemaAndReadsTheAnswer) {
-  server.answer(test::kGroqChatCompletions, test::json_answer(completion(R"({"questions":["Why Go?","What is a mutex?"]})")));
+  server.answer(test::kGroqChatCompletions,
+                test::json_answer(completion(R"({"questions":["Why Go?","What is a mutex?"]})")));
   auto questions = ask();
   ASSERT_TRUE(questions) << display(questions.error());
   EXPECT_THAT(questions->questions, ElementsAre("Why Go?", "What is a mutex?"));
@@ -73,7 +77,8 @@ TEST_F(StructuredCompletion, UsesTheRequestedReasoningEffort) {
   auto follow_up = structured_completion_task<FollowUp>(text_only(), request, kSchema, {});
   ASSERT_TRUE(follow_up) << display(follow_up.error());
   EXPECT_EQ(follow_up->question, std::nullopt);
-  EXPECT_EQ(nlohmann::json::parse(server.requests(test::kGroqChatCompletions).at(0).body)["reasoning_effort"], "medium");
+  EXPECT_EQ(nlohmann::json::parse(server.requests(test::kGroqChatCompletions).at(0).body)["reasoning_effort"],
+            "medium");
 }
 
 struct Failure {
@@ -110,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"Status401", test::status_answer(401), ProviderError::unauthorized()},
         Failure{"Status403", test::status_answer(403), ProviderError::unauthorized()},
         Failure{"Status404", test::status_answer(404), ProviderError::model_unavailable()},
-        Failure{"Status429", test::status_answer(429, {{"retry-after", "30"}}), ProviderError::rate_limited(std::nullopt)},
+        Failure{"Status429", test::status_answer(429, {{"retry-after", "30"}}),
+                ProviderError::rate_limited(std::nullopt)},
         Failure{"Status500", test::status_answer(500), kBad("Provider returned HTTP 500")},
         Failure{"Cut", FakeAnswer{.pieces = {"{\"choices\":"}, .end = FakeAnswer::End::Drop},
                 ProviderError::network("Structured completion request failed")}),
@@ -146,15 +152,15 @@ TEST_F(StructuredCompletion, RefusesAStreamingProviderOrImagesBeforeReadingTheKe
 TEST_F(StructuredCompletion, CredentialFailures) {
   auto failing = [&](secrets::CredentialError error) {
     return OpenAiChatProvider(
-        ProviderAccess{server.groq_origin(), [error]() -> Result<std::string, secrets::CredentialError> {
-                         return unexpected(error);
-                       }},
+        ProviderAccess{server.groq_origin(),
+                       [error]() -> Result<std::string, secrets::CredentialError> { return unexpected(error); }},
         "m", {}, true);
   };
-  EXPECT_EQ(structured_completion_task<Questions>(failing(secrets::CredentialError::no_api_key(secrets::ProviderId::groq)),
-                                                  practice_request(), kSchema, {})
-                .error(),
-            ProviderError::no_api_key(secrets::ProviderId::groq));
+  EXPECT_EQ(
+      structured_completion_task<Questions>(failing(secrets::CredentialError::no_api_key(secrets::ProviderId::groq)),
+                                            practice_request(), kSchema, {})
+          .error(),
+      ProviderError::no_api_key(secrets::ProviderId::groq));
   EXPECT_EQ(structured_completion_task<Questions>(failing(secrets::CredentialError::keyring("locked")),
                                                   practice_request(), kSchema, {})
                 .error(),

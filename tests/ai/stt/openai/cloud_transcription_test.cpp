@@ -51,8 +51,9 @@ class CloudTranscription : public ::testing::Test {
 TEST_F(CloudTranscription, SendsTheFormInOrderAndReadsConfidenceValues) {
   server.answer(test::kOpenAiTranscriptions,
                 test::json_answer({{"text", "  halo semua "},
-                                   {"segments", {{{"avg_logprob", -0.2}, {"no_speech_prob", 0.1}, {"id", 0}},
-                                                 {{"avg_logprob", -0.6}, {"no_speech_prob", 0.7}}}}}));
+                                   {"segments",
+                                    {{{"avg_logprob", -0.2}, {"no_speech_prob", 0.1}, {"id", 0}},
+                                     {{"avg_logprob", -0.6}, {"no_speech_prob", 0.7}}}}}));
   auto request = speech_request();
   request.language = "  id ";
   request.context = "Backend interview";
@@ -99,7 +100,8 @@ TEST_P(CloudTranscriptionForm, NamesItsParts) {
   request.language = c.language;
   Partials partials;
   auto cloud = provider(c.model, c.provider);
-  auto result = c.with_sink ? cloud.transcribe_with_partials(request, {}, partials.sink()) : cloud.transcribe(request, {});
+  auto result =
+      c.with_sink ? cloud.transcribe_with_partials(request, {}, partials.sink()) : cloud.transcribe(request, {});
   // A form asking for a stream gets this JSON answer, which the stream reader refuses.
   const bool streamed = std::find(c.parts.begin(), c.parts.end(), "stream") != c.parts.end();
   EXPECT_EQ(result.has_value(), !streamed);
@@ -111,11 +113,16 @@ TEST_P(CloudTranscriptionForm, NamesItsParts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CloudTranscriptionForm,
     ::testing::Values(
-        FormCase{"GroqNeverStreams", ProviderId::groq, "whisper-large-v3-turbo", true, "id", {"file", "model", "language"}},
+        FormCase{
+            "GroqNeverStreams", ProviderId::groq, "whisper-large-v3-turbo", true, "id", {"file", "model", "language"}},
         FormCase{"ExactStreamingModel", ProviderId::openAi, "gpt-4o-transcribe", true, {}, {"file", "model", "stream"}},
         FormCase{"LongerIdDoesNotStream", ProviderId::openAi, "gpt-4o-transcribe-2", true, {}, {"file", "model"}},
         FormCase{"NoSinkNoStream", ProviderId::openAi, "gpt-transcribe", false, {}, {"file", "model"}},
-        FormCase{"LanguagesForEveryGptTranscribeId", ProviderId::openAi, "gpt-transcribe-x", true, "en",
+        FormCase{"LanguagesForEveryGptTranscribeId",
+                 ProviderId::openAi,
+                 "gpt-transcribe-x",
+                 true,
+                 "en",
                  {"file", "model", "languages[]"}},
         FormCase{"BlankLanguageIsLeftOut", ProviderId::openAi, "whisper-1", false, "  ", {"file", "model"}}),
     [](const auto& info) { return info.param.name; });
@@ -168,7 +175,8 @@ TEST_F(CloudTranscription, NullSegmentsFallBackToTheTextOnly) {
   auto request = speech_request();
   auto result = provider("whisper-1").transcribe(request, {});
   ASSERT_TRUE(result) << display(result.error());
-  EXPECT_EQ(*result, (TranscriptionResult{"halo", std::nullopt, std::nullopt, request.source, TranscriptionEngine::openAi}));
+  EXPECT_EQ(*result,
+            (TranscriptionResult{"halo", std::nullopt, std::nullopt, request.source, TranscriptionEngine::openAi}));
 }
 
 TEST_F(CloudTranscription, TheFilterSeesTheSegmentDuration) {
@@ -182,8 +190,8 @@ TEST_F(CloudTranscription, TheFilterSeesTheSegmentDuration) {
 
 TEST_F(CloudTranscription, StreamReportsTheGrowingTextOncePerChunk) {
   server.answer(test::kOpenAiTranscriptions,
-                test::sse_answer({test::transcript_delta("Hel") + test::transcript_delta("lo"), test::transcript_delta(" there"),
-                                  test::transcript_done("Hello there")}));
+                test::sse_answer({test::transcript_delta("Hel") + test::transcript_delta("lo"),
+                                  test::transcript_delta(" there"), test::transcript_done("Hello there")}));
   Partials partials;
   auto result = provider("gpt-4o-mini-transcribe").transcribe_with_partials(speech_request(), {}, partials.sink());
   ASSERT_TRUE(result) << display(result.error());
@@ -205,9 +213,9 @@ TEST_F(CloudTranscription, StreamReturnsAfterTheDoneChunkWithoutWaitingForMore) 
 
 TEST_F(CloudTranscription, StreamFailures) {
   server.answer(test::kOpenAiTranscriptions, test::sse_answer({test::transcript_delta("Hel")}));
+  server.answer(test::kOpenAiTranscriptions, test::sse_answer({test::transcript_delta("Hel")}, FakeAnswer::End::Drop));
   server.answer(test::kOpenAiTranscriptions,
-                test::sse_answer({test::transcript_delta("Hel")}, FakeAnswer::End::Drop));
-  server.answer(test::kOpenAiTranscriptions, test::sse_answer({test::transcript_done("a") + test::transcript_delta("b")}));
+                test::sse_answer({test::transcript_done("a") + test::transcript_delta("b")}));
   auto cloud = provider("gpt-transcribe");
   Partials partials;
   const auto incomplete = ProviderError::bad_response("Invalid or incomplete transcription stream");
@@ -243,10 +251,12 @@ TEST_F(CloudTranscription, CredentialFailuresSendNothing) {
                                   return Result<std::string, secrets::CredentialError>(
                                       unexpected(secrets::CredentialError::keyring("store locked")));
                                 }};
-  EXPECT_EQ(CloudTranscriptionProvider(no_key, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
-            ProviderError::no_api_key(ProviderId::openAi));
-  EXPECT_EQ(CloudTranscriptionProvider(keyring, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
-            ProviderError::network("keyring error: store locked"));
+  EXPECT_EQ(
+      CloudTranscriptionProvider(no_key, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
+      ProviderError::no_api_key(ProviderId::openAi));
+  EXPECT_EQ(
+      CloudTranscriptionProvider(keyring, "whisper-1", ProviderId::openAi).transcribe(speech_request(), {}).error(),
+      ProviderError::network("keyring error: store locked"));
   EXPECT_TRUE(server.peer().requests().empty());
 }
 
@@ -261,8 +271,9 @@ TEST_F(CloudTranscription, CancelMidStream) {
   server.answer(test::kOpenAiTranscriptions, test::sse_answer({test::transcript_delta("Hel")}, FakeAnswer::End::Hold));
   rt::CancellationToken token;
   // The sink runs on the call's thread as the first delta arrives.
-  auto result = provider("gpt-transcribe").transcribe_with_partials(speech_request(), token,
-                                                                   [&](std::string) { token.cancel(); });
+  auto result = provider("gpt-transcribe").transcribe_with_partials(speech_request(), token, [&](std::string) {
+    token.cancel();
+  });
   EXPECT_EQ(result.error(), ProviderError::cancelled());
 }
 
@@ -271,7 +282,8 @@ TEST_F(CloudTranscription, TheExchangeLimitCutsAHeldBody) {
   // failure), or the stream (a time-out).
   auto client = std::make_shared<const net::HttpClient>(
       net::ClientOptions{.timeouts = {.total = std::chrono::milliseconds(200)}});
-  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "gpt-transcribe", ProviderId::openAi, client);
+  CloudTranscriptionProvider cloud(key_access(server.openai_origin(), "k"), "gpt-transcribe", ProviderId::openAi,
+                                   client);
   server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));
   EXPECT_EQ(cloud.transcribe(speech_request(), {}).error(), ProviderError::network("request timed out"));
   server.answer(test::kOpenAiTranscriptions, test::sse_answer({}, FakeAnswer::End::Hold));

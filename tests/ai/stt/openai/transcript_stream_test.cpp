@@ -62,7 +62,8 @@ TEST(TranscriptStream, LinesSplitAcrossChunksCrlfCommentsAndDoneMarkers) {
 TEST(TranscriptStream, EventsWithoutATypeOrOfOtherTypesAreIgnored) {
   TranscriptStream stream;
   auto fed = feed(stream, {"data: [1,2]\n\ndata: {\"delta\":\"x\"}\n\ndata: {\"type\":7}\n\n"
-                           "data: {\"type\":\"transcript.text.other\"}\n\n" + done("ok")});
+                           "data: {\"type\":\"transcript.text.other\"}\n\n" +
+                           done("ok")});
   ASSERT_FALSE(fed.error);
   EXPECT_EQ(fed.results[0], std::nullopt);
   EXPECT_EQ(finish_transcription_stream(stream), "ok");
@@ -89,17 +90,17 @@ TEST_P(TranscriptStreamBroken, FailsWithTheStreamError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TranscriptStreamBroken,
-    ::testing::Values(
-        Broken{"NoDoneEvent", {delta("Hel")}}, Broken{"DeltaAfterDone", {done("a") + delta("b")}},
-        Broken{"SecondDone", {done("a"), done("b")}}, Broken{"ErrorEvent", {"data: {\"type\":\"error\"}\n\n"}},
-        Broken{"NotJson", {"data: {oops\n\n"}},
-        Broken{"DoneWithoutText", {"data: {\"type\":\"transcript.text.done\"}\n\n"}},
-        Broken{"DeltaNotText", {"data: {\"type\":\"transcript.text.delta\",\"delta\":5}\n\n"}},
-        Broken{"InvalidUtf8", {"data: {\"type\":\"x\",\"v\":\"\xff\"}\n\n"}},
-        Broken{"LineTooLong", {std::string(kMaxTranscriptStreamLine + 2, 'a')}},
-        Broken{"EventDataTooLong", {"data: " + std::string(200'000, 'a') + "\ndata: " + std::string(70'000, 'a') + "\n"}},
-        Broken{"TextTooLong", {delta(std::string(kMaxTranscriptText, 'a')) + delta("b")}},
-        Broken{"BodyTooLong", {std::string(1'048'576, '\n'), std::string(1'048'576, '\n'), "\n"}}),
+    ::testing::Values(Broken{"NoDoneEvent", {delta("Hel")}}, Broken{"DeltaAfterDone", {done("a") + delta("b")}},
+                      Broken{"SecondDone", {done("a"), done("b")}},
+                      Broken{"ErrorEvent", {"data: {\"type\":\"error\"}\n\n"}}, Broken{"NotJson", {"data: {oops\n\n"}},
+                      Broken{"DoneWithoutText", {"data: {\"type\":\"transcript.text.done\"}\n\n"}},
+                      Broken{"DeltaNotText", {"data: {\"type\":\"transcript.text.delta\",\"delta\":5}\n\n"}},
+                      Broken{"InvalidUtf8", {"data: {\"type\":\"x\",\"v\":\"\xff\"}\n\n"}},
+                      Broken{"LineTooLong", {std::string(kMaxTranscriptStreamLine + 2, 'a')}},
+                      Broken{"EventDataTooLong",
+                             {"data: " + std::string(200'000, 'a') + "\ndata: " + std::string(70'000, 'a') + "\n"}},
+                      Broken{"TextTooLong", {delta(std::string(kMaxTranscriptText, 'a')) + delta("b")}},
+                      Broken{"BodyTooLong", {std::string(1'048'576, '\n'), std::string(1'048'576, '\n'), "\n"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TranscriptStream, LimitsAreInclusive) {
