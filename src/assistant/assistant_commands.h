@@ -3,7 +3,7 @@
 // session.
 #pragma once
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"

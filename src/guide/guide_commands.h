@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "guide/guide_progress.h"
+#include "guide/guide_progress_record.h"
 #include "guide/guide_state.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"

@@ -9,8 +9,8 @@
 
 #include "base/result.h"
 #include "db/repo.h"
-#include "interviews/company_profile.h"
-#include "interviews/interview_plan.h"
+#include "interviews/company_profile_record.h"
+#include "interviews/interview_plan_record.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"

@@ -16,10 +16,10 @@
 #include "lib/command_registry.h"
 #include "platform/page_call.h"
 #include "profile/cv_file_grant.h"
-#include "profile/cv_import_result.h"
+#include "profile/cv_import_result_record.h"
 #include "profile/import_cv/cv_imports.h"
-#include "profile/profile.h"
-#include "profile/token_budget.h"
+#include "profile/profile_record.h"
+#include "profile/token_budget_record.h"
 
 namespace parlune::ipc {
 

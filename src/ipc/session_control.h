@@ -17,7 +17,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "profile/saved_profile.h"
-#include "session/metrics/session_metrics.h"
+#include "session/metrics/session_metrics_record.h"
 
 namespace parlune::ipc {
 

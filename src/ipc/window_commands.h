@@ -12,7 +12,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "os/settings_page.h"
+#include "os/settings_page_record.h"
 
 namespace parlune::ipc {
 

@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 #include "job_analysis/analysis_work.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"

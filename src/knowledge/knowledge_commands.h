@@ -10,7 +10,7 @@
 #include "base/result.h"
 #include "db/repo.h"
 #include "ipc/app_session_state.h"
-#include "knowledge/knowledge_document.h"
+#include "knowledge/knowledge_document_record.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"

@@ -8,7 +8,7 @@
 
 #include "account/account_state.h"
 #include "ai/groq_clients.h"
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/logging.h"
 #include "db/database_location.h"
 #include "db/repo.h"

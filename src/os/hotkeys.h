@@ -8,8 +8,8 @@
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "os/hotkey_binding.h"
-#include "os/hotkey_update_result.h"
+#include "os/hotkey_binding_record.h"
+#include "os/hotkey_update_result_record.h"
 #include "platform/global_shortcuts.h"
 
 namespace parlune::os {

@@ -9,7 +9,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "os/overlay_dock_record.h"
-#include "os/window_mode.h"
+#include "os/window_mode_record.h"
 #include "platform/geometry.h"
 #include "platform/window_host.h"
 

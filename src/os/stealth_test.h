@@ -12,7 +12,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "platform/screen_capture.h"
-#include "vision/stealth_test_result.h"
+#include "vision/stealth_test_result_record.h"
 
 namespace parlune::os {
 

@@ -14,7 +14,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/window_labels.h"
-#include "os/window_mode.h"
+#include "os/window_mode_record.h"
 #include "platform/window_host.h"
 
 namespace parlune::os {

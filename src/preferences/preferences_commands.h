@@ -10,7 +10,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "secrets/provider_credentials.h"
 
 namespace parlune::preferences {

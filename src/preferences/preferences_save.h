@@ -10,7 +10,7 @@
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "secrets/provider_credentials.h"
 
 namespace parlune::preferences {

@@ -13,7 +13,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "presets/session_preset.h"
+#include "presets/session_preset_record.h"
 
 namespace parlune::presets {
 

@@ -15,7 +15,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "profile_review/profile_review.h"
+#include "profile_review/profile_review_record.h"
 
 namespace parlune::profile_review {
 

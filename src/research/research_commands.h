@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "interviews/company_profile.h"
+#include "interviews/company_profile_record.h"
 #include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"

@@ -13,7 +13,7 @@
 #include "platform/launcher.h"
 #include "platform/native_prompt.h"
 #include "secrets/provider_credentials.h"
-#include "secrets/provider_key_status.h"
+#include "secrets/provider_key_status_record.h"
 
 namespace parlune::secrets {
 

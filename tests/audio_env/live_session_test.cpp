@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "db/settings.h"
 #include "ipc/session_control.h"
 #include "lifecycle/commands.h"
 #include "platform/linux/pulse_audio_host.h"
 #include "platform/memory/memory_credential_store.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "records/codec.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
