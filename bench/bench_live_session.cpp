@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "audio/fsm.h"
 #include "audio/silero_model.h"
 #include "audio/vad.h"
@@ -28,7 +28,7 @@
 #include "lifecycle/commands.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "records/codec.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"

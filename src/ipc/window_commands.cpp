@@ -11,9 +11,9 @@
 #include "lib/event_payload.h"
 #include "lib/window_labels.h"
 #include "net/url.h"
+#include "os/capture_protection_check.h"
 #include "os/hotkeys.h"
 #include "os/overlay_dock.h"
-#include "os/stealth_test.h"
 #include "os/window.h"
 
 namespace parlune::ipc {
@@ -47,7 +47,7 @@ Result<std::string, lib::AppError> solve_screen(std::optional<std::uint32_t> mon
   return request_screen_solve(app, state, db, monitor);
 }
 
-Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, AppSessionState& state) {
+Result<os::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, AppSessionState& state) {
   return os::stealth_self_test(app, state);
 }
 

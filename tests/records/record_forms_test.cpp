@@ -26,6 +26,7 @@
 #include "local_stt/local_model_status_record.h"
 #include "os/hotkey_binding_record.h"
 #include "os/settings_page_record.h"
+#include "os/stealth_test_result_record.h"
 #include "practice/practice_questions_record.h"
 #include "practice/practice_run_record.h"
 #include "preferences/app_preferences_record.h"
@@ -36,7 +37,6 @@
 #include "profile_review/profile_review_record.h"
 #include "records/codec.h"
 #include "session/generation_mode_record.h"
-#include "vision/stealth_test_result_record.h"
 
 namespace parlune {
 namespace {
@@ -112,7 +112,7 @@ TEST(RecordForms, ConfigurationAndWindowRecords) {
               R"({"action":"decreaseTextSize","combo":"Ctrl+Alt+-","defaultCombo":"Ctrl+Alt+-"}])");
   expect_form(os::SettingsPage::interviews, R"("interviews")");
   expect_form(session::GenerationMode::vision, R"("vision")");
-  expect_form(vision::StealthTestResult{true, "Overlay hidden from capture"},
+  expect_form(os::StealthTestResult{true, "Overlay hidden from capture"},
               R"({"passed":true,"details":"Overlay hidden from capture"})");
 }
 
