@@ -21,7 +21,7 @@
 #include "profile/profile_record.h"
 #include "profile/token_budget_record.h"
 
-namespace parlune::ipc {
+namespace parlune::profile {
 
 inline constexpr std::string_view kProfilesChangedEvent = "profiles-changed";
 inline constexpr std::string_view kProfileRemovedEvent = "profile-removed";
@@ -34,7 +34,7 @@ Result<profile::ProfileTokenBudget, lib::AppError> profile_token_budget(const pr
 Result<void, lib::AppError> profile_save(profile::Profile profile, lib::AppHandle& app, const db::DbRepo& db);
 // Holds active_session_id throughout: no session can start during a deletion.
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                           AppSessionState& sessions);
+                                           ipc::AppSessionState& sessions);
 // From the native dialog (overlay or settings), or the file just dropped on the
 // settings window, named once as `source_path`, on the imports' own pool, a
 // PDF read in a child. Stores nothing.
@@ -45,4 +45,4 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
 
 void register_profile_commands(lib::CommandRegistry& commands);
 
-}  // namespace parlune::ipc
+}  // namespace parlune::profile
