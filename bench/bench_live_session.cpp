@@ -131,7 +131,7 @@ void BM_LiveSessionAnswerLatency(benchmark::State& state) {
     test::TempDatabase db;
     InstantFake ai;
     auto app = std::make_shared<testing::TestApp>();
-    auto sessions = std::make_shared<AppSessionState>(app);
+    auto sessions = std::make_shared<app_session::AppSessionState>(app);
     auto store = std::make_shared<platform::MemoryCredentialStore>();
     (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi), "sk-bench");
     auto host = std::make_shared<platform::memory::MemoryAudioHost>();

@@ -174,7 +174,7 @@ Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenC
   return StealthTestResult{false, kNoUsableMonitor};
 }
 
-Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, app_session::AppSessionState& state,
                                                            const StealthTimings& timings) {
   Permit permit(state.stealth_permit);
   if (!permit.held()) return unexpected(lib::plain_error(lib::ErrorKind::Busy, "error.RateLimited"));
@@ -221,7 +221,7 @@ Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, 
   return result;
 }
 
-Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state) {
+Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, app_session::AppSessionState& state) {
   if (caller != lib::kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   state.pattern_ready.notify_all();
   return {};

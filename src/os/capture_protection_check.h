@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "os/stealth_test_result_record.h"
@@ -56,10 +56,10 @@ struct StealthTimings {
 };
 
 // Holds the one permit throughout; puts the overlay's docked and hidden state back.
-Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, app_session::AppSessionState& state,
                                                            const StealthTimings& timings = {});
 
 // From the overlay only: wakes every self-test waiting for the marker.
-Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state);
+Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, app_session::AppSessionState& state);
 
 }  // namespace parlune::os

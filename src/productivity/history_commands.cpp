@@ -4,12 +4,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app_session/app_session_state.h"
 #include "base/unicode_text.h"
 #include "db/productivity/history.h"
 #include "db/productivity/session_notes.h"
 #include "db/sessions.h"
 #include "db/stored_json.h"
-#include "ipc/app_session_state.h"
 #include "lib/core_texts.h"
 #include "lib/error_conversions.h"
 #include "productivity/export_file.h"
@@ -35,7 +35,8 @@ void announce_history_changed(lib::AppHandle& app) {
 
 // The live session is this one: it holds the id, or the last session, whose
 // id the stop has already cleared, is still being finalised.
-bool live_session_is(const std::optional<std::string>& held, ipc::AppSessionState& sessions, std::string_view id) {
+bool live_session_is(const std::optional<std::string>& held, app_session::AppSessionState& sessions,
+                     std::string_view id) {
   if (held && *held == id) return true;
   return sessions.finalizing() && sessions.status->lock()->session_id == id;
 }
@@ -71,7 +72,7 @@ Done message_bookmark(const std::string& session_id, std::int64_t message_id, bo
 }
 
 Done transcript_correct(const std::string& session_id, std::int64_t message_id, const std::string& text,
-                        lib::AppHandle& app, const db::DbRepo& db, ipc::AppSessionState& sessions) {
+                        lib::AppHandle& app, const db::DbRepo& db, app_session::AppSessionState& sessions) {
   const auto held = sessions.active_session_id.lock();
   if (live_session_is(*held, sessions, session_id)) return unexpected(lib::refusal(kCorrectLiveSession));
   const auto trimmed = base::trim_unicode_space(text);
@@ -84,7 +85,7 @@ Done transcript_correct(const std::string& session_id, std::int64_t message_id, 
   return {};
 }
 
-Done session_delete(const std::string& session_id, const db::DbRepo& db, ipc::AppSessionState& sessions) {
+Done session_delete(const std::string& session_id, const db::DbRepo& db, app_session::AppSessionState& sessions) {
   const auto held = sessions.active_session_id.lock();
   if (live_session_is(*held, sessions, session_id)) {
     return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
@@ -148,9 +149,9 @@ void register_history_commands(lib::CommandRegistry& commands) {
   commands.add("message_bookmark", message_bookmark, arg<std::string>("sessionId"), arg<std::int64_t>("messageId"),
                arg<bool>("bookmarked"), lib::app_handle, state<db::DbRepo>);
   commands.add("transcript_correct", transcript_correct, arg<std::string>("sessionId"), arg<std::int64_t>("messageId"),
-               arg<std::string>("text"), lib::app_handle, state<db::DbRepo>, state<ipc::AppSessionState>);
+               arg<std::string>("text"), lib::app_handle, state<db::DbRepo>, state<app_session::AppSessionState>);
   commands.add("session_delete", session_delete, arg<std::string>("sessionId"), state<db::DbRepo>,
-               state<ipc::AppSessionState>);
+               state<app_session::AppSessionState>);
   commands.add(
       "session_export_md",
       [](const std::string& session_id, const db::DbRepo& db) { return render_session_markdown(db, session_id); },

@@ -99,7 +99,7 @@ Result<void, lib::AppError> profile_save(profile::Profile p, lib::AppHandle& app
 }
 
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions) {
+                                           app_session::AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
   // An analysis of the profile must not store after the profile is gone.
@@ -157,7 +157,7 @@ void register_profile_commands(lib::CommandRegistry& commands) {
   commands.add("profile_save", profile_save, lib::arg<profile::Profile>("profile"), lib::app_handle,
                lib::state<db::DbRepo>);
   commands.add("profile_delete", profile_delete, lib::arg<std::string>("id"), lib::app_handle, lib::state<db::DbRepo>,
-               lib::state<ipc::AppSessionState>);
+               lib::state<app_session::AppSessionState>);
   commands.add("profile_import_cv", profile_import_cv, lib::optional_arg<std::string>("sourcePath"),
                lib::calling_window, lib::app_handle, lib::state<profile::CvFileGrant>, lib::state<profile::CvImports>);
 }

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
@@ -34,7 +34,7 @@ Result<profile::ProfileTokenBudget, lib::AppError> profile_token_budget(const pr
 Result<void, lib::AppError> profile_save(profile::Profile profile, lib::AppHandle& app, const db::DbRepo& db);
 // Holds active_session_id throughout: no session can start during a deletion.
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions);
+                                           app_session::AppSessionState& sessions);
 // From the native dialog (overlay or settings), or the file just dropped on the
 // settings window, named once as `source_path`, on the imports' own pool, a
 // PDF read in a child. Stores nothing.

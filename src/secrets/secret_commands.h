@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
@@ -30,7 +30,7 @@ Result<void, lib::AppError> secret_test(ProviderId provider, ProviderCredentials
 // Refused while any session is active; holds active_session_id to the end, so
 // no session starts while a key is being deleted.
 Result<void, lib::AppError> secret_delete(ProviderId provider, lib::AppHandle& app, ProviderCredentials& credentials,
-                                          ipc::AppSessionState& sessions);
+                                          app_session::AppSessionState& sessions);
 
 void register_secret_commands(lib::CommandRegistry& commands);
 

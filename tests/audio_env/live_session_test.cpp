@@ -45,7 +45,7 @@ TEST(PulseLiveSession, SpeechPlayedIntoTheSinkBecomesAStoredTranscript) {
                      test::sse_answer({test::responses_delta("<type>BEHAVIORAL</type><script>Growth.</script>"),
                                        test::responses_completed(10, 4)}));
   auto app = std::make_shared<testing::TestApp>();
-  auto sessions = std::make_shared<AppSessionState>(app);
+  auto sessions = std::make_shared<app_session::AppSessionState>(app);
   auto store = std::make_shared<platform::MemoryCredentialStore>();
   (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi), "sk-test");
   app->states().add(std::make_shared<db::DbRepo>(db.repo()));

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "ipc/app_session_state.h"
+#include "app_session/app_session_state.h"
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
 #include "lib/page_serving.h"
@@ -77,7 +77,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
                   std::make_shared<XcbScreenCapture>(),
                   others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
-  auto state = std::make_shared<ipc::AppSessionState>(app);
+  auto state = std::make_shared<app_session::AppSessionState>(app);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
   app->states().add(state);
   app->states().add(desktop.screen);

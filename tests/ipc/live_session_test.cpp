@@ -114,7 +114,7 @@ class LiveSession : public ::testing::Test {
   test::TempDatabase db;
   test::FakeAiServer fake;
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<AppSessionState> sessions = std::make_shared<AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> sessions = std::make_shared<app_session::AppSessionState>(app);
   std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
   std::shared_ptr<secrets::ProviderCredentials> credentials = std::make_shared<secrets::ProviderCredentials>(
       store, secrets::ProviderOrigins{fake.openai_origin(), fake.groq_origin()});

@@ -40,7 +40,7 @@
 #include "session/screen_solve_claim.h"
 #include "session/session_command.h"
 
-namespace parlune::ipc {
+namespace parlune::app_session {
 
 struct AppSessionState {
   // The set-up hands in the application handle as the first event target.
@@ -111,4 +111,4 @@ struct AppSessionState {
 // NoActiveSession / "error.no_active_session", no details.
 lib::AppError no_active_session_error();
 
-}  // namespace parlune::ipc
+}  // namespace parlune::app_session
