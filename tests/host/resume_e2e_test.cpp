@@ -15,6 +15,7 @@
 
 #include "event_reader.h"
 #include "host_process.h"
+#include "profile/import_cv/cv_imports.h"
 #include "support/resume_files.h"
 #include "support/temp_dir.h"
 
@@ -253,6 +254,46 @@ TEST(TestHostResumeImport, APdfReaderHoldsNoSocketAndEndsWithAKilledHost) {
   host.kill();
   EXPECT_TRUE(ends_within(reader, std::chrono::seconds(2)));
   import.wait();
+}
+
+TEST(TestHostResumeImport, TextImportsDoNotWaitBehindPdfReaders) {
+  const ScopedVariable limit("PARLUNE_TEST_PDF_TIME_LIMIT_MS", "600000");
+  HostProcess host;
+  ASSERT_TRUE(host.started()) << host.output();
+  test::TempDir folder;
+  const auto bomb = folder.path() / "bomb.pdf";
+  std::ofstream(bomb, std::ios::binary) << nested_form_pdf(9);
+  const auto cv = (folder.path() / "cv.md").string();
+  std::ofstream(cv) << "Ana Putri\nBackend engineer\n";
+  // As many slow PDFs as the imports have threads, each in its reader.
+  std::vector<std::future<httplib::Result>> pdfs;
+  for (std::size_t i = 0; i < profile::kCvImportThreads; ++i) {
+    pdfs.push_back(std::async(std::launch::async, [&] {
+      auto client = host.client();
+      return import_chosen(client, bomb);
+    }));
+  }
+  ASSERT_EQ(
+      children_running(host.pid(), "--pdf-text-child", profile::kCvImportThreads, std::chrono::seconds(60)).size(),
+      profile::kCvImportThreads)
+      << host.output();
+
+  auto client = host.client();
+  const json drop{{"window", "settings"}, {"type", "drop"}, {"paths", {cv}}};
+  ASSERT_EQ(client.Post("/test/drag-drop", drop.dump(), "application/json")->status, 204);
+  auto text = std::async(std::launch::async, [&] {
+    auto own = host.client();
+    own.set_read_timeout(std::chrono::minutes(10));
+    return own.Post("/invoke/profile_import_cv", json{{"sourcePath", cv}}.dump(), "application/json");
+  });
+  // Far longer than the import takes, far shorter than the readers' limit.
+  const bool answered = text.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_EQ(host.stop(), 0) << host.output();
+  ASSERT_TRUE(answered);
+  const auto imported = text.get();
+  ASSERT_TRUE(imported);
+  ASSERT_EQ(imported->status, 200) << imported->body;
+  EXPECT_EQ(body_of(imported)["text"], "Ana Putri\nBackend engineer");
 }
 
 TEST(TestHostRetrieval, RanksGivenOrStoredDocuments) {
