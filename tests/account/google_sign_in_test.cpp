@@ -91,6 +91,30 @@ TEST_F(GoogleSignInTest, RequestsThatAreNotThisAttemptsRedirectGetTheReplyAndThe
   }
 }
 
+TEST_F(GoogleSignInTest, TargetsThatDoNotParseAreNotTheRedirect) {
+  // Any local program may send these; none may end the attempt.
+  using namespace std::string_literals;
+  const std::string targets[] = {
+      "/\x01",
+      "/auth/callback?state={state}&code=a\x02"
+      "bc",
+      "/auth/callback\x7f?state={state}&code=abc",
+      "/auth/callback?state={state}\x1b&code=abc",
+      "/auth/callback?state={state}&code=abc\x08",
+      "/auth/callback?state={state}&code=a\0bc"s,
+      "/\x1f/auth/callback?state={state}&code=abc",
+  };
+  std::vector<BrowserRequest> script;
+  for (const auto& target : targets) script.push_back({"GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
+  script.push_back({callback_request("state={state}&code=abc")});
+  auto signed_in = sign_in_with(script);
+  ASSERT_TRUE(signed_in) << signed_in.error().kind;
+  EXPECT_EQ(nlohmann::json::parse(exchanges().back().body)["code"], "abc");
+  const auto replies = browser_.replies();
+  EXPECT_EQ(replies.size(), script.size());
+  for (const auto& reply : replies) EXPECT_EQ(reply, google_callback_reply());
+}
+
 TEST_F(GoogleSignInTest, SilentConnectionsDoNotHoldUpTheRedirect) {
   // Each silent one alone would take its read window; one after the other, the
   // forty would outlast the whole wait.
