@@ -21,6 +21,7 @@ import { privacy } from "../../../features/privacy/privacy-store";
 import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
 import { Wizard } from "../wizard/Wizard";
+import { DataStateBanner } from "./DataStateBanner";
 import { useFirstSectionMark } from "./first-section";
 import { useHeaderLoads } from "./HeaderControls";
 import { ModeStrip } from "./ModeStrip";
@@ -146,6 +147,7 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
         {painted && (
           <>
             <ShareFailure />
+            <DataStateBanner />
             <ReminderBanner />
             <PreparationBanner />
             <InterruptedBanner />
