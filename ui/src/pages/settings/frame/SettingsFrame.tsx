@@ -160,7 +160,6 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
         {painted && (
           <>
             <ShareFailure />
-            <DataStateBanner />
             <ReminderBanner />
             <PreparationBanner />
             <InterruptedBanner />
@@ -227,5 +226,12 @@ export function SettingsFrame() {
   ) : (
     <Layout tab={tab} lastSection={lastSection} />
   );
-  return insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page;
+  // Saving may be off before consent or set-up could be stored: the banner that
+  // says why stands above the gates.
+  return (
+    <>
+      {insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page}
+      <DataStateBanner />
+    </>
+  );
 }
