@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 std::filesystem::path data_folder() {
@@ -57,8 +58,11 @@ TEST(MirtoaiDesktop, ASecondStartEndsAndBringsTheFirstForward) {
   const auto main_window = shown.front();
   ASSERT_TRUE(run({"xdotool", "windowminimize", "--sync", main_window}));
 
-  DesktopProcess second;
-  EXPECT_EQ(second.wait_for_exit(20s), 0);
+  // Given no display, it can only have handed over before the toolkit or
+  // the GL probe started: either would have ended it with an error.
+  DesktopProcess second({"DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(second.wait_for_exit(20s), 0) << second.error_output();
+  EXPECT_THAT(second.error_output(), Not(HasSubstr("GL renderer")));
   // The overlay shows beside the main window, which has the focus again.
   EXPECT_TRUE(wait_until([] { return visible_windows("Parlune").size() == 2; }));
   EXPECT_TRUE(wait_until([&] { return active_window() == main_window; }));
