@@ -30,7 +30,7 @@
 #include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
 #include "productivity/meeting_items.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 #include "records/codec.h"
 #include "rt/watchdog.h"
 

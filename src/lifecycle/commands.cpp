@@ -7,8 +7,6 @@
 #include "history_ai/history_ai_commands.h"
 #include "interviews/interview_commands.h"
 #include "ipc/data_wipe_commands.h"
-#include "ipc/history_commands.h"
-#include "ipc/profile_commands.h"
 #include "ipc/session_commands.h"
 #include "ipc/window_commands.h"
 #include "job_analysis/job_analysis_commands.h"
@@ -21,7 +19,9 @@
 #include "practice/practice_commands.h"
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
+#include "productivity/history_commands.h"
 #include "productivity/meeting_item_commands.h"
+#include "profile/profile_commands.h"
 #include "profile/question_commands.h"
 #include "profile_review/review_commands.h"
 #include "reminders/reminder_commands.h"
@@ -49,7 +49,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   ipc::register_window_commands(commands);
   ipc::register_session_commands(commands);
   knowledge::register_knowledge_commands(commands);
-  ipc::register_profile_commands(commands);
+  profile::register_profile_commands(commands);
   profile::register_question_commands(commands);
   interviews::register_interview_commands(commands);
   profile_review::register_profile_review_commands(commands);
@@ -58,7 +58,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   teleprompter_voice::register_voice_follow_commands(commands);
-  ipc::register_history_commands(commands);
+  productivity::register_history_commands(commands);
   history_ai::register_history_ai_commands(commands);
   ipc::register_data_wipe_command(commands);
   productivity::register_meeting_item_commands(commands);

@@ -8,7 +8,7 @@
 #include "account/account_session.h"
 #include "account/account_texts.h"
 #include "account/fetch_status.h"
-#include "account/google/google_start.h"
+#include "account/google/google_start_record.h"
 #include "account/wipe_sign_out.h"
 #include "base/joined_text.h"
 #include "base/sha256.h"

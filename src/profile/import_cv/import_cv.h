@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 #include "lib/app_error.h"
-#include "profile/cv_import_result.h"
+#include "profile/cv_import_result_record.h"
 #include "profile/import_cv/pdf_text.h"
 
 namespace parlune::profile {

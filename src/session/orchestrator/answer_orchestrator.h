@@ -11,14 +11,14 @@
 #include <string>
 #include <thread>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "rt/cancellation_token.h"
 #include "rt/clock.h"
-#include "session/cancel_reason.h"
+#include "session/cancel_reason_record.h"
 #include "session/generation_command.h"
 #include "session/orchestrator/pending_utterance.h"
 #include "session/session_command.h"
-#include "session/session_state.h"
+#include "session/session_state_record.h"
 
 namespace parlune::session {
 
