@@ -24,17 +24,13 @@ import { currentQuestion, initialRoom, practiceRoom, runToSave, wantsFollowUp, t
 import { speakQuestion } from "./question-voice";
 import { isRepeatRequest } from "./repeat-request";
 import { ReviewView } from "./ReviewView";
-import { RoomView, type VoiceKind } from "./RoomView";
+import { RoomView } from "./RoomView";
 import { planIdOf, type PracticeFeedback, type PracticeSetup, type PracticeTurn } from "./run-records";
-import { SetupView, type VoiceChoice } from "./SetupView";
-import type { PortraitVariant } from "./voice-choice";
+import { SetupView } from "./SetupView";
+import { useRoomMedia } from "./use-room-media";
 import "./practice.css";
 
 installPageTexts();
-
-// The open run, forgotten when the user's data is wiped.
-let resetRun: (() => void) | null = null;
-onDataWipe(() => resetRun?.());
 
 const onDeviceVoices = () => (window as { __PARLUNE_IPC__?: { onDeviceVoices?: boolean } }).__PARLUNE_IPC__?.onDeviceVoices === true;
 const newIdentity = () => ({ id: crypto.randomUUID(), startedAt: Date.now() });
@@ -51,36 +47,30 @@ function PracticeRoomPage() {
   const latest = useRef<PracticeRoom>(room);
   latest.current = room;
   const [planLoading, setPlanLoading] = useState(planId !== null);
-  const [voice, setVoice] = useState<VoiceChoice>(managed ? "windows" : "online");
-  const [speaking, setSpeaking] = useState(false);
-  const [voiceKind, setVoiceKind] = useState<VoiceKind>(null);
-  const [variant, setVariant] = useState<PortraitVariant>("neutral");
   const [note, setNote] = useState("");
   const [notice, setNotice] = useState("");
-  const [level, setLevel] = useState(0);
-  const [captions, setCaptions] = useState(false);
-  const [camera, setCamera] = useState(false);
-  const [cameraFailed, setCameraFailed] = useState(false);
   const [typing, setTyping] = useState(false);
   const flags = useRef({ end: false, cancel: false });
   const voiceCache = useRef(new Map<string, Blob>());
-  const videoRef = useRef<HTMLVideoElement>(null);
   const alive = useRef(true);
   const inRoom = room.phase === "room";
+  const media = useRoomMedia(managed, inRoom);
+  const { setCamera, setLevel, setSpeaking, setVoiceKind, setVariant } = media;
   const current = currentQuestion(room);
 
   usePageEvents();
-  useEffect(() => {
-    // The user's data is gone: no run of it may be saved afterwards.
-    resetRun = () => {
-      setCamera(false);
-      setNote("");
-      setNotice("");
-      setTyping(false);
-      dispatch({ type: "wipe", locale });
-    };
-    return () => void (resetRun = null);
-  }, [locale]);
+  // The user's data is gone: no run of it may be saved afterwards.
+  useEffect(
+    () =>
+      onDataWipe(() => {
+        setCamera(false);
+        setNote("");
+        setNotice("");
+        setTyping(false);
+        dispatch({ type: "wipe", locale });
+      }),
+    [locale],
+  );
 
   useEffect(() => {
     alive.current = true;
@@ -94,30 +84,6 @@ function PracticeRoomPage() {
     }
     return () => void (alive.current = false);
   }, []);
-
-  // The camera runs only in the room, video only.
-  useEffect(() => {
-    if (!camera || !inRoom) return;
-    let stream: MediaStream | null = null;
-    let gone = false;
-    if (!navigator.mediaDevices) {
-      setCameraFailed(true);
-      return;
-    }
-    navigator.mediaDevices
-      .getUserMedia({ video: true, audio: false })
-      .then((s) => {
-        stream = s;
-        if (gone) s.getTracks().forEach((track) => track.stop());
-        else if (videoRef.current) videoRef.current.srcObject = s;
-        setCameraFailed(false);
-      })
-      .catch(() => setCameraFailed(true));
-    return () => {
-      gone = true;
-      stream?.getTracks().forEach((track) => track.stop());
-    };
-  }, [camera, inRoom]);
 
   const requestFeedback = async (turns: PracticeTurn[], language: string) => {
     dispatch({ type: "feedback", phase: "start" });
@@ -223,7 +189,7 @@ function PracticeRoomPage() {
     setVoiceKind(null);
     const stop = speakQuestion(
       {
-        question: current, language, systemOnly: managed || voice === "windows", onDeviceVoices: onDeviceVoices(),
+        question: current, language, systemOnly: managed || media.voice === "windows", onDeviceVoices: onDeviceVoices(),
         synth: typeof speechSynthesis === "undefined" ? null : speechSynthesis,
         makeAudio: (wav) => new Audio(URL.createObjectURL(wav)),
         fetchWav: async () => {
@@ -335,12 +301,12 @@ function PracticeRoomPage() {
 
       {room.phase === "setup" && (
         <SetupView room={room} dispatch={dispatch} profiles={profileList} managed={managed} planLoading={planLoading}
-          voice={voice} onVoice={setVoice} onStart={() => void start()} />
+          voice={media.voice} onVoice={media.setVoice} onStart={() => void start()} />
       )}
       {inRoom && (
-        <RoomView room={room} speaking={speaking} voiceKind={voiceKind} variant={variant} note={note} level={level}
-          camera={camera} cameraFailed={cameraFailed} videoRef={videoRef} captions={captions} typing={typing}
-          onCamera={() => setCamera(!camera)} onCaptions={() => setCaptions(!captions)} onRepeat={repeat}
+        <RoomView room={room} speaking={media.speaking} voiceKind={media.voiceKind} variant={media.variant} note={note} level={media.level}
+          camera={media.camera} cameraFailed={media.cameraFailed} videoRef={media.videoRef} captions={media.captions} typing={typing}
+          onCamera={media.toggleCamera} onCaptions={media.toggleCaptions} onRepeat={repeat}
           onRecord={() => void record()} onFinish={() => finish(false)} onEnd={end}
           onTyped={(answer) => {
             setTyping(false);
