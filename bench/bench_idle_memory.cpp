@@ -1,11 +1,12 @@
 // Memory of the desktop program left idle on a set-up user's fresh data
 // folder, a minute after its start (both windows made, the overlay hidden):
 // the proportional set size (PSS) of every process it runs, itself and all
-// below it. Against two bare WebKitGTK programs with the same two windows of
-// one-element pages: one painted as the program paints its pages (the
-// overlay translucent, composited and warmed while hidden on software GL; the
-// settings page without the compositor there), and one plain, with WebKit's
-// own settings. Medians of three runs, taken in turn. Run under
+// below it. Against bare WebKitGTK programs with the same two windows of
+// one-element pages: painted as the program paints its pages (the overlay
+// translucent, composited and warmed while hidden on software GL; the settings
+// page without the compositor there), with WebKit's own tile painting and with
+// the program's (on the CPU there); and plain, with WebKit's own settings.
+// Medians of three runs, taken in turn. Run under
 // tests/headless-env --wm; `--bare like-program|plain gpu|software` runs a
 // bare program itself.
 #include <gtk/gtk.h>
@@ -27,6 +28,7 @@
 #include "desktop_gui/set_up_user.h"
 #include "desktop_runs.h"
 #include "platform/linux/gl_renderer.h"
+#include "platform/linux/gtk_window_host.h"
 #include "process_family.h"
 #include "support/process.h"
 
@@ -49,7 +51,7 @@ using Sizes = std::map<std::string, double>;
 
 // Every process of the program by kind: itself, the network process, the
 // page processes largest first, and any other; then their total.
-Sizes measure(const std::vector<std::string>& argv, std::chrono::seconds idle) {
+Sizes measure(const std::vector<std::string>& argv, const std::string& variable, std::chrono::seconds idle) {
   const std::string home = std::filesystem::temp_directory_path() / ("idle-memory-" + std::to_string(getpid()));
   std::filesystem::remove_all(home);
   for (const char* folder : {"", "/data", "/config", "/cache"}) std::filesystem::create_directories(home + folder);
@@ -59,8 +61,10 @@ Sizes measure(const std::vector<std::string>& argv, std::chrono::seconds idle) {
   setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
   Sizes sizes;
   if (!parlune::platform::linux_desktop::seed_set_up_user(home + "/data/com.mirtoai.desktop")) return sizes;
+  if (!variable.empty()) setenv(variable.c_str(), "1", 1);
   {
     parlune::test::ChildProcess program(argv);
+    if (!variable.empty()) unsetenv(variable.c_str());
     std::this_thread::sleep_for(idle);
     std::vector<double> web;
     // The program is this one's only child, the first after itself.
@@ -91,6 +95,7 @@ Sizes measure(const std::vector<std::string>& argv, std::chrono::seconds idle) {
 struct Case {
   std::string title;
   std::vector<std::string> argv;
+  std::string variable;  // set to 1 for the program, if any
   std::map<std::string, std::vector<double>> runs;
 
   double median(const std::string& name) {
@@ -110,13 +115,17 @@ int main(int argc, char** argv) {
   const std::string gl =
       renderer && !parlune::platform::linux_desktop::software_renderer(*renderer) ? "gpu" : "software";
   std::vector<Case> cases = {
-      {"desktop program", {PARLUNE_DESKTOP_PROGRAM}, {}},
-      {"bare, painted like the program", {"/proc/self/exe", "--bare", "like-program", gl}, {}},
-      {"bare, plain", {"/proc/self/exe", "--bare", "plain", gl}, {}},
+      {"desktop program", {PARLUNE_DESKTOP_PROGRAM}, "", {}},
+      {"bare, composited like the program", {"/proc/self/exe", "--bare", "like-program", gl}, "", {}},
+      {"bare, composited and tiles painted like the program",
+       {"/proc/self/exe", "--bare", "like-program", gl},
+       gl == "gpu" ? "" : parlune::platform::linux_desktop::kCpuPaintingVariable,
+       {}},
+      {"bare, plain", {"/proc/self/exe", "--bare", "plain", gl}, "", {}},
   };
   for (int run = 0; run < kRuns; ++run) {
     for (auto& one : cases) {
-      for (const auto& [name, size] : measure(one.argv, idle)) one.runs[name].push_back(size);
+      for (const auto& [name, size] : measure(one.argv, one.variable, idle)) one.runs[name].push_back(size);
     }
   }
   std::cout << "idle memory " << idle.count() << " s after the start, PSS of every process (MB, median of " << kRuns
