@@ -243,7 +243,7 @@ void BM_TlsWarmedSessionFirstDelta(benchmark::State& state) {
   double total_us = 0;
   for (auto _ : state) {
     llm::OpenAiChatProvider provider(service.access(), "gpt-6-luna", std::nullopt);
-    warm_connections({service.access()}, {}).wait();
+    ConnectionWarmer({service.access()}, {}).warm_all().wait();
     const double us = first_delta_us(provider, state);
     total_us += us;
     state.SetIterationTime(us / 1e6);
@@ -297,7 +297,7 @@ void BM_TlsAnswersAndBareInTurns(benchmark::State& state) {
     second.push_back(first_delta_us(warm, state));
     floor.push_back(bare.first_byte_us(state));
     llm::OpenAiChatProvider session(service.access(), "gpt-6-luna", std::nullopt);
-    warm_connections({service.access()}, {}).wait();
+    ConnectionWarmer({service.access()}, {}).warm_all().wait();
     warmed_first.push_back(first_delta_us(session, state));
   }
   in_turns = {median_us(second), median_us(warmed_first), median_us(floor)};
