@@ -8,7 +8,8 @@
 // request is sent again, on a new connection, only when its kept connection
 // closed, or answered 408, before a byte of its answer came in: the server then
 // never took it, so the repeat cannot do a thing twice. No request is sent again
-// once any byte of an answer was read, since the server may have acted on it,
+// once any byte of an answer was read, since the server may have acted on it
+// (bytes are counted at the socket: over TLS any record from the server counts),
 // and a request marked `once` (a one-time code or grant, which the server spends
 // on the first try) goes on a new connection and is never sent again.
 #pragma once
