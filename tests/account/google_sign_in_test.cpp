@@ -42,6 +42,9 @@ TEST_F(GoogleSignInTest, ARightRedirectIsExchangedWithTheVerifierAndSignsIn) {
   const std::string verifier = exchange["verifier"];
   EXPECT_TRUE(std::regex_match(verifier, std::regex("[0-9a-f]{64}")));
   EXPECT_EQ(start["challenge"], pkce_challenge(verifier));
+  // The code is spent once: it goes on a connection of its own, never on a kept
+  // one whose close could have it sent twice.
+  EXPECT_NE(exchanges().at(0).remote_port, service_.requests("/v1/auth/google-start").at(0).remote_port);
   EXPECT_TRUE(std::regex_match(std::string(start["redirectUri"]),
                                std::regex(R"(http://127\.0\.0\.1:\d+/auth/callback\?state=[0-9a-f-]{36})")));
   EXPECT_EQ(browser_.replies().at(0), google_callback_reply());
