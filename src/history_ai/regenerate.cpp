@@ -146,7 +146,7 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
       !services.app.states().find<account::AccountState>()) {
     return unexpected(account::account_unavailable_error());
   }
-  auto engine = engines::text_engine(services.app, token);
+  auto engine = engines::text_engine(services.app, *models, token);
   if (!engine) return unexpected(std::move(engine.error()));
   // The update names its model by the answer provider on either route.
   engine->model =

@@ -112,7 +112,11 @@ Result<void, lib::AppError> show_practice(const std::string& caller, lib::AppHan
   const auto usable_plan = plan_id && base::is_uuid_text(*plan_id) ? plan_id : std::nullopt;
   auto& windows = app.desktop().windows;
   auto practice = windows.window(lib::kPracticeLabel);
-  if (practice && usable_plan) return unexpected(lib::practice_error("roomOpen"));
+  if (practice && usable_plan) {
+    // The plan cannot replace the open run; the room it stands in comes to the front.
+    if (auto shown = bring_forward(app, std::move(practice)); !shown) return unexpected(shown.error());
+    return unexpected(lib::practice_error("roomOpen"));
+  }
   if (!practice) {
     auto created = windows.create_window(practice_window_spec(usable_plan));
     if (!created) return unexpected(lib::window_error(created.error()));
