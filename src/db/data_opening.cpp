@@ -24,7 +24,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The check reads every page once; a file too large to read in this time is
 // taken as sound rather than holding up the start.
-constexpr std::chrono::milliseconds kQuickCheckLimit{2000};
+constexpr std::chrono::milliseconds kQuickCheckLimit{1000};
 // Below this much room the folder counts as full: the journal needs pages.
 constexpr std::uintmax_t kFullBelowBytes = 1024 * 1024;
 
