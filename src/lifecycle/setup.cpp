@@ -8,7 +8,8 @@
 
 #include "account/account_state.h"
 #include "ai/groq_clients.h"
-#include "assistant/assistant_config.h"
+#include "app_session/app_session_state.h"
+#include "assistant/assistant_config_record.h"
 #include "base/logging.h"
 #include "db/data_opening.h"
 #include "db/data_status.h"
@@ -16,7 +17,6 @@
 #include "db/settings.h"
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
-#include "ipc/app_session_state.h"
 #include "ipc/window_commands.h"
 #include "job_analysis/analysis_work.h"
 #include "lib/app_icon.h"
@@ -120,7 +120,7 @@ StoredStartValues read_start_values(const db::DbRepo& repo) {
   };
 }
 
-Step global_shortcuts(lib::AppHandle& app, const AppData& data, ipc::AppSessionState& state,
+Step global_shortcuts(lib::AppHandle& app, const AppData& data, app_session::AppSessionState& state,
                       os::LoadedBindings loaded) {
   if (loaded.write_back) {
     auto saved = db::set_setting(*data.repo, std::string(os::kHotkeyBindingsKey),
@@ -210,7 +210,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<reminders::ReminderState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.
-  auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
+  auto session = std::make_shared<app_session::AppSessionState>(app.shared_from_this());
 
   auto stored = decode_start_settings(read_start_values(*repo));
   // A desktop without capture protection applies none and claims none; the

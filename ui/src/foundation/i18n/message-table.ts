@@ -177,6 +177,7 @@ export const messageRows: readonly MessageRow[] = [
   ["error.UnsupportedType", "Unsupported file format. Please upload PDF, DOCX, TXT, or MD.", "Format berkas tidak didukung. Harap unggah PDF, DOCX, TXT, atau MD."],
   ["error.ParseFailed", "The file could not be read. Check that it is not damaged.", "Berkas tidak dapat dibaca. Pastikan berkas tidak rusak."],
   ["error.Validation", "Some values are not valid. Check the fields and try again.", "Beberapa isian tidak valid. Periksa lalu coba lagi."],
+  ["error.unknown_interface_locale", "This interface language is not available. Choose Indonesian or English.", "Bahasa antarmuka ini tidak tersedia. Pilih Bahasa Indonesia atau Inggris."],
   ["error.OverBudget", "Profile content exceeds the 6,000 token limit.", "Konten profil melebihi batas 6.000 token."],
   ["error.Network", "Network connection error. Check your internet connection.", "Kesalahan koneksi jaringan. Periksa koneksi internet Anda."],
   ["error.Timeout", "Request timed out waiting for AI response.", "Batas waktu permintaan habis saat menunggu respons AI."],

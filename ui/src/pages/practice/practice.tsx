@@ -10,7 +10,7 @@ import {
 } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
-import { useLocale } from "../../foundation/i18n/use-locale";
+import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { mount } from "../../foundation/mount";
 import { assistantConfig, isManagedAccess, loadAssistantConfig } from "../../foundation/stores/assistant-config";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
@@ -158,7 +158,8 @@ function PracticeRoomPage() {
         return;
       }
       if (recording === null) {
-        if (end) endWithout();
+        // Nothing heard: "End" goes to the review only when there are answers to review.
+        if (end && latest.current.turns.length > 0) toReview();
         else {
           setNote(tr("Saya belum mendengar jawaban Anda. Bisa diulangi?"));
           dispatch({ type: "stage", stage: "ready" });
@@ -332,10 +333,13 @@ function PracticeRoomPage() {
   );
 }
 
-/** Opened in an ordinary browser: the room as a still picture, nothing called. */
+/** Opened in an ordinary browser: the form and the room as still pictures, every control disabled, nothing called. */
 function PracticePreview() {
+  const { locale } = useLocale();
   const tr = useTranslator();
-  const [shown, setShown] = useState(false);
+  const [room] = useState(() => initialRoom(locale, newIdentity()));
+  const sample = { ...room, phase: "room" as const, stage: "ready" as const, questions: [tr("Ceritakan tentang diri Anda dan pengalaman yang relevan dengan posisi ini.")] };
+  const none = () => {};
   return (
     <div className="practice-page personal-room">
       <header className="practice-header">
@@ -344,15 +348,12 @@ function PracticePreview() {
         <span className="practice-badge">Coming soon</span>
       </header>
       <p className="practice-footer">{tr("Pratinjau tampilan. Kamera, mikrofon, dan AI belum diaktifkan.")}</p>
-      {shown ? (
-        <div className="practice-question">
-          <div className="practice-question-text">{tr("Ceritakan tentang diri Anda dan pengalaman yang relevan dengan posisi ini.")}</div>
-          <button type="button" disabled>Coming soon</button>
-          <button type="button" disabled>{tr("Buka overlay")}</button>
-        </div>
-      ) : (
-        <button type="button" onClick={() => setShown(true)}>{tr("Lihat ruang latihan")}</button>
-      )}
+      <fieldset className="practice-preview" disabled>
+        <SetupView room={room} dispatch={none} profiles={[]} managed={false} planLoading={false} voice="online" onVoice={none} onStart={none} preview />
+        <RoomView room={sample} speaking={false} voiceKind={null} variant="neutral" note="" level={0} camera={false} cameraFailed={false}
+          videoRef={{ current: null }} captions typing={false} onCamera={none} onCaptions={none} onRepeat={none} onRecord={none}
+          onFinish={none} onEnd={none} onTyped={none} />
+      </fieldset>
     </div>
   );
 }
@@ -360,13 +361,14 @@ function PracticePreview() {
 const boot = () => loadAssistantConfig();
 
 function PracticePage() {
+  const { locale } = useLocale();
   const { ready, error, retry } = usePageBoot(boot);
   if (!insideDesktop()) return <PracticePreview />;
   if (!ready) {
     return error ? (
       <div className="practice-page">
         <p className="practice-alert" role="alert">{scrubbedErrorText(error)}</p>
-        <button type="button" onClick={retry}>Retry</button>
+        <button type="button" onClick={retry}>{pick(locale, "Coba lagi", "Retry")}</button>
       </div>
     ) : null;
   }

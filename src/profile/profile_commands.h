@@ -8,20 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
 #include "platform/page_call.h"
 #include "profile/cv_file_grant.h"
-#include "profile/cv_import_result.h"
+#include "profile/cv_import_result_record.h"
 #include "profile/import_cv/cv_imports.h"
-#include "profile/profile.h"
-#include "profile/token_budget.h"
+#include "profile/profile_record.h"
+#include "profile/token_budget_record.h"
 
-namespace parlune::ipc {
+namespace parlune::profile {
 
 inline constexpr std::string_view kProfilesChangedEvent = "profiles-changed";
 inline constexpr std::string_view kProfileRemovedEvent = "profile-removed";
@@ -34,7 +34,7 @@ Result<profile::ProfileTokenBudget, lib::AppError> profile_token_budget(const pr
 Result<void, lib::AppError> profile_save(profile::Profile profile, lib::AppHandle& app, const db::DbRepo& db);
 // Holds active_session_id throughout: no session can start during a deletion.
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                           AppSessionState& sessions);
+                                           app_session::AppSessionState& sessions);
 // From the native dialog (overlay or settings), or the file just dropped on the
 // settings window, named once as `source_path`, on the imports' own pool, a
 // PDF read in a child. Stores nothing.
@@ -45,4 +45,4 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
 
 void register_profile_commands(lib::CommandRegistry& commands);
 
-}  // namespace parlune::ipc
+}  // namespace parlune::profile

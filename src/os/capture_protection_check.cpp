@@ -1,4 +1,4 @@
-#include "os/stealth_test.h"
+#include "os/capture_protection_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,9 +50,9 @@ void emit_ui_action(lib::AppHandle& target, session::UiActionKind action, bool* 
 }
 
 // Steps 10 to 12: the marker requested, confirmed and captured.
-Result<vision::StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::AppHandle& target,
-                                                              const rt::WakeSignal::Waiter& confirmed,
-                                                              const StealthTimings& timings) {
+Result<StealthTestResult, lib::AppError> marker_check(lib::AppHandle& app, lib::AppHandle& target,
+                                                      const rt::WakeSignal::Waiter& confirmed,
+                                                      const StealthTimings& timings) {
   bool failed = false;
   emit_ui_action(target, session::UiActionKind::showStealthPattern, &failed);
   if (failed) return unexpected(internal());
@@ -143,7 +143,7 @@ bool find_marker_block(const platform::RgbaImage& image) {
   return false;
 }
 
-vision::StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
+StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
   bool usable = false;
   if (image.width >= kMarkerSide && image.height >= kMarkerSide && pixels_match_size(image)) {
     const std::uint8_t* first = image.pixels.data();
@@ -156,13 +156,13 @@ vision::StealthTestResult stealth_verdict(const platform::RgbaImage& image) {
   return {true, kProtectionWorks};
 }
 
-Result<vision::StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen) {
+Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen) {
   auto capture_failed = [](std::string text) {
     return lib::detailed_error(lib::ErrorKind::CaptureFailed, "error.CaptureFailed", std::move(text));
   };
   auto monitors = screen.monitors();
   if (!monitors) return unexpected(capture_failed(std::move(monitors.error())));
-  std::optional<vision::StealthTestResult> candidate;
+  std::optional<StealthTestResult> candidate;
   for (const auto& monitor : *monitors) {
     auto image = screen.capture(monitor);
     if (!image) return unexpected(capture_failed(std::move(image.error())));
@@ -171,11 +171,11 @@ Result<vision::StealthTestResult, lib::AppError> stealth_capture_check(platform:
     if (verdict.passed) candidate = std::move(verdict);
   }
   if (candidate) return *candidate;
-  return vision::StealthTestResult{false, kNoUsableMonitor};
+  return StealthTestResult{false, kNoUsableMonitor};
 }
 
-Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
-                                                                   const StealthTimings& timings) {
+Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, app_session::AppSessionState& state,
+                                                           const StealthTimings& timings) {
   Permit permit(state.stealth_permit);
   if (!permit.held()) return unexpected(lib::plain_error(lib::ErrorKind::Busy, "error.RateLimited"));
   if (windows_version(app.desktop().os_version).build <= 19040) {
@@ -221,7 +221,7 @@ Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandl
   return result;
 }
 
-Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state) {
+Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, app_session::AppSessionState& state) {
   if (caller != lib::kOverlayLabel) return unexpected(lib::plain_error(lib::ErrorKind::Denied, "error.internal"));
   state.pattern_ready.notify_all();
   return {};

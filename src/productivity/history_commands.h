@@ -4,8 +4,8 @@
 
 #include "lib/command_registry.h"
 
-namespace parlune::ipc {
+namespace parlune::productivity {
 
 void register_history_commands(lib::CommandRegistry& commands);
 
-}  // namespace parlune::ipc
+}  // namespace parlune::productivity

@@ -1,4 +1,4 @@
-#include "knowledge/retrieval_evaluation.h"
+#include "knowledge/retrieval_evaluation_record.h"
 
 #include <algorithm>
 #include <cstddef>

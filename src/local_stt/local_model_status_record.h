@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "records/record.h"
 
 namespace parlune::local_stt {

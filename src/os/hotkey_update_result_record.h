@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "os/hotkey_binding.h"
+#include "os/hotkey_binding_record.h"
 #include "records/record.h"
 
 namespace parlune::os {

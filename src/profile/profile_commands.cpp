@@ -1,4 +1,4 @@
-#include "ipc/profile_commands.h"
+#include "profile/profile_commands.h"
 
 #include <spdlog/spdlog.h>
 
@@ -7,7 +7,6 @@
 #include "base/unicode_text.h"
 #include "db/profiles.h"
 #include "db/settings.h"
-#include "ipc/ipc_texts.h"
 #include "job_analysis/analysis_work.h"
 #include "lib/core_texts.h"
 #include "lib/error_conversions.h"
@@ -22,7 +21,7 @@
 #include "rt/task_pool.h"
 #include "teleprompter_voice/voice_follow_work.h"
 
-namespace parlune::ipc {
+namespace parlune::profile {
 namespace {
 
 lib::AppError validation(std::string_view message_id) {
@@ -100,7 +99,7 @@ Result<void, lib::AppError> profile_save(profile::Profile p, lib::AppHandle& app
 }
 
 Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                           AppSessionState& sessions) {
+                                           app_session::AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
   // An analysis of the profile must not store after the profile is gone.
@@ -129,9 +128,8 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
   }
   auto& dialogs = app.desktop().dialogs;
   const auto& words = lib::core_texts(app);
-  const auto read_pdf = profile::child_pdf_reader(imports);
-  auto imported = imports.pool.try_run([&]() -> Result<profile::CvImportResult, lib::AppError> {
-    if (source_path) return profile::import_cv_path(*source_path, read_pdf);
+  return profile::run_cv_import(imports, [&]() -> Result<profile::CvFile, lib::AppError> {
+    if (source_path) return profile::read_cv_path(*source_path);
     const platform::OpenFileRequest request{
         window.label,
         {words.cv_filter_name, {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}},
@@ -144,11 +142,8 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
         return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_file_path"));
       case platform::FileChoice::Outcome::Path: break;
     }
-    return profile::import_cv_path(choice.path, read_pdf);
+    return profile::read_cv_path(choice.path);
   });
-  if (imported) return std::move(*imported);
-  spdlog::error("résumé import job failed: {}", imported.error().message);
-  return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
 }
 
 void register_profile_commands(lib::CommandRegistry& commands) {
@@ -158,9 +153,9 @@ void register_profile_commands(lib::CommandRegistry& commands) {
   commands.add("profile_save", profile_save, lib::arg<profile::Profile>("profile"), lib::app_handle,
                lib::state<db::DbRepo>);
   commands.add("profile_delete", profile_delete, lib::arg<std::string>("id"), lib::app_handle, lib::state<db::DbRepo>,
-               lib::state<AppSessionState>);
+               lib::state<app_session::AppSessionState>);
   commands.add("profile_import_cv", profile_import_cv, lib::optional_arg<std::string>("sourcePath"),
                lib::calling_window, lib::app_handle, lib::state<profile::CvFileGrant>, lib::state<profile::CvImports>);
 }
 
-}  // namespace parlune::ipc
+}  // namespace parlune::profile

@@ -1,11 +1,11 @@
-// The outcome of the capture-protection self-test.
+// The outcome of the capture-protection check.
 #pragma once
 
 #include <string>
 
 #include "records/record.h"
 
-namespace parlune::vision {
+namespace parlune::os {
 
 struct StealthTestResult {
   bool passed = false;
@@ -15,4 +15,4 @@ struct StealthTestResult {
 };
 PARLUNE_RECORD(StealthTestResult, passed, details)
 
-}  // namespace parlune::vision
+}  // namespace parlune::os

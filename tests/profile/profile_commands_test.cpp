@@ -1,4 +1,4 @@
-#include "ipc/profile_commands.h"
+#include "profile/profile_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include "base/clock.h"
 #include "support/settings_app.h"
 
-namespace parlune::ipc {
+namespace parlune::profile {
 namespace {
 
 using platform::CommandAnswer;
 
 const CommandAnswer kNull{CommandAnswer::Kind::Json, "null"};
 
-nlohmann::json profile_json(const std::string& id = "p1") {
+nlohmann::json profile_record_json(const std::string& id = "p1") {
   return {{"id", id},
           {"name", "Ana"},
           {"jobTitle", "Engineer"},
@@ -53,10 +53,11 @@ TEST_F(ProfileCommands, SaveChecksInOrderAndStoresNothingWhenRefused) {
     nlohmann::json profile;
     CommandAnswer answer;
   } cases[] = {
-      {with(with(profile_json(), "name", " \u3000"), "jobTitle", ""), plain("Validation", "error.profile_name_empty")},
-      {with(profile_json(), "jobTitle", "\t"), plain("Validation", "error.profile_job_title_empty")},
-      {with(profile_json(), "codingLanguage", " "), plain("Validation", "error.profile_languages_required")},
-      {with(profile_json(), "notes", std::string(14004, 'n')),
+      {with(with(profile_record_json(), "name", " \u3000"), "jobTitle", ""),
+       plain("Validation", "error.profile_name_empty")},
+      {with(profile_record_json(), "jobTitle", "\t"), plain("Validation", "error.profile_job_title_empty")},
+      {with(profile_record_json(), "codingLanguage", " "), plain("Validation", "error.profile_languages_required")},
+      {with(profile_record_json(), "notes", std::string(14004, 'n')),
        {CommandAnswer::Kind::Failure,
         R"x({"code":"OverBudget","messageId":"error.profile_over_budget","details":"Total tokens: 3501 / 6000 (resume: 0, jd: 0, notes: 3501, custom: 0)"})x"}},
   };
@@ -64,7 +65,7 @@ TEST_F(ProfileCommands, SaveChecksInOrderAndStoresNothingWhenRefused) {
   EXPECT_EQ(app.call("profile_list").body, "[]");
   EXPECT_TRUE(app.events("profiles-changed").empty());
   // A missing field is refused before the command runs.
-  auto partial = profile_json();
+  auto partial = profile_record_json();
   partial.erase("notes");
   EXPECT_EQ(save(partial).kind, CommandAnswer::Kind::Rejection);
 }
@@ -75,14 +76,14 @@ TEST_F(ProfileCommands, ABlankDigestIsMadeFromTheResumeAndOnlyThen) {
     resume += "Job | " + std::to_string(year) + "\n" + std::string(400, 'w') + "\n";
   // The preview counts the raw résumé while the digest is blank; the save counts its digest.
   const auto preview = nlohmann::json::parse(
-      app.call("profile_token_budget", {{"profile", with(profile_json(), "resumeContent", resume)}}).body);
+      app.call("profile_token_budget", {{"profile", with(profile_record_json(), "resumeContent", resume)}}).body);
   EXPECT_FALSE(preview["isValid"].get<bool>());
-  ASSERT_EQ(save(with(profile_json(), "resumeContent", resume)), kNull);
+  ASSERT_EQ(save(with(profile_record_json(), "resumeContent", resume)), kNull);
   const auto digest = get("p1")["resumeDigest"].get<std::string>();
   EXPECT_NE(digest.find("Job | 2020"), std::string::npos);
   EXPECT_EQ(digest.find("Job | 2001"), std::string::npos);
 
-  ASSERT_EQ(save(with(profile_json("p2"), "resumeDigest", "  ")), kNull);
+  ASSERT_EQ(save(with(profile_record_json("p2"), "resumeDigest", "  ")), kNull);
   EXPECT_EQ(get("p2")["resumeDigest"], "  ");
   EXPECT_EQ(app.events("profiles-changed").size(), 2u);
   EXPECT_EQ(app.call("profile_get", {{"id", "nope"}}),
@@ -91,8 +92,8 @@ TEST_F(ProfileCommands, ABlankDigestIsMadeFromTheResumeAndOnlyThen) {
 }
 
 TEST_F(ProfileCommands, DeleteClearsTheConfigurationThatNamedTheProfile) {
-  ASSERT_EQ(save(profile_json("p1")), kNull);
-  ASSERT_EQ(save(profile_json("p2")), kNull);
+  ASSERT_EQ(save(profile_record_json("p1")), kNull);
+  ASSERT_EQ(save(profile_record_json("p2")), kNull);
   app.db.exec(
       R"(INSERT INTO settings(key, value) VALUES ('assistant_config', '{"profileId":"p1","interviewPlanId":"plan","knowledgeIds":["k"]}'))");
 
@@ -112,7 +113,7 @@ TEST_F(ProfileCommands, DeleteClearsTheConfigurationThatNamedTheProfile) {
 }
 
 TEST_F(ProfileCommands, DeleteAfterTheRowWentStillTellsThePagesWhenTheConfigurationFails) {
-  ASSERT_EQ(save(profile_json()), kNull);
+  ASSERT_EQ(save(profile_record_json()), kNull);
   app.db.exec(R"(INSERT INTO settings(key, value) VALUES ('assistant_config', 'not json'))");
   EXPECT_EQ(app.call("profile_delete", {{"id", "p1"}}), plain("PreferencesInvalid", "error.preferences_invalid"));
   EXPECT_EQ(app.call("profile_list").body, "[]");
@@ -121,20 +122,20 @@ TEST_F(ProfileCommands, DeleteAfterTheRowWentStillTellsThePagesWhenTheConfigurat
 }
 
 TEST_F(ProfileCommands, DeleteWaitsForNoSessionButSaveDoesNot) {
-  ASSERT_EQ(save(profile_json()), kNull);
+  ASSERT_EQ(save(profile_record_json()), kNull);
   auto receiver = app.start_session();
   EXPECT_EQ(app.call("profile_delete", {{"id", "p1"}}), plain("SessionActive", "error.session_active"));
-  EXPECT_EQ(save(with(profile_json(), "name", "Ana Maria")), kNull);
+  EXPECT_EQ(save(with(profile_record_json(), "name", "Ana Maria")), kNull);
   EXPECT_EQ(get("p1")["name"], "Ana Maria");
 }
 
 TEST_F(ProfileCommands, ASaveStampsItsOwnRevision) {
   base::set_test_wall_clock(5'000);
-  ASSERT_EQ(save(profile_json()), kNull);
+  ASSERT_EQ(save(profile_record_json()), kNull);
   EXPECT_EQ(get("p1")["updatedAt"], 5'000);
   // Neither a re-sent revision nor one from the future is stored: the revision moves on by the save.
   for (const std::int64_t sent : {5'000, 9'000'000}) {
-    ASSERT_EQ(save(with(profile_json(), "updatedAt", sent)), kNull);
+    ASSERT_EQ(save(with(profile_record_json(), "updatedAt", sent)), kNull);
   }
   EXPECT_EQ(get("p1")["updatedAt"], 5'002);
   base::set_test_wall_clock(std::nullopt);
@@ -237,4 +238,4 @@ TEST_F(ProfileImport, ADroppedFileIsNamedOnceFromTheSettingsWindowWithinItsLifet
 }
 
 }  // namespace
-}  // namespace parlune::ipc
+}  // namespace parlune::profile

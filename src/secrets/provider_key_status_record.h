@@ -3,7 +3,7 @@
 #pragma once
 
 #include "records/record.h"
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::secrets {
 

@@ -28,9 +28,9 @@
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "os/hotkey_binding.h"
+#include "os/hotkey_binding_record.h"
 #include "os/overlay_dock_record.h"
-#include "os/window_mode.h"
+#include "os/window_mode_record.h"
 #include "rt/cancellation_token.h"
 #include "rt/channel.h"
 #include "rt/guarded.h"
@@ -40,7 +40,7 @@
 #include "session/screen_solve_claim.h"
 #include "session/session_command.h"
 
-namespace parlune::ipc {
+namespace parlune::app_session {
 
 struct AppSessionState {
   // The set-up hands in the application handle as the first event target.
@@ -111,4 +111,4 @@ struct AppSessionState {
 // NoActiveSession / "error.no_active_session", no details.
 lib::AppError no_active_session_error();
 
-}  // namespace parlune::ipc
+}  // namespace parlune::app_session

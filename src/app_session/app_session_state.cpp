@@ -1,8 +1,8 @@
-#include "ipc/app_session_state.h"
+#include "app_session/app_session_state.h"
 
 #include <utility>
 
-namespace parlune::ipc {
+namespace parlune::app_session {
 
 AppSessionState::AppSessionState(const std::shared_ptr<lib::AppHandle>& app) : event_target(app) {}
 
@@ -34,4 +34,4 @@ lib::AppError no_active_session_error() {
   return lib::plain_error(lib::ErrorKind::NoActiveSession, "error.no_active_session");
 }
 
-}  // namespace parlune::ipc
+}  // namespace parlune::app_session

@@ -1,4 +1,4 @@
-// The capture-protection self-test: the overlay paints a marker, every monitor
+// The capture-protection check: the overlay paints a marker, every monitor
 // is captured as an ordinary screen grabber would, and the verdict says
 // whether the marker was seen. On X11 no window can be kept out of capture,
 // so there the test fails, loudly and truthfully.
@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
+#include "os/stealth_test_result_record.h"
 #include "platform/screen_capture.h"
-#include "vision/stealth_test_result.h"
 
 namespace parlune::os {
 
@@ -44,10 +44,10 @@ bool is_marker_pixel(const std::uint8_t* rgba);
 // Whether a solid 16 x 16 block of marker pixels lies anywhere in the picture.
 bool find_marker_block(const platform::RgbaImage& image);
 
-vision::StealthTestResult stealth_verdict(const platform::RgbaImage& image);
+StealthTestResult stealth_verdict(const platform::RgbaImage& image);
 
 // Every monitor in order; the first picture showing the marker decides.
-Result<vision::StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen);
+Result<StealthTestResult, lib::AppError> stealth_capture_check(platform::ScreenCapture& screen);
 
 // The waits; tests shorten them.
 struct StealthTimings {
@@ -56,10 +56,10 @@ struct StealthTimings {
 };
 
 // Holds the one permit throughout; puts the overlay's docked and hidden state back.
-Result<vision::StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, ipc::AppSessionState& state,
-                                                                   const StealthTimings& timings = {});
+Result<StealthTestResult, lib::AppError> stealth_self_test(lib::AppHandle& app, app_session::AppSessionState& state,
+                                                           const StealthTimings& timings = {});
 
 // From the overlay only: wakes every self-test waiting for the marker.
-Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, ipc::AppSessionState& state);
+Result<void, lib::AppError> stealth_pattern_ready(const std::string& caller, app_session::AppSessionState& state);
 
 }  // namespace parlune::os

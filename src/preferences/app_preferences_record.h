@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "ai/traits/transcription_engine.h"
-#include "local_stt/local_whisper_model.h"
+#include "ai/traits/transcription_engine_record.h"
+#include "local_stt/local_whisper_model_record.h"
 #include "records/record.h"
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::preferences {
 

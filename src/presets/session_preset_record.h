@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "assistant/assistant_config.h"
-#include "preferences/app_preferences.h"
+#include "assistant/assistant_config_record.h"
+#include "preferences/app_preferences_record.h"
 #include "records/record.h"
 
 namespace parlune::presets {

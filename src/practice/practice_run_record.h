@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "practice/practice_analysis.h"
-#include "practice/practice_feedback.h"
+#include "practice/practice_analysis_record.h"
+#include "practice/practice_feedback_record.h"
 #include "records/record.h"
 
 namespace parlune::practice {
