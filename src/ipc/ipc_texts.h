@@ -39,11 +39,4 @@ inline constexpr const char* kWipeTryAgain = ". Coba hapus data lagi untuk menye
 
 inline constexpr const char* kPracticeWindowTitle = "Parlune | Interview practice";
 
-// A profile over its token budget names what each part counts.
-inline constexpr const char* kBudgetTotal = "Total tokens: ";
-inline constexpr const char* kBudgetResume = " (resume: ";
-inline constexpr const char* kBudgetJobDescription = ", jd: ";
-inline constexpr const char* kBudgetNotes = ", notes: ";
-inline constexpr const char* kBudgetCustom = ", custom: ";
-
 }  // namespace parlune::ipc::texts
