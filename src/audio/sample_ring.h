@@ -57,18 +57,16 @@ class SampleRingState {
   // when it does already). The bell must outlive the producer's pushes.
   void wake_at(std::size_t samples, base::Doorbell& bell) {
     bell_.store(&bell, std::memory_order_relaxed);
-    wake_at_.store(samples);
-    // Either this sees the producer's samples or the producer sees the request.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    wake_if_due();
+    // Both sides touch the request by read-modify-writes, so one of them sees
+    // the other: this the producer's samples, or the producer this request.
+    wake_at_.exchange(samples, std::memory_order_acq_rel);
+    if (stored() >= samples) press_once();
   }
 
   // Producer side, after a block of pushes.
   void wake_if_due() {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    const std::size_t wanted = wake_at_.load(std::memory_order_relaxed);
-    if (wanted == 0 || stored() < wanted) return;
-    if (wake_at_.exchange(0) != 0) bell_.load(std::memory_order_relaxed)->press();
+    const std::size_t wanted = wake_at_.fetch_add(0, std::memory_order_acq_rel);
+    if (wanted != 0 && stored() >= wanted) press_once();
   }
 
  private:
@@ -76,6 +74,11 @@ class SampleRingState {
     const std::size_t tail = tail_.load(std::memory_order_acquire);
     const std::size_t head = head_.load(std::memory_order_acquire);
     return head >= tail ? head - tail : size_ - tail + head;
+  }
+
+  // The one side that takes the request presses the bell.
+  void press_once() {
+    if (wake_at_.exchange(0, std::memory_order_acq_rel) != 0) bell_.load(std::memory_order_relaxed)->press();
   }
 
   std::unique_ptr<float[]> slots_;  // one slot stays free to tell full from empty
