@@ -33,6 +33,7 @@
 #include "desktop_gui/set_up_user.h"
 #include "desktop_runs.h"
 #include "lifecycle/entry.h"
+#include "platform/linux/gtk_window_host.h"
 #include "platform/linux/linux_desktop.h"
 #include "process_family.h"
 #include "support/temp_database.h"
@@ -203,6 +204,9 @@ void on_gtk(std::function<void()> job) {
 // without GPU compositing.
 Shows bare_run(bool composited) {
   FreshShaderCache shaders;
+  // WebKit's own painting: the program's host chose CPU painting for this
+  // process's page processes on software GL.
+  g_unsetenv(kCpuPaintingVariable);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare view");
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);

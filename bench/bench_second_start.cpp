@@ -50,11 +50,8 @@ int run_bare(bool composited) {
                        gtk_window_present(GTK_WINDOW(windows->data));
                        return;
                      }
-                     const auto settings = parlune::bench::bare_page_window(nullptr, "<p>settings</p>");
-                     if (!*static_cast<bool*>(with_compositor)) {
-                       webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(settings.view),
-                                                                        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-                     }
+                     const auto settings = parlune::bench::bare_page_window(nullptr, "<p>settings</p>",
+                                                                            *static_cast<bool*>(with_compositor));
                      gtk_window_set_title(GTK_WINDOW(settings.window), kBareTitle);
                      gtk_application_add_window(application, GTK_WINDOW(settings.window));
                      gtk_widget_show(settings.window);

@@ -20,6 +20,7 @@
 #include "ipc/ipc_texts.h"
 #include "knowledge/selected_references.h"
 #include "lib/error_conversions.h"
+#include "lib/storage_texts.h"
 #include "platform/audio_devices.h"
 #include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
@@ -212,8 +213,12 @@ Result<void, lib::AppError> stop_running_session(std::optional<std::string>& act
     finished->reset();
   }
   if (active) {
+    // The session has stopped whether or not its end is written: an end left
+    // unwritten is set from its last message at the next start.
     if (auto ended = db::end_session(db, *active, base::now_unix_millis()); !ended) {
-      return unexpected(lib::map_storage_error(std::move(ended.error())));
+      if (auto target = state.event_handle()) {
+        session::emit_system_alert(*target, lib::storage_alert_text(*target, ended.error()));
+      }
     }
     active.reset();
   }

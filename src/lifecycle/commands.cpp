@@ -6,6 +6,7 @@
 #include "guide/guide_commands.h"
 #include "history_ai/history_ai_commands.h"
 #include "interviews/interview_commands.h"
+#include "ipc/data_state_commands.h"
 #include "ipc/data_wipe_commands.h"
 #include "ipc/session_commands.h"
 #include "ipc/window_commands.h"
@@ -61,6 +62,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   productivity::register_history_commands(commands);
   history_ai::register_history_ai_commands(commands);
   ipc::register_data_wipe_command(commands);
+  ipc::register_data_state_commands(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);
   updates::register_update_commands(commands);

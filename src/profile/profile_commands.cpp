@@ -128,9 +128,8 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
   }
   auto& dialogs = app.desktop().dialogs;
   const auto& words = lib::core_texts(app);
-  const auto read_pdf = profile::child_pdf_reader(imports);
-  auto imported = imports.pool.try_run([&]() -> Result<profile::CvImportResult, lib::AppError> {
-    if (source_path) return profile::import_cv_path(*source_path, read_pdf);
+  return profile::run_cv_import(imports, [&]() -> Result<profile::CvFile, lib::AppError> {
+    if (source_path) return profile::read_cv_path(*source_path);
     const platform::OpenFileRequest request{
         window.label,
         {words.cv_filter_name, {std::begin(profile::kCvExtensions), std::end(profile::kCvExtensions)}},
@@ -143,11 +142,8 @@ Result<profile::CvImportResult, lib::AppError> profile_import_cv(const std::opti
         return unexpected(lib::plain_error(lib::ErrorKind::ParseFailed, "error.invalid_file_path"));
       case platform::FileChoice::Outcome::Path: break;
     }
-    return profile::import_cv_path(choice.path, read_pdf);
+    return profile::read_cv_path(choice.path);
   });
-  if (imported) return std::move(*imported);
-  spdlog::error("résumé import job failed: {}", imported.error().message);
-  return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));
 }
 
 void register_profile_commands(lib::CommandRegistry& commands) {

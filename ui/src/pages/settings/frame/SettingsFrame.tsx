@@ -22,6 +22,7 @@ import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
 import { Wizard } from "../wizard/Wizard";
 import { wipeOutcome } from "../privacy/wipe-outcome";
+import { DataStateBanner } from "./DataStateBanner";
 import { useFirstSectionMark } from "./first-section";
 import { useHeaderLoads } from "./HeaderControls";
 import { ModeStrip } from "./ModeStrip";
@@ -225,5 +226,12 @@ export function SettingsFrame() {
   ) : (
     <Layout tab={tab} lastSection={lastSection} />
   );
-  return insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page;
+  // Saving may be off before consent or set-up could be stored: the banner that
+  // says why stands above the gates.
+  return (
+    <>
+      {insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page}
+      <DataStateBanner />
+    </>
+  );
 }
