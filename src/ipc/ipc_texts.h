@@ -37,8 +37,6 @@ inline constexpr const char* kWipeMainKey = "; key API utama: ";
 inline constexpr const char* kWipeFreeQuotaKey = "; key API kuota gratis: ";
 inline constexpr const char* kWipeTryAgain = ". Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.";
 
-inline constexpr const char* kPracticeWindowTitle = "Parlune | Interview practice";
-
 // A profile over its token budget names what each part counts.
 inline constexpr const char* kBudgetTotal = "Total tokens: ";
 inline constexpr const char* kBudgetResume = " (resume: ";
