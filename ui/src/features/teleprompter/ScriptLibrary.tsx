@@ -164,9 +164,9 @@ export function ScriptLibrary() {
               <ScriptEditor draft={draft} busy={busy} desktop={desktop} introduction={plan !== undefined}
                 stored={scripts.find((s) => s.id === draft.script.id)}
                 onChange={change}
-                onOutline={() => change(withOutline(draft.script, profile))}
+                onOutline={() => change(withOutline(draft.script, profile, locale))}
                 onPrompt={() => void run(async () => {
-                  await navigator.clipboard.writeText(introductionPrompt(draft.script, profile));
+                  await navigator.clipboard.writeText(introductionPrompt(draft.script, profile, locale));
                   setMessage(t("Prompt perkenalan tersalin."));
                 })}
                 onSave={() => void run(async () => {
