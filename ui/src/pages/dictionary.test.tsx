@@ -267,19 +267,17 @@ describe("every core text that can reach a page", () => {
     const { installPageTexts } = await import("./dictionary");
     installPageTexts();
     const { translateCoreText } = await import("../foundation/dictionary/translator");
-    const { coreEnglishTexts, coreIndonesianTexts } = await import("../foundation/dictionary/core-texts");
-    const indonesian = new Set([...Object.keys(coreIndonesianTexts), ...Object.values(coreEnglishTexts)]);
-    const english = new Set([...Object.values(coreIndonesianTexts), ...Object.keys(coreEnglishTexts)]);
+    const { dictionary } = await import("../foundation/dictionary/dictionary");
+    const { coreEnglishTexts } = await import("../foundation/dictionary/core-texts");
+    const indonesian = (text: string) => dictionary.has(text) && dictionary.get(text) !== text;
+    const english = (text: string) => text in coreEnglishTexts;
     const walked = coreTexts().filter(({ file, name }) => !notShown.has(file) && !notShownNames.has(name));
     expect(walked.map((t) => t.text)).toContain("Koneksi riset gagal atau melewati batas waktu.");
-    const faults = walked.flatMap(({ file, name, text }) => {
-      const shown = { "en-US": translateCoreText(text, "en-US"), "id-ID": translateCoreText(text, "id-ID") };
-      return [
-        ...(!indonesian.has(text) && !english.has(text) ? [`${file} ${name}: in neither column`] : []),
-        ...(indonesian.has(shown["en-US"]) ? [`${file} ${name}: Indonesian in en-US`] : []),
-        ...(english.has(shown["id-ID"]) && !indonesian.has(shown["id-ID"]) ? [`${file} ${name}: English in id-ID`] : []),
-      ];
-    });
+    const faults = walked.flatMap(({ file, name, text }) => [
+      ...(!indonesian(text) && !english(text) ? [`${file} ${name}: in neither column`] : []),
+      ...(indonesian(translateCoreText(text, "en-US")) ? [`${file} ${name}: Indonesian in en-US`] : []),
+      ...(english(translateCoreText(text, "id-ID")) ? [`${file} ${name}: English in id-ID`] : []),
+    ]);
     expect(faults).toEqual([]);
   });
 });

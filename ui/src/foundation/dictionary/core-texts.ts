@@ -101,9 +101,6 @@ export const coreIndonesianTexts: Record<string, string> = {
   "Hentikan sesi untuk mengganti perangkat audio atau privasi. Mesin AI dapat diganti langsung.":
     "Stop the session to change audio devices or privacy. AI engines can be changed right away.",
   "Tunggu rapat selesai sebelum mengganti mesin.": "Wait for the meeting to finish before changing engines.",
-  Lokal: "Local",
-  "API kuota gratis": "Free-quota API",
-  "API utama": "Main API",
   // References.
   "Akhiri sesi sebelum mengubah referensi.": "End the session before changing references.",
   "Akhiri sesi sebelum menghapus referensi.": "End the session before deleting references.",
