@@ -99,7 +99,7 @@ export function AgendaScreen() {
         <button type="button" aria-pressed={!plansSection} onClick={() => switchSection("companies")}>{t("Perusahaan")}</button>
       </div>
       {session && <p className="notice">{t("Akhiri sesi sebelum menyimpan perubahan. Draft tetap tersedia.")}</p>}
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {message && <Notice className="notice notice-success" role="status">{message}</Notice>}
       {confirming && (
         <div className="agenda-confirm" role="alertdialog">
