@@ -11,7 +11,11 @@
 //   warmed session, beside bare libcurl reusing its handle (goal at most 1.2x,
 //   no handshake on the second answer); a new TLS connection beside bare libcurl
 //   with its CA bundle cached (goal at most 1.2x) and with libcurl's defaults;
-//   the three answer cases also in turns, medians side by side.
+//   the three answer cases also in turns, medians side by side;
+// - over TLS, a question after a silence past the idle limit: its transcription
+//   with the session's re-warm at the speech onset, beside one without it and
+//   the warm floor (goal at most 1.2x the floor: no new connection once the
+//   speech has ended).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -243,7 +247,7 @@ void BM_TlsWarmedSessionFirstDelta(benchmark::State& state) {
   double total_us = 0;
   for (auto _ : state) {
     llm::OpenAiChatProvider provider(service.access(), "gpt-6-luna", std::nullopt);
-    warm_connections({service.access()}, {}).wait();
+    ConnectionWarmer({service.access()}, {}).warm_all().wait();
     const double us = first_delta_us(provider, state);
     total_us += us;
     state.SetIterationTime(us / 1e6);
@@ -297,7 +301,7 @@ void BM_TlsAnswersAndBareInTurns(benchmark::State& state) {
     second.push_back(first_delta_us(warm, state));
     floor.push_back(bare.first_byte_us(state));
     llm::OpenAiChatProvider session(service.access(), "gpt-6-luna", std::nullopt);
-    warm_connections({service.access()}, {}).wait();
+    ConnectionWarmer({service.access()}, {}).warm_all().wait();
     warmed_first.push_back(first_delta_us(session, state));
   }
   in_turns = {median_us(second), median_us(warmed_first), median_us(floor)};
@@ -561,6 +565,54 @@ BENCHMARK(BM_ManagedLineReader)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OwnKeyReaderOnTheManagedStream)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TranscribeToFirstByte)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+struct AfterSilence {
+  double rewarmed_us = 0;
+  double cold_us = 0;
+  double warm_us = 0;
+} after_silence;
+
+// Each iteration waits out two silences past a one-second idle limit, so it runs
+// a few times only; the medians are printed.
+void BM_TlsTranscriptionAfterASilence(benchmark::State& state) {
+  constexpr std::chrono::seconds kIdleLimit{1};
+  // libcurl counts idle time in whole seconds: past this it closes the connection.
+  constexpr auto kSilence = kIdleLimit + std::chrono::milliseconds(1100);
+  net::set_idle_connection_limit(kIdleLimit);
+  TlsService service;
+  service.server.answer_always(test::kOpenAiTranscriptions, test::json_answer({{"text", "next question"}}));
+  const stt::CloudTranscriptionProvider provider(service.access(), "whisper-1", secrets::ProviderId::openAi);
+  const ConnectionWarmer warmer({service.access()}, {});
+  TranscriptionRequest request;
+  request.wav = std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav(std::vector<float>(16000, 0.2F)));
+  request.duration_ms = 1000;
+  const auto timed_us = [&] {
+    const auto started = Clock::now();
+    if (!provider.transcribe(request, {})) state.SkipWithError("transcription failed");
+    return std::chrono::duration<double, std::micro>(Clock::now() - started).count();
+  };
+  warmer.warm_all().wait();
+  timed_us();
+  std::vector<double> rewarmed;
+  std::vector<double> cold;
+  std::vector<double> warm;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(kSilence);
+    warmer.rewarm().wait();  // at the speech onset, a second ahead of its end
+    rewarmed.push_back(timed_us());
+    std::this_thread::sleep_for(kSilence);
+    cold.push_back(timed_us());
+    warm.push_back(timed_us());
+    state.SetIterationTime(rewarmed.back() / 1e6);
+  }
+  net::set_idle_connection_limit(std::chrono::seconds(90));
+  after_silence = {median_us(rewarmed), median_us(cold), median_us(warm)};
+  state.counters["rewarmed_us"] = after_silence.rewarmed_us;
+  state.counters["cold_us"] = after_silence.cold_us;
+  state.counters["warm_us"] = after_silence.warm_us;
+}
+
+BENCHMARK(BM_TlsTranscriptionAfterASilence)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
+
 }  // namespace
 }  // namespace parlune::ai
 
@@ -586,6 +638,14 @@ int main(int argc, char** argv) {
         "bare reused %.0f us\n",
         in_turns.second_us, in_turns.second_us / in_turns.bare_us, in_turns.warmed_first_us,
         in_turns.warmed_first_us / in_turns.bare_us, in_turns.bare_us);
+  }
+  using parlune::ai::after_silence;
+  if (after_silence.warm_us > 0) {
+    std::printf(
+        "TLS transcription after a silence past the idle limit (medians): re-warmed at the onset %.0f us (%.2fx), "
+        "without %.0f us (%.2fx), warm %.0f us\n",
+        after_silence.rewarmed_us, after_silence.rewarmed_us / after_silence.warm_us, after_silence.cold_us,
+        after_silence.cold_us / after_silence.warm_us, after_silence.warm_us);
   }
   using parlune::ai::refused;
   if (refused.client_us > 0 && refused.bare_cached_us > 0) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "account/community/share_plan.h"
-#include "account/support/support_ticket.h"
+#include "account/support/support_ticket_record.h"
 #include "json/strict.h"
 #include "records/codec.h"
 

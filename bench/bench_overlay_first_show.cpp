@@ -17,14 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <iomanip>
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -35,7 +33,9 @@
 #include "desktop_gui/set_up_user.h"
 #include "desktop_runs.h"
 #include "lifecycle/entry.h"
+#include "platform/linux/gtk_window_host.h"
 #include "platform/linux/linux_desktop.h"
+#include "process_family.h"
 #include "support/temp_database.h"
 
 // Last: Xlib's macros (Status, True) would rename the program's own names.
@@ -43,6 +43,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "screen_patch.h"
 
 namespace parlune::platform::linux_desktop {
 namespace {
@@ -58,14 +59,6 @@ constexpr int kLeft = 620;
 constexpr int kTop = 0;
 constexpr int kWidth = 680;
 constexpr int kStrip = 40;  // the toolbar's height
-
-// A patch in the middle of the screen, which the settings window (1200x780 on
-// 1920x1080) covers wherever the window manager places it.
-constexpr int kPatchLeft = 900;
-constexpr int kPatchTop = 500;
-constexpr int kPatchWidth = 120;
-constexpr int kPatchHeight = 40;
-using Pixels = std::vector<unsigned long>;
 
 // The screen as the measuring thread sees it, on a connection of its own.
 class Screen {
@@ -90,29 +83,6 @@ class Screen {
     }
     XDestroyImage(image);
     return count;
-  }
-
-  Pixels patch() {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), kPatchLeft, kPatchTop, kPatchWidth, kPatchHeight,
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) return {};
-    Pixels pixels;
-    for (int y = 0; y < kPatchHeight; ++y) {
-      for (int x = 0; x < kPatchWidth; ++x) pixels.push_back(XGetPixel(image, x, y));
-    }
-    XDestroyImage(image);
-    return pixels;
-  }
-
-  // Milliseconds from `show` to the patch holding `expected`; throws after 20 s.
-  double time_to_patch(const Pixels& expected, const std::function<void()>& show) {
-    const auto start = Clock::now();
-    show();
-    while (patch() != expected) {
-      if (ms_since(start) > 20000) throw std::runtime_error("the patch never came back");
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return ms_since(start);
   }
 
   // Ctrl+Alt+H, pressed and released.
@@ -149,37 +119,6 @@ class Screen {
   static constexpr int kPainted = 60;
   Display* display_;
 };
-
-// CPU time of this process and its children (the page processes), in clock ticks.
-long long program_cpu_ticks() {
-  long long ticks = 0;
-  const std::string self = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (name) state ppid ... utime stime: fields 4, 14 and 15.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
-    if (field.size() < 13) continue;
-    if (entry.path().filename() != self && field[1] != self) continue;
-    ticks += std::stoll(field[11]) + std::stoll(field[12]);
-  }
-  return ticks;
-}
-
-// Waits until the program is done starting: its processes use under a tenth
-// of a core over a quarter of a second. The user's first key comes then.
-void wait_settled() {
-  const long long quiet = sysconf(_SC_CLK_TCK) / 40;
-  const auto start = Clock::now();
-  for (long long before = program_cpu_ticks();;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    const long long now = program_cpu_ticks();
-    if (now - before < quiet || ms_since(start) > 20000) return;
-    before = now;
-  }
-}
 
 struct Shows {
   double first = 0;
@@ -221,7 +160,7 @@ Shows overlay_run() {
     wait_loaded(overlay, "document.querySelector('.overlay-surface') && document.fonts.status === 'loaded'");
     // Nothing of the settings page behind the overlay: the strip holds the overlay alone.
     (void)desktop.desktop().windows.window("settings")->hide();
-    wait_settled();
+    bench::wait_settled(getpid());
     Screen screen;
     screen.hide([] {});
     shows.first = screen.time_to_paint([&] { screen.press_toggle_key(); });
@@ -230,13 +169,14 @@ Shows overlay_run() {
     screen.hide([&] { screen.press_toggle_key(); });
     // The settings window's later opening: its page is loaded and painted once.
     auto window = desktop.desktop().windows.window("settings");
-    const Pixels hidden = screen.patch();
+    bench::ScreenPatch middle;
+    const bench::Pixels hidden = middle.read();
     (void)window->show();
-    wait_settled();
-    const Pixels painted = screen.patch();
+    bench::wait_settled(getpid());
+    const bench::Pixels painted = middle.read();
     if (painted == hidden) throw std::runtime_error("the settings window does not cover the middle of the screen");
-    (void)screen.time_to_patch(hidden, [&] { (void)window->hide(); });
-    shows.settings_again = screen.time_to_patch(painted, [&] { (void)window->show(); });
+    (void)middle.time_until(hidden, true, [&] { (void)window->hide(); });
+    shows.settings_again = middle.time_until(painted, true, [&] { (void)window->show(); });
   });
   if (!run.failure.empty()) throw std::runtime_error(run.failure);
   return shows;
@@ -264,6 +204,9 @@ void on_gtk(std::function<void()> job) {
 // without GPU compositing.
 Shows bare_run(bool composited) {
   FreshShaderCache shaders;
+  // WebKit's own painting: the program's host chose CPU painting for this
+  // process's page processes on software GL.
+  g_unsetenv(kCpuPaintingVariable);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare view");
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
@@ -299,7 +242,7 @@ Shows bare_run(bool composited) {
   std::thread measure([&] {
     try {
       loaded.get_future().wait();
-      wait_settled();
+      bench::wait_settled(getpid());
       Screen screen;
       shows.first = screen.time_to_paint([&] { on_gtk([&] { gtk_widget_show(window); }); });
       screen.hide([&] { on_gtk([&] { gtk_widget_hide(window); }); });

@@ -10,7 +10,7 @@
 #include <xcb/xcb.h>
 
 #include "base/base64.h"
-#include "os/stealth_test.h"
+#include "os/capture_protection_check.h"
 #include "platform/linux/xcb_screen_capture.h"
 #include "support/screen_images.h"
 #include "support/x_painted_screen.h"

@@ -9,8 +9,8 @@
 
 #include "platform/command_arguments.h"
 #include "platform/linux/page_message.h"
-#include "preferences/app_preferences.h"
-#include "presets/session_preset.h"
+#include "preferences/app_preferences_record.h"
+#include "presets/session_preset_record.h"
 #include "records/codec.h"
 
 namespace {

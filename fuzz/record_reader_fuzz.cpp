@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "account/auth_session.h"
-#include "ai/stt/transcription_response.h"
-#include "interviews/interview_plan.h"
-#include "job_analysis/analysis_records.h"
+#include "account/auth_session_record.h"
+#include "ai/stt/transcription_response_record.h"
+#include "interviews/interview_plan_record.h"
+#include "job_analysis/analysis_record.h"
 #include "json/strict.h"
 #include "json/writer.h"
-#include "practice/practice_run.h"
-#include "preferences/app_preferences.h"
-#include "presets/session_preset.h"
-#include "productivity/meeting_item.h"
+#include "practice/practice_run_record.h"
+#include "preferences/app_preferences_record.h"
+#include "presets/session_preset_record.h"
+#include "productivity/meeting_item_record.h"
 #include "records/codec.h"
 
 namespace {

@@ -39,7 +39,8 @@ RequestShape account_shape(std::string_view path) {
   return RequestShape{.service_headers = true,
                       .total = std::nullopt,
                       .body_limit = account_body_limit(path),
-                      .failure_kind = account_failure_kind};
+                      .failure_kind = account_failure_kind,
+                      .once = path == "/v1/auth/verify" || path == "/v1/auth/google-exchange"};
 }
 
 Result<PreparedRequest, lib::AppError> prepare_service_request(AccountData& data, const RequestShape& shape,
@@ -63,6 +64,7 @@ Result<PreparedRequest, lib::AppError> prepare_service_request(AccountData& data
   }
   request.max_body_bytes = shape.body_limit;
   request.timeouts.total = shape.total;
+  request.once = shape.once;
   return PreparedRequest{std::move(request), data.client, shape};
 }
 

@@ -40,6 +40,8 @@ struct RequestShape {
   std::optional<std::chrono::milliseconds> total{};  // none: the client's limit
   std::size_t body_limit = 0;                        // an announced length above it is refused unread
   AccountErrorKind (*failure_kind)(int status, std::string_view body) = nullptr;
+  // The request spends a one-time code: the service must see it once at most.
+  bool once = false;
 };
 
 // The shape of account, community and tutorial requests to that path.

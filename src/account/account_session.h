@@ -6,7 +6,7 @@
 #include <string>
 
 #include "account/account_state.h"
-#include "account/auth_session.h"
+#include "account/auth_session_record.h"
 #include "base/result.h"
 #include "lib/app_error.h"
 

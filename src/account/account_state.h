@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "account/auth_session.h"
+#include "account/auth_session_record.h"
 #include "account/device/device_id.h"
 #include "account/session_store.h"
 #include "account/wall_clock.h"

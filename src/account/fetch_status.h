@@ -2,7 +2,7 @@
 #pragma once
 
 #include "account/account_state.h"
-#include "account/account_status.h"
+#include "account/account_status_record.h"
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "rt/cancellation_token.h"

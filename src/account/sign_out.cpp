@@ -15,7 +15,7 @@ Result<void, lib::AppError> stop_managed_work_for_sign_out(lib::AppHandle& app) 
   lib::cancel_app_work(app, {lib::WorkKind::historyUpdate, lib::WorkKind::companyResearch});
   // A live session on the service ends as at exit; its end must be stored
   // before the account it ran on goes.
-  auto sessions = app.states().find<ipc::AppSessionState>();
+  auto sessions = app.states().find<app_session::AppSessionState>();
   auto db = app.states().find<db::DbRepo>();
   if (sessions && db) return ipc::persist_session_at_exit(*sessions, *db);
   return {};

@@ -38,7 +38,20 @@ Result<ModelLayer, std::string> read_layer(const toml::table& document, std::str
 
 }  // namespace
 
+#ifdef PARLUNE_TESTING
+namespace {
+std::optional<std::string> replaced_text;  // set by a test while no command runs
+}  // namespace
+
+void set_model_config_for_testing(std::optional<std::string> text) { replaced_text = std::move(text); }
+
+std::string_view shipped_model_config() {
+  if (replaced_text) return *replaced_text;
+  return {kShippedText, sizeof kShippedText};
+}
+#else
 std::string_view shipped_model_config() { return {kShippedText, sizeof kShippedText}; }
+#endif
 
 Result<ModelConfig, std::string> parse_model_config(std::string_view text) {
   toml::table document;
@@ -58,9 +71,13 @@ Result<ModelConfig, std::string> parse_model_config(std::string_view text) {
   return config;
 }
 
-Result<ModelConfig, lib::AppError> invalid_answer_model_error(Result<ModelConfig, std::string> config) {
+Result<ModelConfig, lib::AppError> models_or(Result<ModelConfig, std::string> config, lib::AppError failure) {
   if (config) return std::move(*config);
-  return unexpected(lib::refusal(client_texts::kAnswerModelInvalid));
+  return unexpected(std::move(failure));
+}
+
+Result<ModelConfig, lib::AppError> invalid_answer_model_error(Result<ModelConfig, std::string> config) {
+  return models_or(std::move(config), lib::refusal(client_texts::kAnswerModelInvalid));
 }
 
 }  // namespace parlune::ai

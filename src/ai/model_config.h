@@ -2,6 +2,7 @@
 // fallback per layer, fixed at build time in model_config.toml.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,19 @@ struct ModelConfig {
 // The configuration text compiled into the program.
 std::string_view shipped_model_config();
 
+#ifdef PARLUNE_TESTING
+// Replaces (or, with nothing, restores) the compiled text, so tests reach the
+// features' answers to a configuration that does not read.
+void set_model_config_for_testing(std::optional<std::string> text);
+#endif
+
 // Reads a configuration text; unknown keys are ignored. The error is the
 // reader's message (a TOML syntax error, or a missing or mistyped field).
 Result<ModelConfig, std::string> parse_model_config(std::string_view text);
+
+// Passes a configuration through, or answers `failure`: each feature words an
+// unreadable configuration its own way.
+Result<ModelConfig, lib::AppError> models_or(Result<ModelConfig, std::string> config, lib::AppError failure);
 
 // For features whose answer model must come from the configuration: a failure
 // becomes Validation / "error.internal" / "Model jawaban tidak valid.".

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::ai {
 

@@ -27,7 +27,7 @@ lib::AppError session_active(std::string_view details) {
 }  // namespace
 
 Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app, const db::DbRepo& db,
-                                                      ipc::AppSessionState& sessions) {
+                                                      app_session::AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (sessions.finalizing()) {
     return unexpected(session_active(texts::kSummaryFinishing));
@@ -69,7 +69,7 @@ void register_assistant_commands(lib::CommandRegistry& commands) {
       "assistant_get", [](lib::AppHandle& app, const db::DbRepo& db) { return load_assistant_config(db, app); },
       lib::app_handle, lib::state<db::DbRepo>);
   commands.add("assistant_save", assistant_save, lib::arg<AssistantConfig>("config"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>);
+               lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>);
 }
 
 }  // namespace parlune::assistant

@@ -3,10 +3,10 @@
 // session.
 #pragma once
 
-#include "assistant/assistant_config.h"
+#include "app_session/app_session_state.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
@@ -19,7 +19,7 @@ namespace parlune::assistant {
 // an event that cannot be sent is logged and the save goes on. Answers the
 // stored configuration.
 Result<AssistantConfig, lib::AppError> assistant_save(AssistantConfig config, lib::AppHandle& app, const db::DbRepo& db,
-                                                      ipc::AppSessionState& sessions);
+                                                      app_session::AppSessionState& sessions);
 
 void register_assistant_commands(lib::CommandRegistry& commands);
 

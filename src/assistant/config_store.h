@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"

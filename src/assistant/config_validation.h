@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "audio/capture_error.h"
-#include "audio/probe_result.h"
+#include "audio/probe_result_record.h"
 #include "base/result.h"
 #include "platform/audio_devices.h"
 

@@ -21,6 +21,11 @@ struct DbError {
   bool operator==(const DbError&) const = default;
 };
 
+// What a library failure means to a save: the disk is full, the file cannot be
+// written (the data is open for reading only), or it is damaged.
+enum class SaveFault { other, diskFull, readOnly, damaged };
+SaveFault save_fault(const DbError& error);
+
 // "sqlite error: …", "not found: …", "blocking task failed: …", "database lock poisoned".
 std::string display(const DbError& error);
 

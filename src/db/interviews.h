@@ -11,8 +11,8 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "interviews/company_profile.h"
-#include "interviews/interview_plan.h"
+#include "interviews/company_profile_record.h"
+#include "interviews/interview_plan_record.h"
 
 namespace parlune::db {
 

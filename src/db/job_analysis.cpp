@@ -2,7 +2,7 @@
 
 #include "base/unicode_text.h"
 #include "db/sqlite/transaction.h"
-#include "interviews/interview_plan.h"
+#include "interviews/interview_plan_record.h"
 #include "job_analysis/fingerprint.h"
 #include "records/codec.h"
 

@@ -9,7 +9,7 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 #include "job_analysis/snapshot.h"
 
 namespace parlune::db {

@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "knowledge/knowledge_document.h"
+#include "knowledge/knowledge_document_record.h"
 
 namespace parlune::db {
 

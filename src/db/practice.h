@@ -11,8 +11,8 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "practice/practice_questions.h"
-#include "practice/practice_run.h"
+#include "practice/practice_questions_record.h"
+#include "practice/practice_run_record.h"
 #include "records/record.h"
 
 namespace parlune::db {

@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "profile_review/profile_review.h"
+#include "profile_review/profile_review_record.h"
 
 namespace parlune::db {
 

@@ -9,7 +9,7 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 
 namespace parlune::db {
 

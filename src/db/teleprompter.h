@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "teleprompter/teleprompter_script.h"
+#include "teleprompter/teleprompter_script_record.h"
 
 namespace parlune::db {
 

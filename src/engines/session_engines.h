@@ -15,7 +15,7 @@
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 

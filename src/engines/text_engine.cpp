@@ -13,16 +13,15 @@
 
 namespace parlune::engines {
 
-Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const rt::CancellationToken& token) {
+Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const ai::ModelConfig& models,
+                                              const rt::CancellationToken& token) {
   auto route = service_route(app);
   if (!route) return unexpected(std::move(route.error()));
-  auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
-  if (!models) return unexpected(std::move(models.error()));
 
   if (auto* managed = std::get_if<ManagedRoute>(&*route)) {
     auto context = account::check_managed_ready(std::move(managed->account), token);
     if (!context) return unexpected(std::move(context.error()));
-    return TextEngine{std::make_shared<account::ManagedChatProvider>(std::move(*context)), models->llm.primary};
+    return TextEngine{std::make_shared<account::ManagedChatProvider>(std::move(*context)), models.llm.primary};
   }
 
   auto db = app.states().find<db::DbRepo>();
@@ -43,8 +42,8 @@ Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const rt::Can
         ai::kGroqChatModel};
   }
   return TextEngine{
-      std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), models->llm.primary, models->llm.fallback),
-      models->llm.primary};
+      std::make_shared<ai::llm::OpenAiChatProvider>(std::move(access), models.llm.primary, models.llm.fallback),
+      models.llm.primary};
 }
 
 lib::AppError reply_too_long_error() { return lib::plain_error(lib::ErrorKind::ResponseTooLong, "error.internal"); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/model_config.h"
 #include "ai/traits/chat_provider.h"
 #include "base/result.h"
 #include "lib/app_error.h"
@@ -28,7 +29,9 @@ struct TextEngine {
 // registered account (its error is the result; no account state registered
 // gives Configuration, what an unconfigured account gives) and the service's
 // chat client with the primary model. The token reaches the readiness check.
-Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const rt::CancellationToken& token = {});
+// The caller reads the model configuration, as each job words its failure.
+Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const ai::ModelConfig& models,
+                                              const rt::CancellationToken& token = {});
 
 // The error of a reply that grew past its byte limit; jobs that word it their
 // own way compare against it.

@@ -41,7 +41,7 @@ void announce(lib::AppHandle& app, const GuideProgress& progress) {
 GuideProgress guide_get(GuideState& state) { return *state.progress.lock(); }
 
 Result<GuideProgress, lib::AppError> guide_save(GuideProgress progress, lib::AppHandle& app,
-                                                ipc::AppSessionState& sessions, GuideState& state) {
+                                                app_session::AppSessionState& sessions, GuideState& state) {
   const auto active = sessions.active_session_id.lock();
   if (progress.tourId && (*active || sessions.finalizing())) {
     return unexpected(lib::refusal(texts::kSessionRunning));
@@ -80,7 +80,7 @@ void register_guide_commands(lib::CommandRegistry& commands) {
       "guide_get", [](GuideState& state) -> Result<GuideProgress, lib::AppError> { return guide_get(state); },
       lib::state<GuideState>);
   commands.add("guide_save", guide_save, lib::arg<GuideProgress>("progress"), lib::app_handle,
-               lib::state<ipc::AppSessionState>, lib::state<GuideState>);
+               lib::state<app_session::AppSessionState>, lib::state<GuideState>);
 }
 
 }  // namespace parlune::guide

@@ -1,7 +1,7 @@
 // The tour progress of this run of the program; it lives in memory only.
 #pragma once
 
-#include "guide/guide_progress.h"
+#include "guide/guide_progress_record.h"
 #include "lib/app_handle.h"
 #include "rt/guarded.h"
 

@@ -8,11 +8,11 @@ void register_history_ai_commands(lib::CommandRegistry& commands) {
   commands.add(
       "history_regenerate",
       [](const std::string& session_id, assistant::AssistantMode purpose, lib::AppHandle& app, const db::DbRepo& db,
-         ipc::AppSessionState& sessions, HistoryWork& work) {
+         app_session::AppSessionState& sessions, HistoryWork& work) {
         return history_regenerate(session_id, purpose, UpdateServices{db, app, sessions}, work);
       },
       lib::arg<std::string>("sessionId"), lib::arg<assistant::AssistantMode>("purpose"), lib::app_handle,
-      lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<HistoryWork>);
+      lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>, lib::state<HistoryWork>);
   commands.add(
       "history_cancel",
       [](HistoryWork& work) -> Result<void, lib::AppError> {

@@ -30,7 +30,7 @@
 #include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
 #include "productivity/meeting_items.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 #include "records/codec.h"
 #include "rt/watchdog.h"
 
@@ -146,7 +146,7 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
       !services.app.states().find<account::AccountState>()) {
     return unexpected(account::account_unavailable_error());
   }
-  auto engine = engines::text_engine(services.app, token);
+  auto engine = engines::text_engine(services.app, *models, token);
   if (!engine) return unexpected(std::move(engine.error()));
   // The update names its model by the answer provider on either route.
   engine->model =

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "assistant/assistant_config.h"
+#include "app_session/app_session_state.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/repo.h"
 #include "history_ai/history_work.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "rt/cancellation_token.h"
@@ -22,7 +22,7 @@ inline constexpr std::size_t kMaxAnswerBytes = 128'000;
 struct UpdateServices {
   const db::DbRepo& db;
   lib::AppHandle& app;
-  ipc::AppSessionState& sessions;
+  app_session::AppSessionState& sessions;
 };
 
 // Every check and read, the AI request on `token`, then, under the live

@@ -39,7 +39,7 @@ Result<void, lib::AppError> check_plan_references(const InterviewPlan& plan, con
 
 }  // namespace
 
-Result<void, lib::AppError> ensure_no_live_session(ipc::AppSessionState& sessions) {
+Result<void, lib::AppError> ensure_no_live_session(app_session::AppSessionState& sessions) {
   const bool running = sessions.command_sender.lock()->has_value();
   if (running || sessions.finalizing()) {
     return unexpected(interview_refusal(texts::kSessionRunning));
@@ -52,7 +52,7 @@ Result<std::vector<InterviewPlan>, lib::AppError> interview_list(const db::DbRep
 }
 
 Result<void, lib::AppError> interview_save(InterviewPlan plan, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions) {
+                                           app_session::AppSessionState& sessions) {
   if (auto idle = ensure_no_live_session(sessions); !idle) return idle;
   if (auto valid = validate_interview_plan(plan); !valid) return valid;
   if (auto references = check_plan_references(plan, db); !references) return references;
@@ -69,7 +69,7 @@ Result<void, lib::AppError> interview_save(InterviewPlan plan, lib::AppHandle& a
 }
 
 Result<void, lib::AppError> interview_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                             ipc::AppSessionState& sessions) {
+                                             app_session::AppSessionState& sessions) {
   if (auto idle = ensure_no_live_session(sessions); !idle) return idle;
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
@@ -86,7 +86,7 @@ Result<std::vector<CompanyProfile>, lib::AppError> company_list(const db::DbRepo
 }
 
 Result<void, lib::AppError> company_save(CompanyProfile company, lib::AppHandle& app, const db::DbRepo& db,
-                                         ipc::AppSessionState& sessions) {
+                                         app_session::AppSessionState& sessions) {
   if (auto idle = ensure_no_live_session(sessions); !idle) return idle;
   if (auto valid = validate_company(company); !valid) return valid;
   company.name = std::string(base::trim_unicode_space(company.name));
@@ -100,7 +100,7 @@ Result<void, lib::AppError> company_save(CompanyProfile company, lib::AppHandle&
 }
 
 Result<void, lib::AppError> company_delete(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions) {
+                                           app_session::AppSessionState& sessions) {
   if (auto idle = ensure_no_live_session(sessions); !idle) return idle;
   if (auto deleted = lib::map_storage_result(db::delete_company(db, id)); !deleted) return deleted;
   emit_changed(app);
@@ -110,14 +110,14 @@ Result<void, lib::AppError> company_delete(const std::string& id, lib::AppHandle
 void register_interview_commands(lib::CommandRegistry& commands) {
   commands.add("interview_list", interview_list, lib::state<db::DbRepo>);
   commands.add("interview_save", interview_save, lib::arg<InterviewPlan>("plan"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>);
+               lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>);
   commands.add("interview_delete", interview_delete, lib::arg<std::string>("id"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>);
+               lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>);
   commands.add("company_list", company_list, lib::state<db::DbRepo>);
   commands.add("company_save", company_save, lib::arg<CompanyProfile>("company"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>);
+               lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>);
   commands.add("company_delete", company_delete, lib::arg<std::string>("id"), lib::app_handle, lib::state<db::DbRepo>,
-               lib::state<ipc::AppSessionState>);
+               lib::state<app_session::AppSessionState>);
 }
 
 }  // namespace parlune::interviews

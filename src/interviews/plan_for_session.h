@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "interviews/interview_plan.h"
+#include "interviews/interview_plan_record.h"
 #include "lib/app_error.h"
 
 namespace parlune::interviews {

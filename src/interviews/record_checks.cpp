@@ -7,7 +7,7 @@
 #include "base/unicode_text.h"
 #include "base/uuid.h"
 #include "net/whatwg_url.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 
 namespace parlune::interviews {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "interviews/company_profile.h"
-#include "interviews/interview_plan.h"
+#include "interviews/company_profile_record.h"
+#include "interviews/interview_plan_record.h"
 #include "lib/app_error.h"
 
 namespace parlune::interviews {

@@ -46,7 +46,7 @@ bool wipe_database(lib::AppHandle& app) {
 }
 
 // The program's shortcuts go back to the defaults; conflicts do not matter here.
-void reset_shortcuts(lib::AppHandle& app, AppSessionState& sessions) {
+void reset_shortcuts(lib::AppHandle& app, app_session::AppSessionState& sessions) {
   auto& shortcuts = app.desktop().shortcuts;
   if (auto released = shortcuts.unregister_all(); !released)
     spdlog::warn("shortcuts not released: {}", released.error());
@@ -66,7 +66,7 @@ std::optional<lib::AppError> partial_wipe_error(bool local_data, bool main_key, 
                                  texts::kWipeTryAgain);
 }
 
-Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sessions) {
+Result<void, lib::AppError> data_wipe(lib::AppHandle& app, app_session::AppSessionState& sessions) {
   // Held to the end: no session can start meanwhile.
   const auto held = sessions.active_session_id.lock();
   if (*held || sessions.finalizing()) {
@@ -97,7 +97,7 @@ Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sess
 }
 
 void register_data_wipe_command(lib::CommandRegistry& commands) {
-  commands.add("data_wipe", data_wipe, lib::app_handle, lib::state<AppSessionState>);
+  commands.add("data_wipe", data_wipe, lib::app_handle, lib::state<app_session::AppSessionState>);
 }
 
 }  // namespace parlune::ipc

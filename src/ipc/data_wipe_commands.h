@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
@@ -17,7 +17,7 @@ namespace parlune::ipc {
 // names each part's state.
 std::optional<lib::AppError> partial_wipe_error(bool local_data, bool main_key, bool free_quota_key);
 
-Result<void, lib::AppError> data_wipe(lib::AppHandle& app, AppSessionState& sessions);
+Result<void, lib::AppError> data_wipe(lib::AppHandle& app, app_session::AppSessionState& sessions);
 
 void register_data_wipe_command(lib::CommandRegistry& commands);
 

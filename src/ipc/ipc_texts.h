@@ -37,11 +37,4 @@ inline constexpr const char* kWipeMainKey = "; key API utama: ";
 inline constexpr const char* kWipeFreeQuotaKey = "; key API kuota gratis: ";
 inline constexpr const char* kWipeTryAgain = ". Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.";
 
-// A profile over its token budget names what each part counts.
-inline constexpr const char* kBudgetTotal = "Total tokens: ";
-inline constexpr const char* kBudgetResume = " (resume: ";
-inline constexpr const char* kBudgetJobDescription = ", jd: ";
-inline constexpr const char* kBudgetNotes = ", notes: ";
-inline constexpr const char* kBudgetCustom = ", custom: ";
-
 }  // namespace parlune::ipc::texts

@@ -34,7 +34,8 @@ auto blocking(F&& job) -> std::optional<std::invoke_result_t<F>> {
 }
 
 // Step one: the claim, or Throttled; the time is stored only for a request that passes.
-Result<session::ScreenSolveClaim, lib::AppError> pass_throttle(AppSessionState& state, const rt::Clock& clock) {
+Result<session::ScreenSolveClaim, lib::AppError> pass_throttle(app_session::AppSessionState& state,
+                                                               const rt::Clock& clock) {
   auto last = state.last_screen_solve.lock();
   const auto now = clock.now();
   if (*last && (**last > now || now - **last < kScreenSolveInterval)) return unexpected(throttled());
@@ -78,7 +79,7 @@ std::string screen_solve_system_prompt(const assistant::AssistantConfig& config)
   return prompt;
 }
 
-Result<std::string, lib::AppError> request_screen_solve(lib::AppHandle& app, AppSessionState& state,
+Result<std::string, lib::AppError> request_screen_solve(lib::AppHandle& app, app_session::AppSessionState& state,
                                                         const db::DbRepo& db, std::optional<std::uint32_t> monitor,
                                                         const rt::Clock& clock) {
   auto claim = pass_throttle(state, clock);
@@ -93,7 +94,7 @@ Result<std::string, lib::AppError> request_screen_solve(lib::AppHandle& app, App
   }
 
   const std::optional<std::string> session_id = *state.active_session_id.lock();
-  if (!session_id) return unexpected(no_active_session_error());
+  if (!session_id) return unexpected(app_session::no_active_session_error());
   if (auto rows = check_session_rows(db, *session_id); !rows) return unexpected(std::move(rows.error()));
 
   auto screen = app.states().find<platform::ScreenCapture>();
@@ -103,14 +104,14 @@ Result<std::string, lib::AppError> request_screen_solve(lib::AppHandle& app, App
   if (!*encoded) return unexpected(std::move(encoded->error()));
 
   const std::optional<session::SessionCommandSender> sender = *state.command_sender.lock();
-  if (!sender) return unexpected(no_active_session_error());
+  if (!sender) return unexpected(app_session::no_active_session_error());
 
   std::string request_id = base::new_uuid_v4();
   auto reloaded = assistant::load_assistant_config(db, app);
   if (!reloaded) return unexpected(std::move(reloaded.error()));
   session::SessionCommand::ScreenSolve command{request_id, std::move((*encoded)->data_url),
                                                screen_solve_system_prompt(*reloaded), std::move(*claim)};
-  if (!sender->send(std::move(command))) return unexpected(no_active_session_error());
+  if (!sender->send(std::move(command))) return unexpected(app_session::no_active_session_error());
   return request_id;
 }
 

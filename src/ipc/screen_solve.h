@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "rt/clock.h"
@@ -23,7 +23,7 @@ inline constexpr std::chrono::milliseconds kScreenSolveInterval{1500};
 // Uses the registered credentials and screen. Every failure frees the
 // in-flight flag; a request that failed after the throttle still counts for
 // the interval.
-Result<std::string, lib::AppError> request_screen_solve(lib::AppHandle& app, AppSessionState& state,
+Result<std::string, lib::AppError> request_screen_solve(lib::AppHandle& app, app_session::AppSessionState& state,
                                                         const db::DbRepo& db, std::optional<std::uint32_t> monitor,
                                                         const rt::Clock& clock = rt::steady_clock());
 

@@ -20,6 +20,7 @@
 #include "ipc/ipc_texts.h"
 #include "knowledge/selected_references.h"
 #include "lib/error_conversions.h"
+#include "lib/storage_texts.h"
 #include "platform/audio_devices.h"
 #include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
@@ -49,13 +50,13 @@ std::string session_title(AssistantMode mode, const std::string& job_title) {
   return std::string(word) + " \u2014 " + job_title;
 }
 
-void emit_state(AppSessionState& state, session::SessionState value) {
+void emit_state(app_session::AppSessionState& state, session::SessionState value) {
   if (auto target = state.event_handle()) {
     (void)session::emit_copilot_event(*target, session::events::SessionStateChanged{value});
   }
 }
 
-bool finalizing(AppSessionState& state) { return state.status->lock()->metrics.finalizing; }
+bool finalizing(app_session::AppSessionState& state) { return state.status->lock()->metrics.finalizing; }
 
 // The checks and reads of a start before its row exists (steps 2 to 17).
 struct Admission {
@@ -201,8 +202,8 @@ std::optional<T> take(rt::Guarded<std::optional<T>>& slot) {
 
 // The stop's steps after the slot of the session id is held: cancel, let go of
 // the audio-stop token, offer Stop, wait for the generation task, write the end.
-Result<void, lib::AppError> stop_running_session(std::optional<std::string>& active, AppSessionState& state,
-                                                 const db::DbRepo& db) {
+Result<void, lib::AppError> stop_running_session(std::optional<std::string>& active,
+                                                 app_session::AppSessionState& state, const db::DbRepo& db) {
   if (auto stop = take(state.stop_token)) stop->cancel();
   (void)take(state.finish_token);
   if (auto sender = take(state.command_sender)) (void)sender->try_send(session::SessionCommand::Stop{});
@@ -212,8 +213,12 @@ Result<void, lib::AppError> stop_running_session(std::optional<std::string>& act
     finished->reset();
   }
   if (active) {
+    // The session has stopped whether or not its end is written: an end left
+    // unwritten is set from its last message at the next start.
     if (auto ended = db::end_session(db, *active, base::now_unix_millis()); !ended) {
-      return unexpected(lib::map_storage_error(std::move(ended.error())));
+      if (auto target = state.event_handle()) {
+        session::emit_system_alert(*target, lib::storage_alert_text(*target, ended.error()));
+      }
     }
     active.reset();
   }
@@ -224,7 +229,7 @@ Result<void, lib::AppError> stop_running_session(std::optional<std::string>& act
 }  // namespace
 
 Result<std::string, lib::AppError> start_session(const std::string& profile_id, std::optional<bool> consent_accepted,
-                                                 lib::AppHandle& app, AppSessionState& state,
+                                                 lib::AppHandle& app, app_session::AppSessionState& state,
                                                  const SessionStartOptions& options) {
   auto active = state.active_session_id.lock();
   if (state.update_installing.load()) {
@@ -294,7 +299,7 @@ Result<std::string, lib::AppError> start_session(const std::string& profile_id, 
   *state.stop_token.lock() = runtime->stop_token;
   *state.finish_token.lock() = runtime->finish_token;
   *state.finished_token.lock() = runtime->finished_token;
-  auto shared_state = app.states().find<AppSessionState>();
+  auto shared_state = app.states().find<app_session::AppSessionState>();
   rt::spawn([session_id, stop = runtime->stop_token, finished = runtime->finished_token, shared_state, db] {
     if (shared_state) finalize_session_task(session_id, stop, finished, shared_state, db);
   });
@@ -302,7 +307,7 @@ Result<std::string, lib::AppError> start_session(const std::string& profile_id, 
 }
 
 void finalize_session_task(std::string session_id, rt::CancellationToken stop_token,
-                           rt::CancellationToken finished_token, std::shared_ptr<AppSessionState> state,
+                           rt::CancellationToken finished_token, std::shared_ptr<app_session::AppSessionState> state,
                            std::shared_ptr<const db::DbRepo> db) {
   stop_token.wait();
   finished_token.wait();
@@ -318,7 +323,7 @@ void finalize_session_task(std::string session_id, rt::CancellationToken stop_to
   (void)take(state->finished_token);
 }
 
-Result<void, lib::AppError> stop_session(AppSessionState& state, const db::DbRepo& db) {
+Result<void, lib::AppError> stop_session(app_session::AppSessionState& state, const db::DbRepo& db) {
   // Cancel before waiting for the slot: a save that holds it while it waits
   // for room in the command channel is released by the session's end.
   if (std::optional<rt::CancellationToken> stop = *state.stop_token.lock()) stop->cancel();
@@ -326,19 +331,20 @@ Result<void, lib::AppError> stop_session(AppSessionState& state, const db::DbRep
   return stop_running_session(*active, state, db);
 }
 
-Result<void, lib::AppError> persist_session_at_exit(AppSessionState& state, const db::DbRepo& db) {
+Result<void, lib::AppError> persist_session_at_exit(app_session::AppSessionState& state, const db::DbRepo& db) {
   auto active = state.active_session_id.lock();
   return stop_running_session(*active, state, db);
 }
 
-Result<void, lib::AppError> finish_meeting(lib::AppHandle& app, AppSessionState& state, const db::DbRepo& db) {
+Result<void, lib::AppError> finish_meeting(lib::AppHandle& app, app_session::AppSessionState& state,
+                                           const db::DbRepo& db) {
   auto active = state.active_session_id.lock();
-  if (!*active) return unexpected(no_active_session_error());
+  if (!*active) return unexpected(app_session::no_active_session_error());
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
-  if (config->mode != AssistantMode::meeting) return unexpected(no_active_session_error());
+  if (config->mode != AssistantMode::meeting) return unexpected(app_session::no_active_session_error());
   const std::optional<rt::CancellationToken> finish = *state.finish_token.lock();
-  if (!finish) return unexpected(no_active_session_error());
+  if (!finish) return unexpected(app_session::no_active_session_error());
   if (finish->is_cancelled()) return {};
   if (auto target = state.event_handle()) {
     session::update_own_session_metrics(session::SessionEventContext{target, **active, state.status},
@@ -348,9 +354,9 @@ Result<void, lib::AppError> finish_meeting(lib::AppHandle& app, AppSessionState&
   return {};
 }
 
-Result<void, lib::AppError> set_session_paused(bool paused, AppSessionState& state) {
+Result<void, lib::AppError> set_session_paused(bool paused, app_session::AppSessionState& state) {
   auto active = state.active_session_id.lock();
-  if (!*active || finalizing(state)) return unexpected(no_active_session_error());
+  if (!*active || finalizing(state)) return unexpected(app_session::no_active_session_error());
   if (!paused) {
     const auto metrics = state.status->lock()->metrics;
     if (metrics.backpressurePaused && (!metrics.backpressureReady || metrics.queuedAudioMs > kResumeQueuedMs)) {
@@ -373,16 +379,16 @@ namespace {
 
 Result<void, lib::AppError> await_reply(rt::OneshotReceiver<session::CommandReplyResult>& reply) {
   auto answer = reply.recv();
-  if (!answer) return unexpected(no_active_session_error());
+  if (!answer) return unexpected(app_session::no_active_session_error());
   return std::move(*answer);
 }
 
 }  // namespace
 
 Result<void, lib::AppError> correct_last_transcript(std::uint32_t turn_seq, const std::string& text,
-                                                    AppSessionState& state) {
+                                                    app_session::AppSessionState& state) {
   auto active = state.active_session_id.lock();
-  if (!*active || finalizing(state)) return unexpected(no_active_session_error());
+  if (!*active || finalizing(state)) return unexpected(app_session::no_active_session_error());
   const auto trimmed = base::trim_unicode_space(text);
   if (trimmed.empty() || text.size() > kCorrectionMaxBytes) {
     return unexpected(lib::refusal(productivity::kCorrectionLimit));
@@ -397,13 +403,14 @@ Result<void, lib::AppError> correct_last_transcript(std::uint32_t turn_seq, cons
 }
 
 Result<void, lib::AppError> steer_answer(const std::string& direction, std::optional<std::uint32_t> expected_turn,
-                                         lib::AppHandle& app, AppSessionState& state, const db::DbRepo& db) {
+                                         lib::AppHandle& app, app_session::AppSessionState& state,
+                                         const db::DbRepo& db) {
   const auto trimmed = base::trim_unicode_space(direction);
   auto active = state.active_session_id.lock();
   if (trimmed.empty() || trimmed.size() > kSteerMaxBytes) {
     return unexpected(lib::refusal(texts::kDirectionTooLong));
   }
-  if (!*active || finalizing(state)) return unexpected(no_active_session_error());
+  if (!*active || finalizing(state)) return unexpected(app_session::no_active_session_error());
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   if (config->mode == AssistantMode::meeting || config->mode == AssistantMode::teleprompter ||
@@ -422,18 +429,22 @@ Result<void, lib::AppError> steer_answer(const std::string& direction, std::opti
   return await_reply(answer);
 }
 
-session::SessionMetrics get_session_metrics(AppSessionState& state) { return state.status->lock()->metrics; }
+session::SessionMetrics get_session_metrics(app_session::AppSessionState& state) {
+  return state.status->lock()->metrics;
+}
 
-void attach_events(lib::AppHandle& app, AppSessionState& state) { *state.event_target.lock() = app.shared_from_this(); }
+void attach_events(lib::AppHandle& app, app_session::AppSessionState& state) {
+  *state.event_target.lock() = app.shared_from_this();
+}
 
-Result<void, lib::AppError> request_force_answer(AppSessionState& state) {
+Result<void, lib::AppError> request_force_answer(app_session::AppSessionState& state) {
   if (!state.status->lock()->metrics.generationEnabled) {
     return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kSummaryNeedsApi));
   }
   return state.send_command(session::SessionCommand::ForceAnswer{});
 }
 
-Result<void, lib::AppError> request_cancel_generation(AppSessionState& state) {
+Result<void, lib::AppError> request_cancel_generation(app_session::AppSessionState& state) {
   if (!state.command_sender.lock()->has_value()) return {};
   return state.send_command(session::SessionCommand::CancelGeneration{});
 }

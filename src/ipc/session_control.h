@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
 #include "engines/session_engines.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "profile/saved_profile.h"
-#include "session/metrics/session_metrics.h"
+#include "session/metrics/session_metrics_record.h"
 
 namespace parlune::ipc {
 
@@ -31,28 +31,30 @@ struct SessionStartOptions {
 };
 
 Result<std::string, lib::AppError> start_session(const std::string& profile_id, std::optional<bool> consent_accepted,
-                                                 lib::AppHandle& app, AppSessionState& state,
+                                                 lib::AppHandle& app, app_session::AppSessionState& state,
                                                  const SessionStartOptions& options = {});
 
-Result<void, lib::AppError> stop_session(AppSessionState& state, const db::DbRepo& db);
-Result<void, lib::AppError> finish_meeting(lib::AppHandle& app, AppSessionState& state, const db::DbRepo& db);
-Result<void, lib::AppError> set_session_paused(bool paused, AppSessionState& state);
+Result<void, lib::AppError> stop_session(app_session::AppSessionState& state, const db::DbRepo& db);
+Result<void, lib::AppError> finish_meeting(lib::AppHandle& app, app_session::AppSessionState& state,
+                                           const db::DbRepo& db);
+Result<void, lib::AppError> set_session_paused(bool paused, app_session::AppSessionState& state);
 Result<void, lib::AppError> correct_last_transcript(std::uint32_t turn_seq, const std::string& text,
-                                                    AppSessionState& state);
+                                                    app_session::AppSessionState& state);
 Result<void, lib::AppError> steer_answer(const std::string& direction, std::optional<std::uint32_t> expected_turn,
-                                         lib::AppHandle& app, AppSessionState& state, const db::DbRepo& db);
-session::SessionMetrics get_session_metrics(AppSessionState& state);
-void attach_events(lib::AppHandle& app, AppSessionState& state);
-Result<void, lib::AppError> request_force_answer(AppSessionState& state);
-Result<void, lib::AppError> request_cancel_generation(AppSessionState& state);
+                                         lib::AppHandle& app, app_session::AppSessionState& state,
+                                         const db::DbRepo& db);
+session::SessionMetrics get_session_metrics(app_session::AppSessionState& state);
+void attach_events(lib::AppHandle& app, app_session::AppSessionState& state);
+Result<void, lib::AppError> request_force_answer(app_session::AppSessionState& state);
+Result<void, lib::AppError> request_cancel_generation(app_session::AppSessionState& state);
 
 // Waits for the session's stop and its generation task's end, then closes its
 // row and empties the slots, unless a stop or a newer session came first.
 void finalize_session_task(std::string session_id, rt::CancellationToken stop_token,
-                           rt::CancellationToken finished_token, std::shared_ptr<AppSessionState> state,
+                           rt::CancellationToken finished_token, std::shared_ptr<app_session::AppSessionState> state,
                            std::shared_ptr<const db::DbRepo> db);
 
 // The shutdown's step: stops the running session and writes its end.
-Result<void, lib::AppError> persist_session_at_exit(AppSessionState& state, const db::DbRepo& db);
+Result<void, lib::AppError> persist_session_at_exit(app_session::AppSessionState& state, const db::DbRepo& db);
 
 }  // namespace parlune::ipc

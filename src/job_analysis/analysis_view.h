@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 #include "db/repo.h"
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 #include "lib/app_error.h"
 
 namespace parlune::job_analysis {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 
 namespace parlune::job_analysis {
 

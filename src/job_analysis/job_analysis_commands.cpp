@@ -43,7 +43,7 @@ ViewResult job_analysis_get(const std::string& plan_id, const std::string& langu
 }
 
 ViewResult job_analysis_start(const AnalysisRequest& request, lib::AppHandle& app, const db::DbRepo& db,
-                              ipc::AppSessionState& sessions, AnalysisWork& work) {
+                              app_session::AppSessionState& sessions, AnalysisWork& work) {
   if (!base::is_uuid_text(request.requestId)) return unexpected(lib::analysis_error("request"));
   if (sessions.command_sender.lock()->has_value()) return unexpected(lib::analysis_error("active"));
   auto token = claim_analysis_work(work, request.requestId);
@@ -90,7 +90,7 @@ void register_job_analysis_commands(lib::CommandRegistry& commands) {
   commands.add("job_analysis_get", job_analysis_get, lib::arg<std::string>("planId"), lib::arg<std::string>("language"),
                lib::app_handle, lib::state<db::DbRepo>);
   commands.add("job_analysis_start", job_analysis_start, lib::arg<AnalysisRequest>("request"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<AnalysisWork>);
+               lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>, lib::state<AnalysisWork>);
   commands.add("job_analysis_select", job_analysis_select, lib::arg<AnalysisSelection>("selection"), lib::app_handle,
                lib::state<db::DbRepo>);
   commands.add(

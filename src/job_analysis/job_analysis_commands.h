@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 #include "job_analysis/analysis_work.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
@@ -19,7 +19,7 @@ namespace parlune::job_analysis {
 Result<JobAnalysisView, lib::AppError> job_analysis_get(const std::string& plan_id, const std::string& language,
                                                         lib::AppHandle& app, const db::DbRepo& db);
 Result<JobAnalysisView, lib::AppError> job_analysis_start(const AnalysisRequest& request, lib::AppHandle& app,
-                                                          const db::DbRepo& db, ipc::AppSessionState& sessions,
+                                                          const db::DbRepo& db, app_session::AppSessionState& sessions,
                                                           AnalysisWork& work);
 Result<void, lib::AppError> job_analysis_select(const AnalysisSelection& selection, lib::AppHandle& app,
                                                 const db::DbRepo& db);

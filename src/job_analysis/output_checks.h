@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 
 namespace parlune::job_analysis {
 

@@ -11,7 +11,7 @@
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "practice/practice_analysis.h"
+#include "practice/practice_analysis_record.h"
 
 namespace parlune::job_analysis {
 

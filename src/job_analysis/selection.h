@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "job_analysis/analysis_records.h"
-#include "practice/practice_analysis.h"
+#include "job_analysis/analysis_record.h"
+#include "practice/practice_analysis_record.h"
 
 namespace parlune::job_analysis {
 

@@ -1,4 +1,5 @@
 #include "job_analysis/service.h"
+#include "ai/model_config.h"
 
 #include "base/clock.h"
 #include "base/unicode_text.h"
@@ -61,7 +62,9 @@ Result<JobAnalysisView, lib::AppError> run_job_analysis(const AnalysisRunContext
     if (view->analysis && view->analysis->fingerprint == fingerprint) return view;
   }
 
-  auto engine = engines::text_engine(*context.app, token);
+  auto models = ai::models_or(ai::parse_model_config(ai::shipped_model_config()), lib::internal_error());
+  if (!models) return unexpected(std::move(models.error()));
+  auto engine = engines::text_engine(*context.app, *models, token);
   if (!engine) return unexpected(std::move(engine.error()));
 
   ai::ChatRequest chat{.instructions = analysis_instruction(request.language),

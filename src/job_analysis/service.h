@@ -10,7 +10,7 @@
 #include "account/account_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "rt/cancellation_token.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "job_analysis/analysis_records.h"
+#include "job_analysis/analysis_record.h"
 
 namespace parlune::job_analysis {
 

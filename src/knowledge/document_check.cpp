@@ -3,7 +3,7 @@
 #include "base/unicode_text.h"
 #include "base/uuid.h"
 #include "knowledge/knowledge_texts.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 
 namespace parlune::knowledge {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "knowledge/knowledge_document.h"
+#include "knowledge/knowledge_document_record.h"
 #include "lib/app_error.h"
 
 namespace parlune::knowledge {

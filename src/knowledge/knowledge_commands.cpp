@@ -30,7 +30,7 @@ Result<std::vector<KnowledgeDocument>, lib::AppError> knowledge_list(const std::
 }
 
 Result<void, lib::AppError> knowledge_save(KnowledgeDocument document, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions) {
+                                           app_session::AppSessionState& sessions) {
   const auto idle = sessions.lock_sender_when_idle();
   if (!idle) return unexpected(lib::refusal(texts::kSaveDuringSession));
   if (auto valid = validate_knowledge_document(document); !valid) return valid;
@@ -45,7 +45,7 @@ Result<void, lib::AppError> knowledge_save(KnowledgeDocument document, lib::AppH
 }
 
 Result<void, lib::AppError> knowledge_delete(const std::string& id, const std::string& profile_id, lib::AppHandle& app,
-                                             const db::DbRepo& db, ipc::AppSessionState& sessions) {
+                                             const db::DbRepo& db, app_session::AppSessionState& sessions) {
   const auto idle = sessions.lock_sender_when_idle();
   if (!idle) return unexpected(lib::refusal(texts::kDeleteDuringSession));
   auto config = assistant::load_assistant_config(db, app);
@@ -62,9 +62,9 @@ Result<void, lib::AppError> knowledge_delete(const std::string& id, const std::s
 void register_knowledge_commands(lib::CommandRegistry& commands) {
   commands.add("knowledge_list", knowledge_list, lib::arg<std::string>("profileId"), lib::state<db::DbRepo>);
   commands.add("knowledge_save", knowledge_save, lib::arg<KnowledgeDocument>("document"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>);
+               lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>);
   commands.add("knowledge_delete", knowledge_delete, lib::arg<std::string>("id"), lib::arg<std::string>("profileId"),
-               lib::app_handle, lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>);
+               lib::app_handle, lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>);
 }
 
 }  // namespace parlune::knowledge

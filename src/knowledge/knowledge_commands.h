@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
-#include "knowledge/knowledge_document.h"
+#include "knowledge/knowledge_document_record.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
@@ -23,10 +23,10 @@ Result<std::vector<KnowledgeDocument>, lib::AppError> knowledge_list(const std::
                                                                      const db::DbRepo& db);
 // The title is stored trimmed; updatedAt becomes the save time.
 Result<void, lib::AppError> knowledge_save(KnowledgeDocument document, lib::AppHandle& app, const db::DbRepo& db,
-                                           ipc::AppSessionState& sessions);
+                                           app_session::AppSessionState& sessions);
 // Refused while the stored configuration selects the document for its profile.
 Result<void, lib::AppError> knowledge_delete(const std::string& id, const std::string& profile_id, lib::AppHandle& app,
-                                             const db::DbRepo& db, ipc::AppSessionState& sessions);
+                                             const db::DbRepo& db, app_session::AppSessionState& sessions);
 
 void register_knowledge_commands(lib::CommandRegistry& commands);
 

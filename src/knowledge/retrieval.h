@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "knowledge/knowledge_document.h"
-#include "knowledge/retrieved_passage.h"
+#include "knowledge/knowledge_document_record.h"
+#include "knowledge/retrieved_passage_record.h"
 
 namespace parlune::knowledge {
 

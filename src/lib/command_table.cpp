@@ -144,6 +144,8 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
     {"reminder_save", "reminder", kTask},
     {"interview_export_calendar", "planId", kTask},
     {"data_wipe", "", kTask},
+    {"data_status", "", kTask},
+    {"data_start_fresh", "", kTask},
 
     // Account and managed AI service
     {"account_status", "", kTask},

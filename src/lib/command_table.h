@@ -29,7 +29,7 @@ struct CommandRow {
 };
 
 // The number of application commands.
-inline constexpr std::size_t kCommandCount = 145;
+inline constexpr std::size_t kCommandCount = 147;
 
 // All the commands, in the order of their subsystems.
 std::span<const CommandRow> command_table();

@@ -6,6 +6,14 @@ namespace parlune::lib {
 
 AppError map_storage_error(db::DbError error) {
   using Kind = db::DbError::Kind;
+  // The user reads why nothing was saved; the library's words go to the log.
+  if (db::save_fault(error) != db::SaveFault::other) spdlog::warn("not saved: {}", db::display(error));
+  switch (db::save_fault(error)) {
+    case db::SaveFault::diskFull: return lib::plain_error(lib::ErrorKind::Database, "error.disk_full");
+    case db::SaveFault::readOnly: return lib::plain_error(lib::ErrorKind::Database, "error.saving_off");
+    case db::SaveFault::damaged: return lib::plain_error(lib::ErrorKind::Database, "error.database_damaged");
+    case db::SaveFault::other: break;
+  }
   switch (error.kind) {
     case Kind::Sqlite: return lib::detailed_error(lib::ErrorKind::Database, "error.database", std::move(error.text));
     case Kind::NotFound: return lib::detailed_error(lib::ErrorKind::NotFound, "error.not_found", std::move(error.text));

@@ -6,9 +6,8 @@
 #include "guide/guide_commands.h"
 #include "history_ai/history_ai_commands.h"
 #include "interviews/interview_commands.h"
+#include "ipc/data_state_commands.h"
 #include "ipc/data_wipe_commands.h"
-#include "ipc/history_commands.h"
-#include "ipc/profile_commands.h"
 #include "ipc/session_commands.h"
 #include "ipc/window_commands.h"
 #include "job_analysis/job_analysis_commands.h"
@@ -21,7 +20,9 @@
 #include "practice/practice_commands.h"
 #include "preferences/preferences_commands.h"
 #include "presets/preset_commands.h"
+#include "productivity/history_commands.h"
 #include "productivity/meeting_item_commands.h"
+#include "profile/profile_commands.h"
 #include "profile/question_commands.h"
 #include "profile_review/review_commands.h"
 #include "reminders/reminder_commands.h"
@@ -49,7 +50,7 @@ void register_application_commands(lib::CommandRegistry& commands) {
   ipc::register_window_commands(commands);
   ipc::register_session_commands(commands);
   knowledge::register_knowledge_commands(commands);
-  ipc::register_profile_commands(commands);
+  profile::register_profile_commands(commands);
   profile::register_question_commands(commands);
   interviews::register_interview_commands(commands);
   profile_review::register_profile_review_commands(commands);
@@ -58,9 +59,10 @@ void register_application_commands(lib::CommandRegistry& commands) {
   practice::register_practice_commands(commands);
   teleprompter::register_teleprompter_script_commands(commands);
   teleprompter_voice::register_voice_follow_commands(commands);
-  ipc::register_history_commands(commands);
+  productivity::register_history_commands(commands);
   history_ai::register_history_ai_commands(commands);
   ipc::register_data_wipe_command(commands);
+  ipc::register_data_state_commands(commands);
   productivity::register_meeting_item_commands(commands);
   reminders::register_reminder_commands(commands);
   updates::register_update_commands(commands);

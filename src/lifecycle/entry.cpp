@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "app_session/app_session_state.h"
 #include "base/stack_thread.h"
-#include "ipc/app_session_state.h"
 #include "lib/dispatcher.h"
 #include "lib/window_labels.h"
 #include "lifecycle/commands.h"
@@ -35,7 +35,7 @@ Result<AppContext, std::string> build_context() {
 }
 
 void second_launch_task(lib::AppHandle& app) {
-  auto state = app.states().find<ipc::AppSessionState>();
+  auto state = app.states().find<app_session::AppSessionState>();
   if (!state) return;
   (void)os::dock_overlay(app, *state, false);
   auto overlay = app.desktop().windows.window(lib::kOverlayLabel);

@@ -9,7 +9,7 @@ namespace parlune::lifecycle {
 
 Result<void, lib::AppError> set_interface_locale(const std::string& locale, lib::AppHandle& app) {
   const auto language = lib::language_of_locale(locale);
-  if (!language) return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.internal"));
+  if (!language) return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.unknown_interface_locale"));
   auto current = app.states().find<lib::InterfaceLanguage>();
   if (!current) return unexpected(lib::internal_error());
   if (current->current() == *language) return {};

@@ -8,14 +8,15 @@
 
 #include "account/account_state.h"
 #include "ai/groq_clients.h"
-#include "assistant/assistant_config.h"
+#include "app_session/app_session_state.h"
+#include "assistant/assistant_config_record.h"
 #include "base/logging.h"
-#include "db/database_location.h"
+#include "db/data_opening.h"
+#include "db/data_status.h"
 #include "db/repo.h"
 #include "db/settings.h"
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
-#include "ipc/app_session_state.h"
 #include "ipc/window_commands.h"
 #include "job_analysis/analysis_work.h"
 #include "lib/app_icon.h"
@@ -61,14 +62,20 @@ std::optional<std::string> read_setting(const db::DbRepo& repo, std::string_view
   return std::nullopt;
 }
 
-Result<std::shared_ptr<db::DbRepo>, std::string> open_app_database(lib::AppHandle& app) {
+struct AppData {
+  std::shared_ptr<db::DbRepo> repo;
+  std::shared_ptr<db::DataStatus> status;
+};
+
+// The data opens for reading when it cannot be saved; the start fails only
+// when there is no data folder or not even reading is possible.
+Result<AppData, std::string> open_app_database(lib::AppHandle& app) {
   auto folder = app.app_data_folder();
   if (!folder) return unexpected(folder.error());
-  auto path = db::prepare_database_path(*folder);
-  if (!path) return unexpected(path.error());
-  auto repo = db::open_database(*path);
-  if (!repo) return unexpected(db::display(repo.error()));
-  return std::make_shared<db::DbRepo>(std::move(*repo));
+  auto opened = db::open_data_folder(*folder);
+  if (!opened) return unexpected(db::display(opened.error()));
+  return AppData{std::make_shared<db::DbRepo>(std::move(opened->repo)),
+                 std::make_shared<db::DataStatus>(*folder, std::move(opened->state))};
 }
 
 // The Windows version that passed the gate; none on another system.
@@ -113,12 +120,13 @@ StoredStartValues read_start_values(const db::DbRepo& repo) {
   };
 }
 
-Step global_shortcuts(lib::AppHandle& app, const db::DbRepo& repo, ipc::AppSessionState& state,
+Step global_shortcuts(lib::AppHandle& app, const AppData& data, app_session::AppSessionState& state,
                       os::LoadedBindings loaded) {
   if (loaded.write_back) {
-    auto saved =
-        db::set_setting(repo, std::string(os::kHotkeyBindingsKey), records::to_json_text(os::binding_list(loaded.map)));
-    if (!saved) return unexpected(display(saved.error()));
+    auto saved = db::set_setting(*data.repo, std::string(os::kHotkeyBindingsKey),
+                                 records::to_json_text(os::binding_list(loaded.map)));
+    // With saving off the migrated shortcuts apply for this run only.
+    if (!saved && !data.status->state().savingOff) return unexpected(display(saved.error()));
   }
   (void)os::register_hotkey_bindings(app.desktop().shortcuts, loaded.map);
   *state.bindings.lock() = std::move(loaded.map);
@@ -170,18 +178,20 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   const auto installed = lib::language_of_locale(read_installation_locale(app.executable_folder()));
   states.add(std::make_shared<lib::InterfaceLanguage>(installed.value_or(lib::Language::English)));
 
-  auto repo = open_app_database(app);
-  if (!repo) {
+  auto data = open_app_database(app);
+  if (!data) {
     app.desktop().dialogs.show_message(platform::MessageKind::Error, lib::core_texts(app).start_failed_title,
-                                       repo.error());
-    return unexpected(repo.error());
+                                       data.error());
+    return unexpected(data.error());
   }
+  const auto& repo = data->repo;
 
   // Setup programs an earlier run handed over are done with.
   if (auto folder = app.app_data_folder()) updates::remove_left_installers(*folder);
 
   // The shared state objects, in their order.
-  states.add(*repo);
+  states.add(repo);
+  states.add(data->status);
   // The test host registers its own, facing the loopback service, first.
   states.add(std::make_shared<account::AccountState>(account::program_account_settings(app.desktop().credentials)));
   states.add(std::make_shared<CloseGuard>());
@@ -200,9 +210,9 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   states.add(std::make_shared<reminders::ReminderState>());
   states.add(std::make_shared<local_stt::LocalModelDownloads>());
   // The application handle is the first target of session events.
-  auto session = std::make_shared<ipc::AppSessionState>(app.shared_from_this());
+  auto session = std::make_shared<app_session::AppSessionState>(app.shared_from_this());
 
-  auto stored = decode_start_settings(read_start_values(**repo));
+  auto stored = decode_start_settings(read_start_values(*repo));
   // A desktop without capture protection applies none and claims none; the
   // stored choice stays as it is for a desktop that has it.
   const bool protectable = app.desktop().windows.can_exclude_from_capture();
@@ -227,8 +237,7 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
     spdlog::info("Overlay ready (hidden until positioned)");
   }
   if (auto style = overlay_input_style(app); !style) return style;
-  if (auto shortcuts = global_shortcuts(app, **repo, *session, std::move(stored.bindings)); !shortcuts)
-    return shortcuts;
+  if (auto shortcuts = global_shortcuts(app, *data, *session, std::move(stored.bindings)); !shortcuts) return shortcuts;
   show_settings_window(app);
 #ifdef PARLUNE_TESTING
   // Outside checks open the practice room as the settings page would.

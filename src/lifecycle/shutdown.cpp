@@ -5,8 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app_session/app_session_state.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "ipc/session_control.h"
 #include "lib/background_work.h"
 #include "lib/command_registry.h"
@@ -40,7 +40,7 @@ ShutdownSteps shutdown_steps(lib::AppHandle& app) {
   if (auto work = app.states().find<practice::PracticeWork>()) {
     steps.stops.push_back([work] { practice::stop_practice(*work); });
   }
-  if (auto sessions = app.states().find<ipc::AppSessionState>()) {
+  if (auto sessions = app.states().find<app_session::AppSessionState>()) {
     steps.cancellations.push_back([sessions] {
       if (auto stop = *sessions->stop_token.lock()) stop->cancel();
       if (auto finish = *sessions->finish_token.lock()) finish->cancel();
@@ -86,7 +86,7 @@ bool close_guard_holds(lib::AppHandle& app) {
 void begin_shutdown(lib::AppHandle& app) { begin_shutdown(app, shutdown_steps(app)); }
 
 void begin_shutdown(lib::AppHandle& app, ShutdownSteps steps) {
-  auto state = app.states().find<ipc::AppSessionState>();
+  auto state = app.states().find<app_session::AppSessionState>();
   if (!state) {
     app.desktop().windows.exit(0);
     return;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "os/hotkey_bindings.h"
-#include "os/window_mode.h"
+#include "os/window_mode_record.h"
 
 namespace parlune::lifecycle {
 

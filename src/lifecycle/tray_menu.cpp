@@ -49,7 +49,8 @@ void on_tray_menu_event(lib::AppHandle& app, std::string_view item_id) {
     rt::spawn([handle] { os::handle_global_shortcut(*handle, os::OverlayToggle::ClickThrough); });
   } else if (item_id == "reset_overlay") {
     rt::spawn([handle] {
-      if (auto state = handle->states().find<ipc::AppSessionState>()) (void)os::reset_overlay_layout(*handle, *state);
+      if (auto state = handle->states().find<app_session::AppSessionState>())
+        (void)os::reset_overlay_layout(*handle, *state);
     });
   }
 }

@@ -33,6 +33,8 @@ platform::CloseDecision on_window_event(lib::AppHandle& app, platform::Window& w
   if (label == lib::kPracticeLabel && (event.kind == Kind::CloseRequested || event.kind == Kind::Destroyed)) {
     if (auto work = app.states().find<practice::PracticeWork>()) practice::stop_practice(*work);
   }
+  // The settings page drops its "room already open" refusal once the room is gone.
+  if (label == lib::kPracticeLabel && event.kind == Kind::Destroyed) (void)app.emit("practice-closed", nullptr);
   if (event.kind != Kind::CloseRequested) return platform::CloseDecision::Allow;
 
   if (label == lib::kPracticeLabel) {

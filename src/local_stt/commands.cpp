@@ -21,7 +21,7 @@ void register_local_model_commands(lib::CommandRegistry& commands) {
       },
       lib::state<LocalModelDownloads>);
   commands.add("delete_local_model", delete_local_model, lib::app_handle, lib::state<LocalModelDownloads>,
-               lib::state<ipc::AppSessionState>, lib::arg<LocalWhisperModel>("model"));
+               lib::state<app_session::AppSessionState>, lib::arg<LocalWhisperModel>("model"));
 }
 
 }  // namespace parlune::local_stt

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 
 namespace parlune::local_stt {
 

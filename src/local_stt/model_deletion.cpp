@@ -21,7 +21,7 @@ Result<void, lib::AppError> remove_if_present(const std::filesystem::path& path)
 }  // namespace
 
 Result<void, lib::AppError> delete_local_model(lib::AppHandle& app, LocalModelDownloads& downloads,
-                                               ipc::AppSessionState& session, LocalWhisperModel model) {
+                                               app_session::AppSessionState& session, LocalWhisperModel model) {
   // The settings lock first, as every saver takes it; the session slot only
   // briefly; the downloads lock to the end, which no running download holds.
   std::lock_guard settings(session.preferences_lock);

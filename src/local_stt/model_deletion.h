@@ -1,8 +1,8 @@
 // Removing a local model's file, refused while a session or a download runs.
 #pragma once
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "local_stt/model_downloads.h"
@@ -12,6 +12,6 @@ namespace parlune::local_stt {
 // Deletes the model file and its partial file (an absent one counts as
 // deleted) and announces the change.
 Result<void, lib::AppError> delete_local_model(lib::AppHandle& app, LocalModelDownloads& downloads,
-                                               ipc::AppSessionState& session, LocalWhisperModel model);
+                                               app_session::AppSessionState& session, LocalWhisperModel model);
 
 }  // namespace parlune::local_stt

@@ -8,7 +8,7 @@
 #include "base/sha256.h"
 #include "lib/background_work.h"
 #include "lib/error_conversions.h"
-#include "local_stt/local_model_status.h"
+#include "local_stt/local_model_status_record.h"
 #include "local_stt/local_model_texts.h"
 #include "local_stt/model_paths.h"
 #include "net/http_client.h"

@@ -6,7 +6,7 @@
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "local_stt/local_model_status.h"
+#include "local_stt/local_model_status_record.h"
 #include "local_stt/model_downloads.h"
 
 namespace parlune::local_stt {

@@ -1,15 +1,19 @@
 // Keeps idle libcurl transfer handles of the whole process for reuse, each with
 // its own connection cache, filed by the host they last talked to, and shares
-// name lookups and TLS sessions between them. Internal to the HTTP client.
+// name lookups and TLS sessions between them. A slot whose kept connection has
+// input waiting is closed, never handed on. Internal to the HTTP client.
 #pragma once
 
 #include <curl/curl.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "net/kept_sockets.h"
 
 namespace parlune::net {
 
@@ -20,6 +24,7 @@ class CurlPool {
   struct Slot {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
+    KeptSockets* sockets = nullptr;
   };
 
   // A slot handed out with default options and the share attached. It owns what
@@ -33,6 +38,7 @@ class CurlPool {
     ~Lease();
     CURL* easy() const { return slot_.easy; }
     CURLM* multi() const { return slot_.multi; }
+    KeptSockets& sockets() const { return *slot_.sockets; }
     void keep(curl_slist* headers) { headers_ = headers; }
     void keep(curl_mime* form) { form_ = form; }
 
@@ -58,10 +64,16 @@ class CurlPool {
   // still open), or a fresh one.
   Lease lease(std::string key);
 
+  // The slot lease would hand out under key keeps a connection idle for less
+  // than the idle limit, with nothing waiting on it.
+  bool has_warm(const std::string& key);
+
  private:
+  using Clock = std::chrono::steady_clock;
   struct IdleSlot {
     std::string key;
     Slot slot;
+    Clock::time_point since;
   };
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* pool);

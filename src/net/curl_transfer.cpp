@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace parlune::net {
 
@@ -24,10 +25,11 @@ constexpr std::size_t kDrainBytes = 64 * 1024;
 }  // namespace
 
 struct CurlTransfer::State {
-  State(CURL* easy, const TransferLimits& limits, const StreamHandler& handler)
-      : easy(easy), limits(limits), handler(handler) {}
+  State(CURL* easy, KeptSockets& sockets, const TransferLimits& limits, const StreamHandler& handler)
+      : easy(easy), sockets(sockets), limits(limits), handler(handler) {}
 
   CURL* easy;
+  KeptSockets& sockets;
   const TransferLimits& limits;
   const StreamHandler& handler;
   ResponseHead head;
@@ -36,6 +38,9 @@ struct CurlTransfer::State {
   curl_off_t uploaded = 0;
   Clock::time_point last_activity = Clock::now();
   std::optional<HttpError> failure;  // a callback ended the transfer for this reason
+  int sends = 0;                     // times the request went on the wire
+  bool redirecting = false;          // a followed redirect's head ended: the next send is its hop
+  bool repeat_on_new = false;        // a kept connection answered 408: the request goes again
   bool stopped = false;              // the handler asked to stop: the body is being drained
   Clock::time_point drain_end{};
   std::size_t drained = 0;
@@ -77,21 +82,25 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-// True when the header block just ended is that of the final response: not an
-// interim one, nor a redirect that curl goes on to follow.
-bool is_final_head(const Transfer& transfer) {
-  long status = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200) return false;
-  const bool redirect = status >= 300 && status < 400 && transfer.head.headers.get("location");
-  return !(redirect && transfer.limits.follows_redirects);
-}
-
 // The head goes to the handler as soon as its block ends, so a failure before
 // the first body byte is seen as what it is: a failure of the body.
 bool head_ended(Transfer& transfer) {
   // After a stop, nobody waits for a head any more.
-  if (transfer.stopped || transfer.head_delivered || !is_final_head(transfer)) return true;
+  if (transfer.stopped || transfer.head_delivered) return true;
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200) return true;  // an interim answer
+  const bool redirect = status >= 300 && status < 400 && transfer.head.headers.get("location");
+  if (redirect && transfer.limits.follows_redirects) {
+    transfer.redirecting = true;  // curl goes on to the next hop
+    return true;
+  }
+  // A server may end an idle connection with 408 and so say it never took the
+  // request: on a kept connection that is a close before the answer.
+  if (status == 408 && !transfer.sockets.opened_connection() && !transfer.limits.once) {
+    transfer.repeat_on_new = true;
+    return false;
+  }
   // A handler that wants no body has the body drained, as after a stop in the body.
   if (!transfer.deliver_head()) {
     transfer.stop();
@@ -162,6 +171,27 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return 0;
   }
   return length;
+}
+
+// Called each time the request is about to go out. Past the first, without a
+// redirect between, curl repeats it because a kept connection closed before a
+// whole status line came: that is allowed only when no byte of an answer came
+// in and the request may go twice.
+int on_prereq(void* user, char*, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const bool hop = std::exchange(transfer.redirecting, false);
+  if (transfer.sends++ > 0 && !hop) {
+    if (transfer.limits.once) {
+      transfer.failure = HttpError{HttpErrorKind::Transport, "the connection closed before the answer"};
+      return CURL_PREREQFUNC_ABORT;
+    }
+    if (transfer.sockets.received_since_sent()) {
+      transfer.failure = HttpError{HttpErrorKind::Transport, "the connection closed during the answer"};
+      return CURL_PREREQFUNC_ABORT;
+    }
+  }
+  transfer.sockets.request_sent();
+  return CURL_PREREQFUNC_OK;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
@@ -237,12 +267,12 @@ HttpError too_large_error(std::size_t max_body_bytes) {
   return HttpError{HttpErrorKind::TooLarge, "response body exceeds " + std::to_string(max_body_bytes) + " bytes"};
 }
 
-CurlTransfer::CurlTransfer(CURL* easy, CURLM* multi, TransferLimits limits, const StreamHandler& handler,
-                           rt::CancellationToken token)
+CurlTransfer::CurlTransfer(CURL* easy, CURLM* multi, KeptSockets& sockets, TransferLimits limits,
+                           const StreamHandler& handler, rt::CancellationToken token)
     : multi_(multi),
       limits_(limits),
       token_(std::move(token)),
-      transfer_(std::make_unique<State>(easy, limits_, handler)) {}
+      transfer_(std::make_unique<State>(easy, sockets, limits_, handler)) {}
 
 CurlTransfer::~CurlTransfer() {
   if (added_) curl_multi_remove_handle(multi_, transfer_->easy);
@@ -259,7 +289,27 @@ std::optional<HttpError> CurlTransfer::begin() {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &on_prereq);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
+  transfer->sockets.transfer_started();
   if (CURLMcode code = curl_multi_add_handle(multi_, easy); code != CURLM_OK) {
+    return transport_error(curl_multi_strerror(code));
+  }
+  added_ = true;
+  return std::nullopt;
+}
+
+std::optional<HttpError> CurlTransfer::repeat_on_new_connection() {
+  Transfer& transfer = *transfer_;
+  curl_multi_remove_handle(multi_, transfer.easy);
+  added_ = false;
+  transfer.head = ResponseHead{};
+  transfer.sends = 0;
+  transfer.redirecting = false;
+  transfer.repeat_on_new = false;
+  transfer.sockets.transfer_started();
+  curl_easy_setopt(transfer.easy, CURLOPT_FRESH_CONNECT, 1L);
+  if (CURLMcode code = curl_multi_add_handle(multi_, transfer.easy); code != CURLM_OK) {
     return transport_error(curl_multi_strerror(code));
   }
   added_ = true;
@@ -301,7 +351,12 @@ bool CurlTransfer::advance(const std::function<bool()>& ready, const rt::Cancell
     if (CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
       return end(transport_error(curl_multi_strerror(code)));
     }
-    if (running == 0) return end(std::nullopt);
+    if (running == 0) {
+      if (!transfer.repeat_on_new) return end(std::nullopt);
+      (void)finished_code(multi_, transfer.easy);
+      if (auto refused = repeat_on_new_connection()) return end(std::move(refused));
+      continue;
+    }
     if (token_.is_cancelled()) return end(cancelled_error());
     auto now = Clock::now();
     // The caller has its answer: only the drain's own bound applies now.

@@ -15,6 +15,7 @@
 #include "net/arrival_deadline.h"
 #include "net/http_error.h"
 #include "net/http_response.h"
+#include "net/kept_sockets.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::net {
@@ -27,6 +28,8 @@ struct TransferLimits {
   const ArrivalDeadline* arrival = nullptr;
   // curl follows redirects: a redirect's head is no answer of its own.
   bool follows_redirects = false;
+  // The request must reach the server once at most: it is never sent again.
+  bool once = false;
 };
 
 // The easy handle goes on its own multi handle for the transfer's life; the
@@ -35,7 +38,7 @@ class CurlTransfer {
  public:
   struct State;
 
-  CurlTransfer(CURL* easy, CURLM* multi, TransferLimits limits, const StreamHandler& handler,
+  CurlTransfer(CURL* easy, CURLM* multi, KeptSockets& sockets, TransferLimits limits, const StreamHandler& handler,
                rt::CancellationToken token);
   CurlTransfer(const CurlTransfer&) = delete;
   CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -55,6 +58,10 @@ class CurlTransfer {
   Result<ResponseHead, HttpError> finish();
 
  private:
+  // The exchange so far is dropped and the request goes out again on a new
+  // connection; why not, when curl refuses.
+  std::optional<HttpError> repeat_on_new_connection();
+
   CURLM* multi_;
   TransferLimits limits_;
   rt::CancellationToken token_;

@@ -186,9 +186,7 @@ Result<HttpStream, HttpError> HttpClient::open(const Request& request, const Str
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, seconds);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, seconds);
   }
-  if (options_.idle_connection_lifetime) {
-    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(options_.idle_connection_lifetime->count()));
-  }
+  if (request.once) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 #ifdef PARLUNE_TESTING
   if (!options_.trusted_ca_pem.empty()) {
     curl_blob pem{const_cast<char*>(options_.trusted_ca_pem.data()), options_.trusted_ca_pem.size(), CURL_BLOB_COPY};
@@ -211,9 +209,15 @@ Result<HttpStream, HttpError> HttpClient::open(const Request& request, const Str
   limits.max_body_bytes = request.max_body_bytes;
   limits.arrival = request.arrival;
   limits.follows_redirects = options_.max_redirects > 0;
-  auto& transfer = state->transfer.emplace(easy, lease.multi(), limits, handler, token);
+  limits.once = request.once;
+  auto& transfer = state->transfer.emplace(easy, lease.multi(), lease.sockets(), limits, handler, token);
   if (auto refused = transfer.begin()) return unexpected(std::move(*refused));
   return HttpStream(std::move(state));
+}
+
+bool HttpClient::has_warm_connection(const std::string& url) const {
+  auto parsed = parse_url(url);
+  return parsed && pool_->has_warm(pool_key(*parsed, trust_key_));
 }
 
 }  // namespace parlune::net

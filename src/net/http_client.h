@@ -2,6 +2,16 @@
 // options, shared by reference and safe to use from many threads at once.
 // Idle connections are kept per host, shared by all the clients alive, so every
 // client talking to one service reuses the same warm connection.
+//
+// A request goes out once. A kept connection with anything waiting on it (an
+// answer nobody asked for, stray bytes, its end) is closed, never reused. A
+// request is sent again, on a new connection, only when its kept connection
+// closed, or answered 408, before a byte of its answer came in: the server then
+// never took it, so the repeat cannot do a thing twice. No request is sent again
+// once any byte of an answer was read, since the server may have acted on it
+// (bytes are counted at the socket: over TLS any record from the server counts),
+// and a request marked `once` (a one-time code or grant, which the server spends
+// on the first try) goes on a new connection and is never sent again.
 #pragma once
 
 #include <chrono>
@@ -37,14 +47,20 @@ struct ClientOptions {
   // addresses are followed, at most this many in a row; any other is refused.
   int max_redirects = 0;
   std::optional<std::chrono::seconds> tcp_keepalive{};
-  // A pooled connection idle for longer than this is closed instead of reused.
-  std::optional<std::chrono::seconds> idle_connection_lifetime{};
 #ifdef PARLUNE_TESTING
   // PEM certificates trusted instead of the system's, for loopback TLS peers.
   std::string trusted_ca_pem{};
   std::vector<ConnectTo> connect_to{};
 #endif
 };
+
+// A kept connection idle for longer than this is closed instead of reused: one
+// limit for every client, so that the connections a session uses age alike.
+std::chrono::seconds idle_connection_limit();
+#ifdef PARLUNE_TESTING
+// Sets the limit for the whole process from the next request on.
+void set_idle_connection_limit(std::chrono::seconds limit);
+#endif
 
 // A streamed exchange its reader drives on the reader's own thread, so that a
 // piece of the body reaches the reader with no hand-over between threads. The
@@ -92,6 +108,11 @@ class HttpClient {
   // Sends the request and leaves the response to the caller's reads.
   Result<HttpStream, HttpError> open(const Request& request, const StreamHandler& handler,
                                      const rt::CancellationToken& token = {}) const;
+
+  // A request to url's origin would now find a kept connection idle for less
+  // than the idle limit, with nothing waiting on it. False for a URL that is
+  // not one.
+  bool has_warm_connection(const std::string& url) const;
 
  private:
   ClientOptions options_;

@@ -69,6 +69,9 @@ struct Request {
   // Fails the exchange when it passes before the handler marks the arrival;
   // owned by the caller and kept alive until the exchange has returned.
   ArrivalDeadline* arrival = nullptr;
+  // The request spends something the server keeps no second time (a one-time
+  // code, a grant): it goes on a new connection and is never sent again.
+  bool once = false;
 };
 
 }  // namespace parlune::net

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/hotkey_binding.h"
+#include "os/hotkey_binding_record.h"
 
 namespace parlune::os {
 

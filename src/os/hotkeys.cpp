@@ -70,12 +70,12 @@ HotkeyUpdateResult binding_status(platform::GlobalShortcuts& shortcuts, const Ho
   return result_of(std::move(conflicts), map);
 }
 
-Result<HotkeyUpdateResult, lib::AppError> hotkeys_get(lib::AppHandle& app, ipc::AppSessionState& state) {
+Result<HotkeyUpdateResult, lib::AppError> hotkeys_get(lib::AppHandle& app, app_session::AppSessionState& state) {
   auto bindings = state.bindings.lock();
   return binding_status(app.desktop().shortcuts, *bindings);
 }
 
-Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, app_session::AppSessionState& state,
                                                       HotkeyAction action, const std::string& combo) {
   auto& shortcuts = app.desktop().shortcuts;
   auto live = state.bindings.lock();

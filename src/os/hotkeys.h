@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "os/hotkey_binding.h"
-#include "os/hotkey_update_result.h"
+#include "os/hotkey_binding_record.h"
+#include "os/hotkey_update_result_record.h"
 #include "platform/global_shortcuts.h"
 
 namespace parlune::os {
@@ -23,8 +23,8 @@ HotkeyUpdateResult register_hotkey_bindings(platform::GlobalShortcuts& shortcuts
 // Every binding whose shortcut is not registered is listed as a conflict.
 HotkeyUpdateResult binding_status(platform::GlobalShortcuts& shortcuts, const HotkeyMap& map);
 
-Result<HotkeyUpdateResult, lib::AppError> hotkeys_get(lib::AppHandle& app, ipc::AppSessionState& state);
-Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<HotkeyUpdateResult, lib::AppError> hotkeys_get(lib::AppHandle& app, app_session::AppSessionState& state);
+Result<HotkeyUpdateResult, lib::AppError> hotkeys_set(lib::AppHandle& app, app_session::AppSessionState& state,
                                                       HotkeyAction action, const std::string& combo);
 
 }  // namespace parlune::os

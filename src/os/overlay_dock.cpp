@@ -79,7 +79,8 @@ Result<void, lib::AppError> apply_overlay_geometry(lib::AppHandle& app, platform
   return {};
 }
 
-Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::AppSessionState& state, bool docked) {
+Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, app_session::AppSessionState& state,
+                                                     bool docked) {
   // Docking hides the reading view, so nobody is heard for it any more.
   if (docked) teleprompter_voice::stop_all_voice_follow(app);
   auto dock = state.overlay_dock.lock();
@@ -133,7 +134,7 @@ Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::A
   return OverlayDockState{false, dock->left_edge};
 }
 
-Result<WindowMode, lib::AppError> reset_overlay_layout(lib::AppHandle& app, ipc::AppSessionState& state) {
+Result<WindowMode, lib::AppError> reset_overlay_layout(lib::AppHandle& app, app_session::AppSessionState& state) {
   if (auto undocked = dock_overlay(app, state, false); !undocked) return unexpected(undocked.error());
   auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return unexpected(lib::plain_error(lib::ErrorKind::WindowMissing, "error.internal"));

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "os/overlay_dock_record.h"
-#include "os/window_mode.h"
+#include "os/window_mode_record.h"
 #include "platform/geometry.h"
 #include "platform/window_host.h"
 
@@ -38,8 +38,9 @@ DockedTab docked_tab_rect(const platform::Rect& work_area, platform::Point windo
 Result<void, lib::AppError> apply_overlay_geometry(lib::AppHandle& app, platform::Window& overlay,
                                                    const platform::Rect& rect, bool docked);
 
-Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, ipc::AppSessionState& state, bool docked);
+Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, app_session::AppSessionState& state,
+                                                     bool docked);
 
-Result<WindowMode, lib::AppError> reset_overlay_layout(lib::AppHandle& app, ipc::AppSessionState& state);
+Result<WindowMode, lib::AppError> reset_overlay_layout(lib::AppHandle& app, app_session::AppSessionState& state);
 
 }  // namespace parlune::os

@@ -23,7 +23,7 @@
 namespace parlune::os {
 namespace {
 
-std::optional<HotkeyAction> bound_action(ipc::AppSessionState& state, const platform::Shortcut& shortcut) {
+std::optional<HotkeyAction> bound_action(app_session::AppSessionState& state, const platform::Shortcut& shortcut) {
   auto bindings = state.bindings.lock();
   for (const auto& [action, combo] : *bindings) {
     auto parsed = parse_combo(combo);
@@ -56,7 +56,7 @@ std::int32_t move_step(platform::Window& overlay) {
 }
 
 // False when the move must end the task without its events (the overlay is docked).
-bool move_overlay(ipc::AppSessionState& state, platform::Window& overlay, HotkeyAction action) {
+bool move_overlay(app_session::AppSessionState& state, platform::Window& overlay, HotkeyAction action) {
   if (state.overlay_dock.lock()->docked) return false;
   auto position = overlay.outer_position();
   if (!position) return true;
@@ -77,7 +77,7 @@ bool move_overlay(ipc::AppSessionState& state, platform::Window& overlay, Hotkey
   return true;
 }
 
-void announce(ipc::AppSessionState& state, std::optional<session::UiActionKind> page_action) {
+void announce(app_session::AppSessionState& state, std::optional<session::UiActionKind> page_action) {
   auto target = state.event_handle();
   if (!target) return;
   if (page_action) (void)session::emit_copilot_event(*target, session::events::UiAction{*page_action});
@@ -86,7 +86,7 @@ void announce(ipc::AppSessionState& state, std::optional<session::UiActionKind> 
 }
 
 // A failed solve becomes the alert of its error text.
-void solve_screen(lib::AppHandle& app, ipc::AppSessionState& state) {
+void solve_screen(lib::AppHandle& app, app_session::AppSessionState& state) {
   auto db = app.states().find<db::DbRepo>();
   auto solved = db ? ipc::request_screen_solve(app, state, *db, std::nullopt)
                    : Result<std::string, lib::AppError>(unexpected(lib::internal_error()));
@@ -94,7 +94,7 @@ void solve_screen(lib::AppHandle& app, ipc::AppSessionState& state) {
   if (auto target = state.event_handle()) session::emit_system_alert(*target, lib::app_error_text(solved.error()));
 }
 
-bool toggle_visibility(lib::AppHandle& app, ipc::AppSessionState& state,
+bool toggle_visibility(lib::AppHandle& app, app_session::AppSessionState& state,
                        const std::shared_ptr<platform::Window>& overlay) {
   if (!overlay_visible(*overlay)) (void)dock_overlay(app, state, false);
   return toggle_window_hidden(app, *state.window_mode.lock(), overlay).has_value();
@@ -103,7 +103,7 @@ bool toggle_visibility(lib::AppHandle& app, ipc::AppSessionState& state,
 }  // namespace
 
 void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcut, platform::ShortcutState event) {
-  auto state = app.states().find<ipc::AppSessionState>();
+  auto state = app.states().find<app_session::AppSessionState>();
   if (!state) return;
   const auto action = bound_action(*state, shortcut);
   if (!action) return;
@@ -161,7 +161,7 @@ void shortcut_action_task(lib::AppHandle& app, const platform::Shortcut& shortcu
 }
 
 void handle_global_shortcut(lib::AppHandle& app, OverlayToggle toggle) {
-  auto state = app.states().find<ipc::AppSessionState>();
+  auto state = app.states().find<app_session::AppSessionState>();
   if (!state) return;
   auto overlay = app.desktop().windows.window(lib::kOverlayLabel);
   if (!overlay) return;

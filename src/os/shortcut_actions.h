@@ -2,7 +2,7 @@
 // toggles the tray shares with the shortcuts.
 #pragma once
 
-#include "ipc/app_session_state.h"
+#include "app_session/app_session_state.h"
 #include "lib/app_handle.h"
 #include "platform/global_shortcuts.h"
 

@@ -169,13 +169,13 @@ Result<WindowMode, std::string> set_window_docked(WindowModeState& state, platfo
   return state.mode;
 }
 
-void announce_window_mode(ipc::AppSessionState& state) {
+void announce_window_mode(app_session::AppSessionState& state) {
   const WindowMode mode = state.window_mode.lock()->mode;
   if (auto target = state.event_handle())
     (void)session::emit_copilot_event(*target, session::events::WindowModeChanged{mode});
 }
 
-Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, app_session::AppSessionState& state,
                                                     const WindowModeChange& change) {
   auto& windows = app.desktop().windows;
   WindowMode snapshot;
@@ -252,7 +252,7 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::Ap
   return snapshot;
 }
 
-Result<WindowMode, lib::AppError> get_window_mode(lib::AppHandle& app, ipc::AppSessionState& state) {
+Result<WindowMode, lib::AppError> get_window_mode(lib::AppHandle& app, app_session::AppSessionState& state) {
   auto mode = state.window_mode.lock();
   auto query = rt::run_blocking([&app]() -> Result<std::optional<bool>, std::string> {
     std::optional<bool> protected_now;

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/window_labels.h"
-#include "os/window_mode.h"
+#include "os/window_mode_record.h"
 #include "platform/window_host.h"
 
 namespace parlune::os {
@@ -66,15 +66,15 @@ struct WindowModeChange {
 };
 
 // Applies the given parts of the overlay's mode, announces and stores it.
-Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, ipc::AppSessionState& state,
+Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, app_session::AppSessionState& state,
                                                     const WindowModeChange& change);
 // The mode, with `stealth` corrected from the real protection of a visible overlay.
-Result<WindowMode, lib::AppError> get_window_mode(lib::AppHandle& app, ipc::AppSessionState& state);
+Result<WindowMode, lib::AppError> get_window_mode(lib::AppHandle& app, app_session::AppSessionState& state);
 // Settings window only: sets (when given) and reports its protection now in effect.
 Result<bool, lib::AppError> main_window_privacy(const std::string& caller, lib::AppHandle& app,
                                                 std::optional<bool> enabled);
 
 // Sends "copilot-event" windowModeChanged when a session-event target is held.
-void announce_window_mode(ipc::AppSessionState& state);
+void announce_window_mode(app_session::AppSessionState& state);
 
 }  // namespace parlune::os

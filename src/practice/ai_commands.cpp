@@ -157,7 +157,9 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::Ca
   }
   using Kind = ai::ProviderError::Kind;
   const auto kind = answer.error().kind;
-  const bool fall_back = !route->managed && (kind == Kind::BadResponse || (kind != Kind::Cancelled && !list.empty()));
+  // Without a key of the user's no model can be asked at all, which the standard questions stand in for.
+  const bool fall_back = !route->managed && (kind == Kind::BadResponse || kind == Kind::NoApiKey ||
+                                             (kind != Kind::Cancelled && !list.empty()));
   if (fall_back) {
     auto set = filled(std::move(list), *language, setup.focus);
     set.standardQuestions = true;

@@ -15,9 +15,9 @@
 #include "platform/page_call.h"
 #include "practice/practice_ai_context.h"
 #include "practice/practice_completion.h"
-#include "practice/practice_feedback.h"
-#include "practice/practice_questions.h"
-#include "practice/practice_run.h"
+#include "practice/practice_feedback_record.h"
+#include "practice/practice_questions_record.h"
+#include "practice/practice_run_record.h"
 #include "practice/practice_work.h"
 
 namespace parlune::practice {

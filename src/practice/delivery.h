@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "practice/practice_run.h"
+#include "practice/practice_run_record.h"
 
 namespace parlune::practice {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "practice/practice_feedback.h"
-#include "practice/practice_run.h"
+#include "practice/practice_feedback_record.h"
+#include "practice/practice_run_record.h"
 
 namespace parlune::practice {
 

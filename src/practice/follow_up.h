@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "practice/practice_run.h"
+#include "practice/practice_run_record.h"
 
 namespace parlune::practice {
 

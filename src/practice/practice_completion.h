@@ -16,7 +16,7 @@
 #include "ai/provider_error.h"
 #include "base/result.h"
 #include "practice/practice_ai.h"
-#include "practice/practice_run.h"
+#include "practice/practice_run_record.h"
 #include "records/codec.h"
 #include "rt/cancellation_token.h"
 #include "rt/deadline.h"

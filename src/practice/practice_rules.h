@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 #include "lib/app_error.h"
-#include "practice/practice_run.h"
+#include "practice/practice_run_record.h"
 
 namespace parlune::practice {
 

@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "local_stt/whisper_engine.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"
 

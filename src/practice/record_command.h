@@ -12,7 +12,7 @@
 #include "platform/audio_devices.h"
 #include "platform/page_call.h"
 #include "practice/practice_ai_context.h"
-#include "practice/practice_run.h"
+#include "practice/practice_run_record.h"
 #include "rt/clock.h"
 
 namespace parlune::practice {

@@ -15,7 +15,7 @@
 #include "lib/app_error.h"
 #include "platform/audio_devices.h"
 #include "platform/page_call.h"
-#include "practice/practice_run.h"
+#include "practice/practice_run_record.h"
 #include "practice/practice_work.h"
 #include "rt/clock.h"
 

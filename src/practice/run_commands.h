@@ -11,8 +11,8 @@
 #include "lib/app_error.h"
 #include "lib/command_registry.h"
 #include "platform/page_call.h"
-#include "practice/practice_questions.h"
-#include "practice/practice_run.h"
+#include "practice/practice_questions_record.h"
+#include "practice/practice_run_record.h"
 
 namespace parlune::practice {
 

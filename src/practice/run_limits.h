@@ -1,7 +1,7 @@
 // What a practice run must keep to before it is stored.
 #pragma once
 
-#include "practice/practice_run.h"
+#include "practice/practice_run_record.h"
 
 namespace parlune::practice {
 

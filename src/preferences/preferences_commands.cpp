@@ -8,7 +8,7 @@
 namespace parlune::preferences {
 
 Result<void, lib::AppError> preferences_save(AppPreferences preferences, lib::AppHandle& app, const db::DbRepo& db,
-                                             ipc::AppSessionState& sessions,
+                                             app_session::AppSessionState& sessions,
                                              const secrets::ProviderCredentials& credentials) {
   const std::lock_guard settings(sessions.preferences_lock);
   return save_app_preferences(preferences, db, sessions, app, credentials);
@@ -18,7 +18,7 @@ Result<AppPreferences, lib::AppError> set_ai_engines(std::optional<Transcription
                                                      std::optional<ProviderId> answer_provider,
                                                      std::optional<LocalWhisperModel> local_whisper_model,
                                                      lib::AppHandle& app, const db::DbRepo& db,
-                                                     ipc::AppSessionState& sessions,
+                                                     app_session::AppSessionState& sessions,
                                                      const secrets::ProviderCredentials& credentials) {
   const std::lock_guard settings(sessions.preferences_lock);
   auto preferences = load_app_preferences(db);
@@ -37,11 +37,11 @@ void register_preferences_commands(lib::CommandRegistry& commands) {
   commands.add(
       "preferences_get", [](const db::DbRepo& db) { return load_app_preferences(db); }, state<db::DbRepo>);
   commands.add("preferences_save", preferences_save, lib::arg<AppPreferences>("preferences"), lib::app_handle,
-               state<db::DbRepo>, state<ipc::AppSessionState>, state<secrets::ProviderCredentials>);
+               state<db::DbRepo>, state<app_session::AppSessionState>, state<secrets::ProviderCredentials>);
   commands.add("set_ai_engines", set_ai_engines, lib::optional_arg<TranscriptionEngine>("transcriptionEngine"),
                lib::optional_arg<ProviderId>("answerProvider"),
                lib::optional_arg<LocalWhisperModel>("localWhisperModel"), lib::app_handle, state<db::DbRepo>,
-               state<ipc::AppSessionState>, state<secrets::ProviderCredentials>);
+               state<app_session::AppSessionState>, state<secrets::ProviderCredentials>);
 }
 
 }  // namespace parlune::preferences

@@ -4,19 +4,19 @@
 
 #include <optional>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "secrets/provider_credentials.h"
 
 namespace parlune::preferences {
 
 Result<void, lib::AppError> preferences_save(AppPreferences preferences, lib::AppHandle& app, const db::DbRepo& db,
-                                             ipc::AppSessionState& sessions,
+                                             app_session::AppSessionState& sessions,
                                              const secrets::ProviderCredentials& credentials);
 
 // Replaces the engine choices that are given and saves the result; with none
@@ -25,7 +25,7 @@ Result<AppPreferences, lib::AppError> set_ai_engines(std::optional<Transcription
                                                      std::optional<ProviderId> answer_provider,
                                                      std::optional<LocalWhisperModel> local_whisper_model,
                                                      lib::AppHandle& app, const db::DbRepo& db,
-                                                     ipc::AppSessionState& sessions,
+                                                     app_session::AppSessionState& sessions,
                                                      const secrets::ProviderCredentials& credentials);
 
 void register_preferences_commands(lib::CommandRegistry& commands);

@@ -85,7 +85,8 @@ Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, con
 
 // Tells the running session whether an answer engine is usable, and shows it
 // in the session's metrics.
-void hand_over_to_session(ipc::AppSessionState& sessions, const std::string& session_id, bool answers_available) {
+void hand_over_to_session(app_session::AppSessionState& sessions, const std::string& session_id,
+                          bool answers_available) {
   if (auto sent = sessions.send_holding_sender_lock(session::SessionCommand::SetGenerationEnabled{answers_available});
       sent && !*sent) {
     spdlog::warn("The ended session did not take the engine change: {}", rt::to_text(sent->error()));
@@ -101,7 +102,7 @@ void hand_over_to_session(ipc::AppSessionState& sessions, const std::string& ses
 }  // namespace
 
 Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
-                                                 ipc::AppSessionState& sessions, lib::AppHandle& app,
+                                                 app_session::AppSessionState& sessions, lib::AppHandle& app,
                                                  const secrets::ProviderCredentials& credentials) {
   const auto active = sessions.active_session_id.lock();
   const bool running = active->has_value();

@@ -5,12 +5,12 @@
 
 #include <string_view>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "secrets/provider_credentials.h"
 
 namespace parlune::preferences {
@@ -22,7 +22,7 @@ inline constexpr std::string_view kAppPreferencesEvent = "app-preferences";
 // the events are best effort. The running session learns only whether an
 // answer engine is usable.
 Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
-                                                 ipc::AppSessionState& sessions, lib::AppHandle& app,
+                                                 app_session::AppSessionState& sessions, lib::AppHandle& app,
                                                  const secrets::ProviderCredentials& credentials);
 
 }  // namespace parlune::preferences

@@ -7,7 +7,7 @@
 #include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 
 namespace parlune::preferences {
 

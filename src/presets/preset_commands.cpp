@@ -32,7 +32,7 @@ bool valid_preset_fields(std::string_view id, std::string_view name) {
 }
 
 Result<SessionPreset, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
-                                                 const db::DbRepo& db, ipc::AppSessionState& sessions) {
+                                                 const db::DbRepo& db, app_session::AppSessionState& sessions) {
   if (!valid_preset_fields(id, name)) return unexpected(lib::refusal(texts::kNameInvalid));
   const std::lock_guard settings(sessions.preferences_lock);
   const auto active = sessions.active_session_id.lock();
@@ -58,7 +58,7 @@ Result<SessionPreset, lib::AppError> preset_save(const std::string& id, const st
 }
 
 Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                         ipc::AppSessionState& sessions) {
+                                         app_session::AppSessionState& sessions) {
   const std::lock_guard settings(sessions.preferences_lock);
   const auto active = sessions.active_session_id.lock();
   if (*active || sessions.finalizing()) return unexpected(lib::refusal(texts::kSessionRunning));
@@ -93,7 +93,7 @@ void register_preset_commands(lib::CommandRegistry& commands) {
       "preset_list", [](const db::DbRepo& db) { return lib::map_storage_result(db::list_presets(db)); },
       state<db::DbRepo>);
   commands.add("preset_save", preset_save, arg<std::string>("id"), arg<std::string>("name"), lib::app_handle,
-               state<db::DbRepo>, state<ipc::AppSessionState>);
+               state<db::DbRepo>, state<app_session::AppSessionState>);
   commands.add(
       "preset_delete",
       [](const std::string& id, lib::AppHandle& app, const db::DbRepo& db) -> Result<void, lib::AppError> {
@@ -104,7 +104,7 @@ void register_preset_commands(lib::CommandRegistry& commands) {
       },
       arg<std::string>("id"), lib::app_handle, state<db::DbRepo>);
   commands.add("preset_apply", preset_apply, arg<std::string>("id"), lib::app_handle, state<db::DbRepo>,
-               state<ipc::AppSessionState>);
+               state<app_session::AppSessionState>);
 }
 
 }  // namespace parlune::presets

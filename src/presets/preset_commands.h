@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "presets/session_preset.h"
+#include "presets/session_preset_record.h"
 
 namespace parlune::presets {
 
@@ -26,12 +26,12 @@ bool valid_preset_fields(std::string_view id, std::string_view name);
 // Snapshots the current configuration and engines under the trimmed name, and
 // answers the stored preset.
 Result<SessionPreset, lib::AppError> preset_save(const std::string& id, const std::string& name, lib::AppHandle& app,
-                                                 const db::DbRepo& db, ipc::AppSessionState& sessions);
+                                                 const db::DbRepo& db, app_session::AppSessionState& sessions);
 
 // Makes the preset's configuration the current one, keeping the current access
 // mode and setup version; refused while a session runs or finalizes.
 Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& app, const db::DbRepo& db,
-                                         ipc::AppSessionState& sessions);
+                                         app_session::AppSessionState& sessions);
 
 void register_preset_commands(lib::CommandRegistry& commands);
 

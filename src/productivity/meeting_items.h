@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/app_error.h"
-#include "productivity/meeting_item.h"
+#include "productivity/meeting_item_record.h"
 
 namespace parlune::productivity {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "profile/token_budget.h"
+#include "profile/token_budget_record.h"
 
 namespace parlune::profile {
 

@@ -28,4 +28,11 @@ inline constexpr const char* kNoQuestions = "AI tidak mengembalikan pertanyaan. 
 inline constexpr const char* kSummariseFirst = "Ringkas konteks sebelum meminta pertanyaan AI.";
 inline constexpr const char* kQuestionsTimedOut = "Permintaan pertanyaan melewati batas waktu. Coba kembali.";
 
+// A profile over its token budget names what each part counts.
+inline constexpr const char* kBudgetTotal = "Total tokens: ";
+inline constexpr const char* kBudgetResume = " (resume: ";
+inline constexpr const char* kBudgetJobDescription = ", jd: ";
+inline constexpr const char* kBudgetNotes = ", notes: ";
+inline constexpr const char* kBudgetCustom = ", custom: ";
+
 }  // namespace parlune::profile::texts

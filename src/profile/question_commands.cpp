@@ -1,4 +1,5 @@
 #include "profile/question_commands.h"
+#include "ai/model_config.h"
 
 #include <atomic>
 #include <nlohmann/json.hpp>
@@ -67,7 +68,9 @@ Result<std::string, lib::AppError> generate_profile_questions(const Profile& pro
   if (!budget.isValid) {
     return unexpected(lib::refusal(texts::kSummariseFirst));
   }
-  auto engine = engines::text_engine(app);
+  auto models = ai::models_or(ai::parse_model_config(ai::shipped_model_config()), lib::internal_error());
+  if (!models) return unexpected(std::move(models.error()));
+  auto engine = engines::text_engine(app, *models);
   if (!engine) return unexpected(std::move(engine.error()));
 
   ai::ChatRequest request{.instructions = std::string(kInstructionStart).append(*name).append(kInstructionEnd),

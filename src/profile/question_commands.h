@@ -11,7 +11,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 
 namespace parlune::profile {
 

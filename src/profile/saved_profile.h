@@ -6,7 +6,7 @@
 #include "base/result.h"
 #include "db/repo.h"
 #include "lib/app_error.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 
 namespace parlune::profile {
 

@@ -7,8 +7,8 @@
 
 #include "base/result.h"
 #include "lib/app_error.h"
-#include "profile/profile.h"
-#include "profile_review/profile_review.h"
+#include "profile/profile_record.h"
+#include "profile_review/profile_review_record.h"
 
 namespace parlune::profile_review {
 

@@ -20,7 +20,7 @@ using ReviewResult = Result<std::vector<ProfileReview>, lib::AppError>;
 }  // namespace
 
 ReviewResult profile_review_generate(const std::string& session_id, lib::AppHandle& app, const db::DbRepo& db,
-                                     ipc::AppSessionState& sessions, history_ai::HistoryWork& work) {
+                                     app_session::AppSessionState& sessions, history_ai::HistoryWork& work) {
   std::optional<history_ai::HistoryWorkClaim> claim;
   {
     const auto sender = sessions.command_sender.lock();
@@ -47,7 +47,7 @@ ReviewResult profile_review_list(const std::string& session_id, const db::DbRepo
 
 Result<void, lib::AppError> profile_review_decide(const std::string& id, const std::optional<std::string>& value,
                                                   lib::AppHandle& app, const db::DbRepo& db,
-                                                  ipc::AppSessionState& sessions) {
+                                                  app_session::AppSessionState& sessions) {
   const auto sender = sessions.command_sender.lock();
   if (*sender) return unexpected(lib::refusal(texts::kDecideDuringSession));
   auto payload = lib::map_storage_result(db::get_pending_review(db, id));
@@ -86,11 +86,11 @@ Result<void, lib::AppError> profile_review_decide(const std::string& id, const s
 
 void register_profile_review_commands(lib::CommandRegistry& commands) {
   commands.add("profile_review_generate", profile_review_generate, lib::arg<std::string>("sessionId"), lib::app_handle,
-               lib::state<db::DbRepo>, lib::state<ipc::AppSessionState>, lib::state<history_ai::HistoryWork>);
+               lib::state<db::DbRepo>, lib::state<app_session::AppSessionState>, lib::state<history_ai::HistoryWork>);
   commands.add("profile_review_list", profile_review_list, lib::arg<std::string>("sessionId"), lib::state<db::DbRepo>);
   commands.add("profile_review_decide", profile_review_decide, lib::arg<std::string>("id"),
                lib::optional_arg<std::string>("value"), lib::app_handle, lib::state<db::DbRepo>,
-               lib::state<ipc::AppSessionState>);
+               lib::state<app_session::AppSessionState>);
 }
 
 }  // namespace parlune::profile_review

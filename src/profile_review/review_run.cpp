@@ -1,4 +1,5 @@
 #include "profile_review/review_run.h"
+#include "ai/model_config.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -100,7 +101,9 @@ Result<std::vector<ProfileReview>, lib::AppError> run_profile_review(const db::D
   std::string data = review_request_data(profile.jobTitle, profile.notes, profile.resumeDigest, sent);
   if (data.size() > kMaxRequestBytes) return unexpected(lib::refusal(texts::kContextTooLarge));
 
-  auto engine = engines::text_engine(app, token);
+  auto models = ai::models_or(ai::parse_model_config(ai::shipped_model_config()), lib::refusal(texts::kInvalidModels));
+  if (!models) return unexpected(std::move(models.error()));
+  auto engine = engines::text_engine(app, *models, token);
   if (!engine) return unexpected(std::move(engine.error()));
 
   ai::ChatRequest request{.instructions = texts::kInstruction,

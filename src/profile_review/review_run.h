@@ -10,7 +10,7 @@
 #include "db/repo.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "profile_review/profile_review.h"
+#include "profile_review/profile_review_record.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::profile_review {

@@ -32,6 +32,7 @@ inline constexpr const char* kReplyUnreadable = "AI review could not be read. Pr
 inline constexpr const char* kDecideDuringSession = "End the session before updating profile facts.";
 inline constexpr const char* kNoLongerPending = "Review is no longer pending.";
 inline constexpr const char* kInvalidReview = "Invalid profile review.";
+inline constexpr const char* kInvalidModels = "Invalid AI configuration.";
 inline constexpr const char* kInvalidField = "Invalid profile field.";
 inline constexpr const char* kProfileMovedOn =
     "Profile changed. Review the current profile before applying this suggestion.";

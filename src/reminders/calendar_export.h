@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 #include "db/repo.h"
-#include "interviews/interview_plan.h"
+#include "interviews/interview_plan_record.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/core_texts.h"

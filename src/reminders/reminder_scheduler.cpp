@@ -93,7 +93,7 @@ void start_reminder_scheduler(std::shared_ptr<lib::AppHandle> app) {
   auto& states = app->states();
   auto state = states.find<ReminderState>();
   auto db = states.find<db::DbRepo>();
-  auto sessions = states.find<ipc::AppSessionState>();
+  auto sessions = states.find<app_session::AppSessionState>();
   if (!state || !db || !sessions) {
     spdlog::warn("reminder scheduler not started: its state is not registered");
     return;

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <memory>
 
+#include "app_session/app_session_state.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_handle.h"
 #include "reminders/reminder_state.h"
 #include "rt/clock.h"
@@ -37,7 +37,7 @@ class CheckTicks {
 struct SchedulerParts {
   std::weak_ptr<lib::AppHandle> app;  // the program owns the scheduler's state, not the other way round
   db::DbRepo db;
-  std::shared_ptr<ipc::AppSessionState> sessions;
+  std::shared_ptr<app_session::AppSessionState> sessions;
   ReminderState* state = nullptr;  // outlives the loop unless a check drops the program (alive_flag)
   const rt::Clock* clock = &rt::steady_clock();
   std::chrono::steady_clock::duration notification_limit = kNotificationLimit;

@@ -9,7 +9,7 @@
 
 #include "account/account_state.h"
 #include "base/result.h"
-#include "interviews/company_profile.h"
+#include "interviews/company_profile_record.h"
 #include "lib/app_error.h"
 #include "research/report_reader.h"
 #include "rt/cancellation_token.h"

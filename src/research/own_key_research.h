@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "interviews/company_profile.h"
+#include "interviews/company_profile_record.h"
 #include "lib/app_error.h"
 #include "net/http_client.h"
 #include "research/report_reader.h"

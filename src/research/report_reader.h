@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 #include "lib/app_error.h"
-#include "research/research_report.h"
+#include "research/research_report_record.h"
 
 namespace parlune::research {
 

@@ -29,7 +29,7 @@ struct RunningRelease {
 }  // namespace
 
 ReportResult company_research(const interviews::CompanyProfile& company, lib::AppHandle& app,
-                              ipc::AppSessionState& sessions, const std::shared_ptr<ResearchState>& state) {
+                              app_session::AppSessionState& sessions, const std::shared_ptr<ResearchState>& state) {
   if (auto valid = interviews::validate_company(company); !valid) return unexpected(std::move(valid.error()));
   const rt::CancellationToken token;
   engines::ServiceRoute route;
@@ -77,12 +77,12 @@ void register_research_commands(lib::CommandRegistry& commands) {
   commands.add(
       "company_research",
       [](const interviews::CompanyProfile& company, lib::AppHandle& app,
-         ipc::AppSessionState& sessions) -> ReportResult {
+         app_session::AppSessionState& sessions) -> ReportResult {
         auto state = app.states().find<ResearchState>();
         if (!state) return unexpected(lib::internal_error());
         return company_research(company, app, sessions, state);
       },
-      lib::arg<interviews::CompanyProfile>("company"), lib::app_handle, lib::state<ipc::AppSessionState>);
+      lib::arg<interviews::CompanyProfile>("company"), lib::app_handle, lib::state<app_session::AppSessionState>);
   commands.add(
       "company_research_cancel",
       [](ResearchState& state) -> Result<void, lib::AppError> {

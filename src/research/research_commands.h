@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "interviews/company_profile.h"
-#include "ipc/app_session_state.h"
+#include "interviews/company_profile_record.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
@@ -20,7 +20,8 @@ namespace parlune::research {
 // The access mode's service (engines::service_route) is chosen when the
 // research starts.
 Result<CompanyResearchReport, lib::AppError> company_research(const interviews::CompanyProfile& company,
-                                                              lib::AppHandle& app, ipc::AppSessionState& sessions,
+                                                              lib::AppHandle& app,
+                                                              app_session::AppSessionState& sessions,
                                                               const std::shared_ptr<ResearchState>& state);
 Result<void, lib::AppError> research_open_source(const std::string& url, platform::Launcher& launcher);
 

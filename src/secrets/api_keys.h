@@ -11,8 +11,8 @@
 #include "base/result.h"
 #include "platform/credential_store.h"
 #include "secrets/credential_error.h"
-#include "secrets/provider_id.h"
-#include "secrets/provider_key_status.h"
+#include "secrets/provider_id_record.h"
+#include "secrets/provider_key_status_record.h"
 
 namespace parlune::secrets {
 

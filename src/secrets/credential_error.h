@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::secrets {
 

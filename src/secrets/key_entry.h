@@ -8,7 +8,7 @@
 #include "lib/app_error.h"
 #include "lib/core_texts.h"
 #include "platform/native_prompt.h"
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::secrets {
 

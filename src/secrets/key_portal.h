@@ -6,7 +6,7 @@
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "platform/launcher.h"
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::secrets {
 

@@ -9,7 +9,7 @@
 #include "base/result.h"
 #include "secrets/credential_error.h"
 #include "secrets/provider_credentials.h"
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::secrets {
 

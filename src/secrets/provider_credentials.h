@@ -12,7 +12,7 @@
 #include "net/url.h"
 #include "platform/credential_store.h"
 #include "secrets/credential_error.h"
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::secrets {
 

@@ -55,7 +55,7 @@ Result<void, lib::AppError> secret_test(ProviderId provider, ProviderCredentials
 }
 
 Result<void, lib::AppError> secret_delete(ProviderId provider, lib::AppHandle& app, ProviderCredentials& credentials,
-                                          ipc::AppSessionState& sessions) {
+                                          app_session::AppSessionState& sessions) {
   const auto active = sessions.active_session_id.lock();
   if (*active) {
     return unexpected(
@@ -76,7 +76,7 @@ void register_secret_commands(lib::CommandRegistry& commands) {
                state<ProviderCredentials>, state<platform::NativePrompt>);
   commands.add("secret_test", secret_test, arg<ProviderId>("provider"), state<ProviderCredentials>);
   commands.add("secret_delete", secret_delete, arg<ProviderId>("provider"), lib::app_handle, state<ProviderCredentials>,
-               state<ipc::AppSessionState>);
+               state<app_session::AppSessionState>);
   commands.add(
       "open_key_portal",
       [](ProviderId provider, platform::Launcher& launcher) { return open_key_portal(launcher, provider); },

@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
 #include "platform/launcher.h"
 #include "platform/native_prompt.h"
 #include "secrets/provider_credentials.h"
-#include "secrets/provider_key_status.h"
+#include "secrets/provider_key_status_record.h"
 
 namespace parlune::secrets {
 
@@ -30,7 +30,7 @@ Result<void, lib::AppError> secret_test(ProviderId provider, ProviderCredentials
 // Refused while any session is active; holds active_session_id to the end, so
 // no session starts while a key is being deleted.
 Result<void, lib::AppError> secret_delete(ProviderId provider, lib::AppHandle& app, ProviderCredentials& credentials,
-                                          ipc::AppSessionState& sessions);
+                                          app_session::AppSessionState& sessions);
 
 void register_secret_commands(lib::CommandRegistry& commands);
 

@@ -14,8 +14,8 @@
 #include "audio/capture_kind.h"
 #include "lib/app_error.h"
 #include "rt/channel.h"
-#include "session/cancel_reason.h"
-#include "session/session_state.h"
+#include "session/cancel_reason_record.h"
+#include "session/session_state_record.h"
 
 namespace parlune::session {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <variant>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "audio/capture_kind.h"
 #include "base/result.h"
 #include "lib/app_error.h"

@@ -10,7 +10,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "lib/command_registry.h"
-#include "teleprompter/teleprompter_script.h"
+#include "teleprompter/teleprompter_script_record.h"
 
 namespace parlune::teleprompter {
 

@@ -4,11 +4,11 @@
 #include <system_error>
 #include <variant>
 
+#include "app_session/app_session_state.h"
 #include "assistant/config_store.h"
 #include "base/unicode_text.h"
 #include "base/uuid.h"
 #include "db/repo.h"
-#include "ipc/app_session_state.h"
 #include "lib/error_conversions.h"
 #include "lib/window_labels.h"
 #include "local_stt/local_transcription.h"
@@ -38,7 +38,7 @@ struct CaptureEnds {
 };
 
 // Steps 1 and 2: no session may start between the test and the registration.
-Result<VoiceFollowGuard, lib::AppError> register_beside_session(ipc::AppSessionState& sessions,
+Result<VoiceFollowGuard, lib::AppError> register_beside_session(app_session::AppSessionState& sessions,
                                                                 const std::shared_ptr<VoiceFollowWork>& work,
                                                                 const base::UuidValue& id) {
   auto active = sessions.active_session_id.lock();
@@ -136,7 +136,7 @@ Result<void, lib::AppError> teleprompter_voice_follow(const platform::CallingWin
   // Only the overlay's view may open the microphone, and only for a job it names.
   const auto job_id = base::parse_uuid(id);
   if (window.label != lib::kOverlayLabel || !job_id) return unexpected(voice_follow_error("unavailable"));
-  auto sessions = app.states().find<ipc::AppSessionState>();
+  auto sessions = app.states().find<app_session::AppSessionState>();
   auto work = app.states().find<VoiceFollowWork>();
   auto db = app.states().find<db::DbRepo>();
   if (!sessions || !work || !db || !parts.audio) return unexpected(voice_follow_error("unavailable"));

@@ -15,7 +15,7 @@
 #include "lib/command_registry.h"
 #include "platform/audio_devices.h"
 #include "platform/page_call.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 
 namespace parlune::teleprompter_voice {
 

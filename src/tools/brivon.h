@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "knowledge/retrieval_evaluation.h"
+#include "knowledge/retrieval_evaluation_record.h"
 
 namespace parlune::tools {
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +66,7 @@ std::filesystem::path plain_name(std::string_view path) {
 }
 
 // The file as an immutable URI: read without a lock and without making a -wal
-// or -shm file beside it, as fits a file no program has open.
+// or -shm file beside it, as fits only a file no program has open.
 std::filesystem::path immutable_name(std::string_view path) {
   std::error_code error;
   const auto absolute = std::filesystem::absolute(std::filesystem::path{std::string(path)}, error);
@@ -96,12 +97,24 @@ int spend_steps(void* steps_left) {
   return 0;
 }
 
-// A log beside the file means the program has it open: it is read through the log.
+// The header's read version, 2 for a WAL database.
+bool wal_database(std::string_view path) {
+  std::ifstream file{std::string(path), std::ios::binary};
+  std::array<char, 20> header{};
+  return file.read(header.data(), header.size()) && header[18] == 2;
+}
+
+// Only a WAL database without its log is closed: a program that has it open
+// keeps the log beside it. Any other file (a live WAL database, or one with a
+// rollback journal, which shows no sign of a writer) is read with the normal
+// locks, so that a write in progress is waited for and a journal a crashed
+// write left refuses the read, never reported half-made.
 Result<db::Connection, db::DbError> open_read_only(std::string_view path, std::uint64_t& steps_left) {
   std::error_code no_log;
-  const bool live = std::filesystem::exists(std::filesystem::path{std::string(path) + "-wal"}, no_log);
+  const bool closed =
+      wal_database(path) && !std::filesystem::exists(std::filesystem::path{std::string(path) + "-wal"}, no_log);
   auto connection =
-      db::Connection::open(live ? plain_name(path) : immutable_name(path), db::Connection::Access::ReadOnly);
+      db::Connection::open(closed ? immutable_name(path) : plain_name(path), db::Connection::Access::ReadOnly);
   if (!connection) return connection;
   sqlite3_limit(connection->raw(), SQLITE_LIMIT_LENGTH, kLengthLimit);
   // trusted_schema stays on: the program's own indexes call json_extract.
@@ -247,9 +260,11 @@ Result<std::string, Failure> report(std::string_view database_path, std::string_
 
 int run_tamsel(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   const auto argument = [&](int index) { return std::string_view(argv[index]); };
+  // Standard output holds text until it is flushed: a report that could not be
+  // written is a failure, not a silent success.
   if (argc == 2 && argument(1) == "--help") {
-    out << texts::kTamselHelp;
-    return 0;
+    out << texts::kTamselHelp << std::flush;
+    return out ? 0 : 1;
   }
   const auto outcome =
       argc == 7 && argument(1) == "--database" && argument(3) == "--session" && argument(5) == "--output"
@@ -259,8 +274,8 @@ int run_tamsel(int argc, const char* const* argv, std::ostream& out, std::ostrea
     err << "Error: " << outcome.error().description << '\n';
     return 1;
   }
-  out << *outcome;
-  return out.good() ? 0 : 1;
+  out << *outcome << std::flush;
+  return out ? 0 : 1;
 }
 
 }  // namespace parlune::tools

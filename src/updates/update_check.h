@@ -7,7 +7,7 @@
 #include "lib/app_handle.h"
 #include "rt/task_pool.h"
 #include "updates/update_state.h"
-#include "updates/update_status.h"
+#include "updates/update_status_record.h"
 
 namespace parlune::updates {
 

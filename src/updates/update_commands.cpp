@@ -1,6 +1,6 @@
 #include "updates/update_commands.h"
 
-#include "ipc/app_session_state.h"
+#include "app_session/app_session_state.h"
 #include "updates/update_check.h"
 #include "updates/update_install.h"
 
@@ -14,7 +14,7 @@ Result<UpdateStatus, lib::AppError> updates_check(lib::AppHandle& app, UpdateSta
 }
 
 // Never during a live session; the two locks are never held together.
-Result<bool, lib::AppError> updates_claim_notice(UpdateState& state, ipc::AppSessionState& sessions) {
+Result<bool, lib::AppError> updates_claim_notice(UpdateState& state, app_session::AppSessionState& sessions) {
   if (sessions.active_session_id.lock()->has_value()) return false;
   auto record = state.record.lock();
   const bool claimed =
@@ -47,7 +47,8 @@ Result<void, lib::AppError> updates_cancel(UpdateState& state) {
 void register_update_commands(lib::CommandRegistry& commands) {
   commands.add("updates_status", updates_status, lib::state<UpdateState>);
   commands.add("updates_check", updates_check, lib::app_handle, lib::state<UpdateState>);
-  commands.add("updates_claim_notice", updates_claim_notice, lib::state<UpdateState>, lib::state<ipc::AppSessionState>);
+  commands.add("updates_claim_notice", updates_claim_notice, lib::state<UpdateState>,
+               lib::state<app_session::AppSessionState>);
   commands.add("updates_dismiss_notice", updates_dismiss_notice, lib::state<UpdateState>);
   commands.add("updates_install", updates_install, lib::app_handle, lib::state<UpdateState>);
   commands.add("updates_cancel", updates_cancel, lib::state<UpdateState>);

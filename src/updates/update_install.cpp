@@ -6,9 +6,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app_session/app_session_state.h"
 #include "base/private_file.h"
 #include "base/sha256.h"
-#include "ipc/app_session_state.h"
 #include "lib/background_work.h"
 #include "net/http_client.h"
 #include "platform/update_installer.h"
@@ -30,7 +30,7 @@ Step refuse(std::string reason) { return unexpected(std::move(reason)); }
 // The session gate: held while `update_installing` is set.
 class SessionGate {
  public:
-  explicit SessionGate(std::shared_ptr<ipc::AppSessionState> sessions) : sessions_(std::move(sessions)) {}
+  explicit SessionGate(std::shared_ptr<app_session::AppSessionState> sessions) : sessions_(std::move(sessions)) {}
   ~SessionGate() {
     if (held_) sessions_->update_installing.store(false);
   }
@@ -51,7 +51,7 @@ class SessionGate {
   void keep() { held_ = false; }
 
  private:
-  std::shared_ptr<ipc::AppSessionState> sessions_;
+  std::shared_ptr<app_session::AppSessionState> sessions_;
   bool held_ = false;
 };
 
@@ -136,7 +136,7 @@ void install_update_task(lib::AppHandle& app, UpdateState& state, const Release&
                          const rt::CancellationToken& token) {
   Step outcome = refuse("not run");
   {
-    SessionGate gate(app.states().find<ipc::AppSessionState>());
+    SessionGate gate(app.states().find<app_session::AppSessionState>());
     try {
       outcome = install(app, state, release, token, gate);
     } catch (const std::exception& failure) {

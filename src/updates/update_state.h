@@ -12,7 +12,7 @@
 #include "lib/app_handle.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"
-#include "updates/update_status.h"
+#include "updates/update_status_record.h"
 #include "updates/updater.h"
 
 namespace parlune::updates {

@@ -93,6 +93,10 @@ TEST_F(EmailSignInTest, TheTypedCodeSignsInAndEveryWindowHearsOfIt) {
   EXPECT_EQ(signed_in->email, "user@example.COM");
   EXPECT_EQ(signed_in->verificationEmail, std::nullopt);
   EXPECT_EQ(service_.requests("/v1/auth/verify").at(0).body, R"({"code":"123456","email":"User@Example.com"})");
+  // The code is spent once: it goes on a connection of its own, never on a kept
+  // one whose close could have it sent twice.
+  EXPECT_NE(service_.requests("/v1/auth/verify").at(0).remote_port,
+            service_.requests("/v1/auth/email").at(0).remote_port);
   EXPECT_EQ(prompt_.asked().at(0).caption, "Parlune — Verifikasi email");
   EXPECT_EQ(prompt_.asked().at(0).message,
             "Kode untuk User@Example.com. Masukkan kode dari email pada kolom di bawah.");

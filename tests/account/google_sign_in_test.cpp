@@ -42,6 +42,9 @@ TEST_F(GoogleSignInTest, ARightRedirectIsExchangedWithTheVerifierAndSignsIn) {
   const std::string verifier = exchange["verifier"];
   EXPECT_TRUE(std::regex_match(verifier, std::regex("[0-9a-f]{64}")));
   EXPECT_EQ(start["challenge"], pkce_challenge(verifier));
+  // The code is spent once: it goes on a connection of its own, never on a kept
+  // one whose close could have it sent twice.
+  EXPECT_NE(exchanges().at(0).remote_port, service_.requests("/v1/auth/google-start").at(0).remote_port);
   EXPECT_TRUE(std::regex_match(std::string(start["redirectUri"]),
                                std::regex(R"(http://127\.0\.0\.1:\d+/auth/callback\?state=[0-9a-f-]{36})")));
   EXPECT_EQ(browser_.replies().at(0), google_callback_reply());
@@ -89,6 +92,30 @@ TEST_F(GoogleSignInTest, RequestsThatAreNotThisAttemptsRedirectGetTheReplyAndThe
     auto held = lock();
     ASSERT_TRUE(clear_stored_session(*held));
   }
+}
+
+TEST_F(GoogleSignInTest, TargetsThatDoNotParseAreNotTheRedirect) {
+  // Any local program may send these; none may end the attempt.
+  using namespace std::string_literals;
+  const std::string targets[] = {
+      "/\x01",
+      "/auth/callback?state={state}&code=a\x02"
+      "bc",
+      "/auth/callback\x7f?state={state}&code=abc",
+      "/auth/callback?state={state}\x1b&code=abc",
+      "/auth/callback?state={state}&code=abc\x08",
+      "/auth/callback?state={state}&code=a\0bc"s,
+      "/\x1f/auth/callback?state={state}&code=abc",
+  };
+  std::vector<BrowserRequest> script;
+  for (const auto& target : targets) script.push_back({"GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
+  script.push_back({callback_request("state={state}&code=abc")});
+  auto signed_in = sign_in_with(script);
+  ASSERT_TRUE(signed_in) << signed_in.error().kind;
+  EXPECT_EQ(nlohmann::json::parse(exchanges().back().body)["code"], "abc");
+  const auto replies = browser_.replies();
+  EXPECT_EQ(replies.size(), script.size());
+  for (const auto& reply : replies) EXPECT_EQ(reply, google_callback_reply());
 }
 
 TEST_F(GoogleSignInTest, SilentConnectionsDoNotHoldUpTheRedirect) {

@@ -1,10 +1,10 @@
 // Response bodies of the managed service as it sends them, decoded whole.
 #include <gtest/gtest.h>
 
-#include "account/auth_session.h"
-#include "account/community/tutorial_video.h"
-#include "account/managed/capabilities.h"
-#include "account/support/support_ticket.h"
+#include "account/auth_session_record.h"
+#include "account/community/tutorial_video_record.h"
+#include "account/managed/capabilities_record.h"
+#include "account/support/support_ticket_record.h"
 #include "records/codec.h"
 
 namespace parlune::account {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "db/settings.h"
 #include "ipc/session_control.h"
 #include "lifecycle/commands.h"
 #include "platform/linux/pulse_audio_host.h"
 #include "platform/memory/memory_credential_store.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "records/codec.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
@@ -45,7 +45,7 @@ TEST(PulseLiveSession, SpeechPlayedIntoTheSinkBecomesAStoredTranscript) {
                      test::sse_answer({test::responses_delta("<type>BEHAVIORAL</type><script>Growth.</script>"),
                                        test::responses_completed(10, 4)}));
   auto app = std::make_shared<testing::TestApp>();
-  auto sessions = std::make_shared<AppSessionState>(app);
+  auto sessions = std::make_shared<app_session::AppSessionState>(app);
   auto store = std::make_shared<platform::MemoryCredentialStore>();
   (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi), "sk-test");
   app->states().add(std::make_shared<db::DbRepo>(db.repo()));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "console/tool_outcome.h"
@@ -136,6 +137,43 @@ TEST_F(TamselTest, RefusesViewsAndOversizedValuesAndLeavesNoFileBeside) {
     EXPECT_EQ(refused.code, 1) << cases[i].name;
     EXPECT_EQ(refused.err, cases[i].error) << cases[i].name;
   }
+}
+
+TEST_F(TamselTest, NeverReportsAWriteThatWasNotCommitted) {
+  // A rollback-journal database that a write left mid-way, as a crash leaves
+  // it: the changed pages are in the file, the journal beside it still holds
+  // the committed ones.
+  timed("candidate", 300, std::nullopt);
+  const auto rollback = closed_copy(db, folder.path() / "rollback.db");
+  const auto crashed = folder.path() / "crashed.db";
+  {
+    auto writer = db::Connection::open(rollback, db::Connection::Access::ReadWrite);
+    ASSERT_TRUE(writer);
+    // A cache too small for the transaction makes it write its pages before the commit.
+    ASSERT_TRUE(writer->execute_batch(
+        "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN; UPDATE messages SET stt_ms = 999; "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+        "INSERT INTO settings (key, value) SELECT 'filler' || i, hex(zeroblob(2000)) FROM n;"));
+    std::filesystem::copy_file(rollback, crashed);
+    std::filesystem::copy_file(rollback.string() + "-journal", crashed.string() + "-journal");
+    ASSERT_TRUE(writer->execute_batch("ROLLBACK;"));
+  }
+  const auto result = run_on(crashed, folder.path() / "crashed.recorded.csv");
+  EXPECT_EQ(result.out.find("999ms"), std::string::npos) << result.out;
+  EXPECT_EQ(result.code, 1) << result.out;
+  EXPECT_EQ(result.err, "Error: SQLite error 776: attempt to write a readonly database\n");
+}
+
+TEST_F(TamselTest, FailsWhenItsReportCannotBeWritten) {
+  timed("candidate", 300, std::nullopt);
+  const std::string database = db.path().string(), report = (folder.path() / "s1.recorded.csv").string();
+  const char* argv[] = {"tamsel", "--database", database.c_str(), "--session", "s1", "--output", report.c_str()};
+  const char* help[] = {"tamsel", "--help"};
+  // The stream holds what it is given until it is flushed, as the standard output does.
+  std::ofstream full("/dev/full"), full_again("/dev/full");
+  std::ostringstream err;
+  EXPECT_EQ(run_tamsel(7, argv, full, err), 1);
+  EXPECT_EQ(run_tamsel(2, help, full_again, err), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "support/process.h"
 #include "support/tray_menu.h"
@@ -17,7 +18,9 @@ extern char** environ;
 
 namespace parlune::e2e {
 
-DesktopProcess::DesktopProcess(std::vector<std::string> environment) {
+DesktopProcess::DesktopProcess(std::vector<std::string> environment) : DesktopProcess(std::move(environment), {}) {}
+
+DesktopProcess::DesktopProcess(std::vector<std::string> environment, std::vector<std::string> launcher) {
   error_file_ = std::filesystem::temp_directory_path() / ("mirtoai-stderr-" + std::to_string(getpid()) + "-" +
                                                           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   // A given entry replaces the inherited one of its name: the program reads the first.
@@ -38,9 +41,11 @@ DesktopProcess::DesktopProcess(std::vector<std::string> environment) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);  // the log lines too
-  std::string program = PARLUNE_DESKTOP_BINARY;
-  char* argv[] = {program.data(), nullptr};
-  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  launcher.emplace_back(PARLUNE_DESKTOP_BINARY);
+  std::vector<char*> argv;
+  for (auto& word : launcher) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (pid_ <= 0) {
     exit_code_ = -1;

@@ -24,6 +24,9 @@ class DesktopProcess {
  public:
   // Extra environment entries as "NAME=value", each replacing an inherited one.
   explicit DesktopProcess(std::vector<std::string> environment = {});
+  // Started through a launcher program (found on PATH) that ends by running
+  // its remaining argument, the program.
+  DesktopProcess(std::vector<std::string> environment, std::vector<std::string> launcher);
   ~DesktopProcess();
   DesktopProcess(const DesktopProcess&) = delete;
   DesktopProcess& operator=(const DesktopProcess&) = delete;

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "ipc/app_session_state.h"
+#include "app_session/app_session_state.h"
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
 #include "lib/page_serving.h"
@@ -222,7 +222,7 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
                   others.screen,   others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
-  app->states().add(std::make_shared<ipc::AppSessionState>(app));
+  app->states().add(std::make_shared<app_session::AppSessionState>(app));
   auto commands = std::make_shared<lib::CommandRegistry>();
   lifecycle::register_application_commands(*commands);
   lifecycle::connect_desktop(app, commands);
@@ -251,7 +251,7 @@ TEST(PageExit, AppExitFromAPageShutsTheProgramDown) {
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 0);
   EXPECT_TRUE(windows.windows().empty());
-  EXPECT_TRUE(app->states().find<ipc::AppSessionState>()->shutting_down.load());
+  EXPECT_TRUE(app->states().find<app_session::AppSessionState>()->shutting_down.load());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "ipc/app_session_state.h"
+#include "app_session/app_session_state.h"
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
 #include "lib/page_serving.h"
@@ -17,7 +17,7 @@
 #include "lifecycle/commands.h"
 #include "lifecycle/desktop_app.h"
 #include "lifecycle/entry.h"
-#include "os/stealth_test.h"
+#include "os/capture_protection_check.h"
 #include "os/window.h"
 #include "page_driver.h"
 #include "platform/linux/gtk_window_host.h"
@@ -77,7 +77,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
                   std::make_shared<XcbScreenCapture>(),
                   others.stop_requests};
   auto app = std::make_shared<lifecycle::DesktopApp>(desktop);
-  auto state = std::make_shared<ipc::AppSessionState>(app);
+  auto state = std::make_shared<app_session::AppSessionState>(app);
   app->states().add(std::make_shared<lifecycle::CloseGuard>());
   app->states().add(state);
   app->states().add(desktop.screen);
@@ -94,7 +94,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
   });
   os::overlay_stealth_flag().store(true);  // the overlay wants protection, which X11 cannot give
 
-  std::optional<Result<vision::StealthTestResult, lib::AppError>> result;
+  std::optional<Result<os::StealthTestResult, lib::AppError>> result;
   nlohmann::json seen;
   bool visible_after = true;
   std::thread driver;
@@ -123,7 +123,7 @@ TEST(StealthSelfTest, OnTheRealXServerTheOverlayIsSeenAndTheTestSaysSo) {
   ASSERT_TRUE(code);
   ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(*result) << lib::app_error_text(result->error());
-  EXPECT_EQ(**result, (vision::StealthTestResult{false, os::kSeenWithoutProtection}));
+  EXPECT_EQ(**result, (os::StealthTestResult{false, os::kSeenWithoutProtection}));
   ASSERT_TRUE(seen.is_array());
   EXPECT_EQ(seen, (nlohmann::json{"showStealthPattern", "hideStealthPattern", "systemAlert:stealthFailed"}));
   EXPECT_FALSE(visible_after);

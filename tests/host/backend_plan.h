@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "interviews/interview_plan.h"
-#include "profile/profile.h"
+#include "interviews/interview_plan_record.h"
+#include "profile/profile_record.h"
 
 namespace parlune::host {
 

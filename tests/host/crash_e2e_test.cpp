@@ -25,7 +25,7 @@
 
 #include "base/uuid.h"
 #include "host_process.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 namespace parlune::host {
 
 rt::Receiver<std::string> EventHub::subscribe() {
-  auto [sender, receiver] = rt::unbounded_channel<std::string>();
+  auto [sender, receiver] = rt::channel<std::string>(kEventBacklog);
   std::lock_guard lock(mutex_);
   if (!closed_) clients_.push_back(std::move(sender));
   return std::move(receiver);

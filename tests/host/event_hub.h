@@ -2,6 +2,7 @@
 // connected GET /events client as one server-sent-event frame.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 #include "rt/channel.h"
 
 namespace parlune::host {
+
+// A client this many frames behind (a reader that stalled) is dropped: its
+// stream ends after the frames already queued for it.
+inline constexpr std::size_t kEventBacklog = 4096;
 
 class EventHub {
  public:

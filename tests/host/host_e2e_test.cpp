@@ -252,8 +252,9 @@ TEST(TestHostBinary, ServesThePagesWithABootstrapAndAPolicyNamingTheHost) {
   EXPECT_EQ(browser.Get("/test/windows")->status, 401);
   EXPECT_EQ(browser.Get("/events?token=nope")->status, 401);
 
-  // Chromium runs the settings page against the host over the page bridge.
-  const auto dom = test::program_output({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--timeout=8000",
+  // Chromium runs the settings page against the host over the page bridge; its
+  // time limit only ends a load that hangs, so it is far above a loaded machine's.
+  const auto dom = test::program_output({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--timeout=30000",
                                          "--dump-dom", origin + "/settings.html"});
   ASSERT_TRUE(dom);
   EXPECT_NE(dom->find("lang=\"en-US\""), std::string::npos) << "the page scripts did not run";

@@ -35,6 +35,11 @@ HostProcess::HostProcess(std::filesystem::path data_folder) : data_(std::move(da
   start();
 }
 
+HostProcess::HostProcess(std::filesystem::path data_folder, std::vector<std::string> launcher)
+    : data_(std::move(data_folder)), launcher_(std::move(launcher)), owns_data_(false) {
+  start();
+}
+
 void HostProcess::start() {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
@@ -43,10 +48,14 @@ void HostProcess::start() {
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  const std::string data = data_.string();
-  char* argv[] = {const_cast<char*>(PARLUNE_TEST_HOST_BINARY), const_cast<char*>("--data"),
-                  const_cast<char*>(data.c_str()), nullptr};
-  const int spawned = posix_spawn(&pid_, PARLUNE_TEST_HOST_BINARY, &actions, nullptr, argv, environ);
+  std::vector<std::string> words = launcher_;
+  for (std::string word : {std::string(PARLUNE_TEST_HOST_BINARY), std::string("--data"), data_.string()}) {
+    words.push_back(std::move(word));
+  }
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   if (spawned != 0) {

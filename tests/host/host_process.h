@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 
@@ -24,14 +25,19 @@ class HostProcess {
   HostProcess();
   // Starts the host on a data folder the caller keeps.
   explicit HostProcess(std::filesystem::path data_folder);
+  // Starts the host through a launcher program (found on PATH) that ends by
+  // running its remaining arguments: the host, --data and the folder.
+  HostProcess(std::filesystem::path data_folder, std::vector<std::string> launcher);
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
 
   bool started() const { return port_ != 0; }
+  pid_t pid() const { return pid_; }
   int port() const { return port_; }
   const std::string& token() const { return token_; }
   const std::filesystem::path& data_folder() const { return data_; }
+  pid_t pid() const { return pid_; }
 
   // A client that sends the token with every request.
   httplib::Client client() const;
@@ -51,6 +57,7 @@ class HostProcess {
   void reap(int signal_number);
 
   std::filesystem::path data_;
+  std::vector<std::string> launcher_;
   bool owns_data_ = true;
   pid_t pid_ = -1;
   int port_ = 0;

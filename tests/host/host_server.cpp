@@ -20,6 +20,7 @@
 #include "base/sha256.h"
 #include "db/repo.h"
 #include "job_analysis/analysis_work.h"
+#include "json/strict.h"
 #include "knowledge/selected_passages.h"
 #include "lib/app_config.h"
 #include "lib/dispatcher.h"
@@ -312,18 +313,23 @@ void HostServer::stream_events(httplib::Response& response) {
   });
 }
 
-// Control section: makes the core emit an event, for clients that test their stream.
+// Control section: makes the core emit an event, for clients that test their
+// stream. The body is read within the bridge's bounds: no page could hand the
+// core a deeper or larger value.
 void HostServer::emit_test_event(const httplib::Request& request, httplib::Response& response) {
-  const auto body = nlohmann::json::parse(request.body, nullptr, false);
-  const auto event = body.is_object() ? body.find("event") : body.end();
-  if (body.is_discarded() || !body.is_object() || event == body.end() || !event->is_string()) {
-    response.status = 400;
-    response.set_content("expected {\"event\": name, \"payload\": value}", kText);
-    return;
+  const auto body = platform::parse_page_json(request.body);
+  if (!body && body.error() == platform::PageJsonError::TooLarge) {
+    return bad_request(response, ("larger than " + std::to_string(platform::kMaxArgumentsBytes) + " bytes").c_str());
   }
-  const auto payload = body.find("payload");
-  app_->emit(event->get<std::string>(),
-             payload == body.end() ? nlohmann::ordered_json() : nlohmann::ordered_json(*payload));
+  if (!body && body.error() == platform::PageJsonError::TooDeep) {
+    return bad_request(response, ("nested deeper than " + std::to_string(json::kMaxDepth) + " levels").c_str());
+  }
+  if (!body || !body->is_object() || !body->contains("event") || !body->at("event").is_string()) {
+    return bad_request(response, "expected {\"event\": name, \"payload\": value}");
+  }
+  const auto payload = body->find("payload");
+  app_->emit(body->at("event").get<std::string>(),
+             payload == body->end() ? nlohmann::ordered_json() : nlohmann::ordered_json(*payload));
   response.status = 204;
 }
 
@@ -466,6 +472,14 @@ void HostServer::advance_clock(const httplib::Request& request, httplib::Respons
 // Control section: the answers of the next save dialogs, in order.
 namespace {
 
+// A path as a dialog answers one: absolute, and with no "." or ".." in it, so
+// that it names the file it reads as.
+bool chosen_path(const std::string& text) {
+  const std::filesystem::path path(text);
+  if (!path.is_absolute() || text.find('\0') != std::string::npos) return false;
+  return std::none_of(path.begin(), path.end(), [](const auto& part) { return part == "." || part == ".."; });
+}
+
 // [{"path": "/abs"} | {"cancel": true} | {"uri": "…"}]: the answers of the next file dialogs.
 std::optional<std::vector<platform::FileChoice>> file_dialog_answers(const std::string& text) {
   const auto body = nlohmann::json::parse(text, nullptr, false);
@@ -473,7 +487,7 @@ std::optional<std::vector<platform::FileChoice>> file_dialog_answers(const std::
     using Outcome = platform::FileChoice::Outcome;
     if (!entry.is_object() || entry.size() != 1) return std::nullopt;
     if (auto path = entry.find("path");
-        path != entry.end() && path->is_string() && std::filesystem::path(path->get<std::string>()).is_absolute()) {
+        path != entry.end() && path->is_string() && chosen_path(path->get<std::string>())) {
       return platform::FileChoice{Outcome::Path, path->get<std::string>()};
     }
     if (auto cancel = entry.find("cancel"); cancel != entry.end() && *cancel == true) {

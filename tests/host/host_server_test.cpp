@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "event_hub.h"
 #include "event_reader.h"
 #include "lib/app_error.h"
 #include "platform/command_arguments.h"
@@ -210,8 +211,9 @@ TEST_F(HostServerTest, PromptsListsWhatWasAsked) {
 TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
   EXPECT_EQ(post("/test/save-dialog", R"([{"path": "/tmp/a.md"}, {"cancel": true}, {"uri": "sftp://h/f"}])")->status,
             204);
-  for (const char* bad : {R"([{"path": "relative.md"}])", R"([{"cancel": false}])", R"({"path": "/a"})",
-                          R"([{"path": "/a", "cancel": true}])"}) {
+  for (const char* bad : {R"([{"path": "relative.md"}])", R"([{"path": "/tmp/../etc/a.md"}])",
+                          R"([{"path": "/tmp/./a.md"}])", R"([{"path": "/tmp/a\u0000.md"}])", R"([{"cancel": false}])",
+                          R"({"path": "/a"})", R"([{"path": "/a", "cancel": true}])"}) {
     EXPECT_EQ(post("/test/save-dialog", bad)->status, 400) << bad;
   }
   auto& dialogs = app_->memory().dialogs;
@@ -226,6 +228,44 @@ TEST_F(HostServerTest, SaveDialogAnswersAreQueuedAndRequestsListed) {
   EXPECT_EQ(listed[0], json::parse(R"({"title":"Ekspor ke kalender","window":"settings",
                                        "filters":[{"name":"Kalender","extensions":["ics"]}],
                                        "proposedName":"interview.ics"})"));
+}
+
+TEST_F(HostServerTest, EmitRefusesWhatThePageBridgeRefuses) {
+  EventReader events(port_, token_);
+  ASSERT_TRUE(events.connected());
+  const auto emit = [&](const std::string& payload) {
+    return post("/test/emit", R"({"event": "probe", "payload": )" + payload + "}");
+  };
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  // Within the object, 127 levels of payload are the bridge's 128.
+  EXPECT_EQ(emit(nested(127))->status, 204);
+  EXPECT_EQ((*events.next())["event"], "probe");
+  for (const std::size_t depth : {128, 100'000}) {
+    const auto refused = emit(nested(depth));
+    ASSERT_TRUE(refused) << depth;
+    EXPECT_EQ(refused->status, 400) << depth;
+    EXPECT_EQ(refused->body, "nested deeper than 128 levels") << depth;
+  }
+  const auto large = emit("\"" + std::string(platform::kMaxArgumentsBytes, 'a') + "\"");
+  EXPECT_EQ(large->status, 400);
+  EXPECT_EQ(large->body, "larger than 8388608 bytes");
+  EXPECT_EQ(post("/test/emit", R"({"payload": 1})")->status, 400);
+}
+
+TEST(EventHub, DropsAClientThatFallsTooFarBehind) {
+  EventHub hub;
+  auto stalled = hub.subscribe();
+  auto reading = hub.subscribe();
+  for (std::size_t i = 0; i <= kEventBacklog; ++i) {
+    hub.publish("tick", i);
+    ASSERT_TRUE(reading.try_recv());
+  }
+  std::size_t queued = 0;
+  while (stalled.try_recv()) ++queued;
+  EXPECT_EQ(queued, kEventBacklog);
+  EXPECT_EQ(stalled.recv_until(std::chrono::steady_clock::now()).error(), rt::RecvError::Closed);
+  hub.publish("after", nullptr);
+  EXPECT_TRUE(reading.try_recv());
 }
 
 TEST_F(HostServerTest, NotificationsFailOnRequestAndShownOnesAreListed) {

@@ -73,7 +73,9 @@ TEST(TestHostInterfaceLanguage, TheTrayAndTheDialogsSpeakThePagesLanguage) {
   for (const char* bad : {"id-id", "en", ""}) {
     const auto refused = invoke("set_interface_locale", {{"locale", bad}});
     EXPECT_EQ(refused->status, 422) << bad;
-    EXPECT_EQ(json::parse(refused->body)["code"], "Validation") << bad;
+    EXPECT_EQ(json::parse(refused->body),
+              json({{"code", "Validation"}, {"messageId", "error.unknown_interface_locale"}}))
+        << bad;
   }
   EXPECT_EQ(tray(), cases[1].tray);
   EXPECT_EQ(host.stop(), 0) << host.output();

@@ -4,6 +4,7 @@
 // GET /events, and the stored rows read back with the sqlite3 tool.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -11,12 +12,14 @@
 #include <set>
 #include <thread>
 
+#include "audio/wav.h"
 #include "event_reader.h"
 #include "host_process.h"
 #include "support/answer_path.h"
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
 #include "support/process.h"
+#include "support/raw_http_peer.h"
 #include "support/speech.h"
 #include "support/temp_dir.h"
 #include "support/tiny_whisper_model.h"
@@ -48,7 +51,12 @@ struct ManagedService {
 class LiveHost {
  public:
   LiveHost(test::FakeAiServer& fake, std::optional<std::filesystem::path> data_folder = std::nullopt)
-      : host_(start(fake, std::move(data_folder))), client_(host_->client()), events_(host_->port(), host_->token()) {}
+      : LiveHost(fake.openai_origin(), std::move(data_folder)) {}
+  // Both providers at that origin.
+  explicit LiveHost(const std::string& ai_origin, std::optional<std::filesystem::path> data_folder = std::nullopt)
+      : host_(start(ai_origin, std::move(data_folder))),
+        client_(host_->client()),
+        events_(host_->port(), host_->token()) {}
   LiveHost(test::FakeAiServer& fake, const ManagedService& managed)
       : host_(start(fake, managed)), client_(host_->client()), events_(host_->port(), host_->token()) {}
 
@@ -106,9 +114,9 @@ class LiveHost {
   }
 
  private:
-  static std::unique_ptr<HostProcess> start(test::FakeAiServer& fake, std::optional<std::filesystem::path> folder) {
-    setenv("PARLUNE_TEST_OPENAI_ORIGIN", fake.openai_origin().c_str(), 1);
-    setenv("PARLUNE_TEST_GROQ_ORIGIN", fake.openai_origin().c_str(), 1);
+  static std::unique_ptr<HostProcess> start(const std::string& origin, std::optional<std::filesystem::path> folder) {
+    setenv("PARLUNE_TEST_OPENAI_ORIGIN", origin.c_str(), 1);
+    setenv("PARLUNE_TEST_GROQ_ORIGIN", origin.c_str(), 1);
     auto host = folder ? std::make_unique<HostProcess>(*folder) : std::make_unique<HostProcess>();
     unsetenv("PARLUNE_TEST_OPENAI_ORIGIN");
     unsetenv("PARLUNE_TEST_GROQ_ORIGIN");
@@ -120,7 +128,7 @@ class LiveHost {
     std::ofstream(ca) << managed.service.certificate_pem();
     setenv("PARLUNE_TEST_MANAGED_ORIGIN", managed.service.origin().c_str(), 1);
     setenv("PARLUNE_TEST_MANAGED_CA", ca.c_str(), 1);
-    auto host = start(fake, std::nullopt);
+    auto host = start(fake.openai_origin(), std::nullopt);
     unsetenv("PARLUNE_TEST_MANAGED_ORIGIN");
     unsetenv("PARLUNE_TEST_MANAGED_CA");
     return host;
@@ -232,6 +240,65 @@ TEST(TestHostLiveSession, SpeechBecomesStreamedEventsAndStoredRows) {
   EXPECT_EQ(host.sql("SELECT role, content FROM messages ORDER BY id"),
             std::string("interviewer|") + kQuestion + "\nassistant|" + kAnswer + "\n");
   EXPECT_EQ(host.sql("SELECT payload FROM answer_sources"), "[]\n");
+  EXPECT_EQ(host.process().stop(), 0) << host.process().output();
+}
+
+// A service that ends idle connections with 408 Request Timeout, as HTTP lets
+// it: three questions with quiet spells between them get three answers, and
+// each question finds a connection warmed at its onset when its speech ends.
+TEST(TestHostLiveSession, AServiceEndingIdleConnectionsWith408LosesNoAnswer) {
+  const std::vector<std::string> questions{"Tell me about your last project?", "Why do you want this role?",
+                                           "What is your greatest strength?"};
+  std::atomic<std::size_t> transcribed = 0;
+  test::RawHttpPeer service([&](const test::RawRequest& request) -> test::RawReply {
+    if (request.method == "GET" && request.path == "/v1/models") {
+      return {test::http_answer(200, R"({"object":"list","data":[]})")};
+    }
+    if (request.path == test::kOpenAiTranscriptions) {
+      const auto& text = questions.at(std::min(transcribed++, questions.size() - 1));
+      return {test::http_answer(200, test::transcript_done(text), "text/event-stream")};
+    }
+    if (request.path == test::kResponses) {
+      return {test::http_answer(200, test::responses_delta(kAnswer) + test::responses_completed(40, 12),
+                                "text/event-stream")};
+    }
+    return {test::http_answer(500, "{}")};
+  });
+  std::vector<float> audio;
+  for (const auto& question : questions) {
+    const auto spoken = test::spoken_samples(question, 16000, 1);
+    ASSERT_FALSE(spoken.empty());
+    for (auto sample : spoken) audio.push_back(static_cast<float>(sample) / 32768.0F);
+    audio.resize(audio.size() + 4 * 16000, 0.0F);  // a quiet spell of four seconds
+  }
+  const auto wav = audio::encode_wav(audio);
+  LiveHost host(service.url(""));
+  ASSERT_TRUE(host.ready()) << host.process().output();
+  configure_openai_key(host);
+  ASSERT_EQ(host.post("/test/audio/loopback?name=Speakers",
+                      std::string(reinterpret_cast<const char*>(wav.data()), wav.size()), "audio/wav"),
+            204);
+  ASSERT_EQ(host.invoke("start_session", {{"profileId", ""}, {"consentAccepted", true}}).first, 200);
+
+  for (const auto& question : questions) {
+    SCOPED_TRACE(question);
+    ASSERT_TRUE(host.until("transcriptFinal", [&](const nlohmann::json& p) { return p["text"] == question; }));
+    ASSERT_TRUE(host.until("generationCompleted"));
+    // The quiet spell: the service ends every idle connection.
+    service.write_to_idle(test::http_answer(408, "", "text/plain", "Connection: close\r\n"), true);
+  }
+  const auto requests = service.requests();
+  std::size_t answers = 0;
+  std::size_t questions_seen = 0;
+  for (const auto& request : requests) {
+    if (request.path == test::kResponses) ++answers;
+    if (request.path != test::kOpenAiTranscriptions) continue;
+    // Each question's transcription went on a connection already open before its speech ended.
+    EXPECT_GT(request.on_connection, 0u) << "question " << ++questions_seen;
+  }
+  EXPECT_EQ(transcribed, 3u);
+  EXPECT_EQ(answers, 3u);
+  ASSERT_EQ(host.invoke("stop_session").first, 200);
   EXPECT_EQ(host.process().stop(), 0) << host.process().output();
 }
 

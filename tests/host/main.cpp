@@ -28,6 +28,7 @@
 #include "lifecycle/entry.h"
 #include "lifecycle/setup.h"
 #include "model_source.h"
+#include "net/http_client.h"
 #include "profile/import_cv/cv_imports.h"
 #include "rt/detached_threads.h"
 #include "rt/task_pool.h"
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
   }
   if (const char* protection = std::getenv("PARLUNE_TEST_CAPTURE_PROTECTION"); protection != nullptr) {
     app->memory().windows.set_capture_exclusion(std::string_view(protection) != "0");
+  }
+  // Kept connections may idle for a shorter time, so that a check need not wait minutes.
+  if (const char* idle = std::getenv("PARLUNE_TEST_IDLE_CONNECTION_SECONDS"); idle != nullptr && *idle != '\0') {
+    net::set_idle_connection_limit(std::chrono::seconds(std::strtoul(idle, nullptr, 10)));
   }
   // Provider keys go to the loopback servers named in the environment; the
   // set-up keeps this one instead of its own facing the real services.

@@ -5,12 +5,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "event_reader.h"
 #include "host_process.h"
+#include "profile/import_cv/cv_imports.h"
 #include "support/resume_files.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +71,64 @@ struct ScopedVariable {
   ~ScopedVariable() { unsetenv(name); }
   const char* name;
 };
+
+// What /proc/PID/stat says of a process, or none when it has gone.
+struct ProcessState {
+  char state;
+  pid_t parent;
+};
+std::optional<ProcessState> process_state(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The name in parentheses may hold anything; the fields after its last ')' do not.
+  const auto name_end = text.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(name_end + 1));
+  ProcessState state{};
+  if (!(fields >> state.state >> state.parent)) return std::nullopt;
+  return state;
+}
+
+bool ended(pid_t pid) {
+  const auto state = process_state(pid);
+  return !state || state->state == 'Z' || state->state == 'X';
+}
+
+std::string command_line(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The children of parent whose command lines hold text, looked for until count
+// are running or the limit passes.
+std::vector<pid_t> children_running(pid_t parent, std::string_view text, std::size_t count,
+                                    std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::vector<pid_t> found;
+  while (std::chrono::steady_clock::now() < deadline) {
+    found.clear();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const auto name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = std::stoi(name);
+      const auto state = process_state(pid);
+      if (state && state->parent == parent && command_line(pid).find(text) != std::string::npos) found.push_back(pid);
+    }
+    if (found.size() >= count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return found;
+}
+
+// True once pid has ended, false when the limit passes first.
+bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!ended(pid)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 httplib::Result import_chosen(httplib::Client& client, const std::filesystem::path& file) {
   const json answers = json::array({{{"path", file.string()}}});
@@ -163,6 +226,74 @@ TEST(TestHostResumeImport, AStopSignalEndsAPdfReadInFlight) {
   EXPECT_EQ(host.stop(), 0) << host.output();
   EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(60));
   import.wait();
+}
+
+TEST(TestHostResumeImport, APdfReaderHoldsNoSocketAndEndsWithAKilledHost) {
+  const ScopedVariable limit("PARLUNE_TEST_PDF_TIME_LIMIT_MS", "600000");
+  HostProcess host;
+  ASSERT_TRUE(host.started()) << host.output();
+  // The event stream is one of the host's sockets the reader could inherit.
+  EventReader events(host.port(), host.token());
+  ASSERT_TRUE(events.connected());
+  test::TempDir folder;
+  std::ofstream(folder.path() / "bomb.pdf", std::ios::binary) << nested_form_pdf(9);
+  auto client = host.client();
+  auto import = std::async(std::launch::async, [&] { return import_chosen(client, folder.path() / "bomb.pdf"); });
+  const auto readers = children_running(host.pid(), "--pdf-text-child", 1, std::chrono::seconds(60));
+  ASSERT_EQ(readers.size(), 1u) << host.output();
+  const pid_t reader = readers.front();
+
+  const auto descriptors = "/proc/" + std::to_string(reader) + "/fd";
+  std::vector<std::string> held;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
+    held.push_back(entry.path().filename().string() + " " + std::filesystem::read_symlink(entry.path()).string());
+  }
+  EXPECT_EQ(held.size(), 3u) << testing::PrintToString(held);
+  for (const auto& each : held) EXPECT_EQ(each.find("socket:"), std::string::npos) << each;
+
+  host.kill();
+  EXPECT_TRUE(ends_within(reader, std::chrono::seconds(2)));
+  import.wait();
+}
+
+TEST(TestHostResumeImport, TextImportsDoNotWaitBehindPdfReaders) {
+  const ScopedVariable limit("PARLUNE_TEST_PDF_TIME_LIMIT_MS", "600000");
+  HostProcess host;
+  ASSERT_TRUE(host.started()) << host.output();
+  test::TempDir folder;
+  const auto bomb = folder.path() / "bomb.pdf";
+  std::ofstream(bomb, std::ios::binary) << nested_form_pdf(9);
+  const auto cv = (folder.path() / "cv.md").string();
+  std::ofstream(cv) << "Ana Putri\nBackend engineer\n";
+  // As many slow PDFs as the imports have threads, each in its reader.
+  std::vector<std::future<httplib::Result>> pdfs;
+  for (std::size_t i = 0; i < profile::kCvImportThreads; ++i) {
+    pdfs.push_back(std::async(std::launch::async, [&] {
+      auto client = host.client();
+      return import_chosen(client, bomb);
+    }));
+  }
+  ASSERT_EQ(
+      children_running(host.pid(), "--pdf-text-child", profile::kCvImportThreads, std::chrono::seconds(60)).size(),
+      profile::kCvImportThreads)
+      << host.output();
+
+  auto client = host.client();
+  const json drop{{"window", "settings"}, {"type", "drop"}, {"paths", {cv}}};
+  ASSERT_EQ(client.Post("/test/drag-drop", drop.dump(), "application/json")->status, 204);
+  auto text = std::async(std::launch::async, [&] {
+    auto own = host.client();
+    own.set_read_timeout(std::chrono::minutes(10));
+    return own.Post("/invoke/profile_import_cv", json{{"sourcePath", cv}}.dump(), "application/json");
+  });
+  // Far longer than the import takes, far shorter than the readers' limit.
+  const bool answered = text.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_EQ(host.stop(), 0) << host.output();
+  ASSERT_TRUE(answered);
+  const auto imported = text.get();
+  ASSERT_TRUE(imported);
+  ASSERT_EQ(imported->status, 200) << imported->body;
+  EXPECT_EQ(body_of(imported)["text"], "Ana Putri\nBackend engineer");
 }
 
 TEST(TestHostRetrieval, RanksGivenOrStoredDocuments) {

@@ -1,4 +1,4 @@
-#include "ipc/app_session_state.h"
+#include "app_session/app_session_state.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "session/events/copilot_event.h"
 #include "support/test_app.h"
 
-namespace parlune::ipc {
+namespace parlune::app_session {
 namespace {
 
 using session::SessionCommand;
@@ -125,4 +125,4 @@ TEST(WakeSignal, WakesOnlyTheWaitersThatExist) {
 }
 
 }  // namespace
-}  // namespace parlune::ipc
+}  // namespace parlune::app_session

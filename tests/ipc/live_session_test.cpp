@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/clock.h"
 #include "db/profiles.h"
 #include "db/sessions.h"
@@ -17,7 +17,7 @@
 #include "lifecycle/commands.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "records/codec.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
@@ -114,7 +114,7 @@ class LiveSession : public ::testing::Test {
   test::TempDatabase db;
   test::FakeAiServer fake;
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<AppSessionState> sessions = std::make_shared<AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> sessions = std::make_shared<app_session::AppSessionState>(app);
   std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
   std::shared_ptr<secrets::ProviderCredentials> credentials = std::make_shared<secrets::ProviderCredentials>(
       store, secrets::ProviderOrigins{fake.openai_origin(), fake.groq_origin()});

@@ -66,7 +66,7 @@ struct SolveFixture {
 
   test::TempDatabase db;
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<AppSessionState> state = std::make_shared<AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> state = std::make_shared<app_session::AppSessionState>(app);
   std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
   std::shared_ptr<platform::memory::MemoryScreen> screen = std::make_shared<platform::memory::MemoryScreen>();
   testing::ManualClock clock;

@@ -101,7 +101,7 @@ TEST_F(WindowCommands, ShowPractice) {
   EXPECT_FALSE(state.capture_excluded);
 
   // With the room open: the same plan or another is refused, no plan or an id
-  // that is no UUID focuses the open window.
+  // that is no UUID focuses the open window; either way the room comes to the front.
   const struct {
     std::optional<std::string> plan;
     bool refused;
@@ -112,11 +112,14 @@ TEST_F(WindowCommands, ShowPractice) {
       {"not-a-plan", false},
   };
   for (const auto& c : open_cases) {
+    ASSERT_TRUE(practice()->hide());
     auto shown = show_practice("settings", desktop.app(), c.plan);
     EXPECT_EQ(!shown, c.refused) << c.plan.value_or("none");
     if (!shown) {
       EXPECT_EQ(shown.error(), lib::practice_error("roomOpen"));
     }
+    EXPECT_TRUE(rt::run_on_ui(desktop.windows().ui(), [&] { return practice()->state().visible; }));
+    EXPECT_TRUE(practice()->state().focused);
   }
   EXPECT_EQ(desktop.windows().windows().size(), 3u);
 }

@@ -64,7 +64,7 @@ TEST_F(SecretServiceStoreTest, KeyCommandsKeepKeysInTheKeyring) {
   auto app = std::make_shared<testing::TestApp>();
   app->states().add(std::make_shared<secrets::ProviderCredentials>(shared_store, provider.origins()));
   app->states().add<NativePrompt>(prompt);
-  app->states().add(std::make_shared<ipc::AppSessionState>(app));
+  app->states().add(std::make_shared<app_session::AppSessionState>(app));
   lib::CommandRegistry commands;
   secrets::register_secret_commands(commands);
   auto call = [&](const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {

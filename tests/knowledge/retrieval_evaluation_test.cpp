@@ -1,4 +1,4 @@
-#include "knowledge/retrieval_evaluation.h"
+#include "knowledge/retrieval_evaluation_record.h"
 #include "support/repeated_text.h"
 
 #include <gtest/gtest.h>

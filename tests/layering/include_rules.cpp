@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 struct Layer {
   std::string name;
   std::vector<std::string> folders;          // "base/"; "*" matches every file
-  bool record_headers = false;               // "@records": headers declaring PARLUNE_RECORD types
+  bool record_headers = false;               // "@records": headers named *_record.h
   bool commands = false;                     // "@commands": files named *_commands.h or *_commands.cpp
   bool acyclic = false;                      // its folders may not include each other in a circle
   std::optional<std::set<std::string>> may;  // unset: anything
@@ -127,10 +127,6 @@ std::string read_text(const fs::path& file) {
   return text.str();
 }
 
-bool declares_records(const std::string& text) {
-  return text.find("PARLUNE_RECORD(") != std::string::npos || text.find("PARLUNE_ENUM(") != std::string::npos;
-}
-
 std::string top_folder(const std::string& relative) { return relative.substr(0, relative.find('/')); }
 
 bool names_commands(const std::string& relative) {
@@ -145,14 +141,14 @@ struct Owner {
   std::string folder;
 };
 
-Owner owner(const Rules& rules, const std::string& relative, const fs::path& absolute) {
+Owner owner(const Rules& rules, const std::string& relative) {
   for (const auto& layer : rules.layers) {
     for (const auto& folder : layer.folders) {
       if (folder == "*") return {&layer, top_folder(relative)};
       if (relative.starts_with(folder)) return {&layer, folder};
     }
     if (layer.commands && names_commands(relative)) return {&layer, top_folder(relative)};
-    if (layer.record_headers && relative.ends_with(".h") && declares_records(read_text(absolute))) {
+    if (layer.record_headers && relative.ends_with("_record.h")) {
       return {&layer, top_folder(relative)};
     }
   }
@@ -231,7 +227,7 @@ CheckResult check_includes(const fs::path& source_root, const fs::path& rules_fi
   static const std::regex angled(R"(^\s*#\s*include\s*<([^>]+)>)");
   for (const auto& file : files) {
     const auto relative = fs::relative(file, source_root).generic_string();
-    const Owner from_owner = owner(rules, relative, file);
+    const Owner from_owner = owner(rules, relative);
     const Layer* from = from_owner.layer;
     if (from == nullptr) continue;
     std::istringstream lines(read_text(file));
@@ -278,7 +274,7 @@ CheckResult check_includes(const fs::path& source_root, const fs::path& rules_fi
         used.insert({relative, target_relative});
         continue;
       }
-      const Owner to_owner = owner(rules, target_relative, target);
+      const Owner to_owner = owner(rules, target_relative);
       const Layer* to = to_owner.layer;
       if (to == nullptr) continue;
       const auto quoted_include = "\"" + include + "\"";

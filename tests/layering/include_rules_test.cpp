@@ -44,7 +44,7 @@ TEST(IncludeRulesTest, FixtureTreeBreaksEachRuleOnce) {
           R"(account/session.h:3: includes "practice/drill.h": account may include base json rt records net platform record_headers db leaf_errors lib services)",
           R"(ai/logic.h:2: includes "lifecycle/setup.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
           R"(ai/logic.h:3: includes "profile/profile_commands.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
-          R"(ai/thing.h:3: includes "ai/logic.h": record_headers may include base json records platform)",
+          R"(ai/thing_record.h:3: includes "ai/logic.h": record_headers may include base json records platform)",
           R"(base/reaches_up.h:2: includes "json/value.h": base may include nothing)",
           R"(db/store.h:3: includes "ai/logic.h": db may include base rt json records record_headers)",
           R"(json/value.h:3: includes "rt/pool.h": json may include base)",

@@ -8,9 +8,9 @@
 namespace parlune::lib {
 namespace {
 
-TEST(CommandTable, HoldsThe145NamesOnceWithSixAnsweredAtOnce) {
+TEST(CommandTable, HoldsThe147NamesOnceWithSixAnsweredAtOnce) {
   const auto table = command_table();
-  ASSERT_EQ(table.size(), 145u);
+  ASSERT_EQ(table.size(), 147u);
   std::set<std::string_view> names;
   std::set<std::string_view> at_once;
   for (const auto& row : table) {

@@ -33,6 +33,17 @@ TEST(ErrorConversions, StorageErrors) {
       {map_storage_error(DbError::join("task cancelled")),
        R"({"code":"Internal","messageId":"error.internal","details":"task cancelled"})"},
       {map_storage_error(DbError::lock_poisoned()), R"({"code":"Database","messageId":"error.database"})"},
+      // Why a save failed, in the page's words: the library's text stays in the log.
+      {map_storage_error(DbError::sqlite(13, "database or disk is full")),
+       R"({"code":"Database","messageId":"error.disk_full"})"},
+      {map_storage_error(DbError::sqlite(8, "attempt to write a readonly database")),
+       R"({"code":"Database","messageId":"error.saving_off"})"},
+      {map_storage_error(DbError::sqlite(1032, "attempt to write a readonly database")),
+       R"({"code":"Database","messageId":"error.saving_off"})"},
+      {map_storage_error(DbError::sqlite(11, "database disk image is malformed")),
+       R"({"code":"Database","messageId":"error.database_damaged"})"},
+      {map_storage_error(DbError::sqlite(26, "file is not a database")),
+       R"({"code":"Database","messageId":"error.database_damaged"})"},
   });
 }
 

@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
+#include "db/data_status.h"
 #include "db/database_location.h"
 #include "db/repo.h"
 #include "db/settings.h"
@@ -22,6 +24,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 TEST(SetUp, FirstRunBuildsEverythingInOrder) {
   testing::SetUpDesktop desktop;
@@ -117,8 +120,6 @@ TEST(SetUp, UnopenableDatabaseIsShownAndEndsTheStartBeforeAnyWindow) {
     const char* text;
   } cases[] = {
       {"a folder where the file must go", [](const auto& file) { std::filesystem::create_directories(file); }, ""},
-      {"not a database", [](const auto& file) { std::ofstream(file) << std::string(4096, 'x'); },
-       "file is not a database"},
   };
   for (const auto& c : cases) {
     test::TempFolder folder;
@@ -135,6 +136,24 @@ TEST(SetUp, UnopenableDatabaseIsShownAndEndsTheStartBeforeAnyWindow) {
     EXPECT_THAT(desktop.windows().windows(), IsEmpty());
     EXPECT_THAT(desktop.app().memory().shortcuts.registered(), IsEmpty());
   }
+}
+
+// A file that is not a database counts as damaged: the start goes on with
+// saving off and the file kept beside itself, for a fresh database to follow.
+TEST(SetUp, AFileThatIsNotADatabaseStartsWithSavingOffAndIsKept) {
+  test::TempFolder folder;
+  const std::string text(4096, 'x');
+  std::ofstream(folder.path() / "mirtoai.db") << text;
+  testing::SetUpDesktop desktop(folder.path());
+  ASSERT_TRUE(desktop.set_up());
+  const auto status = desktop.app().states().find<db::DataStatus>();
+  ASSERT_TRUE(status);
+  const auto state = status->state();
+  EXPECT_EQ(state.savingOff, db::SavingOff::damaged);
+  ASSERT_TRUE(state.damagedCopy);
+  std::ifstream copy(*state.damagedCopy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), text);
+  EXPECT_THAT(desktop.windows().windows(), Not(IsEmpty()));
 }
 
 TEST(SetUp, SwappedShortcutsStillStartAndStayAsChosen) {

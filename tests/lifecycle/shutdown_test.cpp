@@ -134,10 +134,11 @@ TEST_F(Shell, ClosingTheMainWindowHidesItWhileAnotherWindowShows) {
   EXPECT_EQ(desktop.windows().request_close("settings"), CloseDecision::Prevent);
   EXPECT_FALSE(desktop.window("settings").state().visible);
 
-  // The practice window goes alone while the main window shows.
+  // The practice window goes alone while the main window shows, and the pages hear that it is gone.
   show("settings");
   EXPECT_EQ(desktop.windows().request_close("practice"), CloseDecision::Allow);
   EXPECT_FALSE(desktop.windows().memory_window("practice"));
+  EXPECT_EQ(desktop.app().events().back().name, "practice-closed");
   EXPECT_FALSE(desktop.session().shutting_down.load());
 
   // With nothing else visible, closing the main window shuts down.

@@ -82,7 +82,7 @@ class LocalModelCommands : public ::testing::Test {
   const std::string model_bytes = test::tiny_whisper_model_bytes();
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
   std::shared_ptr<LocalModelDownloads> downloads = std::make_shared<LocalModelDownloads>();
-  std::shared_ptr<ipc::AppSessionState> session = std::make_shared<ipc::AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> session = std::make_shared<app_session::AppSessionState>(app);
   lib::CommandRegistry commands;
 };
 

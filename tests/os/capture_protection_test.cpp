@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "os/capture_protection_check.h"
 #include "os/overlay_dock.h"
-#include "os/stealth_test.h"
 #include "rt/ui_dispatch.h"
 #include "support/desktop_fixture.h"
 #include "support/screen_images.h"
 
 namespace parlune::os {
 namespace {
-
-using vision::StealthTestResult;
 
 using namespace std::chrono_literals;
 

@@ -1,4 +1,4 @@
-#include "os/stealth_test.h"
+#include "os/capture_protection_check.h"
 
 #include <random>
 
@@ -9,8 +9,6 @@
 
 namespace parlune::os {
 namespace {
-
-using vision::StealthTestResult;
 
 using platform::memory::ScriptedMonitor;
 

@@ -1,16 +1,20 @@
 #include "platform/child_process.h"
 
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <stop_token>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace parlune::platform {
 namespace {
 
 Result<ChildRun, std::string> shell(const std::string& script, std::string_view input, const ChildLimits& limits,
                                     std::stop_token stop = {}) {
-  return run_child("/bin/sh", {"sh", "-c", script}, input, limits, std::move(stop));
+  return run_child(ProgramFile::open("/bin/sh").value(), {"sh", "-c", script}, input, limits, std::move(stop));
 }
 
 TEST(RunChild, EndsEachWayAChildCanEnd) {
@@ -69,9 +73,42 @@ TEST(RunChild, HoldsTheChildToItsAddressSpace) {
   EXPECT_NE(run->output, "268435456\n");
 }
 
+TEST(RunChild, StartsWithItsStandardDescriptorsOnlyAndACpuLimitOfItsOwn) {
+  // Descriptors this process would hand on to anything it started.
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  int pipe_ends[2];
+  ASSERT_GE(socket, 0);
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ChildLimits limits;
+  limits.wall_clock = std::chrono::milliseconds(4200);
+  // ls is a process of its own: the shell's descriptors are listed as they are.
+  const auto run = shell("ls /proc/$$/fd; ulimit -t", "", limits);
+  ::close(socket);
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  ASSERT_TRUE(run) << run.error();
+  // The three standard descriptors, and whole seconds just above the wall clock.
+  EXPECT_EQ(run->output, "0\n1\n2\n6\n");
+}
+
+TEST(RunChild, RunsTheFileItOpenedAfterItsPathIsGone) {
+  test::TempDir folder;
+  const auto copy = folder.path() / "sh";
+  std::filesystem::copy_file("/bin/sh", copy);
+  const auto program = ProgramFile::open(copy);
+  ASSERT_TRUE(program) << program.error();
+  std::filesystem::remove(copy);
+  const auto run = run_child(*program, {copy.string(), "-c", "echo $0"}, "", {}, {});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->output, copy.string() + "\n");
+}
+
 TEST(RunChild, SaysWhenTheProgramCannotStart) {
-  const auto run = run_child("/nonexistent/program", {"program"}, "", {}, {});
-  EXPECT_FALSE(run);
+  EXPECT_FALSE(ProgramFile::open("/nonexistent/program"));
+  for (const auto& program : {ProgramFile{}, ProgramFile::open("/etc/passwd").value()}) {
+    const auto run = run_child(program, {"program"}, "", {}, {});
+    EXPECT_FALSE(run) << program.path();
+  }
 }
 
 }  // namespace

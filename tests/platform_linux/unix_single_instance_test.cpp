@@ -120,5 +120,27 @@ TEST_F(InstanceSocket, ASecondStartFromAFolderThatIsNotUtf8ReachesTheFirst) {
   EXPECT_EQ(launches[0].working_folder.filename().string(), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// The program takes the instance before its toolkit starts and serves it once
+// its loop runs: a start that came between, and gave up waiting for the
+// answer, still reaches it then.
+TEST(InstanceTakenEarly, AStartWhileTheFirstIsStartingReachesItOnceItServes) {
+  test::TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  linux_desktop::UnixSingleInstance first{"parlune-test"};
+  const auto taken = first.take();
+  ASSERT_TRUE(taken) << taken.error();
+  ASSERT_EQ(*taken, InstanceRole::First);
+  linux_desktop::UnixSingleInstance again{"parlune-test"};
+  const auto role = again.take();
+  ASSERT_TRUE(role) << role.error();
+  EXPECT_EQ(*role, InstanceRole::Second);
+
+  std::vector<SecondLaunch> launches;
+  const auto served = first.claim([&](SecondLaunch launch) { launches.push_back(std::move(launch)); });
+  ASSERT_TRUE(served) << served.error();
+  EXPECT_EQ(*served, InstanceRole::First);
+  while (launches.empty()) g_main_context_iteration(nullptr, TRUE);
+}
+
 }  // namespace
 }  // namespace parlune::platform

@@ -173,6 +173,15 @@ TEST_F(PracticeAi, QuestionFailuresFallBackOnlyWhereTheyMay) {
   EXPECT_EQ(practice_questions(kPractice, {"en", "Behavioral", "", "", {}, {}, {}}, {}, context()).error(),
             lib::practice_error("invalid"));
   EXPECT_FALSE(*work->slot().lock());
+
+  // Without a key no model can be asked: the standard questions need none.
+  const auto asked = sent().size();
+  ASSERT_TRUE(store->remove(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::groq)));
+  auto keyless = practice_questions(kPractice, setup, {}, context());
+  ASSERT_TRUE(keyless) << lib::app_error_text(keyless.error());
+  EXPECT_TRUE(keyless->standardQuestions);
+  EXPECT_THAT(keyless->questions, ElementsAreArray(standard));
+  EXPECT_EQ(sent().size(), asked);
 }
 
 TEST_F(PracticeAi, CancelAndTheTimeLimitEndAWaitingCall) {

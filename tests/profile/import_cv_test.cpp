@@ -142,6 +142,10 @@ TEST(DocumentXmlText, FollowsRunsParagraphsBreaksAndTabs) {
       {"<w:p><w:r><w:t>&#x41;&#66;&lt;&gt;&quot;&apos;</w:t></w:r></w:p>", "AB<>\"'\n"},
       {"<p><t>no prefix</t></p>", "no prefix\n"},
       {"<w:p><w:r><w:t><![CDATA[hidden]]>shown</w:t></w:r></w:p>", "shown\n"},
+      // References XML does not define, as Word can leave them, stay as written.
+      {"<w:p><w:r><w:t>Ana&nbsp;Putri &eacute;&mdash;&x-1.b; &amp;&#65;</w:t></w:r></w:p>",
+       "Ana&nbsp;Putri &eacute;&mdash;&x-1.b; &A\n"},
+      {"<w:p w:rsidR=\"&nbsp;\"><w:r><w:t>&frac12;</w:t></w:r></w:p>", "&frac12;\n"},
   };
   for (const auto& c : cases) {
     const auto text = document_xml_text(test::document_xml(c.body));
@@ -150,13 +154,14 @@ TEST(DocumentXmlText, FollowsRunsParagraphsBreaksAndTabs) {
   }
 }
 
-TEST(DocumentXmlText, RefusesDtdsUndefinedEntitiesAndBadBytes) {
+TEST(DocumentXmlText, RefusesDtdsBareAmpersandsAndBadBytes) {
   const struct {
     std::string xml;
     std::string details;
   } cases[] = {
       {"<!DOCTYPE d [<!ENTITY a \"aaaa\">]><d><w:t>&a;</w:t></d>", "document type declarations are not allowed"},
-      {test::document_xml("<w:p><w:t>&nope;</w:t></w:p>"), "undefined entity at line 1"},
+      {test::document_xml("<w:p><w:t>R&D</w:t></w:p>"), "not well-formed (invalid token) at line 1"},
+      {test::document_xml("<w:p><w:t>&nbsp</w:t></w:p>"), "not well-formed (invalid token) at line 1"},
       {test::document_xml("<w:p><w:t>\xFF</w:t></w:p>"), "not well-formed (invalid token) at line 1"},
       {test::document_xml("<w:p><w:t>open"), "mismatched tag at line 1"},
   };

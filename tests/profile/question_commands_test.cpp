@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/model_config.h"
+
 #include "support/fake_ai_server.h"
 #include "support/fake_managed_service.h"
 #include "support/settings_app.h"
@@ -94,6 +96,14 @@ TEST_F(ProfileQuestions, RepliesAreCappedAndMustHoldText) {
   server.answer(test::kResponses, test::sse_answer({test::responses_delta("1.")}, test::FakeAnswer::End::Hold));
   EXPECT_EQ(ask(), failure("Timeout", "Permintaan pertanyaan melewati batas waktu. Coba kembali."));
   set_question_time_limit_for_testing(std::nullopt);
+}
+
+TEST_F(ProfileQuestions, AModelConfigurationThatDoesNotReadIsAnInternalFailure) {
+  ai::set_model_config_for_testing("[stt\n");
+  EXPECT_EQ(ask(),
+            (CommandAnswer{CommandAnswer::Kind::Failure, R"({"code":"Internal","messageId":"error.internal"})"}));
+  ai::set_model_config_for_testing(std::nullopt);
+  EXPECT_TRUE(server.requests(test::kResponses).empty());
 }
 
 TEST_F(ProfileQuestions, GroqAndTheManagedRoute) {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "ai/model_config.h"
 #include "db/profiles.h"
 #include "profile_review/review_apply.h"
 #include "profile_review/review_commands.h"
@@ -154,6 +155,14 @@ TEST_F(ProfileReviews, SessionsThatCannotBeReviewed) {
   }
   EXPECT_TRUE(server.requests(test::kResponses).empty());
   EXPECT_FALSE(app.history_work->running());
+}
+
+TEST_F(ProfileReviews, AModelConfigurationThatDoesNotReadIsNamed) {
+  ai::set_model_config_for_testing("[stt\n");
+  EXPECT_EQ(generate(), refused("Invalid AI configuration."));
+  ai::set_model_config_for_testing(std::nullopt);
+  EXPECT_TRUE(server.requests(test::kResponses).empty());
+  EXPECT_TRUE(pending().empty());
 }
 
 TEST_F(ProfileReviews, GroqUsesItsTextModelWithoutFallback) {

@@ -4,39 +4,39 @@
 
 #include <gtest/gtest.h>
 
-#include "account/auth_session.h"
+#include "account/auth_session_record.h"
 #include "account/community/privacy.h"
-#include "account/community/transcript_line.h"
-#include "account/community/tutorial_video.h"
-#include "account/google/google_start.h"
-#include "account/managed/capabilities.h"
-#include "account/managed/transcription_text.h"
+#include "account/community/transcript_line_record.h"
+#include "account/community/tutorial_video_record.h"
+#include "account/google/google_start_record.h"
+#include "account/managed/capabilities_record.h"
+#include "account/managed/transcription_text_record.h"
 #include "account/support/social_links.h"
-#include "account/support/support_ticket.h"
-#include "ai/chat_message.h"
-#include "ai/stt/transcription_response.h"
-#include "assistant/assistant_config.h"
-#include "audio/speaker_role.h"
-#include "interviews/company_profile.h"
-#include "interviews/interview_plan.h"
-#include "job_analysis/analysis_records.h"
+#include "account/support/support_ticket_record.h"
+#include "ai/chat_message_record.h"
+#include "ai/stt/transcription_response_record.h"
+#include "assistant/assistant_config_record.h"
+#include "audio/speaker_role_record.h"
+#include "interviews/company_profile_record.h"
+#include "interviews/interview_plan_record.h"
+#include "job_analysis/analysis_record.h"
 #include "json/writer.h"
-#include "knowledge/knowledge_document.h"
-#include "knowledge/retrieved_passage.h"
-#include "local_stt/local_model_status.h"
-#include "os/hotkey_binding.h"
-#include "os/settings_page.h"
-#include "practice/practice_questions.h"
-#include "practice/practice_run.h"
-#include "preferences/app_preferences.h"
-#include "presets/session_preset.h"
-#include "productivity/meeting_item.h"
-#include "profile/cv_import_result.h"
-#include "profile/token_budget.h"
-#include "profile_review/profile_review.h"
+#include "knowledge/knowledge_document_record.h"
+#include "knowledge/retrieved_passage_record.h"
+#include "local_stt/local_model_status_record.h"
+#include "os/hotkey_binding_record.h"
+#include "os/settings_page_record.h"
+#include "os/stealth_test_result_record.h"
+#include "practice/practice_questions_record.h"
+#include "practice/practice_run_record.h"
+#include "preferences/app_preferences_record.h"
+#include "presets/session_preset_record.h"
+#include "productivity/meeting_item_record.h"
+#include "profile/cv_import_result_record.h"
+#include "profile/token_budget_record.h"
+#include "profile_review/profile_review_record.h"
 #include "records/codec.h"
-#include "session/generation_mode.h"
-#include "vision/stealth_test_result.h"
+#include "session/generation_mode_record.h"
 
 namespace parlune {
 namespace {
@@ -112,7 +112,7 @@ TEST(RecordForms, ConfigurationAndWindowRecords) {
               R"({"action":"decreaseTextSize","combo":"Ctrl+Alt+-","defaultCombo":"Ctrl+Alt+-"}])");
   expect_form(os::SettingsPage::interviews, R"("interviews")");
   expect_form(session::GenerationMode::vision, R"("vision")");
-  expect_form(vision::StealthTestResult{true, "Overlay hidden from capture"},
+  expect_form(os::StealthTestResult{true, "Overlay hidden from capture"},
               R"({"passed":true,"details":"Overlay hidden from capture"})");
 }
 

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "knowledge/retrieval_evaluation.h"
+#include "knowledge/retrieval_evaluation_record.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "os/stealth_test.h"
+#include "os/capture_protection_check.h"
 #include "support/process.h"
 #include "support/screen_images.h"
 #include "support/x_painted_screen.h"

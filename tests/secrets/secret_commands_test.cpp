@@ -50,7 +50,7 @@ class SecretCommands : public ::testing::Test {
   std::shared_ptr<platform::ScriptedPrompt> prompt = std::make_shared<platform::ScriptedPrompt>();
   std::shared_ptr<platform::RecordingLauncher> launcher = std::make_shared<platform::RecordingLauncher>();
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<ipc::AppSessionState> sessions = std::make_shared<ipc::AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> sessions = std::make_shared<app_session::AppSessionState>(app);
   lib::CommandRegistry commands;
 };
 

@@ -1,5 +1,5 @@
-#include "session/session_state.h"
-#include "session/cancel_reason.h"
+#include "session/cancel_reason_record.h"
+#include "session/session_state_record.h"
 
 #include <gtest/gtest.h>
 

@@ -41,6 +41,8 @@ platform::memory::MemoryWindow& SetUpDesktop::window(std::string_view label) {
   return *found;
 }
 
-ipc::AppSessionState& SetUpDesktop::session() { return *app_->states().get<ipc::AppSessionState>().value(); }
+app_session::AppSessionState& SetUpDesktop::session() {
+  return *app_->states().get<app_session::AppSessionState>().value();
+}
 
 }  // namespace parlune::testing

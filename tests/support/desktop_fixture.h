@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app_session/app_session_state.h"
 #include "base/result.h"
-#include "ipc/app_session_state.h"
 #include "platform/memory/window_host.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
@@ -26,7 +26,7 @@ class SetUpDesktop {
   std::shared_ptr<TestApp> handle() { return app_; }
   platform::memory::MemoryWindowHost& windows() { return app_->memory().windows; }
   platform::memory::MemoryWindow& window(std::string_view label);
-  ipc::AppSessionState& session();
+  app_session::AppSessionState& session();
   const std::filesystem::path& data_folder() const { return data_folder_; }
 
  private:

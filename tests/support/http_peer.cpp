@@ -171,6 +171,11 @@ std::vector<PeerRequest> HttpPeer::requests() const {
   return requests_;
 }
 
+void HttpPeer::forget_requests() {
+  std::lock_guard lock(mutex_);
+  std::vector<PeerRequest>().swap(requests_);
+}
+
 std::size_t HttpPeer::connections() const {
   std::lock_guard lock(mutex_);
   std::set<int> ports;

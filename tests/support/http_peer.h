@@ -94,6 +94,8 @@ class HttpPeer {
   void hold() const;
 
   std::vector<PeerRequest> requests() const;
+  // Drops the requests recorded so far, for a long run that does not read them.
+  void forget_requests();
   // The TCP connections the requests so far came on.
   std::size_t connections() const;
   // The TLS handshakes an Https peer has completed, resumed ones included.

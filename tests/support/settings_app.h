@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app_session/app_session_state.h"
 #include "guide/guide_state.h"
 #include "history_ai/history_work.h"
-#include "ipc/app_session_state.h"
 #include "job_analysis/analysis_work.h"
 #include "lib/background_work.h"
 #include "lib/command_registry.h"
@@ -45,7 +45,7 @@ class SettingsApp {
 
   TempDatabase db;
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<ipc::AppSessionState> sessions = std::make_shared<ipc::AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> sessions = std::make_shared<app_session::AppSessionState>(app);
   std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
   std::shared_ptr<secrets::ProviderCredentials> credentials = std::make_shared<secrets::ProviderCredentials>(store);
   std::shared_ptr<guide::GuideState> guide = std::make_shared<guide::GuideState>();

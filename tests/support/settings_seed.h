@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "interviews/interview_plan.h"
+#include "interviews/interview_plan_record.h"
 #include "support/temp_database.h"
 
 namespace parlune::test {

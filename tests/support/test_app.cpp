@@ -50,6 +50,11 @@ std::vector<TestApp::Event> TestApp::events() const {
   return events_;
 }
 
+void TestApp::forget_events() {
+  std::lock_guard lock(mutex_);
+  std::vector<Event>().swap(events_);
+}
+
 bool TestApp::wait_for_events(std::string_view name, std::size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
   return emitted_.wait_for(lock, limit, [&] {

@@ -43,6 +43,8 @@ class TestApp final : public lib::AppHandle {
   // Runs after each event to every window is recorded, as a page that reacts to it.
   void on_emit(std::function<void(const Event&)> hook);
   std::vector<Event> events() const;
+  // Drops the events recorded so far, for a long run that counts them through on_emit.
+  void forget_events();
   // Waits until `count` events of that name have been emitted; false when the limit passed first.
   bool wait_for_events(std::string_view name, std::size_t count,
                        std::chrono::milliseconds limit = std::chrono::seconds(10)) const;

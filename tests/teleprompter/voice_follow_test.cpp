@@ -7,9 +7,9 @@
 #include <future>
 #include <mutex>
 
+#include "app_session/app_session_state.h"
 #include "assistant/config_store.h"
 #include "db/settings.h"
-#include "ipc/app_session_state.h"
 #include "lib/error_conversions.h"
 #include "local_stt/model_catalog.h"
 #include "local_stt/model_paths.h"
@@ -200,7 +200,7 @@ class VoiceFollow : public ::testing::Test {
   test::TempDatabase db;
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
   std::shared_ptr<VoiceFollowWork> work = std::make_shared<VoiceFollowWork>();
-  std::shared_ptr<ipc::AppSessionState> sessions = std::make_shared<ipc::AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> sessions = std::make_shared<app_session::AppSessionState>(app);
   std::shared_ptr<platform::memory::MemoryAudioHost> host = std::make_shared<platform::memory::MemoryAudioHost>();
   std::shared_ptr<EventSink> sink = std::make_shared<EventSink>();
   std::shared_ptr<ScriptedEngine> engine;

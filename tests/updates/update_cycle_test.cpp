@@ -9,8 +9,8 @@
 #include <set>
 #include <thread>
 
+#include "app_session/app_session_state.h"
 #include "base/private_file.h"
-#include "ipc/app_session_state.h"
 #include "lib/app_config.h"
 #include "lib/command_registry.h"
 #include "support/fake_update_site.h"
@@ -93,7 +93,7 @@ class UpdateCycleTest : public ::testing::Test {
   test::TempDir folder;
   test::FakeUpdateSite site;
   std::shared_ptr<testing::TestApp> app = std::make_shared<testing::TestApp>();
-  std::shared_ptr<ipc::AppSessionState> sessions = std::make_shared<ipc::AppSessionState>(app);
+  std::shared_ptr<app_session::AppSessionState> sessions = std::make_shared<app_session::AppSessionState>(app);
   std::shared_ptr<UpdateState> state;
   lib::CommandRegistry commands;
   std::atomic<bool> shut_down = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "account/community/privacy_state.h"
+#include "account/community/privacy_state_record.h"
 #include "base/result.h"
 #include "db/settings_store.h"
 

@@ -8,7 +8,7 @@
 #include "account/account_request.h"
 #include "account/account_session.h"
 #include "account/community/privacy.h"
-#include "account/community/transcript_line.h"
+#include "account/community/transcript_line_record.h"
 #include "base/clock.h"
 #include "lib/error_conversions.h"
 #include "records/codec.h"

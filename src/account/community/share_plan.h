@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_state.h"
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "interviews/plan_for_session.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 #include "rt/cancellation_token.h"
 #include "session/memory/transcript_log.h"
 

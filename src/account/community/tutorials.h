@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_state.h"
-#include "account/community/tutorial_video.h"
+#include "account/community/tutorial_video_record.h"
 #include "lib/app_error.h"
 #include "platform/launcher.h"
-#include "practice/practice_questions.h"
+#include "practice/practice_questions_record.h"
 
 namespace parlune::account {
 

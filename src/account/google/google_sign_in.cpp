@@ -8,7 +8,7 @@
 #include "account/account_session.h"
 #include "account/account_texts.h"
 #include "account/fetch_status.h"
-#include "account/google/google_start.h"
+#include "account/google/google_start_record.h"
 #include "account/wipe_sign_out.h"
 #include "base/joined_text.h"
 #include "base/sha256.h"
@@ -63,8 +63,10 @@ std::string_view google_callback_reply() { return kReply; }
 CallbackOutcome parse_google_callback(std::string_view request, std::string_view state) {
   const auto [method, target] = request_words(request);
   if (method != "GET" || !target.starts_with("/")) return NoCode{};
+  // A target that does not parse (any local program may send control bytes)
+  // is not the redirect either: the wait goes on.
   const auto url = net::parse_url("http://127.0.0.1" + std::string(target));
-  if (!url) return google_error();
+  if (!url) return NoCode{};
   if (url->path != "/auth/callback") return NoCode{};
   const auto pairs = net::parse_form_urlencoded(url->query.value_or(""));
   const auto named = [&](std::string_view name) {

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "account/account_state.h"
-#include "account/account_status.h"
+#include "account/account_status_record.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "platform/launcher.h"

@@ -3,7 +3,7 @@
 #include "account/managed/authorized_request.h"
 #include "account/managed/managed_errors.h"
 #include "account/managed/managed_texts.h"
-#include "account/managed/transcription_text.h"
+#include "account/managed/transcription_text_record.h"
 #include "ai/stt/filter.h"
 #include "base/uuid.h"
 #include "records/codec.h"

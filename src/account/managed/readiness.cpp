@@ -4,7 +4,7 @@
 #include "account/account_session.h"
 #include "account/community/privacy.h"
 #include "account/fetch_status.h"
-#include "account/managed/capabilities.h"
+#include "account/managed/capabilities_record.h"
 #include "account/managed/managed_errors.h"
 #include "account/managed/managed_texts.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "account/account_state.h"
-#include "account/support/support_ticket.h"
+#include "account/support/support_ticket_record.h"
 
 namespace parlune::account {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "assistant/assistant_config.h"
-#include "profile/profile.h"
+#include "assistant/assistant_config_record.h"
+#include "profile/profile_record.h"
 #include "session/memory/meeting_memory.h"
 
 namespace parlune::ai {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "interviews/company_profile.h"
-#include "interviews/interview_plan.h"
+#include "interviews/company_profile_record.h"
+#include "interviews/interview_plan_record.h"
 
 namespace parlune::ai {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "ai/chat_message.h"
+#include "ai/chat_message_record.h"
 #include "ai/provider_error.h"
 #include "ai/traits/provider_access.h"
 #include "base/result.h"

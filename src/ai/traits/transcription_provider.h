@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ai/provider_error.h"
-#include "ai/traits/transcription_engine.h"
+#include "ai/traits/transcription_engine_record.h"
 #include "audio/capture_kind.h"
 #include "base/result.h"
 #include "rt/cancellation_token.h"

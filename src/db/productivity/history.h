@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "db/sessions.h"
-#include "knowledge/retrieved_passage.h"
-#include "productivity/meeting_item.h"
+#include "knowledge/retrieved_passage_record.h"
+#include "productivity/meeting_item_record.h"
 #include "records/record.h"
 
 namespace parlune::db {

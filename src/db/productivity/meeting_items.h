@@ -10,7 +10,7 @@
 #include "db/db_error.h"
 #include "db/repo.h"
 #include "db/sessions.h"
-#include "productivity/meeting_item.h"
+#include "productivity/meeting_item_record.h"
 #include "records/record.h"
 
 namespace parlune::db {

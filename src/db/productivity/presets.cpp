@@ -1,7 +1,7 @@
 #include "db/productivity/presets.h"
 
-#include "assistant/assistant_config.h"
-#include "preferences/app_preferences.h"
+#include "assistant/assistant_config_record.h"
+#include "preferences/app_preferences_record.h"
 
 #include "db/db_texts.h"
 #include "db/deleted_content.h"

@@ -9,7 +9,7 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "presets/session_preset.h"
+#include "presets/session_preset_record.h"
 
 namespace parlune::db {
 

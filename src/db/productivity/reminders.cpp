@@ -8,7 +8,7 @@
 #include "base/saturating_add.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
-#include "interviews/interview_plan.h"
+#include "interviews/interview_plan_record.h"
 
 namespace parlune::db {
 

@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"
-#include "productivity/interview_reminder.h"
+#include "productivity/interview_reminder_record.h"
 
 namespace parlune::db {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/db_error.h"
 #include "db/repo.h"

@@ -28,23 +28,37 @@ AppIndicatorTray::~AppIndicatorTray() {
 Result<void, std::string> AppIndicatorTray::create(const TraySpec& spec, TrayHandlers handlers) {
   return rt::run_on_ui(ui_, [&]() -> Result<void, std::string> {
     handlers_ = std::move(handlers);
-    std::error_code error;
-    std::filesystem::create_directories(icon_folder_, error);
-    if (error) return unexpected("the tray icon folder cannot be made: " + error.message());
     GBytes* bytes = g_bytes_new(spec.icon.rgba.data(), spec.icon.rgba.size());
     GdkPixbuf* pixbuf =
         gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(spec.icon.width),
                                   static_cast<int>(spec.icon.height), static_cast<int>(spec.icon.width * 4));
     g_bytes_unref(bytes);
-    const std::string icon_file = (icon_folder_ / (std::string(kIconName) + ".png")).string();
-    GError* save_error = nullptr;
-    const gboolean saved = gdk_pixbuf_save(pixbuf, icon_file.c_str(), "png", &save_error, nullptr);
-    g_object_unref(pixbuf);
-    if (!saved) {
-      std::string text = save_error != nullptr ? save_error->message : "unknown error";
+    // A data folder that takes no writes (full, read-only) still gets its tray:
+    // the icon then goes to the user's runtime folder.
+    const std::filesystem::path runtime_folder =
+        std::filesystem::path(g_get_user_runtime_dir()) / "com.mirtoai.desktop" / "tray";
+    std::string failure;
+    bool saved = false;
+    for (const auto& folder : {icon_folder_, runtime_folder}) {
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      if (error) {
+        failure = "the tray icon folder cannot be made: " + error.message();
+        continue;
+      }
+      const std::string icon_file = (folder / (std::string(kIconName) + ".png")).string();
+      GError* save_error = nullptr;
+      saved = gdk_pixbuf_save(pixbuf, icon_file.c_str(), "png", &save_error, nullptr);
+      if (saved) {
+        icon_folder_ = folder;
+        break;
+      }
+      failure = std::string("the tray icon cannot be written: ") +
+                (save_error != nullptr ? save_error->message : "unknown error");
       g_clear_error(&save_error);
-      return unexpected("the tray icon cannot be written: " + text);
     }
+    g_object_unref(pixbuf);
+    if (!saved) return unexpected(failure);
 
     GtkWidget* menu = gtk_menu_new();
     for (const auto& item : spec.items) {

@@ -57,7 +57,8 @@ bool detect_gpu_compositing() {
   spdlog::info(
       "GL renderer: {}; {}", renderer.value_or("none"),
       on_gpu ? "the pages composite on the GPU"
-             : "software GL: opaque pages paint without compositing, translucent ones composite once while hidden");
+             : "software GL: opaque pages paint without compositing, translucent ones paint on the CPU and composite "
+               "once while hidden");
   return on_gpu;
 }
 

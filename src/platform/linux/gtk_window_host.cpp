@@ -55,6 +55,12 @@ void serve_request(WebKitURISchemeRequest* request, gpointer host_pointer) {
 }  // namespace
 
 GtkWindowHost::GtkWindowHost(const std::filesystem::path& storage_folder) : gpu_compositing_(detect_gpu_compositing()) {
+  // On software GL a composited page's painting on "the GPU" runs on the CPU
+  // anyway, and keeps its textures and shader programs while the page is
+  // hidden (about 40 MB for the warmed overlay): its tiles are painted on the
+  // CPU instead and only composited through GL. The page processes, all
+  // started later, take it from this environment; a value already set is kept.
+  if (!gpu_compositing_) g_setenv(kCpuPaintingVariable, "1", FALSE);
   const std::string data = (storage_folder / "webview").string();
   const std::string cache = (storage_folder / "webview-cache").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),

@@ -18,6 +18,8 @@ namespace parlune::platform::linux_desktop {
 
 inline constexpr const char* kPageScheme = "parlune";
 inline constexpr const char* kPageOrigin = "parlune://localhost";
+// The page processes' switch to paint their tiles on the CPU, set on software GL.
+inline constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
 // True for an address of one of the program's own pages.
 inline bool at_own_origin(std::string_view uri) {

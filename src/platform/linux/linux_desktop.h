@@ -23,15 +23,21 @@
 
 namespace parlune::platform::linux_desktop {
 
+// The folder of the runtime folder that holds the instance lock and socket.
+inline constexpr const char* kInstanceFolder = "com.mirtoai.desktop";
+
 class LinuxDesktop {
  public:
-  // `data_folder` keeps the pages' storage and the tray icon file.
-  explicit LinuxDesktop(const std::filesystem::path& data_folder);
+  // `data_folder` keeps the pages' storage and the tray icon file;
+  // `single_instance` may have been taken before the toolkit started.
+  explicit LinuxDesktop(
+      const std::filesystem::path& data_folder,
+      std::unique_ptr<UnixSingleInstance> single_instance = std::make_unique<UnixSingleInstance>(kInstanceFolder));
 
   Desktop desktop() {
-    return Desktop{windows_,         shortcuts_,        dialogs_,     notifications_, tray_,
-                   single_instance_, os_version_,       credentials_, launcher_,      prompt_,
-                   audio_,           update_installer_, screen_,      stop_signals_};
+    return Desktop{windows_,    shortcuts_,   dialogs_,  notifications_, tray_,  *single_instance_,
+                   os_version_, credentials_, launcher_, prompt_,        audio_, update_installer_,
+                   screen_,     stop_signals_};
   }
 
  private:
@@ -40,7 +46,7 @@ class LinuxDesktop {
   GtkDialogs dialogs_;
   LibnotifyNotifications notifications_;
   AppIndicatorTray tray_;
-  UnixSingleInstance single_instance_;
+  std::unique_ptr<UnixSingleInstance> single_instance_;
   LinuxOsVersion os_version_;
   std::shared_ptr<CredentialStore> credentials_ = std::make_shared<SecretServiceStore>();
   std::shared_ptr<Launcher> launcher_ = std::make_shared<XdgLauncher>();

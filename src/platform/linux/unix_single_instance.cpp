@@ -115,7 +115,8 @@ UnixSingleInstance::~UnixSingleInstance() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-Result<InstanceRole, std::string> UnixSingleInstance::claim(std::function<void(SecondLaunch)> on_second_launch) {
+Result<InstanceRole, std::string> UnixSingleInstance::take() {
+  if (role_) return *role_;
   auto folder = private_folder(folder_name_);
   if (!folder) return unexpected(folder.error());
   socket_path_ = *folder / "instance.sock";
@@ -125,7 +126,7 @@ Result<InstanceRole, std::string> UnixSingleInstance::claim(std::function<void(S
   if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return unexpected(system_error("cannot take the instance lock"));
     if (auto signalled = signal_first(socket_path_); !signalled) return unexpected(signalled.error());
-    return InstanceRole::Second;
+    return *(role_ = InstanceRole::Second);
   }
 
   ::unlink(socket_path_.c_str());
@@ -136,6 +137,12 @@ Result<InstanceRole, std::string> UnixSingleInstance::claim(std::function<void(S
       ::listen(listen_fd_, 8) != 0) {
     return unexpected(system_error("cannot listen on the instance socket"));
   }
+  return *(role_ = InstanceRole::First);
+}
+
+Result<InstanceRole, std::string> UnixSingleInstance::claim(std::function<void(SecondLaunch)> on_second_launch) {
+  auto role = take();
+  if (!role || *role == InstanceRole::Second) return role;
   on_second_launch_ = std::move(on_second_launch);
   watch_ = g_unix_fd_add(
       listen_fd_, G_IO_IN,

@@ -1,11 +1,14 @@
 // One instance per user on Linux: a lock file and a Unix socket in a 0700
 // folder of the user's runtime folder. A later start finds the lock held,
 // tells the first over the socket (the peer's user is checked) and ends.
+// Neither step needs a display: the program takes the instance before it
+// starts the toolkit, so a later start hands over without starting it.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "platform/single_instance.h"
 
@@ -17,6 +20,9 @@ class UnixSingleInstance final : public SingleInstance {
   explicit UnixSingleInstance(std::string folder_name);
   ~UnixSingleInstance() override;
 
+  // Holds the lock and listens (connections wait until claim() serves them),
+  // or tells the instance that holds it. Taken by claim() when not before.
+  Result<InstanceRole, std::string> take();
   Result<InstanceRole, std::string> claim(std::function<void(SecondLaunch)> on_second_launch) override;
 
   void on_connection();
@@ -31,6 +37,7 @@ class UnixSingleInstance final : public SingleInstance {
   void drop_peer(Peer* peer);
 
   std::string folder_name_;
+  std::optional<InstanceRole> role_;
   int lock_fd_ = -1;
   int listen_fd_ = -1;
   unsigned watch_ = 0;

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 extern char** environ;
 
@@ -66,31 +68,106 @@ bool make_pipe(Fd& read_end, Fd& write_end) {
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-Result<pid_t, std::string> spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                                 int input, int output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
+// Everything the child needs, made before the fork: between the fork and the
+// exec it may only make system calls.
+struct ChildStart {
+  int program;
+  char* const* argv;
+  int standard[3];  // what becomes its input, output and error
+  int report;       // the exec's errno goes here when it fails
+  pid_t parent;
+  rlimit cpu;
+  std::optional<rlimit> address_space;
+  int descriptor_end;  // for a kernel without close_range
+};
+
+[[noreturn]] void fail_in_child(int report) {
+  const int error_number = errno;
+  (void)!::write(report, &error_number, sizeof error_number);
+  ::_exit(127);
+}
+
+[[noreturn]] void become_child(const ChildStart& start) {
+  // Above 2 every descriptor may be one the child needs, so each moves up first.
+  const int report = ::fcntl(start.report, F_DUPFD_CLOEXEC, 3);
+  if (report < 0) ::_exit(127);
+  // Killed when the starting thread ends; a parent gone before the signal was
+  // asked for has left the child to another parent, and it ends here.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_in_child(report);
+  if (::getppid() != start.parent) ::_exit(127);
+  int moved[3];
+  for (int i = 0; i < 3; ++i) {
+    moved[i] = ::fcntl(start.standard[i], F_DUPFD_CLOEXEC, 3);
+    if (moved[i] < 0) fail_in_child(report);
+  }
+  const int program = ::fcntl(start.program, F_DUPFD_CLOEXEC, 3);
+  if (program < 0) fail_in_child(report);
+  for (int i = 0; i < 3; ++i) {
+    if (::dup2(moved[i], i) < 0) fail_in_child(report);
+  }
+  // Nothing else of this process (its sockets above all) reaches the program.
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < start.descriptor_end; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  if (::setrlimit(RLIMIT_CPU, &start.cpu) != 0) fail_in_child(report);
+  if (start.address_space && ::setrlimit(RLIMIT_AS, &*start.address_space) != 0) fail_in_child(report);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    ::sigaction(signal_number, &default_action, nullptr);
+  }
   sigset_t none;
-  sigset_t all;
   sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execveat(program, "", start.argv, environ, AT_EMPTY_PATH);
+  fail_in_child(report);
+}
+
+// Whole seconds, at least one more than the wall-clock limit: a child nobody
+// waits for any longer spends no more of a core than a watched one may.
+rlimit cpu_limit(std::chrono::milliseconds wall_clock) {
+  const auto seconds = static_cast<rlim_t>((wall_clock.count() + 999) / 1000 + 1);
+  // Equal limits end it with SIGKILL rather than a SIGXCPU that dumps core.
+  return rlimit{seconds, seconds};
+}
+
+Result<pid_t, std::string> spawn(const ProgramFile& program, const std::vector<std::string>& arguments, int input,
+                                 int output, const ChildLimits& limits) {
+  if (program.descriptor() < 0) return unexpected(std::string("no program file"));
+  Fd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  Fd report_read, report_write;
+  if (null.get() < 0 || !make_pipe(report_read, report_write)) return unexpected(std::string(std::strerror(errno)));
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (failed != 0) return unexpected(std::string(std::strerror(failed)));
-  return pid;
+  ChildStart start{program.descriptor(),
+                   argv.data(),
+                   {input, output, null.get()},
+                   report_write.get(),
+                   ::getpid(),
+                   cpu_limit(limits.wall_clock),
+                   std::nullopt,
+                   static_cast<int>(::sysconf(_SC_OPEN_MAX))};
+  if (!kSanitized) start.address_space = rlimit{limits.address_space_bytes, limits.address_space_bytes};
+  // No handler of this process may run in the child before its exec.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = ::fork();
+  if (pid == 0) become_child(start);
+  const int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0) return unexpected(std::string(std::strerror(fork_error)));
+  report_write.reset();
+  // The report's end closes at the exec; an errno before it is the start's failure.
+  int error_number = 0;
+  ssize_t got;
+  while ((got = ::read(report_read.get(), &error_number, sizeof error_number)) < 0 && errno == EINTR) {
+  }
+  if (got == 0) return pid;
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return unexpected(std::string(got == sizeof error_number ? std::strerror(error_number) : "the child did not start"));
 }
 
 // Writing to a child that has gone raises SIGPIPE on the writing thread: it is
@@ -130,24 +207,19 @@ int reap(pid_t pid, ChildRun& run) {
 
 }  // namespace
 
-Result<ChildRun, std::string> run_child(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+Result<ChildRun, std::string> run_child(const ProgramFile& program, const std::vector<std::string>& arguments,
                                         std::string_view input, const ChildLimits& limits, std::stop_token stop) {
   Fd child_in, to_child, from_child, child_out, wake_read, wake_write;
   if (!make_pipe(child_in, to_child) || !make_pipe(from_child, child_out) || !make_pipe(wake_read, wake_write)) {
     return unexpected(std::string(std::strerror(errno)));
   }
-  // The child waits on its input, so its limit is in place before it reads any.
-  auto pid = spawn(program, arguments, child_in.get(), child_out.get());
+  auto pid = spawn(program, arguments, child_in.get(), child_out.get(), limits);
   if (!pid) return unexpected(pid.error());
   child_in.reset();
   child_out.reset();
   const HeldBrokenPipe held_broken_pipe;
   ChildRun run;
   const auto deadline = std::chrono::steady_clock::now() + limits.wall_clock;
-  if (!kSanitized) {
-    const rlimit address_space{limits.address_space_bytes, limits.address_space_bytes};
-    ::prlimit(*pid, RLIMIT_AS, &address_space, nullptr);
-  }
   // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage: the call goes direct.
   Fd exited(static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0)));
   set_nonblocking(to_child.get());
@@ -210,9 +282,26 @@ Result<ChildRun, std::string> run_child(const std::filesystem::path& program, co
   return run;
 }
 
-std::filesystem::path running_program() {
+ProgramFile::ProgramFile(std::filesystem::path path, int descriptor)
+    : path_(std::move(path)), descriptor_(new int(descriptor), [](const int* fd) {
+        ::close(*fd);
+        delete fd;
+      }) {}
+
+Result<ProgramFile, std::string> ProgramFile::open(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return unexpected(path.string() + ": " + std::strerror(errno));
+  return ProgramFile(path, fd);
+}
+
+Result<ProgramFile, std::string> ProgramFile::running() {
+  // The link opens the running file itself, whatever has since become of its name.
+  auto file = open("/proc/self/exe");
+  if (!file) return file;
   std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error);
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) file->path_ = std::move(path);
+  return file;
 }
 
 }  // namespace parlune::platform

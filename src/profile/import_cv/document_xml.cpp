@@ -2,8 +2,11 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace parlune::profile {
 namespace {
@@ -59,13 +62,44 @@ void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, i
   XML_StopParser(walk.parser, XML_FALSE);
 }
 
+bool starts_name(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+bool continues_name(unsigned char c) { return starts_name(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// Word can leave HTML's named references (&nbsp;) in a document, which XML does
+// not define; each one is kept as written by escaping its "&" before the parse.
+// The five that XML defines and character references stay references; an "&"
+// that starts no reference stays an error.
+std::optional<std::string> with_undefined_references_kept(std::string_view xml) {
+  static constexpr std::string_view kDefined[] = {"amp", "lt", "gt", "quot", "apos"};
+  std::optional<std::string> kept;
+  std::size_t copied = 0;
+  for (std::size_t at = xml.find('&'); at != std::string_view::npos; at = xml.find('&', at + 1)) {
+    std::size_t end = at + 1;
+    if (end == xml.size() || !starts_name(static_cast<unsigned char>(xml[end]))) continue;
+    while (end < xml.size() && continues_name(static_cast<unsigned char>(xml[end]))) ++end;
+    if (end == xml.size() || xml[end] != ';') continue;
+    const auto name = xml.substr(at + 1, end - at - 1);
+    if (std::find(std::begin(kDefined), std::end(kDefined), name) != std::end(kDefined)) continue;
+    if (!kept) kept.emplace().reserve(xml.size() + 64);
+    kept->append(xml.substr(copied, at + 1 - copied));
+    kept->append("amp;");
+    copied = at + 1;
+  }
+  if (kept) kept->append(xml.substr(copied));
+  return kept;
+}
+
 lib::AppError xml_error(std::string details) {
   return lib::detailed_error(lib::ErrorKind::ParseFailed, "error.xml_parse_error", std::move(details));
 }
 
 }  // namespace
 
-Result<std::string, lib::AppError> document_xml_text(std::string_view xml) {
+Result<std::string, lib::AppError> document_xml_text(std::string_view given) {
+  const auto kept = with_undefined_references_kept(given);
+  const std::string_view xml = kept ? std::string_view(*kept) : given;
   if (xml.size() > static_cast<std::size_t>(INT_MAX)) return unexpected(xml_error("document is too large"));
   const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
   if (!parser) return unexpected(xml_error("out of memory"));

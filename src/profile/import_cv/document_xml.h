@@ -10,8 +10,9 @@
 namespace parlune::profile {
 
 // Text inside t elements, a line feed after each paragraph and each <br/>, a
-// tab for each <tab/>. A DTD, an undefined entity or a byte invalid in the
-// document's encoding is an XML error.
+// tab for each <tab/>; a reference to an entity XML does not define (&nbsp;)
+// is kept as written. A DTD or a byte invalid in the document's encoding is an
+// XML error.
 Result<std::string, lib::AppError> document_xml_text(std::string_view xml);
 
 }  // namespace parlune::profile

@@ -63,6 +63,8 @@ Result<std::string, lib::AppError> raw_text(CvFormat format, std::string_view by
 
 }  // namespace
 
+bool names_pdf(std::string_view source_name) { return ascii_lower(source_name).ends_with(".pdf"); }
+
 Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_name, std::string_view bytes,
                                                      const PdfTextReader& read_pdf) {
   if (bytes.size() > kMaxCvFileBytes) {
@@ -71,7 +73,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
   }
   const std::string name = ascii_lower(source_name);
   CvFormat format;
-  if (name.ends_with(".pdf")) {
+  if (names_pdf(source_name)) {
     format = CvFormat::Pdf;
   } else if (name.ends_with(".docx")) {
     format = CvFormat::Docx;
@@ -93,18 +95,18 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
   return result;
 }
 
-Result<CvImportResult, lib::AppError> import_cv_path(const std::filesystem::path& path, const PdfTextReader& read_pdf) {
+Result<CvFile, lib::AppError> read_cv_path(const std::filesystem::path& path) {
   const std::string extension = path.has_extension() ? ascii_lower(path.extension().string().substr(1)) : "";
   if (std::find(std::begin(kCvExtensions), std::end(kCvExtensions), extension) == std::end(kCvExtensions)) {
     return unexpected(lib::plain_error(lib::ErrorKind::Unsupported, "error.unsupported_file_type"));
   }
-  const std::string source_name = base::to_lossy_utf8(path.filename().string());
+  std::string source_name = base::to_lossy_utf8(path.filename().string());
   auto bytes = base::read_regular_at_most(path, kMaxCvFileBytes);
   if (!bytes) {
     if (bytes.error().stage != base::FileReadError::Stage::Read) return unexpected(file_read_failed());
     return unexpected(lib::detailed_error(lib::ErrorKind::ParseFailed, "error.file_read_failed", bytes.error().text));
   }
-  return import_cv_file(source_name, *bytes, read_pdf);
+  return CvFile{std::move(source_name), std::move(*bytes)};
 }
 
 }  // namespace parlune::profile

@@ -42,7 +42,9 @@ Result<std::string, lib::AppError> decode_answer(const std::string& output) {
 }  // namespace
 
 PdfTextChild program_pdf_text_child() {
-  PdfTextChild child{platform::running_program(), {}};
+  auto program = platform::ProgramFile::running();
+  if (!program) spdlog::error("the program file cannot be opened for the PDF reader: {}", program.error());
+  PdfTextChild child{program.value_or(platform::ProgramFile{}), {}};
   child.limits.wall_clock = kPdfTextTimeLimit;
   child.limits.address_space_bytes = kPdfTextAddressSpace;
   // Its answer is never longer than the text limit and its first byte.
@@ -71,8 +73,9 @@ Result<std::string, lib::AppError> pdf_text_in_child(const PdfTextChild& child, 
                                                      std::stop_token stop) {
   if (stop.stop_requested()) return unexpected(lib::plain_error(lib::ErrorKind::ShuttingDown, "error.cancelled"));
   spdlog::info("PDF text read in a child process ({} bytes)", bytes.size());
-  const auto run = platform::run_child(child.program, {child.program.string(), std::string(kPdfTextChildArgument)},
-                                       bytes, child.limits, std::move(stop));
+  const auto run =
+      platform::run_child(child.program, {child.program.path().string(), std::string(kPdfTextChildArgument)}, bytes,
+                          child.limits, std::move(stop));
   if (!run) {
     spdlog::error("PDF reader could not start: {}", run.error());
     return unexpected(lib::plain_error(lib::ErrorKind::Internal, "error.internal"));

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -22,11 +21,12 @@ inline constexpr std::chrono::seconds kPdfTextTimeLimit{20};
 inline constexpr std::uint64_t kPdfTextAddressSpace = 2ULL << 30;
 
 struct PdfTextChild {
-  std::filesystem::path program;  // started with kPdfTextChildArgument
+  platform::ProgramFile program;  // started with kPdfTextChildArgument
   platform::ChildLimits limits;
 };
 
-// This program, with the limits above.
+// This program, opened now so that an update replacing its file later leaves
+// the child the same program, with the limits above.
 PdfTextChild program_pdf_text_child();
 
 // The child's side: the PDF's bytes on standard input, pdf_text's answer on

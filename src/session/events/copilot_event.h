@@ -13,14 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/capture_kind.h"
-#include "audio/speaker_role.h"
-#include "knowledge/retrieved_passage.h"
+#include "audio/speaker_role_record.h"
+#include "knowledge/retrieved_passage_record.h"
 #include "lib/app_error.h"
-#include "os/window_mode.h"
-#include "session/cancel_reason.h"
-#include "session/generation_mode.h"
-#include "session/metrics/session_metrics.h"
-#include "session/session_state.h"
+#include "os/window_mode_record.h"
+#include "session/cancel_reason_record.h"
+#include "session/generation_mode_record.h"
+#include "session/metrics/session_metrics_record.h"
+#include "session/session_state_record.h"
 
 namespace parlune::session {
 

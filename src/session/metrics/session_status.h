@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "session/metrics/session_metrics.h"
+#include "session/metrics/session_metrics_record.h"
 
 namespace parlune::session {
 

@@ -31,6 +31,7 @@ AnswerOrchestrator::AnswerOrchestrator(OrchestratorSetup setup)
     : generation_(std::move(setup.generation)),
       session_(std::move(setup.session)),
       clock_(setup.clock),
+      on_speech_onset_(std::move(setup.on_speech_onset)),
       next_tick_(setup.clock.now()),
       last_summary_start_(setup.clock.now()),
       generation_enabled_(setup.generation_enabled) {
@@ -212,6 +213,7 @@ void AnswerOrchestrator::on(SessionCommand::SetGenerationEnabled& command) {
 
 void AnswerOrchestrator::on(SessionCommand::SpeechStarted& command) {
   if (state_ == SessionState::stopped || paused_) return;
+  if (on_speech_onset_) on_speech_onset_();
   if (meeting_) {
     if (!in_flight_) set_state(SessionState::capturing);
     return;

@@ -7,18 +7,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "rt/cancellation_token.h"
 #include "rt/clock.h"
-#include "session/cancel_reason.h"
+#include "session/cancel_reason_record.h"
 #include "session/generation_command.h"
 #include "session/orchestrator/pending_utterance.h"
 #include "session/session_command.h"
-#include "session/session_state.h"
+#include "session/session_state_record.h"
 
 namespace parlune::session {
 
@@ -34,6 +35,9 @@ struct OrchestratorSetup {
   bool generation_enabled = false;                    // an answer engine is usable
   rt::CancellationToken session;                      // cancelling it ends the orchestrator at once
   const rt::Clock& clock;
+  // Called at each speech onset the session listens to, before the turn
+  // model sees it: the lead the question's requests have. Must not block.
+  std::function<void()> on_speech_onset{};
 };
 
 class AnswerOrchestrator {
@@ -89,6 +93,7 @@ class AnswerOrchestrator {
   std::optional<GenerationCommandSender> generation_;
   rt::CancellationToken session_;
   const rt::Clock& clock_;
+  std::function<void()> on_speech_onset_;
   Instant next_tick_;
 
   std::string provider_label_ = "OpenAI";

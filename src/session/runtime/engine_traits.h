@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 
 namespace parlune::session {
 

@@ -27,6 +27,7 @@
 #include "interviews/plan_for_session.h"
 #include "knowledge/selected_passages.h"
 #include "lib/error_conversions.h"
+#include "lib/storage_texts.h"
 #include "preferences/preferences_store.h"
 #include "productivity/meeting_items.h"
 #include "profile/token_estimate.h"
@@ -93,7 +94,9 @@ class GenerationTask {
   void alert(std::string_view text) {
     if (c_.events.app) emit_system_alert(*c_.events.app, text);
   }
-  void alert_db(const db::DbError& error) { alert(db::display(error)); }
+  void alert_db(const db::DbError& error) {
+    if (c_.events.app) alert(lib::storage_alert_text(*c_.events.app, error));
+  }
   void answer_failed(const std::string& request_id, lib::AppError error) {
     (void)c_.orchestrator.send(SessionCommand::AnswerFailed{request_id, std::move(error)}, c_.stop_token);
   }

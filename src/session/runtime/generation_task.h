@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "db/repo.h"
 #include "engines/session_engines.h"
-#include "profile/profile.h"
+#include "profile/profile_record.h"
 #include "rt/cancellation_token.h"
 #include "session/generation_command.h"
 #include "session/memory/transcript_log.h"

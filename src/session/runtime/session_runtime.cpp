@@ -104,7 +104,11 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
 
   // Built before the warm-up: the clients alive keep its connections.
   auto answer_models = engines::build_answer_models(*models, in.credentials, in.managed);
-  if (!in.managed && in.credentials) (void)ai::warm_connections(session_services(in, local), stop_token);
+  std::shared_ptr<const ai::ConnectionWarmer> warmer;
+  if (!in.managed && in.credentials) {
+    warmer = std::make_shared<const ai::ConnectionWarmer>(session_services(in, local), stop_token);
+    (void)warmer->warm_all();
+  }
 
   auto [commands, inbox] = session_command_channel();
   auto [generation, generation_inbox] = generation_command_channel();
@@ -136,6 +140,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   }
 
   OrchestratorSetup setup{generation, config, in.answers_available, stop_token, rt::steady_clock()};
+  // A question after a long silence finds its connections warm when it ends.
+  if (warmer) setup.on_speech_onset = [warmer] { (void)warmer->rewarm(); };
   auto orchestrator = std::make_shared<AnswerOrchestrator>(setup);
   auto spawned =
       spawn_session_thread("parlune-orch", stop_token, in.app, [orchestrator, inbox = std::move(inbox)]() mutable {

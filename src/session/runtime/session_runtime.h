@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "db/repo.h"
 #include "engines/session_engines.h"
@@ -18,8 +18,8 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 #include "platform/audio_devices.h"
-#include "preferences/app_preferences.h"
-#include "profile/profile.h"
+#include "preferences/app_preferences_record.h"
+#include "profile/profile_record.h"
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 #include "session/metrics/session_event_context.h"

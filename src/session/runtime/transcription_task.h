@@ -14,7 +14,7 @@
 #include "db/repo.h"
 #include "engines/session_engines.h"
 #include "lib/app_handle.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "rt/cancellation_token.h"
 #include "secrets/provider_credentials.h"
 #include "session/audio_queue.h"

@@ -1,4 +1,4 @@
-#include "ai/stt/transcription_response.h"
+#include "ai/stt/transcription_response_record.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ai/llm/openai/chat_provider.h"
 #include "ai/stt/openai/cloud_transcription.h"
 #include "audio/wav.h"
@@ -52,7 +54,7 @@ TEST_F(ConnectionWarmup, ASessionsClientsShareTheOneWarmedConnection) {
   const stt::CloudTranscriptionProvider transcription(access(), "whisper-1", secrets::ProviderId::openAi);
 
   // Asked twice, as a session does for its transcription and answer services.
-  warm_connections({access(), access()}, {}).wait();
+  ConnectionWarmer({access(), access()}, {}).warm_all().wait();
   ASSERT_EQ(server.requests("/v1/models").size(), 1u);
   EXPECT_EQ(server.peer().handshakes(), 1);
 
@@ -67,6 +69,51 @@ TEST_F(ConnectionWarmup, ASessionsClientsShareTheOneWarmedConnection) {
   EXPECT_EQ(server.peer().requests().size(), 6u);
   EXPECT_EQ(server.peer().connections(), 1u);
   EXPECT_EQ(server.peer().handshakes(), 1);
+}
+
+TEST_F(ConnectionWarmup, ATrailingSlashOfTheBaseAddressIsNoServiceOfItsOwn) {
+  auto slashed = access();
+  slashed.base_url += "/";
+  ConnectionWarmer({slashed, access()}, {}).warm_all().wait();
+  EXPECT_EQ(server.requests("/v1/models").size(), 1u);
+  EXPECT_TRUE(server.requests("//v1/models").empty());
+}
+
+// The session's clients as they stand after a question: warm.
+class ConnectionRewarm : public ConnectionWarmup {
+ protected:
+  ConnectionRewarm() { net::set_idle_connection_limit(kIdleLimit); }
+  ~ConnectionRewarm() override { net::set_idle_connection_limit(std::chrono::seconds(90)); }
+
+  // libcurl counts idle time in whole seconds: past this, it has closed the connection.
+  static constexpr std::chrono::seconds kIdleLimit{1};
+  static constexpr auto kLongSilence = kIdleLimit + std::chrono::milliseconds(1100);
+};
+
+TEST_F(ConnectionRewarm, AQuestionAfterASilencePastTheIdleLimitFindsItsConnectionWarm) {
+  server.answer_always(test::kOpenAiTranscriptions, test::json_answer({{"text", "next question"}}));
+  const stt::CloudTranscriptionProvider transcription(access(), "whisper-1", secrets::ProviderId::openAi);
+  TranscriptionRequest speech;
+  speech.wav = std::make_shared<const std::vector<std::uint8_t>>(audio::encode_wav(std::vector<float>(1600, 0.1F)));
+  speech.duration_ms = 100;
+  const ConnectionWarmer warmer({access()}, {});
+  warmer.warm_all().wait();
+  ASSERT_TRUE(transcription.transcribe(speech, {}));
+  // Warm: the onset of the next question opens nothing.
+  warmer.rewarm().wait();
+  EXPECT_EQ(server.requests("/v1/models").size(), 1u);
+  ASSERT_EQ(server.peer().connections(), 1u);
+
+  // The silence of a meeting, longer than any connection may idle.
+  std::this_thread::sleep_for(kLongSilence);
+  warmer.rewarm().wait();  // at the speech onset
+  EXPECT_EQ(server.requests("/v1/models").size(), 2u);
+  const auto opened_by_onset = server.peer().connections();
+  EXPECT_EQ(opened_by_onset, 2u);
+  // The speech ends: its transcription opens no connection.
+  ASSERT_TRUE(transcription.transcribe(speech, {}));
+  EXPECT_EQ(server.peer().connections(), opened_by_onset);
+  EXPECT_EQ(server.peer().handshakes(), 2);
 }
 
 }  // namespace

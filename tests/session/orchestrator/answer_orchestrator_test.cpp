@@ -445,5 +445,24 @@ TEST(AnswerOrchestrator, CancellingTheSessionEndsAnOrchestratorBlockedOnAFullGen
   EXPECT_EQ(generation_inbox.size(), 1u);
 }
 
+TEST(AnswerOrchestrator, EachSpeechOnsetItListensToIsHandedOnFirst) {
+  testing::ManualClock clock;
+  auto [generation, generation_inbox] = generation_command_channel();
+  int onsets = 0;
+  OrchestratorSetup setup{generation, AssistantConfig{}, true, {}, clock};
+  setup.on_speech_onset = [&] { ++onsets; };
+  AnswerOrchestrator orchestrator(std::move(setup));
+  orchestrator.orchestrator_run(Cmd::Start{});
+  orchestrator.orchestrator_run(Cmd::SpeechStarted{CaptureKind::Mic});
+  orchestrator.orchestrator_run(Cmd::SpeechStarted{CaptureKind::Loopback});
+  EXPECT_EQ(onsets, 2);
+  orchestrator.orchestrator_run(Cmd::SetPaused{true});
+  orchestrator.orchestrator_run(Cmd::SpeechStarted{CaptureKind::Loopback});
+  orchestrator.orchestrator_run(Cmd::SetPaused{false});
+  orchestrator.orchestrator_run(Cmd::Stop{});
+  orchestrator.orchestrator_run(Cmd::SpeechStarted{CaptureKind::Loopback});
+  EXPECT_EQ(onsets, 2);
+}
+
 }  // namespace
 }  // namespace parlune::session

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "base/clock.h"
 #include "db/profiles.h"
 #include "db/sessions.h"

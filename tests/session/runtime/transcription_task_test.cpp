@@ -5,7 +5,7 @@
 #include <deque>
 #include <mutex>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "audio/wav.h"
 #include "db/settings.h"
 #include "records/codec.h"

@@ -3,8 +3,13 @@
 // exactly the stores it holds.
 const resets: Array<() => void> = [];
 
-export function onDataWipe(reset: () => void): void {
+/** Registers a reset; the returned function takes it back (a page that unmounts). */
+export function onDataWipe(reset: () => void): () => void {
   resets.push(reset);
+  return () => {
+    const at = resets.indexOf(reset);
+    if (at >= 0) resets.splice(at, 1);
+  };
 }
 
 /** Runs every registered reset in registration order; one that throws does not keep the others from running. */

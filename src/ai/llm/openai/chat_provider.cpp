@@ -32,7 +32,6 @@ net::ClientOptions answer_client_options(const ProviderAccess& access, std::chro
   net::ClientOptions options = access_client_options(access);
   // A limit on silence, not on the whole answer: long answers may stream for minutes.
   options.timeouts.inactivity = silence_limit;
-  options.idle_connection_lifetime = std::chrono::seconds(90);
   options.tcp_keepalive = std::chrono::seconds(20);
   return options;
 }

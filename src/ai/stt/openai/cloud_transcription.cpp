@@ -7,7 +7,7 @@
 #include "ai/stt/filter.h"
 #include "ai/stt/openai/transcript_stream.h"
 #include "ai/stt/openai/transcription_prompt.h"
-#include "ai/stt/transcription_response.h"
+#include "ai/stt/transcription_response_record.h"
 #include "ai/traits/provider_failures.h"
 #include "ai/traits/retry_after.h"
 #include "base/unicode_text.h"

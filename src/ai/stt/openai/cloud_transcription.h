@@ -10,7 +10,7 @@
 #include "ai/traits/provider_access.h"
 #include "ai/traits/transcription_provider.h"
 #include "net/http_client.h"
-#include "secrets/provider_id.h"
+#include "secrets/provider_id_record.h"
 
 namespace parlune::ai::stt {
 

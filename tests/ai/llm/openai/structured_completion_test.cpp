@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "practice/practice_questions.h"
+#include "practice/practice_questions_record.h"
 #include "support/fake_ai_server.h"
 
 namespace parlune::ai::llm {

@@ -1,9 +1,9 @@
 // The answer area: the streamed answer with its translation, the source
 // speech, the meeting transcript, revisions, sources and points.
-import { AudioLines, Copy } from "lucide-react";
+import { AudioLines, CircleAlert, Copy, X } from "lucide-react";
 import { useMemo, useRef } from "react";
 import { StreamingAnswerBody, useCopied, type AnswerLinks } from "../../foundation/answer/AnswerText";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { t as message } from "../../foundation/i18n/translate";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useLocale } from "../../foundation/i18n/use-locale";
 import { useStore } from "../../foundation/store/use-store";
@@ -43,10 +43,23 @@ function CopyButton({ text, label }: { text: string; label: string }) {
   );
 }
 
-/** The answer area's error, also shown over the teleprompter, which takes the answer's place. */
+/**
+ * The answer area's error, standing after the answer (also after the teleprompter, which takes the
+ * answer's place): in the overlay's small window a floating notice would cover its controls.
+ */
 export function ErrorNotice() {
   const error = useStore(liveSession, (s) => s.generationError);
-  return error ? <Notice role="alert">{error}</Notice> : null;
+  if (!error) return null;
+  return (
+    <div className="answer-error" role="alert">
+      <CircleAlert size={15} aria-hidden="true" />
+      <span>{error}</span>
+      <button type="button" className="icon-chip" aria-label={message("common.dismiss")} title={message("common.dismiss")}
+        onClick={() => liveSession.setState({ generationError: null })}>
+        <X size={13} aria-hidden="true" />
+      </button>
+    </div>
+  );
 }
 
 export function AnswerView() {

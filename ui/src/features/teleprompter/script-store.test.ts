@@ -56,6 +56,22 @@ describe("script store", () => {
     expect(select).not.toHaveBeenCalled();
   });
 
+  it("a select answered after the active profile changed leaves the store on the new profile", async () => {
+    activate("p");
+    list.mockResolvedValueOnce([script("a", false)]);
+    await loadScripts("p");
+    select.mockImplementationOnce(async () => {
+      activate("q");
+      await loadScripts("q");
+      return null;
+    });
+    list.mockResolvedValueOnce([{ ...script("z", true), profileId: "q" }]);
+    await selectScript(script("a", false));
+    expect(scriptStore.getState().profileId).toBe("q");
+    expect(scriptStore.getState().scripts.map((s) => s.id)).toEqual(["z"]);
+    expect(list).toHaveBeenCalledTimes(2);
+  });
+
   it("without a profile holds nothing and empties the text", async () => {
     activate(null);
     await loadScripts("");

@@ -140,7 +140,8 @@ export const selectScript = (script: TeleprompterScript) =>
     }
     await teleprompterSelect(script.profileId, script.id);
     setTeleprompterConfig({ isAutoScroll: false });
-    await loadScripts(script.profileId);
+    // The active profile may have changed meanwhile: its list is not replaced by the old one's.
+    if (scriptStore.getState().profileId === script.profileId) await loadScripts(script.profileId);
   });
 
 export const removeScript = (script: TeleprompterScript) =>

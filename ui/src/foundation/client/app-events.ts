@@ -1,4 +1,4 @@
-// The 27 events the core sends to every window, with their payloads as the
+// The 28 events the core sends to every window, with their payloads as the
 // pages read them. The pages emit none.
 import type { AppPreferences, AssistantConfig, SettingsPage, UpdateStatus } from "./records";
 
@@ -15,6 +15,8 @@ export interface AppEvents {
   "capture-protection-error": string;
   "history-changed": null;
   "review-close": null;
+  /** The practice window is gone. */
+  "practice-closed": null;
   "parlune-update": UpdateStatus;
   "local-models-changed": null;
   "local-model-progress": { model: string; downloadedBytes: number; totalBytes: number };

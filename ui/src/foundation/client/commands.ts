@@ -3,7 +3,7 @@
 import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
-  AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, InterviewPlan,
+  AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
   Json, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -148,6 +148,8 @@ export const reminderList = () => invoke<JsonRecord[]>("reminder_list");
 export const reminderSave = (reminder: JsonRecord) => invoke<null>("reminder_save", { reminder });
 export const interviewExportCalendar = (planId: string) => invoke<null>("interview_export_calendar", { planId });
 export const dataWipe = () => invoke<null>("data_wipe");
+export const dataStatus = () => invoke<DataState>("data_status");
+export const dataStartFresh = () => invoke<DataState>("data_start_fresh");
 
 // Account and managed AI service
 export const accountStatus = () => invoke<AccountStatus>("account_status");

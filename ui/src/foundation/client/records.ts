@@ -134,6 +134,13 @@ export type Json = null | boolean | number | string | Json[] | { [key: string]: 
 /** The update cycle's phase; `store` is wire vocabulary only, the core never sets it. */
 export type UpdatePhase = "store" | "idle" | "checking" | "current" | "available" | "waiting" | "downloading" | "installing" | "error";
 
+/** Whether the data opened for saving at the start; `savingOff` says why not. */
+export interface DataState {
+  savingOff?: "folderFull" | "folderReadOnly" | "damaged" | null;
+  /** Where the damaged file's copy is kept. */
+  damagedCopy?: string | null;
+}
+
 /** The update status: every key always present. */
 export interface UpdateStatus {
   currentVersion: string;

@@ -6,6 +6,7 @@ export const sharedTexts: Record<string, string> = {
     "The test pattern did not show in this capture, but this desktop cannot hide windows from screen capture: screen shares and recordings may show the overlay.",
   "Tidak tersedia di desktop ini: berbagi layar dan rekaman tetap menampilkan jendela ini.":
     "Not available on this desktop: screen shares and recordings show this window.",
+  "Key tidak disimpan.": "The key was not saved.",
   "Referensi sesi": "Session references",
   "Pilih profil dahulu.": "Select a profile first.",
   "Maks. 3 | berlaku pada jawaban berikutnya": "Up to 3 | applies to the next response",

@@ -5,6 +5,8 @@ import { listenForPage } from "../client/events";
 import type {
   AppPreferences, LocalWhisperModel, ProviderId, ProviderKeyStatus, TranscriptionEngine,
 } from "../client/records";
+import { translateSource } from "../dictionary/translator";
+import { scrubbedErrorText } from "../i18n/error-text";
 import { createStore } from "../store/store";
 
 export interface PreferencesState {
@@ -38,24 +40,29 @@ export async function patchEngines(
   }
 }
 
-/** The core's key dialog: true once a key is stored, false when the user closed it, which is no failure. */
+/**
+ * The core's key dialog: true once a key is stored, false when the user closed it, which is no failure.
+ * A refused or failed check says that the typed key was not kept, since the dialog forgets it.
+ */
 export async function askKeyDialog(provider: ProviderId): Promise<boolean> {
   try {
     await secretConfigure(provider);
     return true;
   } catch (failure) {
     if (typeof failure === "object" && failure !== null && (failure as { code?: unknown }).code === "Cancelled") return false;
-    throw failure;
+    throw new Error(`${scrubbedErrorText(failure)} ${translateSource("Key tidak disimpan.")}`);
   }
 }
 
-export async function configureKey(provider: ProviderId): Promise<void> {
-  if (preferences.getState().busy) return;
+/** True once a key is stored; false when the dialog was closed or another change runs. */
+export async function configureKey(provider: ProviderId): Promise<boolean> {
+  if (preferences.getState().busy) return false;
   preferences.setState({ busy: true });
   try {
-    if (!(await askKeyDialog(provider))) return;
+    if (!(await askKeyDialog(provider))) return false;
     const [prefs, keys] = await Promise.all([setAiEngines(), secretStatus()]);
     preferences.setState({ preferences: prefs, keys });
+    return true;
   } finally {
     preferences.setState({ busy: false });
   }

@@ -232,6 +232,35 @@ describe("the overlay frame", () => {
     });
   });
 
+  it("shows an incomplete Screen Solve result's error after the answer, leaving the results browsable", async () => {
+    await mountOverlay();
+    live.setFrameClock({ request: (run) => (run(), 0), cancel: () => {} });
+    const solve = (id: string, text: string) => {
+      live.dispatchCopilotEvent({ type: "generationStarted", payload: { requestId: id, turnSeq: 0, mode: "vision", provider: "p", model: "m" } });
+      live.dispatchCopilotEvent({ type: "tokenDelta", payload: { requestId: id, seq: 1, delta: text } });
+      live.dispatchCopilotEvent({ type: "generationCompleted", payload: { requestId: id, ttftMs: 1, totalMs: 2 } });
+    };
+    act(() => {
+      live.dispatchCopilotEvent({ type: "sessionState", payload: { state: "listening" } });
+      for (let n = 1; n <= 10; n++) solve(`r${n}`, `<script>answer ${n}</script>`);
+      solve("r11", "<script>cut off");
+    });
+    const alert = screen.getByRole("alert");
+    expect(alert.textContent).toContain("The Screen Solve result was incomplete. Try capturing the screen again.");
+    // It stands in the reading area after the results, not in a layer above the controls.
+    const reading = document.querySelector(".overlay-reading")!;
+    expect(reading.contains(alert)).toBe(true);
+    const panel = screen.getByRole("region", { name: "Hasil Screen Solve" });
+    expect(panel.compareDocumentPosition(alert) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(screen.getByText("10 / 10")).toBeTruthy();
+    for (let n = 0; n < 9; n++) fireEvent.click(screen.getByRole("button", { name: "Hasil lebih lama" }));
+    expect(screen.getByText("1 / 10")).toBeTruthy();
+    expect(screen.getByText("answer 1")).toBeTruthy();
+    expect(screen.getByRole("alert")).toBe(alert);
+    fireEvent.click(screen.getByRole("button", { name: "Hasil lebih baru" }));
+    expect(screen.getByText("2 / 10")).toBeTruthy();
+  });
+
   it("corrects the last source speech of a numbered turn, keeping the editor open on failure", async () => {
     const save = /^(Simpan|Save)$/; // the shared texts already hold its English
     await mountOverlay();

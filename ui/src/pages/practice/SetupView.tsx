@@ -18,6 +18,8 @@ export function SetupView(props: {
   voice: VoiceChoice;
   onVoice: (voice: VoiceChoice) => void;
   onStart: () => void;
+  /** The browser preview: the form without the question bank, which would call the core. */
+  preview?: boolean;
 }) {
   const tr = useTranslator();
   const { room, dispatch } = props;
@@ -93,7 +95,7 @@ export function SetupView(props: {
           <button type="button" disabled={room.preparing} onClick={() => dispatch({ type: "dropAnalysis" })}>{tr("Lepaskan")}</button>
         </div>
       )}
-      <BankPanel setup={setup} selected={room.selected} onSelected={(selected) => dispatch({ type: "select", selected })} disabled={blocked} />
+      {!props.preview && <BankPanel setup={setup} selected={room.selected} onSelected={(selected) => dispatch({ type: "select", selected })} disabled={blocked} />}
       <p className="practice-footer">
         {props.managed
           ? tr("Layanan AI langganan memproses konteks, audio, dan jawaban latihan Anda. Satu jawaban paling lama 30 detik.")

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, expect, it } from "vitest";
 import { freshPage } from "../../test/fresh-page";
-import { scriptedBridge } from "../../test/scripted-bridge";
+import { deferred, scriptedBridge } from "../../test/scripted-bridge";
 
 afterEach(cleanup);
 
@@ -10,6 +10,55 @@ const config = {
   answerStyle: "natural", answerLength: "balanced", mode: "interview", accessMode: "ownKey", codingLanguage: "Python",
   interviewPlanId: null, knowledgeIds: [], setupVersion: 1, answerMode: "automatic", generationLimit: 0, transcriptionTerms: [],
 };
+
+async function openRoom(locale: "en-US" | "id-ID", answers: Record<string, () => unknown> = {}) {
+  const bridge = scriptedBridge("practice");
+  const base: Record<string, () => unknown> = {
+    installation_locale: () => locale, installation_marker: () => "1", assistant_get: () => config, profile_list: () => [], practice_bank: () => [],
+    get_window_mode: () => ({ stealth: false, clickThrough: false }), teleprompter_list: () => [],
+    practice_questions: () => ({ questions: ["Q1?", "Q2?", "Q3?", "Q4?"], standardQuestions: false }), practice_finish: () => null,
+  };
+  for (const [command, answer] of Object.entries({ ...base, ...answers })) bridge.answer(command, answer);
+  await freshPage(bridge, { mirtoai_locale: locale });
+  document.body.innerHTML = '<div id="root"></div>';
+  await act(async () => {
+    await import("./practice");
+  });
+  return bridge;
+}
+
+it("\"End\" during a recording that heard nothing, with no answers yet, asks again and stays ready", async () => {
+  const recording = deferred<unknown>();
+  const bridge = await openRoom("en-US", { practice_record: () => recording.promise });
+  fireEvent.click(await screen.findByRole("button", { name: "Start practice" }));
+  fireEvent.click(await screen.findByRole("button", { name: "Start answering" }));
+  const meter = (bridge.calls.find((c) => c.command === "practice_record")?.args.meter as { id: number }).id;
+  await act(async () => bridge.callback(meter, { index: 0, message: 0.2 }));
+  fireEvent.click(await screen.findByRole("button", { name: "End" }));
+  await act(async () => recording.resolve(null));
+  expect(await screen.findByText("I didn’t catch your answer. Could you say it again?")).toBeTruthy();
+  expect(screen.getByRole("button", { name: "Start answering" })).toBeTruthy();
+  expect(screen.queryByRole("heading", { name: "Set up your practice" })).toBeNull();
+});
+
+it("a failed boot offers its retry in the page's language", async () => {
+  await openRoom("id-ID", { assistant_get: () => Promise.reject({ code: "Database", messageId: "error.database", details: "database is locked" }) });
+  expect(await screen.findByRole("button", { name: "Coba lagi" })).toBeTruthy();
+});
+
+it("in a plain browser shows the form and the room with every control disabled, and calls nothing", async () => {
+  await freshPage(null, { mirtoai_locale: "en-US" });
+  document.body.innerHTML = '<div id="root"></div>';
+  await act(async () => {
+    await import("./practice");
+  });
+  expect(await screen.findByRole("heading", { name: "Set up your practice" })).toBeTruthy();
+  expect(screen.getByText("Tell me about yourself and the experience you would bring to this role.")).toBeTruthy();
+  expect(screen.getByText("Interface preview. Camera, microphone and AI are not active.")).toBeTruthy();
+  const controls = [...document.querySelectorAll<HTMLButtonElement | HTMLInputElement | HTMLSelectElement>("button, input, select")];
+  expect(controls.length).toBeGreaterThan(8);
+  expect(controls.filter((c) => !c.matches(":disabled")).map((c) => c.outerHTML)).toEqual([]);
+});
 
 it("a failed transcription says why and takes a typed answer; the data wipe leaves no run to save", async () => {
   const bridge = scriptedBridge("practice");

@@ -32,6 +32,18 @@ describe("the form", () => {
     expect(next.selected).toEqual(selected);
   });
 
+  it("gives each profile and language back the questions ticked there while the window is open", () => {
+    const ticked = run(roomWith({}), { type: "edit", field: "profile", value: "p1", jobTitle: "" }, { type: "select", selected: ["Mine?", "Also?"] });
+    const away = run(ticked, { type: "edit", field: "profile", value: "p2", jobTitle: "" });
+    expect(away.selected).toEqual([]);
+    const other = run(away, { type: "select", selected: ["Theirs?"] }, { type: "edit", field: "language", value: "id" });
+    expect(other.selected).toEqual([]);
+    expect(run(other, { type: "edit", field: "profile", value: "p1", jobTitle: "" }).selected).toEqual([]);
+    const back = run(other, { type: "edit", field: "language", value: "en" }, { type: "edit", field: "profile", value: "p1", jobTitle: "" });
+    expect(back.selected).toEqual(["Mine?", "Also?"]);
+    expect(run(back, { type: "edit", field: "profile", value: "p2", jobTitle: "" }).selected).toEqual(["Theirs?"]);
+  });
+
   it("keeps a typed role over the profile's job title, and the page's language over a plan without one", () => {
     const typed = run(roomWith({}), { type: "edit", field: "position", value: "Data Engineer" }, { type: "edit", field: "profile", value: "p2", jobTitle: "SRE" });
     expect(typed.setup.position).toBe("Data Engineer");
@@ -102,6 +114,10 @@ describe("the review", () => {
     const refreshed = practiceRoom(review, { type: "feedback", phase: "start" });
     expect(refreshed).toMatchObject({ saved: false, feedbackBusy: true });
     expect(practiceRoom(refreshed, { type: "feedback", phase: "failed" })).toMatchObject({ feedbackBusy: false, feedback: review.feedback });
+    // A saved run whose refresh fails is still the stored one: saved, with its history open.
+    const failedRefresh = run({ ...review, saved: true }, { type: "feedback", phase: "start" }, { type: "feedback", phase: "failed" });
+    expect(failedRefresh.saved).toBe(true);
+    expect(reviewControls(failedRefresh)).toMatchObject({ save: false, history: true });
     const saved = run(roomWith({ ...review, saved: false }), { type: "save", phase: "start" }, { type: "save", phase: "done" });
     expect(saved).toMatchObject({ saving: false, saved: true });
     expect(run(review, { type: "save", phase: "start" }, { type: "save", phase: "failed" }).saved).toBe(false);

@@ -31,8 +31,12 @@ export interface PracticeRoom {
   identity: RunIdentity;
   tracker: FollowUpTracker;
   feedbackBusy: boolean;
+  /** Whether the run was saved before the running feedback request: a failed one leaves it so. */
+  savedBeforeFeedback: boolean;
   saving: boolean;
   saved: boolean;
+  /** The ticked bank questions of each profile and language left while the window is open. */
+  selections: Record<string, string[]>;
 }
 
 export type SetupField = "position" | "company" | "language" | "focus" | "profile";
@@ -68,7 +72,7 @@ export function initialRoom(locale: string, identity: RunIdentity): PracticeRoom
   return {
     phase: "setup", preparing: false, stage: "speaking", setup: freshSetup(locale), selected: [], questions: [], standard: false,
     index: 0, retry: null, turns: [], previous: {}, feedback: null, identity, tracker: freshTracker(),
-    feedbackBusy: false, saving: false, saved: false,
+    feedbackBusy: false, savedBeforeFeedback: false, saving: false, saved: false, selections: {},
   };
 }
 
@@ -98,15 +102,20 @@ function editSetup(setup: PracticeSetup, field: SetupField, value: string, jobTi
   }
 }
 
+const selectionKey = (setup: PracticeSetup) => `${setup.profileId ?? ""}|${setup.language}`;
+
 const toReview = (room: PracticeRoom, turns: PracticeTurn[]): PracticeRoom => ({
-  ...room, phase: "review", turns, retry: null, feedback: null, feedbackBusy: turns.length > 0, saved: false,
+  ...room, phase: "review", turns, retry: null, feedback: null, feedbackBusy: turns.length > 0, saved: false, savedBeforeFeedback: false,
 });
 
 export function practiceRoom(room: PracticeRoom, action: RoomAction): PracticeRoom {
   switch (action.type) {
     case "edit": {
       const { setup, clearsSelection } = editSetup(room.setup, action.field, action.value, action.jobTitle ?? "");
-      return { ...room, setup, selected: clearsSelection ? [] : room.selected };
+      if (!clearsSelection) return { ...room, setup };
+      // The ticks of the profile and language left come back when the user returns to them.
+      const selections = { ...room.selections, [selectionKey(room.setup)]: room.selected };
+      return { ...room, setup, selections, selected: selections[selectionKey(setup)] ?? [] };
     }
     case "dropAnalysis":
       return { ...room, setup: { ...room.setup, analysis: null } };
@@ -153,9 +162,9 @@ export function practiceRoom(room: PracticeRoom, action: RoomAction): PracticeRo
       if (room.phase === "review" && (room.feedbackBusy || room.saving)) return room;
       return { ...room, phase: "setup", retry: null, preparing: false };
     case "feedback":
-      if (action.phase === "start") return { ...room, saved: false, feedbackBusy: true };
+      if (action.phase === "start") return { ...room, saved: false, savedBeforeFeedback: room.saved, feedbackBusy: true };
       if (action.phase === "done") return { ...room, feedbackBusy: false, feedback: action.feedback ?? null };
-      return { ...room, feedbackBusy: false };
+      return { ...room, feedbackBusy: false, saved: room.savedBeforeFeedback };
     case "editAnswer": {
       if (room.feedbackBusy || room.saving) return room;
       const turns = room.turns.map((turn, i) => (i === action.turn ? { ...turn, answer: action.answer.slice(0, answerLimit) } : turn));

@@ -10,7 +10,7 @@ import {
 } from "../../foundation/client/commands";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
-import { useLocale } from "../../foundation/i18n/use-locale";
+import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { mount } from "../../foundation/mount";
 import { assistantConfig, isManagedAccess, loadAssistantConfig } from "../../foundation/stores/assistant-config";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
@@ -24,17 +24,13 @@ import { currentQuestion, initialRoom, practiceRoom, runToSave, wantsFollowUp, t
 import { speakQuestion } from "./question-voice";
 import { isRepeatRequest } from "./repeat-request";
 import { ReviewView } from "./ReviewView";
-import { RoomView, type VoiceKind } from "./RoomView";
+import { RoomView } from "./RoomView";
 import { planIdOf, type PracticeFeedback, type PracticeSetup, type PracticeTurn } from "./run-records";
-import { SetupView, type VoiceChoice } from "./SetupView";
-import type { PortraitVariant } from "./voice-choice";
+import { SetupView } from "./SetupView";
+import { useRoomMedia } from "./use-room-media";
 import "./practice.css";
 
 installPageTexts();
-
-// The open run, forgotten when the user's data is wiped.
-let resetRun: (() => void) | null = null;
-onDataWipe(() => resetRun?.());
 
 const onDeviceVoices = () => (window as { __PARLUNE_IPC__?: { onDeviceVoices?: boolean } }).__PARLUNE_IPC__?.onDeviceVoices === true;
 const newIdentity = () => ({ id: crypto.randomUUID(), startedAt: Date.now() });
@@ -51,36 +47,30 @@ function PracticeRoomPage() {
   const latest = useRef<PracticeRoom>(room);
   latest.current = room;
   const [planLoading, setPlanLoading] = useState(planId !== null);
-  const [voice, setVoice] = useState<VoiceChoice>(managed ? "windows" : "online");
-  const [speaking, setSpeaking] = useState(false);
-  const [voiceKind, setVoiceKind] = useState<VoiceKind>(null);
-  const [variant, setVariant] = useState<PortraitVariant>("neutral");
   const [note, setNote] = useState("");
   const [notice, setNotice] = useState("");
-  const [level, setLevel] = useState(0);
-  const [captions, setCaptions] = useState(false);
-  const [camera, setCamera] = useState(false);
-  const [cameraFailed, setCameraFailed] = useState(false);
   const [typing, setTyping] = useState(false);
   const flags = useRef({ end: false, cancel: false });
   const voiceCache = useRef(new Map<string, Blob>());
-  const videoRef = useRef<HTMLVideoElement>(null);
   const alive = useRef(true);
   const inRoom = room.phase === "room";
+  const media = useRoomMedia(managed, inRoom);
+  const { setCamera, setLevel, setSpeaking, setVoiceKind, setVariant } = media;
   const current = currentQuestion(room);
 
   usePageEvents();
-  useEffect(() => {
-    // The user's data is gone: no run of it may be saved afterwards.
-    resetRun = () => {
-      setCamera(false);
-      setNote("");
-      setNotice("");
-      setTyping(false);
-      dispatch({ type: "wipe", locale });
-    };
-    return () => void (resetRun = null);
-  }, [locale]);
+  // The user's data is gone: no run of it may be saved afterwards.
+  useEffect(
+    () =>
+      onDataWipe(() => {
+        setCamera(false);
+        setNote("");
+        setNotice("");
+        setTyping(false);
+        dispatch({ type: "wipe", locale });
+      }),
+    [locale],
+  );
 
   useEffect(() => {
     alive.current = true;
@@ -94,30 +84,6 @@ function PracticeRoomPage() {
     }
     return () => void (alive.current = false);
   }, []);
-
-  // The camera runs only in the room, video only.
-  useEffect(() => {
-    if (!camera || !inRoom) return;
-    let stream: MediaStream | null = null;
-    let gone = false;
-    if (!navigator.mediaDevices) {
-      setCameraFailed(true);
-      return;
-    }
-    navigator.mediaDevices
-      .getUserMedia({ video: true, audio: false })
-      .then((s) => {
-        stream = s;
-        if (gone) s.getTracks().forEach((track) => track.stop());
-        else if (videoRef.current) videoRef.current.srcObject = s;
-        setCameraFailed(false);
-      })
-      .catch(() => setCameraFailed(true));
-    return () => {
-      gone = true;
-      stream?.getTracks().forEach((track) => track.stop());
-    };
-  }, [camera, inRoom]);
 
   const requestFeedback = async (turns: PracticeTurn[], language: string) => {
     dispatch({ type: "feedback", phase: "start" });
@@ -192,7 +158,8 @@ function PracticeRoomPage() {
         return;
       }
       if (recording === null) {
-        if (end) endWithout();
+        // Nothing heard: "End" goes to the review only when there are answers to review.
+        if (end && latest.current.turns.length > 0) toReview();
         else {
           setNote(tr("Saya belum mendengar jawaban Anda. Bisa diulangi?"));
           dispatch({ type: "stage", stage: "ready" });
@@ -223,7 +190,7 @@ function PracticeRoomPage() {
     setVoiceKind(null);
     const stop = speakQuestion(
       {
-        question: current, language, systemOnly: managed || voice === "windows", onDeviceVoices: onDeviceVoices(),
+        question: current, language, systemOnly: managed || media.voice === "windows", onDeviceVoices: onDeviceVoices(),
         synth: typeof speechSynthesis === "undefined" ? null : speechSynthesis,
         makeAudio: (wav) => new Audio(URL.createObjectURL(wav)),
         fetchWav: async () => {
@@ -335,12 +302,12 @@ function PracticeRoomPage() {
 
       {room.phase === "setup" && (
         <SetupView room={room} dispatch={dispatch} profiles={profileList} managed={managed} planLoading={planLoading}
-          voice={voice} onVoice={setVoice} onStart={() => void start()} />
+          voice={media.voice} onVoice={media.setVoice} onStart={() => void start()} />
       )}
       {inRoom && (
-        <RoomView room={room} speaking={speaking} voiceKind={voiceKind} variant={variant} note={note} level={level}
-          camera={camera} cameraFailed={cameraFailed} videoRef={videoRef} captions={captions} typing={typing}
-          onCamera={() => setCamera(!camera)} onCaptions={() => setCaptions(!captions)} onRepeat={repeat}
+        <RoomView room={room} speaking={media.speaking} voiceKind={media.voiceKind} variant={media.variant} note={note} level={media.level}
+          camera={media.camera} cameraFailed={media.cameraFailed} videoRef={media.videoRef} captions={media.captions} typing={typing}
+          onCamera={media.toggleCamera} onCaptions={media.toggleCaptions} onRepeat={repeat}
           onRecord={() => void record()} onFinish={() => finish(false)} onEnd={end}
           onTyped={(answer) => {
             setTyping(false);
@@ -366,10 +333,13 @@ function PracticeRoomPage() {
   );
 }
 
-/** Opened in an ordinary browser: the room as a still picture, nothing called. */
+/** Opened in an ordinary browser: the form and the room as still pictures, every control disabled, nothing called. */
 function PracticePreview() {
+  const { locale } = useLocale();
   const tr = useTranslator();
-  const [shown, setShown] = useState(false);
+  const [room] = useState(() => initialRoom(locale, newIdentity()));
+  const sample = { ...room, phase: "room" as const, stage: "ready" as const, questions: [tr("Ceritakan tentang diri Anda dan pengalaman yang relevan dengan posisi ini.")] };
+  const none = () => {};
   return (
     <div className="practice-page personal-room">
       <header className="practice-header">
@@ -378,15 +348,12 @@ function PracticePreview() {
         <span className="practice-badge">Coming soon</span>
       </header>
       <p className="practice-footer">{tr("Pratinjau tampilan. Kamera, mikrofon, dan AI belum diaktifkan.")}</p>
-      {shown ? (
-        <div className="practice-question">
-          <div className="practice-question-text">{tr("Ceritakan tentang diri Anda dan pengalaman yang relevan dengan posisi ini.")}</div>
-          <button type="button" disabled>Coming soon</button>
-          <button type="button" disabled>{tr("Buka overlay")}</button>
-        </div>
-      ) : (
-        <button type="button" onClick={() => setShown(true)}>{tr("Lihat ruang latihan")}</button>
-      )}
+      <fieldset className="practice-preview" disabled>
+        <SetupView room={room} dispatch={none} profiles={[]} managed={false} planLoading={false} voice="online" onVoice={none} onStart={none} preview />
+        <RoomView room={sample} speaking={false} voiceKind={null} variant="neutral" note="" level={0} camera={false} cameraFailed={false}
+          videoRef={{ current: null }} captions typing={false} onCamera={none} onCaptions={none} onRepeat={none} onRecord={none}
+          onFinish={none} onEnd={none} onTyped={none} />
+      </fieldset>
     </div>
   );
 }
@@ -394,13 +361,14 @@ function PracticePreview() {
 const boot = () => loadAssistantConfig();
 
 function PracticePage() {
+  const { locale } = useLocale();
   const { ready, error, retry } = usePageBoot(boot);
   if (!insideDesktop()) return <PracticePreview />;
   if (!ready) {
     return error ? (
       <div className="practice-page">
         <p className="practice-alert" role="alert">{scrubbedErrorText(error)}</p>
-        <button type="button" onClick={retry}>Retry</button>
+        <button type="button" onClick={retry}>{pick(locale, "Coba lagi", "Retry")}</button>
       </div>
     ) : null;
   }

@@ -3,7 +3,6 @@ export const practiceTexts: Record<string, string> = {
   "Latihan wawancara": "Interview practice",
   "Terlihat saat berbagi layar": "Visible when screen sharing",
   "Pratinjau tampilan. Kamera, mikrofon, dan AI belum diaktifkan.": "Interface preview. Camera, microphone and AI are not active.",
-  "Lihat ruang latihan": "Preview practice room",
   "Ceritakan tentang diri Anda dan pengalaman yang relevan dengan posisi ini.": "Tell me about yourself and the experience you would bring to this role.",
   "Buka overlay": "Open overlay",
   // The form

@@ -21,6 +21,8 @@ import { privacy } from "../../../features/privacy/privacy-store";
 import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { InterruptedBanner, useNotificationCollector } from "../notifications/NotificationBell";
 import { Wizard } from "../wizard/Wizard";
+import { wipeOutcome } from "../privacy/wipe-outcome";
+import { DataStateBanner } from "./DataStateBanner";
 import { useFirstSectionMark } from "./first-section";
 import { useHeaderLoads } from "./HeaderControls";
 import { ModeStrip } from "./ModeStrip";
@@ -94,6 +96,18 @@ function ShellError({ text, onDismiss }: { text: string; onDismiss: () => void }
     <Notice role="alert" className="notice notice-error" dismissLabel={t("Tutup pesan")} onDismiss={onDismiss}>
       {text}
     </Notice>
+  );
+}
+
+/** Above the wizard: the capture-protection failure and what the device-data deletion removed. */
+function FrameNotices() {
+  const generationError = useStore(liveSession, (s) => s.generationError);
+  const wiped = useStore(wipeOutcome, (s) => s.text);
+  return (
+    <>
+      {generationError && <ShellError text={generationError} onDismiss={() => liveSession.setState({ generationError: null })} />}
+      {wiped && <Notice role="status" className="notice notice-success" onDismiss={() => wipeOutcome.setState({ text: "" })}>{wiped}</Notice>}
+    </>
   );
 }
 
@@ -200,15 +214,26 @@ export function SettingsFrame() {
 
   markBootStep(ready ? "frame-render" : "startup-screen-render");
   if (!ready) return <StartupScreen error={error} onRetry={retry} />;
+  // After a wipe the setup is not done any more: the wizard has no way back into an empty program.
+  const firstRun = setupPending || config.setupVersion < 1;
   const page = setupPending || tab === "wizard" ? (
     <div className="wizard-window">
+      <FrameNotices />
       <Wizard onComplete={() => {
         setSetupPending(false);
+        wipeOutcome.setState({ text: "" });
         setActiveSettingsTab("dashboard");
-      }} onLeave={setupPending ? undefined : () => setActiveSettingsTab(lastSection || "general")} />
+      }} onLeave={firstRun ? undefined : () => setActiveSettingsTab(lastSection || "general")} />
     </div>
   ) : (
     <Layout tab={tab} lastSection={lastSection} />
   );
-  return insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page;
+  // Saving may be off before consent or set-up could be stored: the banner that
+  // says why stands above the gates.
+  return (
+    <>
+      {insideDesktop() ? <ConsentGate>{page}</ConsentGate> : page}
+      <DataStateBanner />
+    </>
+  );
 }

@@ -227,4 +227,57 @@ describe("settings frame", () => {
     expect(saves[2].args).toEqual({ preferences: { onboardingCompleted: true, onboardingStep: 4 } });
     expect(document.querySelector('[data-guide-page="dashboard"]')).not.toBeNull();
   });
+
+  it.each([
+    { stored: "ownKey" as const, card: /PARLUNE ACCOUNT/ },
+    { stored: "managedPreview" as const, card: /YOUR API/ },
+  ])("a card looked at in the reopened wizard changes nothing on the way back ($stored)", async ({ stored, card }) => {
+    const { bridge, prefs } = await openPage({}, baseConfig({ accessMode: stored }));
+    bridge.answer("assistant_save", ({ config }) => config);
+    bridge.answer("account_status", () => ({ signedIn: false }));
+    act(() => prefs.setActiveSettingsTab("general"));
+    act(() => prefs.setActiveSettingsTab("wizard"));
+    await act(settle);
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: card }));
+      await settle();
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Back to settings" }));
+    await act(settle);
+    expect(bridge.calls.map((c) => c.command)).not.toContain("assistant_save");
+    const { assistantConfig } = await import("../../../foundation/stores/assistant-config");
+    expect(assistantConfig.getState().config.accessMode).toBe(stored);
+    expect(prefs.uiPreferences.getState().activeSettingsTab).toBe("general");
+  });
+
+  it("shows the capture-protection failure above the wizard", async () => {
+    const { prefs } = await openPage();
+    const { liveSession } = await import("../../../foundation/stores/live-session");
+    act(() => prefs.setActiveSettingsTab("wizard"));
+    act(() => liveSession.setState({ generationError: "Capture protection could not be applied." }));
+    await act(settle);
+    expect(screen.getByRole("alert").textContent).toContain("Capture protection could not be applied.");
+    expect(screen.getByRole("heading", { name: "Choose access" })).toBeTruthy();
+  });
+
+  it("tells what the device-data deletion removed above the first-run wizard, which has no way back", async () => {
+    const { bridge, prefs } = await openPage();
+    bridge.answer("preferences_get", () => ({ consentAccepted: false, saveTranscripts: true, retentionDays: 30 }));
+    bridge.answer("assistant_get", () => baseConfig({ setupVersion: 0 }));
+    bridge.answer("data_wipe", () => {
+      bridge.emit("copilot-event", { type: "uiAction", payload: { action: "dataWiped" } });
+      return null;
+    });
+    act(() => prefs.setActiveSettingsTab("privacy"));
+    await act(settle);
+    fireEvent.change(screen.getByLabelText("Type DELETE to continue"), { target: { value: "DELETE" } });
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Delete device data" }));
+      await settle();
+      await settle();
+    });
+    expect(screen.getByRole("heading", { name: "Choose access" })).toBeTruthy();
+    expect(screen.getByRole("status").textContent).toContain("App data and connections deleted.");
+    expect(screen.queryByRole("button", { name: "Back to settings" })).toBeNull();
+  });
 });

@@ -4,6 +4,7 @@ import { Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { showPractice } from "../../../foundation/client/commands";
+import { listen } from "../../../foundation/client/events";
 import type { CompanyProfile, InterviewPlan } from "../../../foundation/client/records";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
@@ -35,6 +36,22 @@ export function AgendaScreen() {
   const config = useStore(assistantConfig, (s) => s.config);
   const session = useStore(liveSession, (s) => sessionBusy(s));
   const { busy, error, setError, notice: message, setNotice: setMessage, run } = useBusyAction();
+  // The room's refusal holds only while the room is open.
+  const [roomRefusal, setRoomRefusal] = useState("");
+  useEffect(() => {
+    if (!insideDesktop()) return;
+    const stop = listen("practice-closed", () => setRoomRefusal(""));
+    return () => void stop.then((unlisten) => unlisten(), () => {});
+  }, []);
+  const practise = (planId: string) => run(async () => {
+    setRoomRefusal("");
+    try {
+      await showPractice(planId);
+    } catch (failure) {
+      if ((failure as { messageId?: unknown } | null)?.messageId !== "error.practice.roomOpen") throw failure;
+      setRoomRefusal(scrubbedErrorText(failure));
+    }
+  });
   const [confirming, setConfirming] = useState<string | null>(null);
 
   useEffect(() => {
@@ -100,6 +117,7 @@ export function AgendaScreen() {
       </div>
       {session && <p className="notice">{t("Akhiri sesi sebelum menyimpan perubahan. Draft tetap tersedia.")}</p>}
       {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      {roomRefusal && <Notice className="notice notice-error" role="alert">{roomRefusal}</Notice>}
       {message && <Notice className="notice notice-success" role="status">{message}</Notice>}
       {confirming && (
         <div className="agenda-confirm" role="alertdialog">
@@ -189,7 +207,7 @@ export function AgendaScreen() {
                   onClick={() => void run(async () => { await applyPlan(plan); setActiveSettingsTab("workspace"); })}>{t("Siapkan sesi")}</button>
                 {desktop && isInterviewLike(plan) && (
                   <button type="button" disabled={busy || session || !savedPlan(plan.id) || planDirty}
-                    onClick={() => void run(async () => { await showPractice(plan.id); })}>{t("Latih wawancara ini")}</button>
+                    onClick={() => void practise(plan.id)}>{t("Latih wawancara ini")}</button>
                 )}
                 <button type="button" aria-label={t("Hapus rencana")} disabled={busy || session || !savedPlan(plan.id)}
                   onClick={() => setConfirming(plan.id)}><Trash2 size={16} aria-hidden /></button>

@@ -11,6 +11,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig, isManagedAccess } from "../../../foundation/stores/assistant-config";
 import { Switch } from "../../../foundation/components/Switch";
 import { useBusyAction } from "../../../foundation/use-busy-action";
+import { wipeOutcome } from "./wipe-outcome";
 import { SectionHeader, SectionNotice } from "../frame/SectionHeader";
 import { confirmationWord, retentionChoices, savePrivacyChoices, type PrivacyChoices } from "./privacy-form";
 import { PrivacyPanel } from "../../../features/privacy/PrivacyPanel";
@@ -41,7 +42,10 @@ export function PrivacySection() {
 
   const reload = () => preferencesGet().then((prefs) => setForm(choicesOf(prefs)));
 
+  const wiped = useStore(wipeOutcome, (s) => s.text);
+
   useEffect(() => {
+    wipeOutcome.setState({ text: "" });
     if (insideDesktop()) reload().catch((e: unknown) => setError(scrubbedErrorText(e)));
   }, []);
 
@@ -54,7 +58,8 @@ export function PrivacySection() {
     setSuccess("");
     await runWipe(async () => {
       await dataWipe();
-      setSuccess(t("Data dan koneksi aplikasi dihapus."));
+      // The wipe's clean-up has most likely replaced this section by the wizard already.
+      wipeOutcome.setState({ text: t("Data dan koneksi aplikasi dihapus.") });
       setWord("");
       await reload();
     });
@@ -66,7 +71,7 @@ export function PrivacySection() {
   return (
     <section className="settings-section" data-guide="privacy">
       <SectionHeader eyebrow="PRIVASI & DATA" title="Anda yang memegang kendali." text="Tentukan apa yang disimpan dan pahami apa yang dikirim." />
-      <SectionNotice error={error} success={success} />
+      <SectionNotice error={error} success={success || wiped} />
       <PrivacyPanel />
       <div className="panel">
         <h3>{t("Pemrosesan audio")}</h3>

@@ -31,13 +31,14 @@ export function ProvidersSection() {
     loadPreferences().catch((e: unknown) => setError(scrubbedErrorText(e)));
   }, []);
 
+  /** An action that answers false did nothing (a closed dialog): no success is told. */
   async function act(who: ProviderId | "engine", action: () => Promise<unknown>, done?: string): Promise<void> {
     setError("");
     setSuccess("");
     setRunning(who);
     try {
-      await action();
-      if (done) setSuccess(t(done));
+      const outcome = await action();
+      if (done && outcome !== false) setSuccess(t(done));
     } catch (e) {
       setError(scrubbedErrorText(e));
     } finally {

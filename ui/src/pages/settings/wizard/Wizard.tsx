@@ -47,6 +47,8 @@ export function Wizard({ onComplete, onLeave }: { onComplete: () => void; onLeav
   const [managedFlow, setManagedFlow] = useState(false);
   const { busy, error, setError, run } = useBusyAction();
   const [keyStored, setKeyStored] = useState(false);
+  // The own-key card chosen but not yet confirmed: it is saved when the user goes on from step 2.
+  const [ownKeyChosen, setOwnKeyChosen] = useState(false);
   const savePending = useRef<SavePendingHandle>({ current: null }).current;
 
   useEffect(() => {
@@ -65,13 +67,21 @@ export function Wizard({ onComplete, onLeave }: { onComplete: () => void; onLeav
     return () => window.removeEventListener("keydown", leave);
   }, [onLeave]);
 
+  const confirmAccess = async () => {
+    if (!ownKeyChosen) return;
+    await saveAssistantConfig({ accessMode: "ownKey" });
+    setOwnKeyChosen(false);
+  };
+
   const complete = () => run(async () => {
+    await confirmAccess();
     await completeSetup();
     onComplete();
   });
 
   const primary = () => run(async () => {
     if (step >= 3 && savePending.current && !(await savePending.current())) return;
+    await confirmAccess();
     const next = stepAfter(step);
     if (next === null) {
       await completeSetup();
@@ -107,17 +117,14 @@ export function Wizard({ onComplete, onLeave }: { onComplete: () => void; onLeav
           <section>
             <h1>{t("Pilih jalur")}</h1>
             <div className="access-cards">
-              <button type="button" className="access-card" disabled={busy} onClick={() => void run(async () => {
-                await saveAssistantConfig({ accessMode: "ownKey" });
+              <button type="button" className="access-card" disabled={busy} onClick={() => {
+                setOwnKeyChosen(true);
                 setStep(2);
-              })}>
+              }}>
                 <span className="access-label">{t("API SENDIRI")}</span>
                 <span>{t("Pakai API key layanan AI Anda.")}</span>
               </button>
-              <button type="button" className="access-card" disabled={busy} onClick={() => void run(async () => {
-                await saveAssistantConfig({ accessMode: "managedPreview" });
-                setManagedFlow(true);
-              })}>
+              <button type="button" className="access-card" disabled={busy} onClick={() => setManagedFlow(true)}>
                 <span className="access-label">{t("AKUN PARLUNE")}</span>
                 <span>{t("Masuk dan pakai layanan AI Parlune.")}</span>
               </button>
@@ -182,7 +189,10 @@ export function Wizard({ onComplete, onLeave }: { onComplete: () => void; onLeav
             setManagedFlow(false);
             const next = stepAfter(step);
             if (next === null) void complete();
-            else setStep(next);
+            else void run(async () => {
+              await confirmAccess();
+              setStep(next);
+            });
           }}>{t("Lewati")}</button>
           <button type="button" className="button button-primary" disabled={busy} onClick={() => void primary()}>
             {busy ? t("Menyimpan…") : isLast ? t("Buka dashboard") : t("Lanjut")}
