@@ -245,6 +245,7 @@ export const coreEnglishTexts: Record<string, string> = {
   "AI review could not be read. Profile was not changed.": "Ulasan AI tidak dapat dibaca. Profil tidak diubah.",
   "End the session before updating profile facts.": "Akhiri sesi sebelum memperbarui fakta profil.",
   "Review is no longer pending.": "Ulasan sudah tidak menunggu keputusan.",
+  "Invalid AI configuration.": "Konfigurasi AI tidak valid.",
   "Invalid profile field.": "Kolom profil tidak valid.",
   "Profile changed. Review the current profile before applying this suggestion.": "Profil berubah. Tinjau profil saat ini sebelum menerapkan saran ini.",
   "Use 1–3000 bytes for the corrected fact.": "Gunakan 1–3000 byte untuk fakta yang dikoreksi.",
