@@ -184,13 +184,15 @@ await check("shortcuts: a combination another action holds is refused with the c
     await openSection(page, "hotkeys");
     const row = page.getByRole("textbox", { name: "Solve screen" });
     await row.waitFor();
+    const stored = await row.inputValue();
     const taken = await page.getByRole("textbox", { name: "Show / hide overlay" }).inputValue();
     await row.fill(taken);
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     const refusal = page.locator(".notice-error").first();
     await refusal.waitFor();
     const said = await refusal.textContent();
-    assert(said.includes(`${taken}: is already used by "Show / hide overlay".`), `the refusal does not name the holder: ${said}`);
+    assert(said.includes(`${taken} is already used by "Show / hide overlay".`), `the refusal does not name the holder: ${said}`);
+    assert((await row.inputValue()) === stored, "the refused combination stayed in the field");
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-refused-en-US.png") });
     await context.close();
   } finally {
