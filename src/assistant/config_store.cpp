@@ -2,14 +2,14 @@
 
 #include "db/settings.h"
 #include "lib/error_conversions.h"
-#include "lifecycle/installation.h"
+#include "lib/interface_language.h"
 #include "records/codec.h"
 
 namespace parlune::assistant {
 
 AssistantConfig default_assistant_config() { return AssistantConfig{}; }
 
-Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& db, const lib::AppHandle& app) {
+Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& db, lib::AppHandle& app) {
   auto stored = lib::map_storage_result(db::get_setting(db, std::string(kAssistantConfigKey)));
   if (!stored) return unexpected(std::move(stored.error()));
   if (*stored) {
@@ -18,7 +18,8 @@ Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& d
     return std::move(*config);
   }
   AssistantConfig config = default_assistant_config();
-  if (lifecycle::read_installation_locale(app.executable_folder()) == "id-ID") {
+  if (const auto installer = app.states().find<lib::InstallerLanguage>();
+      installer && installer->language == lib::Language::Indonesian) {
     config.sourceLanguage = "Indonesian";
     config.answerLanguage = "Indonesian";
   }

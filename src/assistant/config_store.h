@@ -17,8 +17,8 @@ namespace parlune::assistant {
 AssistantConfig default_assistant_config();
 
 // The stored configuration as read; PreferencesInvalid when it no longer reads.
-// With nothing stored, the default, in Indonesian throughout when the installer
-// recorded "id-ID" (the locale is found beside the app's executable).
-Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& db, const lib::AppHandle& app);
+// With nothing stored, the default, in Indonesian throughout when the set-up
+// found the installer's language Indonesian.
+Result<AssistantConfig, lib::AppError> load_assistant_config(const db::DbRepo& db, lib::AppHandle& app);
 
 }  // namespace parlune::assistant

@@ -5,7 +5,7 @@
 
 namespace parlune::job_analysis {
 
-Result<std::string, lib::AppError> analysis_owner(const db::DbRepo& db, const lib::AppHandle& app,
+Result<std::string, lib::AppError> analysis_owner(const db::DbRepo& db, lib::AppHandle& app,
                                                   const std::shared_ptr<account::AccountState>& account) {
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));

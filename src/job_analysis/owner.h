@@ -19,7 +19,7 @@ inline constexpr std::string_view kLocalOwner = "local";
 // "local" on the own-key route; "account:<origin>|<user id>" on the managed
 // one, where no account state gives Configuration (what an account without a
 // service configuration gives) and no signed-in account SignedOut.
-Result<std::string, lib::AppError> analysis_owner(const db::DbRepo& db, const lib::AppHandle& app,
+Result<std::string, lib::AppError> analysis_owner(const db::DbRepo& db, lib::AppHandle& app,
                                                   const std::shared_ptr<account::AccountState>& account);
 
 }  // namespace parlune::job_analysis

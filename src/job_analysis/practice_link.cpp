@@ -10,7 +10,7 @@
 namespace parlune::job_analysis {
 
 Result<std::optional<practice::PracticeAnalysis>, lib::AppError> resolve_practice_analysis(
-    const db::DbRepo& db, const lib::AppHandle& app, const std::shared_ptr<account::AccountState>& account,
+    const db::DbRepo& db, lib::AppHandle& app, const std::shared_ptr<account::AccountState>& account,
     const std::string& plan_id, const std::string& profile_id,
     const std::optional<practice::PracticeAnalysis>& supplied) {
   using Answer = Result<std::optional<practice::PracticeAnalysis>, lib::AppError>;

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "base/result.h"
 #include "db/db_error.h"
 #include "lib/app_error.h"
-#include "secrets/credential_error.h"
+#include "secrets/errors/credential_error.h"
 
 namespace parlune::lib {
 

@@ -14,6 +14,12 @@ enum class Language { Indonesian, English };
 // "id-ID" or "en-US", exactly; nothing for any other text.
 std::optional<Language> language_of_locale(std::string_view locale);
 
+// The installer's language, read once by the set-up; the first-run defaults
+// follow it whatever the pages name later.
+struct InstallerLanguage {
+  Language language = Language::English;
+};
+
 class InterfaceLanguage {
  public:
   explicit InterfaceLanguage(Language initial) : current_(initial) {}

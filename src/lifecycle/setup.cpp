@@ -174,9 +174,12 @@ Result<void, std::string> setup_app(lib::AppHandle& app, const lib::AppConfig& c
   base::install_logger();
 
   auto& states = app.states();
-  // The installer's language until a page names the one it shows.
-  const auto installed = lib::language_of_locale(read_installation_locale(app.executable_folder()));
-  states.add(std::make_shared<lib::InterfaceLanguage>(installed.value_or(lib::Language::English)));
+  // Read once: the first-run defaults follow it, and the core's texts do until
+  // a page names the language it shows.
+  const auto installed =
+      lib::language_of_locale(read_installation_locale(app.executable_folder())).value_or(lib::Language::English);
+  states.add(std::make_shared<lib::InstallerLanguage>(lib::InstallerLanguage{installed}));
+  states.add(std::make_shared<lib::InterfaceLanguage>(installed));
 
   auto data = open_app_database(app);
   if (!data) {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "base/result.h"
 #include "local_stt/model_catalog.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "base/result.h"
 #include "local_stt/model_catalog.h"
 

@@ -23,7 +23,7 @@ Result<PracticeAiRoute, lib::AppError> managed_route(lib::AppHandle& app, const 
 
 }  // namespace
 
-Result<bool, lib::AppError> practice_uses_managed_service(const db::DbRepo& db, const lib::AppHandle& app) {
+Result<bool, lib::AppError> practice_uses_managed_service(const db::DbRepo& db, lib::AppHandle& app) {
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   return config->accessMode == assistant::AccessMode::managedPreview;

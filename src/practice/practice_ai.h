@@ -20,7 +20,7 @@ struct PracticeAiRoute {
   std::shared_ptr<const ai::TranscriptionProvider> managed_transcriber;
 };
 
-Result<bool, lib::AppError> practice_uses_managed_service(const db::DbRepo& db, const lib::AppHandle& app);
+Result<bool, lib::AppError> practice_uses_managed_service(const db::DbRepo& db, lib::AppHandle& app);
 
 // The access mode first; on the managed route the cancel token is looked at
 // before the account.

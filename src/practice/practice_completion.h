@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/errors/provider_error.h"
 #include "ai/llm/openai/structured_completion.h"
-#include "ai/provider_error.h"
 #include "base/result.h"
 #include "practice/practice_ai.h"
 #include "practice/practice_run_record.h"

@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 #include "platform/credential_store.h"
-#include "secrets/credential_error.h"
+#include "secrets/errors/credential_error.h"
 #include "secrets/provider_id_record.h"
 #include "secrets/provider_key_status_record.h"
 

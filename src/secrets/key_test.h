@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "secrets/credential_error.h"
+#include "secrets/errors/credential_error.h"
 #include "secrets/provider_credentials.h"
 #include "secrets/provider_id_record.h"
 

@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "net/url.h"
 #include "platform/credential_store.h"
-#include "secrets/credential_error.h"
+#include "secrets/errors/credential_error.h"
 #include "secrets/provider_id_record.h"
 
 namespace parlune::secrets {

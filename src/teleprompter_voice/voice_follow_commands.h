@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "ai/traits/transcription_provider.h"
 #include "base/result.h"
 #include "lib/app_error.h"

@@ -94,9 +94,22 @@ std::string read_rules(const fs::path& file, Rules& rules) {
       }
       layer->may.emplace();
       if (parts[2] == "nothing") continue;
-      for (std::size_t i = 2; i < parts.size(); ++i) {
-        if (find_layer(rules, parts[i]) == nullptr) return where + "unknown layer \"" + parts[i] + "\"";
+      // "above L...": the layers named and all they may include.
+      const bool above = parts[2] == "above";
+      if (above && parts.size() == 3) return where + "not a rule: " + join(parts, 0);
+      for (std::size_t i = above ? 3 : 2; i < parts.size(); ++i) {
+        const Layer* named = find_layer(rules, parts[i]);
+        if (named == nullptr) return where + "unknown layer \"" + parts[i] + "\"";
         layer->may->insert(parts[i]);
+        if (!above) continue;
+        if (!named->may) return where + "\"" + parts[i] + "\" has no list of what it may include yet";
+        layer->may->insert(named->may->begin(), named->may->end());
+      }
+      if (!above) continue;
+      // Spelt out in the order the layers are listed.
+      layer->may_text.clear();
+      for (const auto& listed : rules.layers) {
+        if (layer->may->contains(listed.name)) layer->may_text += (layer->may_text.empty() ? "" : " ") + listed.name;
       }
     } else if (verb == "own" && parts.size() >= 3) {
       layer->own_suffixes.insert(layer->own_suffixes.end(), parts.begin() + 2, parts.end());

@@ -41,14 +41,14 @@ TEST(IncludeRulesTest, FixtureTreeBreaksEachRuleOnce) {
   EXPECT_THAT(
       described(result),
       ElementsAre(
-          R"(account/session.h:3: includes "practice/drill.h": account may include base json rt records net platform record_headers db leaf_errors lib services)",
-          R"(ai/logic.h:2: includes "lifecycle/setup.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
-          R"(ai/logic.h:3: includes "profile/profile_commands.h": services may include base json rt records net platform record_headers db leaf_errors lib)",
+          R"(account/session.h:3: includes "practice/drill.h": account may include base json rt records net platform db record_headers leaf_errors lib services)",
+          R"(ai/logic.h:2: includes "lifecycle/setup.h": services may include base json rt records net platform db record_headers leaf_errors lib)",
+          R"(ai/logic.h:3: includes "profile/profile_commands.h": services may include base json rt records net platform db record_headers leaf_errors lib)",
           R"(ai/thing_record.h:3: includes "ai/logic.h": record_headers may include base json records platform)",
           R"(base/reaches_up.h:2: includes "json/value.h": base may include nothing)",
           R"(db/store.h:3: includes "ai/logic.h": db may include base rt json records record_headers)",
           R"(json/value.h:3: includes "rt/pool.h": json may include base)",
-          R"(lib/frame.h:2: includes "lifecycle/setup.h": lib may include base json rt records net platform record_headers db leaf_errors)",
+          R"(lib/frame.h:2: includes "lifecycle/setup.h": lib may include base json rt records net platform db record_headers leaf_errors)",
           R"(net/http.h:3: includes "json/value.h": net may include base rt)",
           R"(net/http.h:4: includes <unistd.h>: only base and platform and platform_linux include unistd.h)",
           R"(platform/linux/window_parts.h:2: includes "ai/logic.h": platform_linux may include base rt json platform)",
@@ -90,6 +90,9 @@ TEST(IncludeRulesTest, RulesFileFaultsAreReportedNotSkipped) {
       {"layer base base/\nacyclic bsae\n", "RULES:2: unknown layer \"bsae\""},
       {"layer base base/\nacyclic base base\n", "RULES:2: not a rule: acyclic base base"},
       {"lyer base base/\n", "RULES:1: not a rule: lyer base base/"},
+      {"layer base base/\nlayer json json/\nmay json above\n", "RULES:3: not a rule: may json above"},
+      {"layer base base/\nlayer json json/\nmay json above base\n",
+       "RULES:3: \"base\" has no list of what it may include yet"},
   };
   test::TempDir dir;
   for (const auto& c : cases) {

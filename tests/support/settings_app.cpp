@@ -4,6 +4,7 @@
 
 #include "db/settings.h"
 #include "lifecycle/commands.h"
+#include "lifecycle/installation.h"
 #include "secrets/api_keys.h"
 
 namespace parlune::test {
@@ -19,6 +20,7 @@ SettingsApp::SettingsApp(std::optional<secrets::ProviderOrigins> origins) {
   app->states().add(background);
   app->states().add(cv_grant);
   app->states().add(cv_imports);
+  app->states().add(installer_language);
   app->set_executable_folder(executable_folder_.path());
   app->set_app_data_folder(executable_folder_.path() / "data");
   lifecycle::register_application_commands(commands);
@@ -46,6 +48,9 @@ session::SessionCommandReceiver SettingsApp::start_session(const std::string& id
 
 void SettingsApp::set_installer_locale(const std::string& locale) {
   std::ofstream(executable_folder_.path() / "installer-locale.txt") << locale;
+  installer_language->language =
+      lib::language_of_locale(lifecycle::read_installer_locale_file(executable_folder_.path()))
+          .value_or(lib::Language::English);
 }
 
 void SettingsApp::store_key(secrets::ProviderId provider, const std::string& key) {

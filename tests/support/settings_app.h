@@ -14,6 +14,7 @@
 #include "job_analysis/analysis_work.h"
 #include "lib/background_work.h"
 #include "lib/command_registry.h"
+#include "lib/interface_language.h"
 #include "platform/memory/memory_credential_store.h"
 #include "profile/cv_file_grant.h"
 #include "profile/import_cv/cv_imports.h"
@@ -36,7 +37,8 @@ class SettingsApp {
   // A session is running: its id is active, the status record is its own, and
   // its command channel (of 64) is open. The receiver plays the orchestrator.
   session::SessionCommandReceiver start_session(const std::string& id = "session-1");
-  // installer-locale.txt beside the executable holds the text.
+  // installer-locale.txt beside the executable holds the text, and the set-up
+  // read it.
   void set_installer_locale(const std::string& locale);
   // The provider's key is in the credential store.
   void store_key(secrets::ProviderId provider, const std::string& key = "key");
@@ -52,6 +54,7 @@ class SettingsApp {
   std::shared_ptr<history_ai::HistoryWork> history_work = std::make_shared<history_ai::HistoryWork>();
   std::shared_ptr<job_analysis::AnalysisWork> analysis_work = std::make_shared<job_analysis::AnalysisWork>();
   std::shared_ptr<lib::BackgroundWork> background = std::make_shared<lib::BackgroundWork>();
+  std::shared_ptr<lib::InstallerLanguage> installer_language = std::make_shared<lib::InstallerLanguage>();
   std::shared_ptr<profile::CvFileGrant> cv_grant = std::make_shared<profile::CvFileGrant>();
   // No program to read a PDF in: these tests import other files.
   std::shared_ptr<profile::CvImports> cv_imports = std::make_shared<profile::CvImports>(profile::PdfTextChild{});

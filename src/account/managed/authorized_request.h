@@ -8,7 +8,7 @@
 
 #include "account/account_state.h"
 #include "account/managed/readiness.h"
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "base/result.h"
 #include "net/http_client.h"
 #include "net/http_request.h"

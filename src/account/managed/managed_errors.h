@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "lib/app_error.h"
 
 namespace parlune::account {

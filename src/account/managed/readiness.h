@@ -7,7 +7,7 @@
 #include <string>
 
 #include "account/account_state.h"
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "rt/cancellation_token.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "base/result.h"
 #include "net/http_client.h"
 #include "rt/cancellation_token.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ai/chat_message_record.h"
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "ai/traits/provider_access.h"
 #include "base/result.h"
 #include "rt/cancellation_token.h"

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "net/http_client.h"
-#include "secrets/credential_error.h"
+#include "secrets/errors/credential_error.h"
 #include "secrets/provider_credentials.h"
 
 namespace parlune::ai {

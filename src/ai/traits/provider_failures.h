@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "net/http_error.h"
-#include "secrets/credential_error.h"
+#include "secrets/errors/credential_error.h"
 
 namespace parlune::ai {
 

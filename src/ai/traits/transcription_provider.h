@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "ai/traits/transcription_engine_record.h"
 #include "audio/capture_kind.h"
 #include "base/result.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 #include "base/result.h"
 
 namespace parlune::ai::stt {

@@ -1,4 +1,4 @@
-#include "ai/provider_error.h"
+#include "ai/errors/provider_error.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "secrets/credential_error.h"
+#include "secrets/errors/credential_error.h"
 
 #include <utility>
 
