@@ -531,9 +531,10 @@ await check("capture protection the desktop cannot give: every switch off and di
         await openSection(page, "appearance", settingsName);
         const panel = page.locator("#settings-panel-appearance");
         await panel.getByText(reason).first().waitFor();
-        assert((await panel.getByText(reason).count()) === 2, "each protection switch gives the reason once");
+        // The two stealth switches and the private cursor, which needs the protection.
+        assert((await panel.getByText(reason).count()) === 3, "each protection switch gives the reason once");
         for (const toggle of await panel.locator("[role=switch]").all()) {
-          if (!/stealth/i.test((await toggle.getAttribute("aria-label")) ?? "")) continue;
+          if (!/stealth|private cursor|kursor privat/i.test((await toggle.getAttribute("aria-label")) ?? "")) continue;
           assert(!(await toggle.isChecked()) && (await toggle.isDisabled()), "a section switch claims or offers protection");
         }
         await page.screenshot({ path: path.join(shots, `settings-unprotected-appearance-${locale}.png`) });
