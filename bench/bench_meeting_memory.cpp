@@ -23,13 +23,13 @@
 #include <thread>
 #include <vector>
 
-#include "assistant/assistant_config.h"
+#include "assistant/assistant_config_record.h"
 #include "db/settings.h"
 #include "ipc/session_control.h"
 #include "lifecycle/commands.h"
 #include "platform/memory/audio_devices.h"
 #include "platform/memory/memory_credential_store.h"
-#include "preferences/app_preferences.h"
+#include "preferences/app_preferences_record.h"
 #include "records/codec.h"
 #include "secrets/api_keys.h"
 #include "secrets/provider_credentials.h"
@@ -116,7 +116,7 @@ void BM_OneHourMeetingMemory(benchmark::State& state) {
     test::TempDatabase db;
     InstantFake ai;
     auto app = std::make_shared<testing::TestApp>();
-    auto sessions = std::make_shared<AppSessionState>(app);
+    auto sessions = std::make_shared<app_session::AppSessionState>(app);
     auto store = std::make_shared<platform::MemoryCredentialStore>();
     (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi), "sk-bench");
     auto host = std::make_shared<platform::memory::MemoryAudioHost>();

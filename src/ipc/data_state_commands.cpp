@@ -10,7 +10,7 @@ namespace parlune::ipc {
 Result<db::DataState, lib::AppError> data_status(const db::DataStatus& status) { return status.state(); }
 
 Result<db::DataState, lib::AppError> data_start_fresh(db::DataStatus& status, const db::DbRepo& repo,
-                                                      AppSessionState& sessions) {
+                                                      app_session::AppSessionState& sessions) {
   // Held to the end: no session can start on the file being replaced.
   const auto held = sessions.active_session_id.lock();
   if (*held || sessions.finalizing()) {
@@ -35,7 +35,7 @@ Result<db::DataState, lib::AppError> data_start_fresh(db::DataStatus& status, co
 void register_data_state_commands(lib::CommandRegistry& commands) {
   commands.add("data_status", data_status, lib::state<db::DataStatus>);
   commands.add("data_start_fresh", data_start_fresh, lib::state<db::DataStatus>, lib::state<db::DbRepo>,
-               lib::state<AppSessionState>);
+               lib::state<app_session::AppSessionState>);
 }
 
 }  // namespace parlune::ipc

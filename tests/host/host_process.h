@@ -37,7 +37,6 @@ class HostProcess {
   int port() const { return port_; }
   const std::string& token() const { return token_; }
   const std::filesystem::path& data_folder() const { return data_; }
-  pid_t pid() const { return pid_; }
 
   // A client that sends the token with every request.
   httplib::Client client() const;

@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 #include "lib/app_error.h"
-#include "profile/cv_import_result.h"
+#include "profile/cv_import_result_record.h"
 #include "profile/import_cv/import_cv.h"
 #include "profile/import_cv/pdf_text_child.h"
 #include "rt/task_pool.h"
