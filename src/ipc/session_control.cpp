@@ -19,6 +19,7 @@
 #include "interviews/plan_for_session.h"
 #include "ipc/ipc_texts.h"
 #include "knowledge/selected_references.h"
+#include "lib/background_work.h"
 #include "lib/error_conversions.h"
 #include "lib/storage_texts.h"
 #include "platform/audio_devices.h"
@@ -31,7 +32,6 @@
 #include "session/events/session_alerts.h"
 #include "session/metrics/session_event_context.h"
 #include "session/runtime/session_runtime.h"
-#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::ipc {
 
@@ -77,7 +77,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     return unexpected(lib::refusal(texts::kHistoryWorkRunning));
   }
   // Under the session lock: no new job registers before the session is set.
-  teleprompter_voice::stop_all_voice_follow(app);
+  lib::cancel_app_work(app, {lib::WorkKind::voiceFollow});
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   admission.config = std::move(*config);
