@@ -80,16 +80,16 @@ enum class WriteOutcome { Stored, TranscriptChanged };
 // The re-read, the message, its sources and the items: all or nothing.
 Result<WriteOutcome, db::DbError> write_update(db::Connection& c, const UpdateWrite& write) {
   auto now = db::list_messages_on(c, write.message.session_id);
-  if (!now) return tl::unexpected(std::move(now.error()));
+  if (!now) return unexpected(std::move(now.error()));
   if (!same_transcript(write.transcript, transcript_of(std::move(*now)))) return WriteOutcome::TranscriptChanged;
   auto inserted = db::insert_message_on(c, write.message);
-  if (!inserted) return tl::unexpected(std::move(inserted.error()));
+  if (!inserted) return unexpected(std::move(inserted.error()));
   if (!*inserted) return WriteOutcome::Stored;  // the session keeps no transcript any more
   if (auto saved = db::save_answer_sources_on(c, **inserted, write.sources); !saved) {
-    return tl::unexpected(std::move(saved.error()));
+    return unexpected(std::move(saved.error()));
   }
   for (const auto& item : write.items) {
-    if (auto saved = db::save_meeting_item_on(c, item, true); !saved) return tl::unexpected(std::move(saved.error()));
+    if (auto saved = db::save_meeting_item_on(c, item, true); !saved) return unexpected(std::move(saved.error()));
   }
   return WriteOutcome::Stored;
 }
