@@ -77,6 +77,10 @@ Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& 
   if (auto valid = interviews::validate_config_and_plan(config, db); !valid) return valid;
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));
+  // The engines come back as saved; a preset stored without them keeps the current ones.
+  preferences->transcriptionEngine = preset->transcriptionEngine.value_or(preferences->transcriptionEngine);
+  preferences->answerProvider = preset->answerProvider.value_or(preferences->answerProvider);
+  preferences->localWhisperModel = preset->localWhisperModel.value_or(preferences->localWhisperModel);
 
   auto applied = lib::map_storage_result(
       db::apply_preset_settings(db, records::to_json_text(config), records::to_json_text(*preferences)));
