@@ -3,7 +3,8 @@
 // history search over 10,000 sessions with 200,000 messages in English and
 // Indonesian, each case beside the same statement on a copy of the file
 // without idx_sessions_recent, and the cases that match nothing beside a bare
-// scan of every message's text.
+// scan of every message's text; and the start's opening of that file with its
+// quick check, beside the opening without the check.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "db/data_opening.h"
 #include "db/productivity/history.h"
 #include "db/repo.h"
 #include "db/sessions.h"
@@ -223,6 +225,31 @@ BENCHMARK(BM_SearchHistoryPage)
     ->DenseRange(0, static_cast<int>(std::size(kCases)) - 1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The start's open of the 200,000-message file: the check reads every page
+// once, and it stops at its time limit on a file too large for it.
+void BM_StartOpen(benchmark::State& state) {
+  auto& db = database();
+  std::vector<double> checked;
+  for (auto _ : state) {
+    checked.push_back(timed_ms([&] {
+      auto opened = db::open_data_folder(db.folder);
+      if (!opened || opened->state.savingOff) throw std::runtime_error("the start did not open the file for saving");
+    }));
+  }
+  std::vector<double> unchecked;
+  for (std::size_t i = 0; i < std::max<std::size_t>(checked.size(), 5) && i < 20; ++i) {
+    unchecked.push_back(timed_ms([&] {
+      if (!db::open_database(db.folder / "mirtoai.db")) throw std::runtime_error("open failed");
+    }));
+  }
+  state.counters["file_mib"] =
+      static_cast<double>(std::filesystem::file_size(db.folder / "mirtoai.db")) / (1024.0 * 1024.0);
+  state.counters["median_ms"] = median_ms(checked);
+  state.counters["no_check_ms"] = median_ms(unchecked);
+  state.counters["check_ms"] = median_ms(checked) - median_ms(unchecked);
+}
+BENCHMARK(BM_StartOpen)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
   }
   const double total = cases[0].median("5 total");
   std::cout << std::setprecision(2)
-            << "ratio to the bare program painted like it: " << total / cases[1].median("5 total")
-            << " (goal <= 1.25); to the plain bare program: " << total / cases[2].median("5 total") << "\n";
+            << "ratio of the totals to the bare program composited like it: " << total / cases[1].median("5 total")
+            << " (goal <= 1.25); with its tiles painted like it too: " << total / cases[2].median("5 total")
+            << "; to the plain bare program: " << total / cases[3].median("5 total") << "\n";
   return 0;
 }

@@ -35,6 +35,7 @@ void mix_to_ring(std::span<const T> samples, std::uint16_t channels, SampleRingW
     for (std::uint16_t c = 0; c < channels; ++c) sum += to_f32(frame[c]);
     ring.push(sum / divisor);
   }
+  ring.wake_reader_if_due();
 }
 
 Result<std::unique_ptr<AudioDevice>, CaptureError> find_named_device(AudioHost& host, CaptureKind kind,

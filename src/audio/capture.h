@@ -92,8 +92,9 @@ Result<SessionStreams, CaptureError> open_session_streams(const std::shared_ptr<
                                                           const std::optional<std::string>& mic_device,
                                                           bool mic_enabled);
 
-// Mixes interleaved frames to mono and pushes them into the ring; a trailing
-// partial frame is ignored and a full ring drops the new values. No lock, no
+// Mixes interleaved frames to mono and pushes them into the ring, then wakes
+// the reader if the ring now holds what it waits for; a trailing partial
+// frame is ignored and a full ring drops the new values. No lock, no
 // allocation: these run on the platform's capture thread.
 void capture_data_callback(std::span<const float> samples, std::uint16_t channels, SampleRingWriter& ring);
 void capture_data_callback(std::span<const std::int16_t> samples, std::uint16_t channels, SampleRingWriter& ring);

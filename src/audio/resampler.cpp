@@ -3,25 +3,63 @@
 #include <soxr.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace parlune::audio {
 namespace {
 
-constexpr std::size_t kInputBlock = 1024;
-// Samples kept ready so that a push up to one capture read never reallocates.
-constexpr std::size_t kBufferReserve = 16384;
+// Output room for a push of this many samples without a second call.
+constexpr std::size_t kPushSamples = 8192;
 
 ResampleError process_failed(const char* text) { return {ResampleErrorKind::ProcessFailed, text}; }
 
-// Moves whole frames off the front of the 16 kHz buffer.
-void cut_frames(std::vector<float>& output, std::vector<AudioFrame>& frames) {
-  std::size_t taken = 0;
-  while (output.size() - taken >= kFrameSamples) {
-    AudioFrame& frame = frames.emplace_back();
-    std::copy_n(output.begin() + static_cast<std::ptrdiff_t>(taken), kFrameSamples, frame.begin());
-    taken += kFrameSamples;
+// Small transforms: the filter releases its output about every 9 ms rather
+// than every 30 ms (at 48 kHz), the same filter's output to rounding.
+soxr* make_soxr(std::uint32_t source_rate, soxr_error_t& error) {
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  runtime.log2_large_dft_size = 10;
+  return soxr_create(source_rate, kPipelineRate, 1, &error, &io, &quality, &runtime);
+}
+
+// The filter's lag behind its input, in 16 kHz samples, read off a throwaway
+// copy at its first output: right after an output the lag is at its least.
+double filter_delay(std::uint32_t source_rate) {
+  soxr_error_t error = nullptr;
+  std::unique_ptr<soxr, SoxrDeleter> probe(make_soxr(source_rate, error));
+  if (error != nullptr || !probe) return 0;
+  const float zero = 0;
+  std::array<float, 4096> out{};
+  for (std::size_t fed = 1; fed <= source_rate; ++fed) {
+    std::size_t used = 0;
+    std::size_t produced = 0;
+    if (soxr_process(probe.get(), &zero, 1, &used, out.data(), out.size(), &produced) != nullptr) return 0;
+    if (produced > 0) return static_cast<double>(fed) * kPipelineRate / source_rate - static_cast<double>(produced);
   }
-  output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(taken));
+  return 0;
+}
+
+// Cuts `output` after the held partial frame into whole frames; the rest is held.
+void cut_frames(FrameResampler& r, std::span<const float> output, std::vector<AudioFrame>& frames) {
+  r.produced += output.size();
+  std::vector<float>& held = r.output_buffer;
+  if (!held.empty()) {
+    const std::size_t taken = std::min(kFrameSamples - held.size(), output.size());
+    held.insert(held.end(), output.begin(), output.begin() + static_cast<std::ptrdiff_t>(taken));
+    output = output.subspan(taken);
+    if (held.size() < kFrameSamples) return;
+    AudioFrame& frame = frames.emplace_back();
+    std::copy(held.begin(), held.end(), frame.begin());
+    held.clear();
+  }
+  while (output.size() >= kFrameSamples) {
+    AudioFrame& frame = frames.emplace_back();
+    std::copy_n(output.begin(), kFrameSamples, frame.begin());
+    output = output.subspan(kFrameSamples);
+  }
+  held.assign(output.begin(), output.end());
 }
 
 }  // namespace
@@ -39,56 +77,49 @@ void SoxrDeleter::operator()(soxr* resampler) const { soxr_delete(resampler); }
 Result<FrameResampler, ResampleError> create_resampler(std::uint32_t source_rate) {
   FrameResampler r;
   r.source_rate = source_rate;
-  r.output_buffer.reserve(kBufferReserve);
-  if (source_rate == kPipelineRate) {
-    r.input_block = kFrameSamples;
-    return r;
-  }
+  r.output_buffer.reserve(kFrameSamples);
+  if (source_rate == kPipelineRate) return r;
   soxr_error_t error = nullptr;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-  r.resampler.reset(soxr_create(source_rate, kPipelineRate, 1, &error, &io, &quality, &runtime));
+  r.resampler.reset(make_soxr(source_rate, error));
   if (error != nullptr || !r.resampler) {
     return unexpected(ResampleError{ResampleErrorKind::CreateFailed, soxr_strerror(error)});
   }
-  r.input_block = kInputBlock;
-  r.input_buffer.reserve(kBufferReserve);
-  // One block's output plus room for what the filter releases late.
-  r.scratch.resize(kInputBlock * kPipelineRate / source_rate + 2 * kFrameSamples);
+  r.filter_delay = filter_delay(source_rate);
+  // A push's output plus what the filter releases with it.
+  r.scratch.resize(kPushSamples * kPipelineRate / source_rate + 4 * kFrameSamples);
   return r;
 }
 
 Result<void, ResampleError> resample_push(FrameResampler& r, std::span<const float> samples,
                                           std::vector<AudioFrame>& frames) {
   if (samples.empty()) return {};
+  r.fed += samples.size();
   if (!r.resampler) {
-    r.output_buffer.insert(r.output_buffer.end(), samples.begin(), samples.end());
-    cut_frames(r.output_buffer, frames);
+    cut_frames(r, samples, frames);
     return {};
   }
-
-  r.input_buffer.insert(r.input_buffer.end(), samples.begin(), samples.end());
-  std::size_t consumed = 0;
-  const char* failure = nullptr;
-  while (r.input_buffer.size() - consumed >= r.input_block) {
-    const float* block = r.input_buffer.data() + consumed;
-    consumed += r.input_block;
+  // Every sample goes in at once; a call takes less only when the output room is full.
+  while (!samples.empty()) {
     std::size_t used = 0;
     std::size_t produced = 0;
-    const soxr_error_t error =
-        soxr_process(r.resampler.get(), block, r.input_block, &used, r.scratch.data(), r.scratch.size(), &produced);
-    if (error != nullptr) {
-      failure = error;
-      break;
-    }
-    r.output_buffer.insert(r.output_buffer.end(), r.scratch.begin(),
-                           r.scratch.begin() + static_cast<std::ptrdiff_t>(produced));
+    const soxr_error_t error = soxr_process(r.resampler.get(), samples.data(), samples.size(), &used, r.scratch.data(),
+                                            r.scratch.size(), &produced);
+    if (error != nullptr) return unexpected(process_failed(error));
+    cut_frames(r, std::span<const float>(r.scratch.data(), produced), frames);
+    if (used == 0 && produced == 0) return unexpected(process_failed("the resampler took no input"));
+    samples = samples.subspan(used);
   }
-  r.input_buffer.erase(r.input_buffer.begin(), r.input_buffer.begin() + static_cast<std::ptrdiff_t>(consumed));
-  if (failure != nullptr) return unexpected(process_failed(failure));
-  cut_frames(r.output_buffer, frames);
   return {};
+}
+
+std::size_t samples_until_frame(const FrameResampler& r) {
+  const std::size_t missing = kFrameSamples - r.output_buffer.size();
+  if (!r.resampler) return missing;
+  // The filter's output stays one sample short of its lag at most (a rate
+  // that does not divide 16 kHz moves the lag by a fraction).
+  const double frame_end = static_cast<double>(r.produced + missing) + std::max(r.filter_delay - 1.0, 0.0);
+  const auto needed = static_cast<std::uint64_t>(std::ceil(frame_end * r.source_rate / kPipelineRate));
+  return needed > r.fed ? static_cast<std::size_t>(needed - r.fed) : 1;
 }
 
 }  // namespace parlune::audio

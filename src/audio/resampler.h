@@ -1,5 +1,6 @@
 // Brings one source's device-rate mono samples to 512-sample frames at 16 kHz,
-// through a band-limited resampler fed fixed 1024-sample blocks.
+// through a band-limited resampler that takes every sample as it is pushed, so
+// that a frame comes out as soon as the filter has seen enough input for it.
 #pragma once
 
 #include <cstddef>
@@ -30,19 +31,27 @@ struct SoxrDeleter {
 };
 
 struct FrameResampler {
-  std::vector<float> input_buffer;               // device-rate samples not yet resampled
-  std::vector<float> output_buffer;              // 16 kHz samples not yet cut into frames
+  std::vector<float> output_buffer;              // 16 kHz samples not yet cut into a frame: fewer than 512
   std::unique_ptr<soxr, SoxrDeleter> resampler;  // none at 16 kHz: passthrough
-  std::size_t input_block = 0;
   std::uint32_t source_rate = 0;
-  std::vector<float> scratch;  // one block's resampled output
+  double filter_delay = 0;     // 16 kHz samples the filter holds back behind its input
+  std::uint64_t fed = 0;       // device-rate samples pushed so far
+  std::uint64_t produced = 0;  // 16 kHz samples that came out so far
+  std::vector<float> scratch;  // one push's resampled output
 };
 
 Result<FrameResampler, ResampleError> create_resampler(std::uint32_t source_rate);
 
 // Appends every whole frame that became available to `frames`, in order; the
 // remainder waits for the next push. The resampler's delay is not compensated.
+// No allocation once `frames` has room and the push is no longer than the
+// longest one before.
 Result<void, ResampleError> resample_push(FrameResampler& resampler, std::span<const float> samples,
                                           std::vector<AudioFrame>& frames);
+
+// Device-rate samples still to push before the next frame can come out (at
+// least 1). Never more than needed: a push of that many may still come up a
+// little short while the filter's output waits for its next block.
+std::size_t samples_until_frame(const FrameResampler& resampler);
 
 }  // namespace parlune::audio

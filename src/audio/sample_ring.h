@@ -1,6 +1,7 @@
 // A lock-free single-producer single-consumer ring of mono samples: the only
 // channel between a device's capture callback and the stream's reader. It
-// never grows and never blocks; when full, new samples are dropped.
+// never grows and never blocks; when full, new samples are dropped. The reader
+// may ask to be woken once the ring holds a given number of samples.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+
+#include "base/doorbell.h"
 
 namespace parlune::audio {
 
@@ -50,12 +53,41 @@ class SampleRingState {
   // Samples the producer could not store because the ring was full.
   std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
+  // Consumer side: `bell` is pressed once the ring holds `samples` (at once
+  // when it does already). The bell must outlive the producer's pushes.
+  void wake_at(std::size_t samples, base::Doorbell& bell) {
+    bell_.store(&bell, std::memory_order_relaxed);
+    // Both sides touch the request by read-modify-writes, so one of them sees
+    // the other: this the producer's samples, or the producer this request.
+    wake_at_.exchange(samples, std::memory_order_acq_rel);
+    if (stored() >= samples) press_once();
+  }
+
+  // Producer side, after a block of pushes.
+  void wake_if_due() {
+    const std::size_t wanted = wake_at_.fetch_add(0, std::memory_order_acq_rel);
+    if (wanted != 0 && stored() >= wanted) press_once();
+  }
+
  private:
+  std::size_t stored() const {
+    const std::size_t tail = tail_.load(std::memory_order_acquire);
+    const std::size_t head = head_.load(std::memory_order_acquire);
+    return head >= tail ? head - tail : size_ - tail + head;
+  }
+
+  // The one side that takes the request presses the bell.
+  void press_once() {
+    if (wake_at_.exchange(0, std::memory_order_acq_rel) != 0) bell_.load(std::memory_order_relaxed)->press();
+  }
+
   std::unique_ptr<float[]> slots_;  // one slot stays free to tell full from empty
   std::size_t size_;
   alignas(64) std::atomic<std::size_t> head_{0};
   alignas(64) std::atomic<std::size_t> tail_{0};
   std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<std::size_t> wake_at_{0};  // 0: no wake asked for
+  std::atomic<base::Doorbell*> bell_{nullptr};
 };
 
 // The write side, held by the capture callback.
@@ -63,6 +95,7 @@ class SampleRingWriter {
  public:
   explicit SampleRingWriter(std::shared_ptr<SampleRingState> state) : state_(std::move(state)) {}
   bool push(float value) { return state_->push(value); }
+  void wake_reader_if_due() { state_->wake_if_due(); }
 
  private:
   std::shared_ptr<SampleRingState> state_;
@@ -75,6 +108,7 @@ class SampleRingReader {
   std::size_t pop(float* out, std::size_t max) { return state_->pop(out, max); }
   std::size_t capacity() const { return state_->capacity(); }
   std::uint64_t dropped() const { return state_->dropped(); }
+  void wake_at(std::size_t samples, base::Doorbell& bell) { state_->wake_at(samples, bell); }
 
  private:
   std::shared_ptr<SampleRingState> state_;

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -24,7 +26,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The check reads every page once; a file too large to read in this time is
 // taken as sound rather than holding up the start.
-constexpr std::chrono::milliseconds kQuickCheckLimit{2000};
+constexpr std::chrono::milliseconds kQuickCheckLimit{1000};
 // Below this much room the folder counts as full: the journal needs pages.
 constexpr std::uintmax_t kFullBelowBytes = 1024 * 1024;
 
@@ -110,18 +112,41 @@ std::optional<SavingOff> folder_refusal(const std::filesystem::path& folder) {
   return std::filesystem::is_directory(folder, error) ? SavingOff::folderReadOnly : SavingOff::folderFull;
 }
 
+std::filesystem::path with_suffix(std::filesystem::path path, const char* suffix) { return path += suffix; }
+
+// Both missing, or both there with the same bytes.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  const bool a_there = std::filesystem::exists(a, error);
+  if (a_there != std::filesystem::exists(b, error)) return false;
+  if (!a_there) return true;
+  if (std::filesystem::file_size(a, error) != std::filesystem::file_size(b, error) || error) return false;
+  std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
+  return std::equal(std::istreambuf_iterator<char>(left), {}, std::istreambuf_iterator<char>(right));
+}
+
+// An earlier start's copy of the same damaged file, so that each start on it
+// does not add another.
+std::optional<std::filesystem::path> earlier_copy(const std::filesystem::path& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+    const auto name = entry.path().filename().string();
+    if (!name.starts_with("mirtoai.damaged-") || !name.ends_with(".db")) continue;
+    if (same_file(path, entry.path()) && same_file(with_suffix(path, "-wal"), with_suffix(entry.path(), "-wal"))) {
+      return entry.path();
+    }
+  }
+  return std::nullopt;
+}
+
 // mirtoai.damaged-<millis>.db beside the file, with its write-ahead log.
 std::optional<std::filesystem::path> keep_damaged_copy(const std::filesystem::path& path) {
+  if (auto kept = earlier_copy(path)) return kept;
   const auto copy = path.parent_path() / fmt::format("mirtoai.damaged-{}.db", base::now_unix_millis());
   std::error_code error;
   std::filesystem::copy_file(path, copy, error);
-  if (!error) {
-    auto wal = path;
-    wal += "-wal";
-    auto wal_copy = copy;
-    wal_copy += "-wal";
-    if (std::filesystem::exists(wal, error)) std::filesystem::copy_file(wal, wal_copy, error);
-  }
+  const auto wal = with_suffix(path, "-wal");
+  if (!error && std::filesystem::exists(wal, error)) std::filesystem::copy_file(wal, with_suffix(copy, "-wal"), error);
   if (error) {
     spdlog::error("no copy of the damaged database made: {}", error.message());
     return std::nullopt;

@@ -37,6 +37,4 @@ inline constexpr const char* kWipeMainKey = "; key API utama: ";
 inline constexpr const char* kWipeFreeQuotaKey = "; key API kuota gratis: ";
 inline constexpr const char* kWipeTryAgain = ". Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.";
 
-inline constexpr const char* kPracticeWindowTitle = "Parlune | Interview practice";
-
 }  // namespace parlune::ipc::texts

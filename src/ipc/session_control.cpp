@@ -200,10 +200,21 @@ std::optional<T> take(rt::Guarded<std::optional<T>>& slot) {
   return std::exchange(*slot.lock(), std::nullopt);
 }
 
+// What a stop does when the session has stopped but its end cannot be written.
+enum class UnwrittenEnd {
+  // The user's stop: the session did stop, so the stop answers stopped and an
+  // alert says the end was not saved; the next start sets it from the last message.
+  alertAndGoOn,
+  // The exit and the sign-out: the session stays recorded as running and the
+  // caller gets the failure (a sign-out then keeps the user signed in).
+  fail,
+};
+
 // The stop's steps after the slot of the session id is held: cancel, let go of
 // the audio-stop token, offer Stop, wait for the generation task, write the end.
 Result<void, lib::AppError> stop_running_session(std::optional<std::string>& active,
-                                                 app_session::AppSessionState& state, const db::DbRepo& db) {
+                                                 app_session::AppSessionState& state, const db::DbRepo& db,
+                                                 UnwrittenEnd unwritten) {
   if (auto stop = take(state.stop_token)) stop->cancel();
   (void)take(state.finish_token);
   if (auto sender = take(state.command_sender)) (void)sender->try_send(session::SessionCommand::Stop{});
@@ -213,9 +224,8 @@ Result<void, lib::AppError> stop_running_session(std::optional<std::string>& act
     finished->reset();
   }
   if (active) {
-    // The session has stopped whether or not its end is written: an end left
-    // unwritten is set from its last message at the next start.
     if (auto ended = db::end_session(db, *active, base::now_unix_millis()); !ended) {
+      if (unwritten == UnwrittenEnd::fail) return unexpected(lib::map_storage_error(std::move(ended.error())));
       if (auto target = state.event_handle()) {
         session::emit_system_alert(*target, lib::storage_alert_text(*target, ended.error()));
       }
@@ -328,12 +338,12 @@ Result<void, lib::AppError> stop_session(app_session::AppSessionState& state, co
   // for room in the command channel is released by the session's end.
   if (std::optional<rt::CancellationToken> stop = *state.stop_token.lock()) stop->cancel();
   auto active = state.active_session_id.lock();
-  return stop_running_session(*active, state, db);
+  return stop_running_session(*active, state, db, UnwrittenEnd::alertAndGoOn);
 }
 
 Result<void, lib::AppError> persist_session_at_exit(app_session::AppSessionState& state, const db::DbRepo& db) {
   auto active = state.active_session_id.lock();
-  return stop_running_session(*active, state, db);
+  return stop_running_session(*active, state, db, UnwrittenEnd::fail);
 }
 
 Result<void, lib::AppError> finish_meeting(lib::AppHandle& app, app_session::AppSessionState& state,

@@ -5,8 +5,8 @@
 
 #include "app_session/app_session_state.h"
 #include "base/uuid.h"
-#include "ipc/ipc_texts.h"
 #include "ipc/screen_solve.h"
+#include "lib/core_texts.h"
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
 #include "lib/window_labels.h"
@@ -60,12 +60,12 @@ Result<void, lib::AppError> show_practice_command(const platform::CallingWindow&
   return show_practice(window.label, app, plan_id);
 }
 
-platform::WindowSpec practice_window_spec(const std::optional<std::string>& plan_id) {
+platform::WindowSpec practice_window_spec(const std::optional<std::string>& plan_id, const lib::CoreTexts& words) {
   platform::WindowSpec spec;
   spec.label = lib::kPracticeLabel;
   // The id travels percent-encoded: its braced and URN forms hold "{", "}" and ":".
   spec.url = plan_id ? "practice.html?plan=" + net::percent_encode(*plan_id) : "practice.html";
-  spec.title = texts::kPracticeWindowTitle;
+  spec.title = words.practice_window_title;
   spec.width = 1100;
   spec.height = 760;
   spec.min_width = 720;
@@ -118,7 +118,7 @@ Result<void, lib::AppError> show_practice(const std::string& caller, lib::AppHan
     return unexpected(lib::practice_error("roomOpen"));
   }
   if (!practice) {
-    auto created = windows.create_window(practice_window_spec(usable_plan));
+    auto created = windows.create_window(practice_window_spec(usable_plan, lib::core_texts(app)));
     if (!created) return unexpected(lib::window_error(created.error()));
     practice = std::move(*created);
   }

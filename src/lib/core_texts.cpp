@@ -32,6 +32,7 @@ CoreTexts indonesian() {
       .reminder_title = "Parlune \u00b7 Pengingat interview",
       .reminder_body_suffix = " \u00b7 periksa kesiapan interview",
       .start_failed_title = "Parlune gagal dimulai",
+      .practice_window_title = "Parlune | Latihan wawancara",
   };
 }
 
@@ -62,6 +63,7 @@ CoreTexts english() {
       .reminder_title = "Parlune \u00b7 Interview reminder",
       .reminder_body_suffix = " \u00b7 check your interview readiness",
       .start_failed_title = "Parlune startup failed",
+      .practice_window_title = "Parlune | Interview practice",
   };
 }
 

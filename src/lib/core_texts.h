@@ -1,6 +1,6 @@
 // The core's own user-visible texts, one table per interface language: the tray
-// menu, the key and e-mail code dialogs, the file dialogs and the desktop
-// notifications. Stored and exported documents keep their fixed wording.
+// menu, the key and e-mail code dialogs, the file dialogs, the desktop
+// notifications and the practice window's title. Stored and exported documents keep their fixed wording.
 #pragma once
 
 #include <string>
@@ -42,6 +42,8 @@ struct CoreTexts {
   std::string reminder_body_suffix;
   // A start that cannot open its database.
   std::string start_failed_title;
+  // The practice window's title bar.
+  std::string practice_window_title;
 };
 
 const CoreTexts& core_texts(Language language);

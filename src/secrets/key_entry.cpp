@@ -9,7 +9,7 @@ namespace parlune::secrets {
 namespace {
 
 platform::SecretPromptRequest key_request(ProviderId provider, const lib::CoreTexts& texts) {
-  const std::string name(provider_display_name(provider));
+  const std::string name(provider_reading_name(provider));
   return {.caption = texts.key_caption_lead + name,
           .message = texts.key_message_lead + name + texts.key_message_tail,
           .cancel_label = texts.dialog_cancel,

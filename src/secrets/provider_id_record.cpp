@@ -10,4 +10,12 @@ std::string_view provider_display_name(ProviderId provider) {
   return {};
 }
 
+std::string_view provider_reading_name(ProviderId provider) {
+  switch (provider) {
+    case ProviderId::openAi: return "OpenAI";
+    case ProviderId::groq: return "Groq";
+  }
+  return {};
+}
+
 }  // namespace parlune::secrets

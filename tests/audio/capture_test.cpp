@@ -183,6 +183,29 @@ TEST(SampleRing, KeepsOrderAcrossItsEnd) {
   EXPECT_GT(reader.dropped(), 0U);
 }
 
+// The reader sleeps until the ring holds what its next frame needs: the
+// capture callback presses its bell once a block brings the ring there, once
+// per request, and a request the ring already meets is answered at once.
+TEST(SampleRing, WakesTheReaderOnceItHoldsWhatItAskedFor) {
+  auto [writer, reader] = make_sample_ring(64);
+  base::Doorbell bell;
+  const std::vector<float> block(4, 0.5f);
+  reader.wake_at(6, bell);
+  capture_data_callback(std::span<const float>(block), 1, writer);
+  EXPECT_FALSE(bell.wait_for(0ms)) << "4 of 6";
+  capture_data_callback(std::span<const float>(block), 1, writer);
+  EXPECT_TRUE(bell.wait_for(0ms)) << "8 of 6";
+  capture_data_callback(std::span<const float>(block), 1, writer);
+  EXPECT_FALSE(bell.wait_for(0ms)) << "asked once, woken once";
+
+  reader.wake_at(12, bell);
+  EXPECT_TRUE(bell.wait_for(0ms)) << "12 held already";
+  std::vector<float> got(12);
+  ASSERT_EQ(reader.pop(got.data(), got.size()), 12u);
+  reader.wake_at(1, bell);
+  EXPECT_FALSE(bell.wait_for(0ms)) << "emptied";
+}
+
 TEST_F(CaptureTest, ReadsChunksWithTheirLoudness) {
   add("Speakers", Direction::Output, {48000, 2, SampleFormat::I16});
   auto stream = open(CaptureKind::Loopback);

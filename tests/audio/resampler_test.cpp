@@ -17,16 +17,46 @@ std::vector<float> tone(double hz, std::uint32_t rate, std::size_t count, float 
   return out;
 }
 
-TEST(FrameResampler, FeedsWholeBlocksOfTenTwentyFour) {
-  auto r = create_resampler(48000);
-  ASSERT_TRUE(r.has_value()) << resample_error_text(r.error());
-  EXPECT_EQ(r->input_block, 1024u);
-  std::vector<AudioFrame> frames;
-  ASSERT_TRUE(resample_push(*r, tone(440, 48000, 960), frames));
-  EXPECT_TRUE(frames.empty());
-  EXPECT_EQ(r->input_buffer.size(), 960u);  // below one block: the resampler was not called
-  ASSERT_TRUE(resample_push(*r, tone(440, 48000, 960), frames));
-  EXPECT_EQ(r->input_buffer.size(), 896u);  // one block taken
+// Every pushed sample reaches the filter at once: a frame comes out as soon as
+// the filter has seen the input it needs, whatever the pieces the input came
+// in, and the same frames come out as from the whole input in one push.
+TEST(FrameResampler, AFrameComesOutAsSoonAsItsInputIsIn) {
+  struct Case {
+    std::uint32_t rate;
+    std::uint32_t block_ms;  // the filter releases its output in blocks of this length
+  };
+  for (const auto [rate, block_ms] : {Case{48000, 10}, Case{44100, 11}, Case{8000, 40}, Case{96000, 30}}) {
+    SCOPED_TRACE(rate);
+    const auto in = tone(440, rate, rate);
+    auto whole = create_resampler(rate);
+    ASSERT_TRUE(whole.has_value());
+    std::vector<AudioFrame> expected;
+    ASSERT_TRUE(resample_push(*whole, in, expected));
+
+    auto r = create_resampler(rate);
+    ASSERT_TRUE(r.has_value());
+    std::vector<AudioFrame> frames;
+    std::size_t at = 0;
+    while (frames.size() < expected.size()) {
+      // Less than the samples asked for never gives a frame; at most one more
+      // block of the filter gives one.
+      const std::size_t asked = samples_until_frame(*r);
+      ASSERT_GE(asked, 1u);
+      ASSERT_LE(at + asked, in.size());
+      const std::size_t before = frames.size();
+      ASSERT_TRUE(resample_push(*r, std::span<const float>(in).subspan(at, asked - 1), frames));
+      at += asked - 1;
+      ASSERT_EQ(frames.size(), before) << "a frame before the samples asked for";
+      std::size_t extra = 0;
+      while (frames.size() == before && at < in.size()) {
+        ASSERT_TRUE(resample_push(*r, std::span<const float>(in).subspan(at++, 1), frames));
+        ++extra;
+      }
+      ASSERT_LE(extra, rate * block_ms / 1000) << "frame " << before;
+    }
+    ASSERT_EQ(frames.size(), expected.size());
+    for (std::size_t f = 0; f < frames.size(); ++f) EXPECT_EQ(frames[f], expected[f]) << "frame " << f;
+  }
 }
 
 TEST(FrameResampler, PassesSixteenKilohertzThrough) {

@@ -33,6 +33,9 @@ struct Segment {
   std::uint32_t duration_ms;
   std::uint32_t wav_ms;
   std::size_t ends_at_block;
+  std::vector<float> samples;
+  std::size_t end_sample;          // in the 16 kHz stream, after the closing frame
+  std::size_t input_before_close;  // device samples read before the chunk that closed it
 };
 
 CaptureStream open_speakers(const std::shared_ptr<MemoryAudioHost>& host) {
@@ -59,24 +62,30 @@ class Road {
       host_->deliver(Direction::Output, "Speakers",
                      std::vector<std::int16_t>(interleaved.begin() + static_cast<std::ptrdiff_t>(at),
                                                interleaved.begin() + static_cast<std::ptrdiff_t>(end)));
-      process(read_capture_chunk(stream_, std::max<std::size_t>(512, stream_.sample_rate / 50)).samples);
+      const auto chunk = read_capture_chunk(stream_, std::max<std::size_t>(512, stream_.sample_rate / 50));
+      process(chunk.samples);
+      read_.insert(read_.end(), chunk.samples.begin(), chunk.samples.end());
       ++blocks_;
     }
   }
 
   const std::vector<Segment>& segments() const { return segments_; }
+  // Every device sample read, mixed to mono.
+  const std::vector<float>& read() const { return read_; }
 
  private:
   void process(std::span<const float> samples) {
     frames_.clear();
     ASSERT_TRUE(resample_push(resampler_, samples, frames_));
     for (const auto& frame : frames_) {
+      ++frames_seen_;
       auto p = silero_vad_predict(vad_, frame);
       ASSERT_TRUE(p.has_value()) << vad_error_text(p.error());
       auto event = speech_fsm_step(fsm_, frame, *p);
       if (!event) continue;
       if (auto* segment = std::get_if<SpeechSegment>(&*event)) {
-        segments_.push_back({segment->duration_ms, wav_ms(encode_wav(segment->samples)), blocks_});
+        segments_.push_back({segment->duration_ms, wav_ms(encode_wav(segment->samples)), blocks_, segment->samples,
+                             frames_seen_ * kFrameSamples, read_.size()});
       }
     }
   }
@@ -88,7 +97,9 @@ class Road {
   SpeechFsm fsm_ = speech_fsm_new();
   std::vector<AudioFrame> frames_;
   std::vector<Segment> segments_;
+  std::vector<float> read_;
   std::size_t blocks_ = 0;
+  std::size_t frames_seen_ = 0;
 };
 
 std::vector<std::int16_t> silence(std::uint32_t ms) { return std::vector<std::int16_t>(ms * 48 * kDeviceChannels); }
@@ -153,6 +164,38 @@ TEST(SpeechPipeline, EachUtteranceBecomesOneSegment) {
       EXPECT_GT(segments[i].ends_at_block, ended_by_block[i - 1]) << "utterance " << i;
     }
   }
+}
+
+// At its close a segment holds the resampled stream up to its closing frame,
+// sample for sample, and it closes as soon as the filter has let that frame
+// out: the input read before the closing read reaches past the segment's end
+// by less than the filter's delay and one of its blocks (6 + 9 ms at 48 kHz),
+// not by a further block of input held back.
+TEST(SpeechPipeline, ASegmentHoldsItsWholeTailAtItsClose) {
+  const auto speech = test::spoken_samples("Tell me about a project you are proud of.", kDeviceRate, kDeviceChannels);
+  ASSERT_FALSE(speech.empty()) << "espeak-ng or sox failed";
+  Road road;
+  road.play(silence(800));
+  road.play(speech);
+  road.play(silence(1500));
+  ASSERT_EQ(road.segments().size(), 1u);
+  const Segment& segment = road.segments()[0];
+
+  auto whole = create_resampler(kDeviceRate);
+  ASSERT_TRUE(whole.has_value());
+  std::vector<AudioFrame> frames;
+  ASSERT_TRUE(resample_push(*whole, road.read(), frames));
+  ASSERT_GE(frames.size() * kFrameSamples, segment.end_sample);
+  ASSERT_GE(segment.end_sample, segment.samples.size());
+  const std::size_t start = segment.end_sample - segment.samples.size();
+  for (std::size_t i = 0; i < segment.samples.size(); ++i) {
+    const std::size_t at = start + i;
+    ASSERT_EQ(segment.samples[i], frames[at / kFrameSamples][at % kFrameSamples]) << "sample " << at;
+  }
+
+  const double read_ms = static_cast<double>(segment.input_before_close) * 1000 / kDeviceRate;
+  const double end_ms = static_cast<double>(segment.end_sample) * 1000 / kPipelineRate;
+  EXPECT_LT(read_ms - end_ms, 16.0) << "read " << read_ms << " ms, segment ends at " << end_ms << " ms";
 }
 
 TEST(SpeechPipeline, SilenceAndNoiseYieldNoSegment) {

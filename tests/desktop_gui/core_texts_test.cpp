@@ -77,13 +77,13 @@ TEST(CoreTexts, TheTrayAndTheKeyDialogSpeakThePagesLanguage) {
     driver.wait_for(ready);
     expect_tray({"Open main app", "Show / hide overlay", "Reset overlay size & position", "Toggle click-through",
                  "Quit Parlune"});
-    photograph_key_dialog(driver, "Connect OpenAi", shots / "core-key-dialog-en-US.png");
+    photograph_key_dialog(driver, "Connect OpenAI", shots / "core-key-dialog-en-US.png");
 
     driver.reload("localStorage.setItem('mirtoai_locale', 'id-ID');");
     driver.wait_for("document.documentElement.lang === 'id-ID' && " + ready);
     expect_tray({"Buka aplikasi utama", "Tampilkan / sembunyikan overlay", "Reset posisi & ukuran overlay",
                  "Aktif / nonaktif klik tembus", "Keluar Parlune"});
-    photograph_key_dialog(driver, "Hubungkan OpenAi", shots / "core-key-dialog-id-ID.png");
+    photograph_key_dialog(driver, "Hubungkan OpenAI", shots / "core-key-dialog-id-ID.png");
   });
   EXPECT_EQ(run.failure, "");
   EXPECT_EQ(run.code, 0) << run.errors;

@@ -70,14 +70,15 @@ TEST(NoticeStack, ABannerAndAnErrorMoveNothingAndCloseOnce) {
       reminder("plan-" + std::to_string(++round));
       settings.wait_for("document.querySelector('.notice-stack .reminder-banner')");
       overlay.wait_for("document.querySelector('.notice-stack .reminder-banner')");
-      // An error in the overlay, as the core reports one.
+      // An answer's error in the overlay, as the core reports one: it stands in the
+      // answer area, after the answer.
       overlay.on_ui([&windows] {
         (void)windows.emit(
             "copilot-event",
             {{"type", "systemAlert"},
              {"payload", {{"code", "llmFailed"}, {"level", "error"}, {"message", "The AI service did not answer."}}}});
       });
-      overlay.wait_for("document.querySelector('.notice-stack .toast-error')");
+      overlay.wait_for("document.querySelector('.answer-error[role=alert]')");
       if (settings.evaluate(tops(settings_controls)) != settings_before)
         failure += locale + ": the settings page moved\n";
       if (overlay.evaluate(tops(overlay_controls)) != overlay_before) failure += locale + ": the overlay moved\n";

@@ -158,16 +158,27 @@ TEST(TestHostDataFolder, ADamagedFileIsKeptBesideItselfAndAFreshDatabaseTakesIts
     EXPECT_EQ(copy.parent_path(), data.path());
     EXPECT_TRUE(read_bytes(copy) == damaged) << "the copy differs from the damaged file";
     expect_saving_refused(host);
+    ASSERT_EQ(host.stop(), 0) << host.output();
 
-    const auto fresh = invoke(host, "data_start_fresh");
+    // A second start on the same damaged file keeps the one copy.
+    HostProcess restarted(data.path());
+    ASSERT_TRUE(restarted.started()) << restarted.output();
+    EXPECT_EQ(invoke(restarted, "data_status").body["damagedCopy"], copy.string());
+    std::size_t copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+      copies += entry.path().filename().string().starts_with("mirtoai.damaged-") ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1u);
+
+    const auto fresh = invoke(restarted, "data_start_fresh");
     ASSERT_EQ(fresh.status, 200) << fresh.body;
     EXPECT_FALSE(fresh.body.contains("savingOff") && !fresh.body["savingOff"].is_null()) << fresh.body;
-    EXPECT_EQ(invoke(host, "preset_save", {{"id", base::new_uuid_v4()}, {"name", "after"}}).status, 200);
-    const auto presets = invoke(host, "preset_list");
+    EXPECT_EQ(invoke(restarted, "preset_save", {{"id", base::new_uuid_v4()}, {"name", "after"}}).status, 200);
+    const auto presets = invoke(restarted, "preset_list");
     ASSERT_EQ(presets.body.size(), 1u) << presets.body;
     EXPECT_EQ(presets.body[0]["name"], "after");
-    EXPECT_EQ(invoke(host, "data_start_fresh").status, 422);  // only after a damaged start
-    EXPECT_EQ(host.stop(), 0) << host.output();
+    EXPECT_EQ(invoke(restarted, "data_start_fresh").status, 422);  // only after a damaged start
+    EXPECT_EQ(restarted.stop(), 0) << restarted.output();
 
     EXPECT_TRUE(read_bytes(copy) == damaged) << "the copy changed";
     EXPECT_EQ(sql(database, "PRAGMA quick_check"), "ok\n");

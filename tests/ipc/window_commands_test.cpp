@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lib/interface_language.h"
 #include "os/overlay_dock.h"
 #include "os/window.h"
 #include "rt/ui_dispatch.h"
@@ -65,6 +66,14 @@ TEST_F(WindowCommands, AFailedPageAnnouncementShowsNothing) {
                                                "the user-interface thread takes no more work"));
 }
 
+TEST_F(WindowCommands, ThePracticeWindowIsTitledInTheInterfaceLanguage) {
+  desktop.app().states().find<lib::InterfaceLanguage>()->set(lib::Language::Indonesian);
+  ASSERT_TRUE(show_practice("settings", desktop.app(), std::nullopt));
+  drain_ui();
+  ASSERT_NE(practice(), nullptr);
+  EXPECT_EQ(practice()->state().spec.title, "Parlune | Latihan wawancara");
+}
+
 TEST_F(WindowCommands, ShowPractice) {
   const std::string braced = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
   // A caller other than the settings window is refused; the window is not made.
@@ -73,6 +82,7 @@ TEST_F(WindowCommands, ShowPractice) {
   EXPECT_EQ(refused.error().kind, lib::ErrorKind::Denied);
   EXPECT_EQ(practice(), nullptr);
 
+  desktop.app().states().find<lib::InterfaceLanguage>()->set(lib::Language::English);
   ASSERT_TRUE(show_practice("settings", desktop.app(), braced));
   drain_ui();
   ASSERT_NE(practice(), nullptr);

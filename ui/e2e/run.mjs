@@ -23,6 +23,7 @@ const answers = {
   // Both pages' guide coach reads where a tour stands.
   guide_get: () => ({ tourId: null, cursor: 0, skipped: [], revision: 0 }),
   social_links: () => ({ discord: "", whatsapp: "", telegram: "" }),
+  data_status: () => ({}),
 };
 const host = await startIpcHost(dist, answers);
 
@@ -39,8 +40,8 @@ const pages = [
   {
     file: "settings.html", label: "settings", frame: ".settings-shell", browserFrame: ".wizard-window",
     boots: [
-      "account_status", "assistant_get", "company_list", "get_session_metrics", "get_window_mode", "guide_get", "installation_locale",
-      "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
+      "account_status", "assistant_get", "company_list", "data_status", "get_session_metrics", "get_window_mode", "guide_get",
+      "installation_locale", "installation_marker", "interview_list", "preferences_get", "profile_list", "resolve_close_request", "secret_status",
       "session_list", "set_interface_locale", "set_unsaved_changes", "social_links", "updates_status",
     ],
   },

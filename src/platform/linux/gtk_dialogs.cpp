@@ -66,6 +66,14 @@ std::string any_case_pattern(std::string_view extension) {
 // An empty text leaves the desktop's own word in its place.
 const char* or_default(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+// Where a saved file goes unless the user picks another folder: the XDG
+// documents folder, else the home folder (never the folder the program ran in).
+std::string documents_folder() {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
+}
+
 // Builds the chooser on the UI thread (GTK dialogs cannot run elsewhere) and
 // waits on the calling thread for the user's answer.
 template <typename Configure>
@@ -97,6 +105,7 @@ FileChoice GtkDialogs::save_file(const SaveFileRequest& request) {
   return run_chooser(windows_, request.window, request.texts, GTK_FILE_CHOOSER_ACTION_SAVE,
                      [request](GtkFileChooserNative* chooser) {
                        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+                       gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), documents_folder().c_str());
                        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), request.proposed_name.c_str());
                        for (const auto& filter : request.filters) {
                          GtkFileFilter* gtk_filter = gtk_file_filter_new();

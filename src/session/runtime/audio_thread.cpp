@@ -26,12 +26,19 @@ constexpr float kSpeechThreshold = audio::kSpeechProbability;
 constexpr milliseconds kMeterInterval{100};
 constexpr milliseconds kMetricsInterval{1000};
 constexpr milliseconds kDeviceCheckInterval{2000};
+// Without audio the loop still passes every two frames' time: a stall's silent
+// frames, meters and device checks need no finer pace.
+constexpr milliseconds kIdleWake{2 * audio::kFrameMs};
+// A pass reads up to three frames' time of system audio: a frame and what came late.
+constexpr std::size_t kLoopbackReadMs = 3 * audio::kFrameMs;
 
 lib::AppError failure(std::string text) { return lib::pipeline_error(std::move(text)); }
 
 lib::AppError capture_failure(const audio::CaptureError& error) { return failure(audio::capture_error_text(error)); }
 
-std::size_t loopback_read_samples(std::uint32_t rate) { return std::max<std::size_t>(rate / 50, audio::kFrameSamples); }
+std::size_t loopback_read_samples(std::uint32_t rate) {
+  return std::max<std::size_t>(rate * kLoopbackReadMs / 1000, audio::kFrameSamples);
+}
 
 }  // namespace
 
@@ -58,6 +65,7 @@ Result<SourcePipeline, lib::AppError> AudioLoop::build_pipeline(audio::CaptureKi
   pipeline.resampler = std::move(*resampler);
   pipeline.vad = std::move(vad);
   pipeline.fsm = audio::speech_fsm_new();
+  pipeline.frames.reserve(kMaxStallFrames + kMicReadSamples / audio::kFrameSamples);
   pipeline.last_speech_at = context_.clock->now();
   return pipeline;
 }
@@ -235,7 +243,8 @@ void AudioLoop::meter(bool paused) {
 
 Result<void, lib::AppError> AudioLoop::chunk_step(SourcePipeline& pipeline, std::span<const float> samples,
                                                   std::uint64_t stall_frames) {
-  std::vector<audio::AudioFrame> frames;
+  std::vector<audio::AudioFrame>& frames = pipeline.frames;
+  frames.clear();
   if (!samples.empty()) {
     if (auto pushed = audio::resample_push(pipeline.resampler, samples, frames); !pushed) {
       return unexpected(failure(audio::resample_error_text(pushed.error())));
@@ -323,12 +332,19 @@ Result<void, lib::AppError> AudioLoop::finish() {
   return {};
 }
 
+void AudioLoop::wait_for_audio() {
+  streams_->loopback.ring.wake_at(audio::samples_until_frame(loopback_->resampler), doorbell_);
+  if (mic_) streams_->mic->ring.wake_at(audio::samples_until_frame(mic_->resampler), doorbell_);
+  (void)doorbell_.wait_for(kIdleWake);
+}
+
 void AudioLoop::run() {
   try {
+    const auto stop_wakes = context_.finish_token.on_cancel([this] { doorbell_.press(); });
     auto outcome = set_up();
     while (outcome && !context_.finish_token.is_cancelled()) {
       outcome = pass();
-      if (outcome) (void)context_.finish_token.wait_for(context_.pass_interval);
+      if (outcome) wait_for_audio();
     }
     if (outcome) outcome = finish();
     if (!outcome) {

@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/capture.h"
 #include "audio/fsm.h"
 #include "audio/resampler.h"
+#include "base/doorbell.h"
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "rt/cancellation_token.h"
@@ -52,7 +54,6 @@ struct AudioThreadContext {
   std::optional<rt::OneshotSender<bool>> start_signal;  // true once capture runs; dropped on failure
   VoiceActivityFactory voice_activity = silero_voice_activity();
   const rt::Clock* clock = &rt::steady_clock();
-  std::chrono::milliseconds pass_interval{8};
 };
 
 // One source's resampler, voice model and segmenter, with the segments the
@@ -63,6 +64,7 @@ struct SourcePipeline {
   std::unique_ptr<VoiceActivity> vad;
   audio::SpeechFsm fsm;
   std::deque<AudioSegment> pending;
+  std::vector<audio::AudioFrame> frames;  // one chunk step's frames, kept for their room
   float last_probability = 0;
   std::chrono::steady_clock::time_point last_speech_at;
   std::uint32_t idle_silence_ms = 0;
@@ -103,8 +105,10 @@ class AudioLoop {
   Result<void, lib::AppError> rebuild(SourcePipeline& pipeline, std::uint32_t rate);
   void apply_max_segment();
   void meter(bool paused);
+  void wait_for_audio();
 
   AudioThreadContext context_;
+  base::Doorbell doorbell_;  // outlives the streams whose callbacks press it
   std::optional<audio::SessionStreams> streams_;
   std::optional<SourcePipeline> loopback_;
   std::optional<SourcePipeline> mic_;

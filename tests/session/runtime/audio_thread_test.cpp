@@ -132,6 +132,23 @@ TEST_F(AudioThread, AStallFeedsAtMost32SilentFramesPerPass) {
   EXPECT_EQ(log->predictions - before, 35);
 }
 
+// A wake-up takes in what the device delivered and lets out every frame it
+// completes: at 48 kHz, 96 ms of audio give their two whole frames at once
+// (the filter holds back 6 ms), none waits for a further block of input.
+TEST_F(AudioThread, APassLetsOutEveryFrameItsAudioCompletes) {
+  host = std::make_shared<MemoryAudioHost>();
+  DeviceSpec speakers;
+  speakers.name = "Speakers";
+  speakers.direction = Direction::Output;
+  speakers.config = {48000, 1, platform::SampleFormat::F32};
+  host->add_device(std::move(speakers));
+  AudioLoop loop(context());
+  ASSERT_TRUE(loop.set_up());
+  host->deliver(Direction::Output, "Speakers", std::vector<float>(96 * 48, 0.0f));
+  ASSERT_TRUE(loop.pass());
+  EXPECT_EQ(log->predictions, 2);
+}
+
 TEST_F(AudioThread, SpeechBecomesASegmentAndAStartedMessage) {
   AudioLoop loop(context());
   ASSERT_TRUE(loop.set_up());

@@ -48,8 +48,8 @@ describe.each([
     expect(all).toHaveLength(3);
     expect(all.map((s) => s.checked)).toEqual([captureProtection, captureProtection, captureProtection]);
     expect(all.map((s) => s.disabled)).toEqual([!captureProtection, !captureProtection, !captureProtection]);
-    // One short reason per switch, in the interface language; the header's as its tooltip.
-    expect(screen.queryAllByText(reason[locale])).toHaveLength(captureProtection ? 0 : 2);
+    // One short reason per switch (the private cursor's too), in the interface language; the header's as its tooltip.
+    expect(screen.queryAllByText(reason[locale])).toHaveLength(captureProtection ? 0 : 3);
     expect(document.querySelector(".header-stealth")?.getAttribute("title") === reason[locale]).toBe(!captureProtection);
     expect(document.body.textContent).not.toContain(locale === "en-US" ? reason["id-ID"] : reason["en-US"]);
   });
@@ -61,7 +61,9 @@ describe.each([
     await act(settle);
     const [stealth] = screen.getAllByRole("switch", { name: "Stealth" }) as HTMLInputElement[];
     expect([stealth.checked, stealth.disabled]).toEqual([captureProtection, !captureProtection]);
-    expect(screen.queryAllByText(reason[locale])).toHaveLength(captureProtection ? 0 : 1);
+    const cursor = screen.getByRole("switch", { name: /Kursor privat|Private cursor/ }) as HTMLInputElement;
+    expect(cursor.disabled).toBe(!captureProtection);
+    expect(screen.queryAllByText(reason[locale])).toHaveLength(captureProtection ? 0 : 2);
   });
 
   it("the first-run offer", async () => {

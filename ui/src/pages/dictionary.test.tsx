@@ -1,3 +1,5 @@
+import fs from "node:fs";
+import path from "node:path";
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Locale } from "../foundation/client/records";
@@ -219,5 +221,63 @@ describe("every shown text in both languages", () => {
     expect(shown).toContain("Mulai panduan");
     const englishOnly = new Set([...dictionary].filter(([id, en]) => id !== en && !dictionary.has(en)).map(([, en]) => en));
     expect(shown.filter((text) => englishOnly.has(text))).toEqual([]);
+  });
+});
+
+// The core's own texts, read from its texts headers: each constant's literal, adjacent pieces joined.
+function coreTexts(): { name: string; file: string; text: string }[] {
+  const root = path.resolve(__dirname, "../../../src");
+  const headers = fs.readdirSync(root, { recursive: true, encoding: "utf8" }).filter((file) => file.endsWith("_texts.h"));
+  return headers.flatMap((file) => {
+    const source = fs.readFileSync(path.join(root, file), "utf8");
+    return [...source.matchAll(/(k\w+)\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);/g)].map(([, name, literals]) => ({
+      name, file,
+      text: [...literals.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map(([, piece]) => JSON.parse(`"${piece}"`) as string).join(""),
+    }));
+  });
+}
+
+// Texts that never reach a page as they stand.
+const notShown = new Set([
+  // The AI's instructions, the console tools' output and the program's own start dialog.
+  "ai/prompt/answer_prompt_texts.h", "tools/tool_texts.h", "lifecycle/lifecycle_texts.h",
+]);
+const notShownNames = new Set([
+  // The profile review's instruction to the AI.
+  "kInstruction",
+  // Event names, file names and extensions.
+  "kHistoryChangedEvent", "kInterviewReminderEvent", "kMarkdownFilterName", "kMarkdownExtension", "kMarkdownFileName",
+  "kCalendarExtension", "kCalendarFileName",
+  // The exported documents and stored names keep their fixed wording.
+  "kMarkdownStarted", "kMarkdownEnded", "kMarkdownInterrupted", "kMarkdownTurn", "kMarkdownTotalTime", "kMarkdownOriginalText",
+  "kMarkdownPassage", "kMarkdownReviewed", "kMarkdownSuggested", "kMarkdownOwner", "kMarkdownDue", "kMarkdownMeetingResults",
+  "kMarkdownDecision", "kMarkdownAction", "kMarkdownOpenQuestion", "kCalendarAlarmDescription", "kMeetingTitle",
+  "kGeneralProfileName", "kGeneralProfileTitle", "kUntitledSource", "kTranslateTitle", "kInterviewTitle", "kProvider",
+  // The browser tab after a sign-in, and texts only for the log.
+  "kGoogleSignInReturned", "kModelSwitchReason", "kCredentialDialogFailed", "kNoCredentialDialog",
+  // Pieces the core joins into one sentence with values of its own.
+  "kWipeDeleted", "kWipeNotDeleted", "kWipeIncompleteLocalData", "kWipeMainKey", "kWipeFreeQuotaKey", "kWipeTryAgain",
+  "kBudgetTotal", "kBudgetResume", "kBudgetJobDescription", "kBudgetNotes", "kBudgetCustom", "kShortcutParseError",
+  "kFileSizeLead", "kFileSizeLimit", "kUnsupportedExtension",
+]);
+
+describe("every core text that can reach a page", () => {
+  it("shows in the page's language, in both languages", async () => {
+    await freshPage(scriptedBridge("settings"));
+    const { installPageTexts } = await import("./dictionary");
+    installPageTexts();
+    const { translateCoreText } = await import("../foundation/dictionary/translator");
+    const { dictionary } = await import("../foundation/dictionary/dictionary");
+    const { coreEnglishTexts } = await import("../foundation/dictionary/core-texts");
+    const indonesian = (text: string) => dictionary.has(text) && dictionary.get(text) !== text;
+    const english = (text: string) => text in coreEnglishTexts;
+    const walked = coreTexts().filter(({ file, name }) => !notShown.has(file) && !notShownNames.has(name));
+    expect(walked.map((t) => t.text)).toContain("Koneksi riset gagal atau melewati batas waktu.");
+    const faults = walked.flatMap(({ file, name, text }) => [
+      ...(!indonesian(text) && !english(text) ? [`${file} ${name}: in neither column`] : []),
+      ...(indonesian(translateCoreText(text, "en-US")) ? [`${file} ${name}: Indonesian in en-US`] : []),
+      ...(english(translateCoreText(text, "id-ID")) ? [`${file} ${name}: English in id-ID`] : []),
+    ]);
+    expect(faults).toEqual([]);
   });
 });

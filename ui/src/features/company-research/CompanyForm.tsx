@@ -8,6 +8,7 @@ import { useLocale } from "../../foundation/i18n/use-locale";
 import { buildResearchPrompt, mergeResearchResult, parseResearchResult, type CompanyResearchResult } from "./handoff";
 import { ResearchBlock } from "./ResearchBlock";
 import "./company-research.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 /** The sources box's lines, trimmed, blank ones dropped. */
 export const sourceLines = (text: string) => text.split(/\r?\n/).map((line) => line.trim()).filter((line) => line !== "");
@@ -98,7 +99,7 @@ export function CompanyForm({ company, disabled = false, onChange }: CompanyForm
         </Field>
         <button type="button" disabled={pasted.trim() === ""} onClick={review}>{t("Tinjau hasil")}</button>
         {/* The check's messages are the same Indonesian in both languages. */}
-        {message && <p className="notice notice-error" role="alert">{message}</p>}
+        {message && <Notice className="notice notice-error" role="alert">{message}</Notice>}
         {preview && (
           <div className="company-handoff-preview">
             <h4>{[preview.name, preview.location].join(" | ")}</h4>

@@ -15,6 +15,7 @@ import { account } from "../../foundation/stores/account";
 import { interviews } from "../../foundation/stores/interviews";
 import { loadPreferences, preferences } from "../../foundation/stores/preferences";
 import { reportFigures, reportRuns, reportSources, type CompanyResearchReport } from "./report-runs";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 const maxSources = 12;
 
@@ -118,7 +119,7 @@ export function ResearchBlock({ company, onChange }: { company: CompanyProfile; 
           </button>
         </div>
       )}
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {report && (
         <div className="company-research-result">
           <p className="company-research-report">

@@ -160,7 +160,7 @@ describe("guide store", () => {
     bridge.answer("guide_save", () => Promise.reject({ code: "Validation", messageId: "error.internal", details: "Akhiri sesi sebelum melanjutkan tur persiapan." }));
     bridge.answer("guide_get", () => ({ tourId: null, cursor: 0, skipped: [], revision: 7 }));
     await expect(store.startTour("shortcuts")).rejects.toBeTruthy();
-    expect(store.guide.getState()).toMatchObject({ error: "Akhiri sesi sebelum melanjutkan tur persiapan.", busy: false, progress: { revision: 7 } });
+    expect(store.guide.getState()).toMatchObject({ error: "End the session before continuing the preparation tour.", busy: false, progress: { revision: 7 } });
   });
 
   it("drops a second save while one runs", async () => {

@@ -2,7 +2,6 @@
 // storage so that read marks survive restarts; newest first, at most 60.
 import { createStore } from "../../foundation/store/store";
 import { readJson, removeKey, writeJson } from "../../foundation/storage";
-import { onDataWipe } from "../../foundation/data-wipe";
 
 export type InboxKind = "support" | "reminder" | "update" | "recovery";
 
@@ -65,8 +64,8 @@ export function markRead(id?: string): void {
   inbox.setState({ items: next });
 }
 
-/** After a data wipe: no stored list and an empty store. */
-function clearInbox(): void {
+/** After a data wipe: no stored list and an empty store. Both pages run it, the inbox shown or not. */
+export function clearInbox(): void {
   try {
     for (const key of Object.keys(window.localStorage)) if (key.startsWith(storagePrefix)) removeKey(key);
   } catch {
@@ -74,4 +73,3 @@ function clearInbox(): void {
   }
   inbox.setState({ owner: "", items: [] });
 }
-onDataWipe(clearInbox);

@@ -20,6 +20,7 @@ import {
   type JobAnalysisView, type RequirementStatus,
 } from "./analysis-view";
 import "./job-analysis.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 export const statusLabels: Record<RequirementStatus, string> = {
   supported: "Ada bukti",
@@ -192,7 +193,7 @@ export function JobAnalysisSection({ plan, savedClean, disabled, onVacancy }: Jo
           )}
         </div>
       )}
-      {shownError !== null && <p className="notice notice-error" role="alert">{analysisErrorText(shownError)}</p>}
+      {shownError !== null && <Notice className="notice notice-error" role="alert">{analysisErrorText(shownError)}</Notice>}
       <p className="job-analysis-note">
         {analysing
           ? t("Membaca persyaratan dan memeriksa bukti profil…")

@@ -104,7 +104,7 @@ export function ReferenceLibrary({ profileId }: { profileId: string }) {
           <Plus size={15} aria-hidden="true" />{t("Tambah")}
         </button>
       </header>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       <div className="reference-library-body">
         <nav aria-label={t("Daftar referensi")}>
           {saved.length + unsaved.length === 0 ? (

@@ -96,7 +96,7 @@ describe("reference library", () => {
     liveSession.setState({ state: "Listening" });
     await mount();
     fireEvent.click(entry(/^Pricing/));
-    expect(screen.getByText("Akhiri sesi sebelum mengubah referensi.")).toBeTruthy();
+    expect(screen.getByText("End the session before changing references.")).toBeTruthy();
     expect((screen.getByRole("button", { name: "Save" }) as HTMLButtonElement).disabled).toBe(true);
     expect(screen.queryByRole("group", { name: /^(Referensi sesi|Session references)$/ })).toBeNull();
     act(() => assistantConfig.setState({ config: { ...assistantConfig.getState().config, profileId: "p1", knowledgeIds: ["d1"] } }));

@@ -9,6 +9,7 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./reminders.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 export interface InterviewReminder { planId: string; enabled: boolean; minutesBefore: number }
 
@@ -65,7 +66,7 @@ export function PlanReminders({ plan, savedClean }: { plan: InterviewPlan; saved
         </button>
       </div>
       {!ready && <p className="hint">{t("Simpan jadwal dengan status Terjadwal dahulu.")}</p>}
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {saved && <p className="status" role="status">{saved}</p>}
     </div>
   );

@@ -65,7 +65,7 @@ describe("the plan's reminder block", () => {
     await mount(plan());
     fireEvent.click(control("Reminder"));
     fireEvent.click(control("Save reminder"));
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Simpan rencana terlebih dahulu."));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Save the plan first."));
     expect(control("Reminder").checked).toBe(true);
   });
 });

@@ -39,12 +39,12 @@ describe("workflows", () => {
   });
 });
 
-describe("language and translation pickers", () => {
-  const search = (text: string) => {
-    fireEvent.change(document.querySelector(".select-search") as HTMLInputElement, { target: { value: text } });
-    return screen.queryAllByRole("option").map((o) => o.textContent);
-  };
+const search = (text: string) => {
+  fireEvent.change(document.querySelector(".select-search") as HTMLInputElement, { target: { value: text } });
+  return screen.queryAllByRole("option").map((o) => o.textContent);
+};
 
+describe("language and translation pickers", () => {
   it("finds a language by either name, keeps off on top in English, and saves off or a language", async () => {
     const { installPageTexts } = await import("../../pages/dictionary");
     installPageTexts();
@@ -60,6 +60,28 @@ describe("language and translation pickers", () => {
     fireEvent.click(screen.getByRole("combobox", { name: "Translation" }));
     fireEvent.click(screen.getByRole("option", { name: "Korean" }));
     expect(patches).toEqual([{ translations: false }, { translations: true, translationLanguage: "Korean" }]);
+  });
+});
+
+describe("the language picker in Indonesian", () => {
+  it("shows the display name, opens on a language search and stores the English name", async () => {
+    await freshPage(bridge, { mirtoai_locale: "id-ID" });
+    const { LanguagePicker } = await import("./LanguagePicker");
+    const chosen: string[] = [];
+    render(<LanguagePicker label="Bahasa sumber" value="English" onChange={(v) => chosen.push(v)} />);
+    const picker = screen.getByRole("combobox", { name: "Bahasa sumber" });
+    expect(picker.textContent).toBe("Inggris");
+    fireEvent.click(picker);
+    await act(settle);
+    const field = screen.getByRole("searchbox", { name: "Cari bahasa sumber" }) as HTMLInputElement;
+    expect(field.placeholder).toBe("Cari bahasa…");
+    expect(document.activeElement).toBe(field);
+    expect(screen.getByRole("option", { name: /^Inggris/ }).querySelector("small")?.textContent).toBe("English");
+    expect(search("zzz")).toEqual([]);
+    expect(screen.getByText("Bahasa tidak ditemukan.")).toBeTruthy();
+    expect(search("jepang").map((t) => t?.replace("Japanese", ""))).toEqual(["Jepang"]);
+    fireEvent.click(screen.getByRole("option", { name: /^Jepang/ }));
+    expect(chosen).toEqual(["Japanese"]);
   });
 });
 

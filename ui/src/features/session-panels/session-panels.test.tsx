@@ -310,7 +310,7 @@ describe("interview-plan picker", () => {
     await mount();
     pick("Rencana interview aktif", "done");
     await act(settle);
-    expect(screen.getByRole("alert").textContent).toBe("Ubah status rencana sebelum menggunakannya kembali.");
+    expect(screen.getByRole("alert").textContent).toBe("Change the plan's status before using it again.");
     expect(configSaves()).toEqual([]);
   });
 

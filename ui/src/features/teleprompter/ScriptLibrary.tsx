@@ -22,6 +22,7 @@ import {
   type ScriptDraft, type TeleprompterScript,
 } from "./script-store";
 import "./teleprompter.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 /** The plan waiting for an introduction of this profile, if any. */
 function useIntroductionPlan(profileId: string) {
@@ -110,8 +111,8 @@ export function ScriptLibrary() {
   );
   const notices = (
     <>
-      {(error || storeError) && <p className="notice notice-error" role="alert">{error || storeError}</p>}
-      {message && <p className="notice notice-success" role="status">{message}</p>}
+      {(error || storeError) && <Notice className="notice notice-error" role="alert">{error || storeError}</Notice>}
+      {message && <Notice className="notice notice-success" role="status">{message}</Notice>}
     </>
   );
 
@@ -164,9 +165,9 @@ export function ScriptLibrary() {
               <ScriptEditor draft={draft} busy={busy} desktop={desktop} introduction={plan !== undefined}
                 stored={scripts.find((s) => s.id === draft.script.id)}
                 onChange={change}
-                onOutline={() => change(withOutline(draft.script, profile))}
+                onOutline={() => change(withOutline(draft.script, profile, locale))}
                 onPrompt={() => void run(async () => {
-                  await navigator.clipboard.writeText(introductionPrompt(draft.script, profile));
+                  await navigator.clipboard.writeText(introductionPrompt(draft.script, profile, locale));
                   setMessage(t("Prompt perkenalan tersalin."));
                 })}
                 onSave={() => void run(async () => {

@@ -98,19 +98,34 @@ describe("script library", () => {
     expect(copy.selected).toBe(false);
   });
 
-  it("fills the outline only into a blank script", async () => {
-    await mount();
-    await click("New");
-    fireEvent.change(field("Company"), { target: { value: "Acme" } });
-    await click("Introduction outline");
-    expect(field("Script title").value).toBe("Perkenalan | Data Engineer");
-    const content = screen.getByPlaceholderText(/Write or paste/) as HTMLTextAreaElement;
-    expect(content.value.split("\n").slice(0, 2)).toEqual([
-      "[Perkenalan]", "Halo, nama saya Rina. Saya tertarik pada posisi Data Engineer di Acme.",
-    ]);
-    expect(button("Introduction outline").disabled).toBe(true);
+  it.each([
+    {
+      locale: "en-US", outline: "Introduction outline", prompt: "Introduction prompt", title: "Introduction | Data Engineer",
+      lines: ["[Introduction]", "Hello, my name is Rina. I am interested in the Data Engineer position at Acme."],
+      ask: "Help me write a short interview introduction script for one job opening.",
+    },
+    {
+      locale: "id-ID", outline: "Kerangka perkenalan", prompt: "Prompt perkenalan", title: "Perkenalan | Data Engineer",
+      lines: ["[Perkenalan]", "Halo, nama saya Rina. Saya tertarik pada posisi Data Engineer di Acme."],
+      ask: "Bantu saya menulis naskah perkenalan interview singkat untuk satu lowongan.",
+    },
+  ])("fills the outline only into a blank script and copies the prompt, in $locale", async ({ locale, outline, prompt, title, lines, ask }) => {
+    const copied: string[] = [];
+    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: async (text: string) => void copied.push(text) } });
+    await mount({ mirtoai_locale: locale });
+    await click(locale === "en-US" ? "New" : "Baru");
+    fireEvent.change(field(locale === "en-US" ? "Company" : "Perusahaan"), { target: { value: "Acme" } });
+    await click(outline);
+    expect(field(locale === "en-US" ? "Script title" : "Judul naskah").value).toBe(title);
+    const content = screen.getByPlaceholderText(/Write or paste|Tulis atau tempel/) as HTMLTextAreaElement;
+    expect(content.value.split("\n").slice(0, 2)).toEqual(lines);
+    expect(button(outline).disabled).toBe(true);
+    await click(prompt);
+    expect(copied).toHaveLength(1);
+    expect(copied[0].startsWith(ask)).toBe(true);
+    if (locale === "id-ID") return;
     fireEvent.change(content, { target: { value: "   " } });
-    expect(button("Introduction outline").disabled).toBe(false);
+    expect(button(outline).disabled).toBe(false);
     expect(document.querySelector(".script-words")?.textContent).toBe("0 words");
     expect(button("Save").disabled).toBe(true);
   });

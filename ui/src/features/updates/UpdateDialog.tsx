@@ -53,7 +53,7 @@ export function UpdateDialog() {
         <progress className="update-progress" aria-label={t("Kemajuan pembaruan")} max={100} value={progress} />
       )}
       {phase === "current" && <p className="update-current">✓ {t("Semua pembaruan sudah terpasang.")}</p>}
-      {status?.message ? <p className="update-message" role="status">{status.message}</p> : null}
+      {status?.message ? <p className="update-message" role="status">{t(status.message)}</p> : null}
       {state.error ? <p className="section-error" role="alert">{state.error}</p> : null}
       {!desktop && <p className="setting-hint">{t("Pembaruan tersedia melalui aplikasi desktop.")}</p>}
       {installable && <p className="setting-hint">{t("Simpan perubahan Anda. Aplikasi akan dibuka kembali setelah pembaruan.")}</p>}

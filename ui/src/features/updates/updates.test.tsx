@@ -10,13 +10,13 @@ const status = (patch: Partial<UpdateStatus> = {}): UpdateStatus => ({
 const available = status({ availableVersion: "0.2.52", notes: "Perbaikan <b>kecil</b>.", phase: "available" });
 
 let bridge: ScriptedBridge;
-async function page(answers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+async function page(answers: Record<string, (args: Record<string, unknown>) => unknown> = {}, storage: Record<string, string> = {}) {
   bridge = scriptedBridge();
   bridge.answer("updates_status", () => status());
   bridge.answer("updates_claim_notice", () => false);
   bridge.answer("updates_dismiss_notice", () => null);
   for (const [name, answer] of Object.entries(answers)) bridge.answer(name, answer);
-  await freshPage(bridge);
+  await freshPage(bridge, storage);
   return {
     store: await import("./update-store"),
     live: await import("../../foundation/stores/live-session"),
@@ -115,7 +115,7 @@ describe("the update dialog", () => {
   it("shows a failed install's error and the progress, the core's message as it stands", async () => {
     const { store, UpdateDialog } = await page({
       updates_install: () => Promise.reject({ code: "Validation", messageId: "error.internal", details: "Periksa pembaruan terlebih dahulu." }),
-    });
+    }, { mirtoai_locale: "id-ID" });
     store.updates.setState({ status: available, open: true, noticeSuppressed: true });
     render(<UpdateDialog />);
     await act(async () => fireEvent.click(screen.getByText("Perbarui sekarang")));
@@ -127,6 +127,20 @@ describe("the update dialog", () => {
     expect(screen.getByText("Pesan <i>inti</i>")).toBeTruthy();
     expect(screen.getByText("Batalkan")).toBeTruthy();
     expect(screen.getByRole("alert")).toBeTruthy();  // an event does not clear it; the next action does
+  });
+
+  it("shows the core's offline message and refusal on an English page in English", async () => {
+    const { store, UpdateDialog } = await page({
+      updates_install: () => Promise.reject({ code: "Validation", messageId: "error.internal", details: "Periksa pembaruan terlebih dahulu." }),
+    }, { mirtoai_locale: "en-US" });
+    (await import("../../pages/dictionary")).installPageTexts();
+    const offline = "Tidak dapat memeriksa pembaruan. Coba lagi saat terhubung ke internet.";
+    store.updates.setState({ status: { ...available, phase: "error", message: offline }, open: true, noticeSuppressed: true });
+    render(<UpdateDialog />);
+    expect(screen.getByText("Could not check for updates. Try again when you are connected to the internet.")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByText("Update now")));
+    await act(settle);
+    expect(screen.getByRole("alert").textContent).toBe("Check for updates first.");
   });
 
   it("puts a badge and the version in the button while a version is offered", async () => {

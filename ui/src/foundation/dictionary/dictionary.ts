@@ -1,6 +1,8 @@
-// The page text dictionary: Indonesian source text -> English text.
+// The page text dictionary: Indonesian source text -> English text. The
+// core's Indonesian texts come first, so a page's own English wins.
 import { messageRows } from "../i18n/message-table";
 import { platformWordTexts } from "../platform/platform-words";
+import { coreIndonesianTexts } from "./core-texts";
 import { sharedTexts } from "./shared-texts";
 
 /**
@@ -19,8 +21,8 @@ export function buildDictionary(maps: readonly Record<string, string>[]): Readon
 }
 
 /** The pages install their maps, in override order, before they render. */
-export let dictionary: ReadonlyMap<string, string> = buildDictionary([platformWordTexts, sharedTexts]);
+export let dictionary: ReadonlyMap<string, string> = buildDictionary([coreIndonesianTexts, platformWordTexts, sharedTexts]);
 
 export function installTexts(maps: readonly Record<string, string>[]): void {
-  dictionary = buildDictionary([platformWordTexts, sharedTexts, ...maps]);
+  dictionary = buildDictionary([coreIndonesianTexts, platformWordTexts, sharedTexts, ...maps]);
 }

@@ -2,6 +2,7 @@
 import type { Locale } from "../client/records";
 import { currentLocale, localeStore } from "../i18n/locale-store";
 import { useStore } from "../store/use-store";
+import { coreEnglishTexts } from "./core-texts";
 import { dictionary } from "./dictionary";
 
 /** Texts looked up without an entry; kept in tests only, the build drops it. */
@@ -13,7 +14,13 @@ export function translateSource(text: string, locale: Locale = currentLocale(), 
     if (english === undefined && import.meta.env.MODE === "test") translatorMisses.add(text);
     return english ?? text;
   }
-  return text.replace(/(?<![\p{L}\p{N}_])Interview(?![\p{L}\p{N}_])/gu, "Wawancara").replace(/(?<![\p{L}\p{N}_])interview(?![\p{L}\p{N}_])/gu, "wawancara");
+  // The core writes a few texts in English only; an Indonesian page shows them in Indonesian.
+  return (coreEnglishTexts[text] ?? text).replace(/(?<![\p{L}\p{N}_])Interview(?![\p{L}\p{N}_])/gu, "Wawancara").replace(/(?<![\p{L}\p{N}_])interview(?![\p{L}\p{N}_])/gu, "wawancara");
+}
+
+/** A text the core wrote, in the page's language; a text without an entry stands as written. */
+export function translateCoreText(text: string, locale: Locale = currentLocale()): string {
+  return locale === "en-US" ? (dictionary.get(text) ?? text) : translateSource(text, locale);
 }
 
 /** The translator bound to the current language; the calling component redraws when it changes. */

@@ -1,4 +1,7 @@
 // One display text for any failure, and the scrubber every shown error passes.
+import type { Locale } from "../client/records";
+import { translateCoreText } from "../dictionary/translator";
+import { currentLocale } from "./locale-store";
 import { genericErrorText, tError } from "./translate";
 
 const unknownFailure = "Operasi gagal. Coba lagi.";
@@ -13,18 +16,21 @@ function unopenedAddress(failure: unknown): string | null {
   return /^https:\/\/\S+$/.test(failure.details) ? failure.details : null;
 }
 
+/** A text the core wrote, in the page's language. */
+const coreText = (text: string, tag?: string) => translateCoreText(text, (tag ?? currentLocale()) as Locale);
+
 export function errorText(failure: unknown, tag?: string): string {
-  if (failure instanceof Error) return failure.message;
+  if (failure instanceof Error) return coreText(failure.message, tag);
   const address = unopenedAddress(failure);
   if (address) return `${tError("error.account.Browser", undefined, tag)} ${address}`;
   if (isObject(failure) && typeof failure.messageId === "string") {
     // A failed exchange shows the catalogue's network text; the transport's own words are for the log.
     if (failure.code === "Network") return tError(failure.messageId, tError("error.Network", undefined, tag), tag);
-    const details = typeof failure.details === "string" && failure.details !== "" ? failure.details : undefined;
+    const details = typeof failure.details === "string" && failure.details !== "" ? coreText(failure.details, tag) : undefined;
     return tError(failure.messageId, details ?? genericErrorText(failure.messageId, tag), tag);
   }
-  if (isObject(failure) && typeof failure.message === "string") return failure.message;
-  if (typeof failure === "string") return failure;
+  if (isObject(failure) && typeof failure.message === "string") return coreText(failure.message, tag);
+  if (typeof failure === "string") return coreText(failure, tag);
   return unknownFailure;
 }
 

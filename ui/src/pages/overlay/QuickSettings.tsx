@@ -162,7 +162,7 @@ export function QuickSettings({ onClose }: { onClose: () => void }) {
           </span>
         </div>
         <div className="quick-row" title={t(protectable ? "Sembunyikan overlay dari tangkapan layar" : noCaptureProtectionReason)}>
-          <span>Stealth <span className="answer-hint">{protectable ? t(stealth ? "Aktif" : "Nonaktif") : t(noCaptureProtectionReason)}</span></span>
+          <span className="quick-row-text">Stealth <span className="answer-hint">{protectable ? t(stealth ? "Aktif" : "Nonaktif") : t(noCaptureProtectionReason)}</span></span>
           <Switch aria-label="Stealth" checked={stealth && protectable} disabled={!protectable}
             onChange={(e) => changeWindowMode({ stealth: e.target.checked })} />
         </div>

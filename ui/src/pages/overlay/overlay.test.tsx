@@ -209,6 +209,26 @@ describe("the overlay frame", () => {
     expect(bridge.calls.filter((c) => c.command === "set_window_mode").at(-1)?.args).toEqual({ clickThrough: true });
   });
 
+  it.each([
+    { captureProtection: true, enabled: true, hint: "Draws a private cursor" },
+    { captureProtection: false, enabled: false, hint: "Not available on this desktop" },
+  ])("offers the private cursor as capture protection allows ($captureProtection)", async ({ captureProtection, enabled, hint }) => {
+    bridge = scriptedBridge("overlay");
+    bridge.platform = { words: "linux", captureProtection };
+    for (const [command, answer] of Object.entries(answers)) bridge.answer(command, () => answer);
+    await freshPage(bridge);
+    live = await import("../../foundation/stores/live-session");
+    (await import("../../foundation/stores/ui-preferences")).setPrivateCursor(true);
+    const { OverlayFrame } = await import("./Frame");
+    render(<OverlayFrame />);
+    await act(settle);
+    fireEvent.click(screen.getByRole("button", { name: "Pengaturan cepat overlay" }));
+    const cursor = screen.getByRole("switch", { name: "Kursor privat di overlay" }) as HTMLInputElement;
+    expect(cursor.disabled).toBe(!enabled);
+    expect(cursor.checked).toBe(enabled);
+    expect(cursor.closest(".setting-row")?.textContent).toContain(hint);
+  });
+
   it("shows a streamed answer as text, with its heading and revisions", async () => {
     await mountOverlay();
     live.setFrameClock({ request: (run) => (run(), 0), cancel: () => {} });

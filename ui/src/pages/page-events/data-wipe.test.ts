@@ -10,6 +10,9 @@ async function wipedPage() {
     mirtoai_guide_viewed_v1: '["profiles"]',
     parlune_installer_seen: "1",
     parlune_preparation_v1: "{}",
+    // The inbox's lists go too, on a page that never loaded the inbox (the overlay).
+    "parlune_notifications_v1:device": "[]",
+    "parlune_notifications_v1:ana%40example.com": "[]",
   });
   return {
     wipe: await import("./data-wipe"),

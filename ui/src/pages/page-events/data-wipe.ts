@@ -1,7 +1,8 @@
 // Removes every page-side trace of the user's data after the core wiped it:
-// local storage first, then each store's own reset, and the page settings last,
+// local storage first (the inbox's lists too), then each store's own reset, and the page settings last,
 // as they select the first-run wizard; then local storage once more, for what a
 // reset wrote while the settings in memory were still the user's.
+import { clearInbox } from "../../features/inbox/inbox";
 import { runDataWipeResets } from "../../foundation/data-wipe";
 import { resetUiPreferencesAfterWipe } from "../../foundation/stores/ui-preferences";
 
@@ -19,6 +20,8 @@ function removeWipedKeys(): void {
 export function cleanUpAfterWipe(): void {
   removeWipedKeys();
   try {
+    // The inbox's lists share the storage of every page, so the overlay clears them too.
+    clearInbox();
     runDataWipeResets();
   } finally {
     resetUiPreferencesAfterWipe();

@@ -53,7 +53,11 @@ describe("shortcut refusals", () => {
       fireEvent.click(screen.getByRole("button", { name: "Save Solve screen" }));
       await settle();
     });
+    const field = () => screen.getByRole("textbox", { name: "Solve screen" }) as HTMLInputElement;
+    fireEvent.change(field(), { target: { value: "Ctrl+Alt+H" } });
     await save();
+    // The refused combination leaves the field for the stored one.
+    expect(field().value).toBe("Ctrl+Alt+S");
     // The section's error is in the notice stack; each conflict stays beside the shortcuts.
     const alerts = () => screen.getAllByRole("alert").map((a) => a.textContent).sort();
     expect(alerts()).toEqual([
@@ -62,7 +66,9 @@ describe("shortcut refusals", () => {
     ]);
     // A duplicate in the map is thrown; the last known conflicts stay shown beside it.
     refusal = new Error("failed to register shortcut: Combination is already assigned to another action");
+    fireEvent.change(field(), { target: { value: "Ctrl+Alt+J" } });
     await save();
+    expect(field().value).toBe("Ctrl+Alt+S");
     expect(alerts()).toContain("failed to register shortcut: Combination is already assigned to another action");
   });
 });

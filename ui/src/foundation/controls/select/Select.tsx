@@ -23,10 +23,12 @@ export interface SelectProps {
   "aria-labelledby"?: string;
   "aria-describedby"?: string;
   onChange?: ChangeEventHandler<HTMLSelectElement>;
+  /** The search field's label and placeholder and the no-result text, where a list names its own. */
+  searchTexts?: { label: string; placeholder: string; empty: string };
   children?: ReactNode;
 }
 
-export function Select({ value, defaultValue, disabled = false, title, id, name, onChange, children, ...aria }: SelectProps) {
+export function Select({ value, defaultValue, disabled = false, title, id, name, onChange, searchTexts, children, ...aria }: SelectProps) {
   const { locale } = useLocale();
   const options = useMemo(() => readOptions(children), [children]);
   const enabled = options.filter((o) => !o.disabled);
@@ -96,9 +98,14 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
     };
   }, [open]);
 
+  // The panel stays hidden until placed, and a hidden field takes no focus.
+  const placed = placement !== null;
+  useEffect(() => {
+    if (open && placed) (withSearch ? searchRef.current : panelRef.current)?.focus();
+  }, [open, placed, withSearch]);
+
   useEffect(() => {
     if (!open) return;
-    (withSearch ? searchRef.current : panelRef.current)?.focus();
     const onPointerDown = (event: PointerEvent) => {
       const target = event.target as Node;
       if (!triggerRef.current?.contains(target) && !panelRef.current?.contains(target)) close(false);
@@ -177,8 +184,8 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
                 className="select-search"
                 type="search"
                 value={filter}
-                aria-label={pick(locale, "Cari pilihan", "Search options")}
-                placeholder={pick(locale, "Cari…", "Search…")}
+                aria-label={searchTexts?.label ?? pick(locale, "Cari pilihan", "Search options")}
+                placeholder={searchTexts?.placeholder ?? pick(locale, "Cari…", "Search…")}
                 aria-controls={listId}
                 onChange={(e) => {
                   setFilter(e.target.value);
@@ -188,7 +195,7 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
             </div>
           )}
           {shown.length === 0 ? (
-            <div className="select-empty">{pick(locale, "Tidak ada pilihan", "No matching options")}</div>
+            <div className="select-empty">{searchTexts?.empty ?? pick(locale, "Tidak ada pilihan", "No matching options")}</div>
           ) : (
             <div className="select-options" role="listbox" id={listId} aria-activedescendant={optionId(cursor)}>
               {shown.map((option) => {
@@ -208,6 +215,7 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
                     onClick={() => choose(option)}
                   >
                     <span className="select-option-text">{option.text}</span>
+                    {option.detail && <small className="select-option-detail">{option.detail}</small>}
                     {option.value === current && <Check size={15} aria-hidden="true" />}
                   </button>
                 );

@@ -5,6 +5,7 @@ import { assistantConfig, saveAssistantConfig } from "../../../foundation/stores
 import { liveSession, sessionBusy } from "../../../foundation/stores/live-session";
 import { useBusyAction } from "../../../foundation/use-busy-action";
 import { WorkflowPicker } from "../../../features/session-options/WorkflowPicker";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function ModeStrip() {
   const mode = useStore(assistantConfig, (s) => s.config.mode);
@@ -16,7 +17,7 @@ export function ModeStrip() {
   return (
     <div className="mode-strip">
       <WorkflowPicker mode={mode} disabled={sessionRuns || saving} includeInterviewFocus={false} onChange={choose} />
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
     </div>
   );
 }

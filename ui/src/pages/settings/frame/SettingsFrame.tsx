@@ -1,6 +1,6 @@
 // The settings page: its boot, the gates before the layout (consent, first-run
 // wizard) and the layout that shows the screen of the selected tab.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { useStore } from "../../../foundation/store/use-store";
@@ -140,6 +140,8 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
   const sections = offeredTabs("section", config);
   const errorText = shellError || generationError;
   const painted = useAfterFirstPaint();
+  // The tabs share one scrolling box: a tab opens at its top, not where the last one was left.
+  useLayoutEffect(() => document.getElementById("settings-content")?.scrollTo?.(0, 0), [tab]);
 
   return (
     <div className="settings-shell">

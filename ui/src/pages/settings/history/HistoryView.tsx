@@ -33,6 +33,7 @@ import {
 } from "./search";
 import { correctedAfterAnswers, reviewable, type Details, type HistoryEntry, type MessageRecord, type SessionRecord } from "./session-data";
 import "./history.css";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 type JsonRecord = { [key: string]: Json };
 
@@ -455,7 +456,7 @@ function FollowUps({ refresh, profileFilter, setProfileFilter, onOpen }: FollowU
       <div className="follow-up-filter">
         <ProfileFilter label={t("Filter profil")} value={profileFilter} onChange={setProfileFilter} />
       </div>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {actions === null ? (
         <p className="loading">{t("Memuat tindak lanjut…")}</p>
       ) : actions.length === 0 ? (

@@ -6,6 +6,7 @@ import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { loadProfiles } from "../../../foundation/stores/profiles";
 import { clip } from "./board";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export interface ProfileReview {
   id: string; profileId: string; sessionId: string; messageId: number;
@@ -73,7 +74,7 @@ export function ProfileReviewPanel({ sessionId, disabled }: { sessionId: string;
         )}
       </div>
       <p className="hint">{t("Pemeriksaan tidak menyalakan mikrofon.")}</p>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {note && <p className="status" role="status">{note}</p>}
       {reviews.map((review) => {
         const draft = drafts[review.id] ?? review.after;

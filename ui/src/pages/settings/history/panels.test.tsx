@@ -109,7 +109,7 @@ describe("the history tab", () => {
     expect(screen.queryByRole("group", { name: "Response update type" })).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Update response" }));
     expect(bridge.calls.find((c) => c.command === "history_regenerate")?.args).toEqual({ sessionId: "s", purpose: "interview" });
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Pembaruan jawaban lain masih berjalan."));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toContain("Another answer update is still running."));
   });
 
   it("opens a follow-up's meeting outside the results at the item's first turn", async () => {

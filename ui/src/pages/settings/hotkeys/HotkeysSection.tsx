@@ -35,12 +35,19 @@ export function HotkeysSection() {
         setSuccess(t("Pintasan disimpan."));
       } else {
         setError(refusalText(result.conflicts, t));
+        restoreStored(binding.action);
       }
     } catch (e) {
       setError(heldByText(state?.bindings ?? [], binding.action, combo, t) ?? scrubbedErrorText(e));
+      restoreStored(binding.action);
     } finally {
       setSaving(null);
     }
+  }
+
+  // A refused combination leaves the field: it shows the stored one again.
+  function restoreStored(action: string): void {
+    setTyped(({ [action]: _refused, ...rest }) => rest);
   }
 
   function submit(event: FormEvent, binding: HotkeyBinding): void {

@@ -10,8 +10,8 @@ const english = (text: string) => ({ "sudah dipakai untuk": "is already used by"
 
 describe("heldByText", () => {
   it.each([
-    ["another action's combination", "Ctrl+Alt+H", 'Ctrl+Alt+H: is already used by "Show / hide overlay".'],
-    ["the same keys in another order and case", "alt+ctrl+h", 'alt+ctrl+h: is already used by "Show / hide overlay".'],
+    ["another action's combination", "Ctrl+Alt+H", 'Ctrl+Alt+H is already used by "Show / hide overlay".'],
+    ["the same keys in another order and case", "alt+ctrl+h", 'alt+ctrl+h is already used by "Show / hide overlay".'],
     ["the action's own combination", "Ctrl+Alt+S", null],
     ["a free combination", "Ctrl+Alt+J", null],
     ["an unbound action's empty combination", "", null],

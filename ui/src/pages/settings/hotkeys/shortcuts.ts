@@ -45,7 +45,7 @@ export function heldByText(bindings: HotkeyBinding[], action: string, combo: str
   const holder = bindings.find((b) => b.action !== action && b.combo !== "" && comboKey(b.combo) === comboKey(combo));
   if (!holder) return null;
   const label = shortcutActions[holder.action]?.label ?? holder.action;
-  return `${combo}: ${t("sudah dipakai untuk")} "${t(label)}". ${t("Pilih kombinasi lain atau ubah pintasan itu dahulu.")}`;
+  return `${combo.trim()} ${t("sudah dipakai untuk")} "${t(label)}". ${t("Pilih kombinasi lain atau ubah pintasan itu dahulu.")}`;
 }
 
 export function readHotkeyState(value: unknown): HotkeyState {

@@ -22,7 +22,7 @@ import {
 } from "../../../foundation/stores/interviews";
 import { SectionHeader } from "../frame/SectionHeader";
 import { PlanForm } from "./PlanForm";
-import { duplicatePlan, isInactive, isInterviewLike, listedPlans, statusLabel } from "./plans";
+import { duplicatePlan, isInactive, isInterviewLike, listedPlans, saveBlocker, statusLabel } from "./plans";
 import "./agenda.css";
 import { CompanyForm } from "../../../features/company-research/CompanyForm";
 import { Notice } from "../../../foundation/controls/notice/Notice";
@@ -116,8 +116,8 @@ export function AgendaScreen() {
         <button type="button" aria-pressed={!plansSection} onClick={() => switchSection("companies")}>{t("Perusahaan")}</button>
       </div>
       {session && <p className="notice">{t("Akhiri sesi sebelum menyimpan perubahan. Draft tetap tersedia.")}</p>}
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
-      {roomRefusal && <p className="notice notice-error" role="alert">{roomRefusal}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      {roomRefusal && <Notice className="notice notice-error" role="alert">{roomRefusal}</Notice>}
       {message && <Notice className="notice notice-success" role="status">{message}</Notice>}
       {confirming && (
         <div className="agenda-confirm" role="alertdialog">
@@ -199,8 +199,8 @@ export function AgendaScreen() {
               </header>
               <PlanForm key={plan.id} plan={plan} busy={busy} />
               <footer className="agenda-footer">
-                <button type="button" className="primary"
-                  disabled={busy || session || !desktop || plan.title.trim() === "" || plan.profileId.trim() === "" || plan.position.trim() === ""}
+                <button type="button" className="primary" disabled={busy || saveBlocker(plan, { session, desktop }) !== null}
+                  title={t(saveBlocker(plan, { session, desktop }) ?? "Simpan rencana")}
                   onClick={() => void run(async () => { await savePlan(plan); setMessage(t("Rencana tersimpan.")); })}>{t("Simpan")}</button>
                 <button type="button" disabled={busy || !savedPlan(plan.id) || planDirty || isInactive(plan)}
                   title={t("Memuat profil, bahasa dan konteks rencana; sesi lama diakhiri jika masih aktif.")}

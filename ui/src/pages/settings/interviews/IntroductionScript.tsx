@@ -13,6 +13,7 @@ import { interviews } from "../../../foundation/stores/interviews";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
 import { planIntroduction } from "../../../features/teleprompter/script-aids";
 import { editScript, scriptStore, type TeleprompterScript } from "../../../features/teleprompter/script-store";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 /** The scripts of one profile; a list that arrives after the profile changed is dropped. */
 function useProfileScripts(profileId: string, onError: (text: string) => void) {
@@ -74,7 +75,7 @@ export function IntroductionScript({ plan, interviewLike, onChange }: {
         onClick={() => void write()}>
         {t("Tulis")}
       </button>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
     </div>
   );
 }

@@ -28,6 +28,19 @@ export const sessionModes = [
 export const isInterviewLike = (plan: InterviewPlan) =>
   plan.sessionMode === undefined || plan.sessionMode === "interview" || plan.sessionMode === "technical";
 
+/**
+ * Why a plan cannot be saved now, as an Indonesian source text; null when it can
+ * (or is only waiting on work in flight).
+ */
+export function saveBlocker(plan: InterviewPlan, { session, desktop }: { session: boolean; desktop: boolean }): string | null {
+  if (!desktop) return "Simpan rencana dari aplikasi desktop.";
+  if (session) return "Akhiri sesi sebelum menyimpan perubahan. Draft tetap tersedia.";
+  if (plan.profileId.trim() === "") return "Pilih profil dahulu.";
+  if (plan.title.trim() === "") return "Isi judul rencana dahulu.";
+  if (plan.position.trim() === "") return "Isi posisi yang dilamar dahulu.";
+  return null;
+}
+
 export const isInactive = (plan: InterviewPlan) => plan.status === "completed" || plan.status === "cancelled";
 
 /** The active profile's plans (every plan without one), soonest first, unscheduled last. */

@@ -166,7 +166,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
           </button>
         ))}
       </nav>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {success && <Notice className="notice notice-success" role="status">{success}</Notice>}
       <fieldset disabled={busy} className="profile-fields">
         {step === 1 && (

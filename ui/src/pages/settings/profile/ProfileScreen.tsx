@@ -15,6 +15,7 @@ import { pick, useLocale } from "../../../foundation/i18n/use-locale";
 import { SectionHeader } from "../frame/SectionHeader";
 import { ProfileEditor } from "./ProfileEditor";
 import "./profile.css";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function ProfileScreen() {
   const t = useTranslator();
@@ -50,7 +51,7 @@ export function ProfileScreen() {
   return (
     <section className="profile-screen">
       <SectionHeader title="Profil" />
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       <div className="profile-picker" data-guide="profiles">
         <label>{t("Pilih profil untuk diedit")}
           <select value={edited?.id ?? ""} onChange={(e) => choose(e.target.value)}>

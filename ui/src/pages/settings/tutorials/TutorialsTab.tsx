@@ -12,6 +12,7 @@ import { useStore } from "../../../foundation/store/use-store";
 import { assistantConfig } from "../../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
 import { tabOffered } from "../frame/navigation";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 interface TutorialVideo {
   id: string;
@@ -71,7 +72,7 @@ export function TutorialsTab() {
           {t("Muat ulang")}
         </button>
       </div>
-      {(failure || openError) && <p className="notice notice-error" role="alert">{failure || openError}</p>}
+      {(failure || openError) && <Notice className="notice notice-error" role="alert">{failure || openError}</Notice>}
       {loading ? <p className="setting-hint">{t("Memuat video…")}</p>
         : failure ? (
           <div className="panel">

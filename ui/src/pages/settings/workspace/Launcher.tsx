@@ -28,6 +28,7 @@ import { SessionPresets } from "../../../features/session-panels/SessionPresets"
 import { SharingSwitch } from "../../../features/privacy/SharingSwitch";
 import { singleCheck } from "./readiness-check";
 import type { AssistantConfig } from "../../../foundation/client/records";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 const setupLabels = { account: "Buka akun", audio: "Atur audio", providers: "Atur koneksi AI" } as const;
 
@@ -148,7 +149,7 @@ export function Launcher() {
 
   return (
     <section className="settings-section launcher">
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       <div className="panel" data-guide="session-defaults">
         <h3>{t("Kontrol sesi")}</h3>
         <div className="launcher-mode">
