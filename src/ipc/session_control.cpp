@@ -23,6 +23,7 @@
 #include "lib/error_conversions.h"
 #include "lib/storage_texts.h"
 #include "platform/audio_devices.h"
+#include "preferences/preferences_save.h"
 #include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
 #include "records/codec.h"
@@ -101,11 +102,11 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     return unexpected(
         lib::detailed_error(lib::ErrorKind::ConsentRequired, "error.consent_required", texts::kConsentRequired));
   }
-  admission.preferences.consentAccepted = true;
-  if (auto stored = db::set_setting(db, std::string(preferences::kAppPreferencesKey),
-                                    records::to_json_text(admission.preferences));
-      !stored) {
-    return unexpected(lib::map_storage_error(std::move(stored.error())));
+  if (!admission.preferences.consentAccepted) {
+    admission.preferences.consentAccepted = true;
+    if (auto stored = preferences::write_app_preferences(admission.preferences, db, app); !stored) {
+      return unexpected(std::move(stored.error()));
+    }
   }
 
   std::string chosen = profile_id;

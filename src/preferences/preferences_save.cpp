@@ -101,6 +101,24 @@ void hand_over_to_session(app_session::AppSessionState& sessions, const std::str
 
 }  // namespace
 
+Result<void, lib::AppError> write_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
+                                                  lib::AppHandle& app, const PreferencesStore& store) {
+  if (!valid_retention(preferences.retentionDays)) {
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.retention_invalid"));
+  }
+  if (preferences.onboardingStep < 1 || preferences.onboardingStep > 5) {
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.preferences_invalid"));
+  }
+  const auto text = records::to_json_text(preferences);
+  auto stored =
+      store ? store(text) : lib::map_storage_result(db::set_setting(db, std::string(kAppPreferencesKey), text));
+  if (!stored) return stored;
+  if (auto emitted = app.emit(kAppPreferencesEvent, records::to_ordered_value(preferences)); !emitted) {
+    spdlog::warn("app-preferences could not be emitted: {}", emitted.error());
+  }
+  return {};
+}
+
 Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
                                                  app_session::AppSessionState& sessions, lib::AppHandle& app,
                                                  const secrets::ProviderCredentials& credentials) {
@@ -139,21 +157,12 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
       return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoAnswerKey));
     }
   }
-  if (!valid_retention(preferences.retentionDays)) {
-    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.retention_invalid"));
-  }
-  if (preferences.onboardingStep < 1 || preferences.onboardingStep > 5) {
-    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.preferences_invalid"));
-  }
-
-  auto written =
-      lib::map_storage_result(db::set_setting(db, std::string(kAppPreferencesKey), records::to_json_text(preferences)));
-  if (!written) return written;
-  if (running) hand_over_to_session(sessions, **active, answers_available);
-  if (auto emitted = app.emit(kAppPreferencesEvent, records::to_ordered_value(preferences)); !emitted) {
-    spdlog::warn("app-preferences could not be emitted: {}", emitted.error());
-  }
-  return {};
+  return write_app_preferences(preferences, db, app, [&](const std::string& text) -> Result<void, lib::AppError> {
+    auto written = lib::map_storage_result(db::set_setting(db, std::string(kAppPreferencesKey), text));
+    if (!written) return written;
+    if (running) hand_over_to_session(sessions, **active, answers_available);
+    return {};
+  });
 }
 
 }  // namespace parlune::preferences
