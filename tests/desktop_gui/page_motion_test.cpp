@@ -105,12 +105,12 @@ TEST(PageMotion, ATabOpensAtItsTopAfterAScrolledOne) {
       driver.wait_for("document.querySelector('#settings-content').scrollTop > 0");
       // The dashboard is taller than the window too, so it could open scrolled.
       driver.click("[data-tab='dashboard']");
-      driver.wait_for("document.querySelector('[data-guide-page=\"dashboard\"]') && "
-                      "document.querySelector('#settings-content').scrollHeight > innerHeight");
+      driver.wait_for(
+          "document.querySelector('[data-guide-page=\"dashboard\"]') && "
+          "document.querySelector('#settings-content').scrollHeight > innerHeight");
       const auto top = driver.evaluate("return document.querySelector('#settings-content').scrollTop;").get<double>();
       driver.screenshot(kShots / ("tab-at-top-" + std::string(locale) + ".png"));
-      if (top != 0)
-        failure += std::string(locale) + ": the dashboard opened scrolled by " + std::to_string(top) + "\n";
+      if (top != 0) failure += std::string(locale) + ": the dashboard opened scrolled by " + std::to_string(top) + "\n";
     }
   });
   EXPECT_EQ(run.failure, "");

@@ -211,6 +211,22 @@ TEST(TestHostResumeImport, ReadsPdfsInABoundedChild) {
   EXPECT_EQ(host.stop(), 0) << host.output();
 }
 
+TEST(TestHostResumeImport, ReadsPdfsAfterAnUpdateRemovedTheProgramFile) {
+  test::TempDir folder;
+  const auto program = folder.path() / "parlune_test_host";
+  // The host runs from a copy of its program, which then goes as an update would take it.
+  HostProcess host(folder.path() / "data",
+                   {"sh", "-c", "cp \"$1\" \"$0\" && shift && exec \"$0\" \"$@\"", program.string()});
+  ASSERT_TRUE(host.started()) << host.output();
+  ASSERT_TRUE(std::filesystem::remove(program));
+  std::ofstream(folder.path() / "cv.pdf", std::ios::binary) << test::cairo_pdf_of({"Ana Putri\nBackend engineer"});
+  auto client = host.client();
+  const auto read = import_chosen(client, folder.path() / "cv.pdf");
+  ASSERT_EQ(read->status, 200) << read->body;
+  EXPECT_EQ(body_of(read)["text"], "Ana Putri\nBackend engineer");
+  EXPECT_EQ(host.stop(), 0) << host.output();
+}
+
 TEST(TestHostResumeImport, AStopSignalEndsAPdfReadInFlight) {
   // A limit far beyond the exit that the shutdown's kill allows.
   const ScopedVariable limit("PARLUNE_TEST_PDF_TIME_LIMIT_MS", "600000");

@@ -10,7 +10,9 @@
 #include <iterator>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 
@@ -47,6 +49,18 @@ TEST_F(XdgLauncherTest, TheAddressIsOneArgumentAndNoShellReadsIt) {
   EXPECT_EQ(recorded(), "1\n" + address + "\n");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
+}
+
+TEST_F(XdgLauncherTest, TheOpenerInheritsNoDescriptorOfOurs) {
+  const int held = ::open("/dev/null", O_RDONLY);  // as a socket or a file of ours would be open
+  ASSERT_GE(held, 3);
+  const auto fd = std::to_string(held);
+  install_opener("if [ -e /proc/$$/fd/" + fd + " ]; then echo inherited; else echo closed; fi > \"" +
+                 record().string() + "\"\n");
+  const auto opened = launcher.open_uri("https://example.com/");
+  ::close(held);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(recorded(), "closed\n");
 }
 
 TEST_F(XdgLauncherTest, RefusesAnythingButHttps) {

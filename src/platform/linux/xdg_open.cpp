@@ -57,6 +57,9 @@ Result<void, std::string> run_xdg_open(std::string argument, std::string_view wh
 
   SpawnActions actions;
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The opened program may outlive us; it must not hold our sockets (the kept
+  // AI connection, the instance socket) or files.
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, program.c_str(), actions.get(), nullptr, argv, environ);
   if (spawned != 0) return unexpected("xdg-open could not be started: " + std::string(std::strerror(spawned)));
