@@ -23,6 +23,7 @@
 #include "db/sessions.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
+#include "engines/service_route.h"
 #include "engines/text_engine.h"
 #include "history_ai/update_texts.h"
 #include "knowledge/selected_passages.h"
@@ -142,8 +143,7 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   if (!preferences) return unexpected(std::move(preferences.error()));
   auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
   if (!models) return unexpected(std::move(models.error()));
-  if (current->accessMode == assistant::AccessMode::managedPreview &&
-      !services.app.states().find<account::AccountState>()) {
+  if (engines::uses_managed_service(*current) && !services.app.states().find<account::AccountState>()) {
     return unexpected(account::account_unavailable_error());
   }
   auto engine = engines::text_engine(services.app, *models, token);

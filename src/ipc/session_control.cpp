@@ -15,6 +15,7 @@
 #include "db/retention.h"
 #include "db/sessions.h"
 #include "db/settings.h"
+#include "engines/service_route.h"
 #include "history_ai/history_work.h"
 #include "interviews/plan_for_session.h"
 #include "ipc/ipc_texts.h"
@@ -147,7 +148,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     return false;
   };
 
-  if (cfg.accessMode == assistant::AccessMode::managedPreview) {
+  if (engines::uses_managed_service(cfg)) {
     auto managed = engines::prepare_managed_session(app);
     if (!managed) return unexpected(std::move(managed.error()));
     admission.managed = std::move(*managed);
