@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
+#include "ai/traits/engine_key.h"
 #include "assistant/config_store.h"
 #include "base/clock.h"
 #include "base/unicode_text.h"
@@ -155,9 +156,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     admission.answers_available = true;
     return admission;
   }
-  const auto engine = admission.preferences.transcriptionEngine;
-  if ((engine == TranscriptionEngine::openAi && !has_key(ProviderId::openAi)) ||
-      (engine == TranscriptionEngine::groq && !has_key(ProviderId::groq))) {
+  if (const auto key = ai::engine_key(admission.preferences.transcriptionEngine); key && !has_key(*key)) {
     return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoTranscriptionKey));
   }
   admission.answers_available = has_key(admission.preferences.answerProvider);

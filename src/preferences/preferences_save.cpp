@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ai/traits/engine_key.h"
 #include "assistant/config_store.h"
 #include "db/settings.h"
 #include "lib/error_conversions.h"
@@ -47,16 +48,6 @@ Result<std::vector<secrets::ProviderKeyStatus>, lib::AppError> key_statuses(
                                                    {secrets::ProviderId::groq, false}};
   }
   return unexpected(lib::map_secret_error(std::move(statuses.error())));
-}
-
-// The cloud provider an engine stands for; none for the local engine.
-std::optional<secrets::ProviderId> engine_provider(TranscriptionEngine engine) {
-  switch (engine) {
-    case TranscriptionEngine::openAi: return secrets::ProviderId::openAi;
-    case TranscriptionEngine::groq: return secrets::ProviderId::groq;
-    case TranscriptionEngine::localWhisper: return std::nullopt;
-  }
-  return std::nullopt;
 }
 
 Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, const AppPreferences& wanted,
@@ -142,7 +133,7 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     return unexpected(session_active(texts::kMeetingFinishing));
   }
 
-  const auto cloud_engine = engine_provider(preferences.transcriptionEngine);
+  const auto cloud_engine = ai::engine_key(preferences.transcriptionEngine);
   if (running && preferences.transcriptionEngine != stored->transcriptionEngine && cloud_engine &&
       !has_key(*keys, *cloud_engine)) {
     return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoTranscriptionKey));

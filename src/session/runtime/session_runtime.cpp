@@ -5,6 +5,7 @@
 #include "account/community/share_plan.h"
 #include "ai/model_config.h"
 #include "ai/traits/connection_warmup.h"
+#include "ai/traits/engine_key.h"
 #include "lib/error_conversions.h"
 #include "rt/oneshot.h"
 #include "session/orchestrator/answer_orchestrator.h"
@@ -54,12 +55,10 @@ std::optional<TranscriptSharing> sharing_of(std::optional<account::SharePlan> pl
 }
 
 // The services the session's transcriptions and answers go to.
-std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in, bool local) {
+std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in) {
   std::vector<ai::ProviderAccess> services;
-  if (!local) {
-    const bool groq = in.preferences.transcriptionEngine == TranscriptionEngine::groq;
-    services.push_back(
-        ai::credentials_access(in.credentials, groq ? secrets::ProviderId::groq : secrets::ProviderId::openAi));
+  if (const auto key = ai::engine_key(in.preferences.transcriptionEngine); key) {
+    services.push_back(ai::credentials_access(in.credentials, *key));
   }
   if (in.answers_available) services.push_back(ai::credentials_access(in.credentials, in.preferences.answerProvider));
   return services;
@@ -109,7 +108,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto answer_models = engines::build_answer_models(*models, in.credentials, in.managed);
   std::shared_ptr<const ai::ConnectionWarmer> warmer;
   if (!in.managed && in.credentials) {
-    warmer = std::make_shared<const ai::ConnectionWarmer>(session_services(in, local), stop_token);
+    warmer = std::make_shared<const ai::ConnectionWarmer>(session_services(in), stop_token);
     (void)warmer->warm_all();
   }
 
