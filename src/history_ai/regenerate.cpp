@@ -8,7 +8,6 @@
 
 #include "account/account_error.h"
 #include "account/account_state.h"
-#include "ai/groq_clients.h"
 #include "ai/model_config.h"
 #include "ai/prompt/answer_prompt_context.h"
 #include "ai/prompt/answer_request.h"
@@ -28,7 +27,6 @@
 #include "history_ai/update_texts.h"
 #include "knowledge/selected_passages.h"
 #include "lib/error_conversions.h"
-#include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
 #include "productivity/meeting_items.h"
 #include "profile/profile_record.h"
@@ -139,18 +137,14 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   ai::fill_answer_context(context, config, **profile);
   context.reference_documents = records::to_json_text(*passages);
 
-  auto preferences = preferences::load_app_preferences(db);
-  if (!preferences) return unexpected(std::move(preferences.error()));
   auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
   if (!models) return unexpected(std::move(models.error()));
+  // The update's own word for a missing account, where other text jobs say Configuration.
   if (engines::uses_managed_service(*current) && !services.app.states().find<account::AccountState>()) {
     return unexpected(account::account_unavailable_error());
   }
-  auto engine = engines::text_engine(services.app, *models, token);
+  auto engine = engines::text_engine(services.app, *models, token, engines::TextModel::answerProvider);
   if (!engine) return unexpected(std::move(engine.error()));
-  // The update names its model by the answer provider on either route.
-  engine->model =
-      preferences->answerProvider == secrets::ProviderId::groq ? std::string(ai::kGroqChatModel) : models->llm.primary;
 
   auto request = ai::build_answer_request(context, text);
   auto answer = engines::complete_text(*engine, std::move(request), kMaxAnswerBytes, token);
