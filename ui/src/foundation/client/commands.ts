@@ -4,7 +4,7 @@ import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
-  Json, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
+  Json, KnowledgeDocument, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
   TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -100,8 +100,8 @@ export const jobAnalysisGet = (planId: string, language: string) => invoke<JsonR
 export const jobAnalysisStart = (request: JsonRecord) => invoke<JsonRecord>("job_analysis_start", { request });
 export const jobAnalysisSelect = (selection: JsonRecord) => invoke<null>("job_analysis_select", { selection });
 export const jobAnalysisCancel = (requestId: string) => invoke<null>("job_analysis_cancel", { requestId });
-export const knowledgeList = (profileId: string) => invoke<JsonRecord[]>("knowledge_list", { profileId });
-export const knowledgeSave = (document: JsonRecord) => invoke<null>("knowledge_save", { document });
+export const knowledgeList = (profileId: string) => invoke<KnowledgeDocument[]>("knowledge_list", { profileId });
+export const knowledgeSave = (document: KnowledgeDocument) => invoke<null>("knowledge_save", { document });
 export const knowledgeDelete = (id: string, profileId: string) => invoke<null>("knowledge_delete", { id, profileId });
 
 // Practice and teleprompter

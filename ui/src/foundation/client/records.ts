@@ -188,3 +188,15 @@ export interface SupportCreate {
   contact: string;
   contactConsent: boolean;
 }
+
+/** A reference document of a profile. */
+export type KnowledgeKind = "project" | "product" | "sop" | "presentation" | "reference";
+
+export interface KnowledgeDocument {
+  id: string;
+  updatedAt: number;
+  profileId: string;
+  title: string;
+  kind: KnowledgeKind;
+  content: string;
+}
