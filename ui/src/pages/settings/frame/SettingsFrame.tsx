@@ -141,7 +141,10 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
   const errorText = shellError || generationError;
   const painted = useAfterFirstPaint();
   // The tabs share one scrolling box: a tab opens at its top, not where the last one was left.
-  useLayoutEffect(() => document.getElementById("settings-content")?.scrollTo?.(0, 0), [tab]);
+  // (Chromium's scrollTo answers a promise, which an effect must not return.)
+  useLayoutEffect(() => {
+    document.getElementById("settings-content")?.scrollTo?.(0, 0);
+  }, [tab]);
 
   return (
     <div className="settings-shell">
