@@ -6,8 +6,8 @@
 #include "account/fetch_status.h"
 #include "account/google/google_sign_in.h"
 #include "account/require_account.h"
-#include "account/sign_out.h"
 #include "account/support/support_commands.h"
+#include "ipc/sign_out.h"
 
 namespace parlune::account {
 namespace {
@@ -57,7 +57,7 @@ Result<void, AppError> google_cancel_command(AppHandle& app) {
 Result<bool, AppError> logout_command(const CallingWindow& window, AppHandle& app, db::DbRepo& repo) {
   auto state = require_account(app);
   if (!state) return unexpected(std::move(state.error()));
-  return account_logout(**state, app, repo, window.label);
+  return ipc::account_logout(**state, app, repo, window.label);
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ Check quick_check(Connection& connection) {
 Result<Connection, DbError> empty_read_only() {
   auto connection = Connection::open(":memory:", Connection::Access::ReadWrite);
   if (!connection) return connection;
-  if (auto made = migrate_database(*connection); !made) return tl::unexpected(std::move(made.error()));
+  if (auto made = migrate_database(*connection); !made) return unexpected(std::move(made.error()));
   if (auto locked = connection->execute_batch("PRAGMA query_only = ON;"); !locked) {
-    return tl::unexpected(std::move(locked.error()));
+    return unexpected(std::move(locked.error()));
   }
   return connection;
 }
@@ -91,7 +91,7 @@ Result<Connection, DbError> open_for_reading(const std::filesystem::path& path) 
   if (connection && readable(*connection)) return connection;
   auto as_it_stands = Connection::open("file:" + uri_path(path) + "?immutable=1", Connection::Access::ReadOnly);
   if (!as_it_stands) return as_it_stands;
-  if (auto read = readable(*as_it_stands); !read) return tl::unexpected(std::move(read.error()));
+  if (auto read = readable(*as_it_stands); !read) return unexpected(std::move(read.error()));
   return as_it_stands;
 }
 
@@ -157,7 +157,7 @@ std::optional<std::filesystem::path> keep_damaged_copy(const std::filesystem::pa
 Result<OpenedData, SqliteError> reading_only(const std::filesystem::path& path, DataState state) {
   auto connection = open_for_reading(path);
   if (!connection) connection = empty_read_only();
-  if (!connection) return tl::unexpected(library_error_of(std::move(connection.error())));
+  if (!connection) return unexpected(library_error_of(std::move(connection.error())));
   return OpenedData{DbRepo(std::move(*connection)), std::move(state)};
 }
 
@@ -178,9 +178,9 @@ Result<Connection, DbError> open_for_saving(const std::filesystem::path& path) {
   auto connection = Connection::open(path, Connection::Access::ReadWrite);
   if (!connection) return connection;
   if (quick_check(*connection) == Check::damaged) {
-    return tl::unexpected(DbError::sqlite(SQLITE_CORRUPT, "the file failed its check"));
+    return unexpected(DbError::sqlite(SQLITE_CORRUPT, "the file failed its check"));
   }
-  if (auto migrated = migrate_database(*connection); !migrated) return tl::unexpected(std::move(migrated.error()));
+  if (auto migrated = migrate_database(*connection); !migrated) return unexpected(std::move(migrated.error()));
   return connection;
 }
 
@@ -197,7 +197,7 @@ Result<OpenedData, SqliteError> open_data_folder(const std::filesystem::path& fo
   const int primary = primary_code(writable.error());
   if (damaged_code(primary)) return damaged(*path);
   const auto refusal = cannot_write_code(primary) ? folder_refusal(folder) : std::nullopt;
-  if (!refusal) return tl::unexpected(library_error_of(std::move(writable.error())));
+  if (!refusal) return unexpected(library_error_of(std::move(writable.error())));
   spdlog::error("the database cannot be written ({}); opened for reading only", writable.error().text);
   return reading_only(*path, DataState{*refusal, std::nullopt});
 }
@@ -206,22 +206,22 @@ Result<void, SqliteError> start_fresh_database(const DbRepo& repo, const std::fi
   const auto path = folder / kDatabaseFileName;
   auto done = repo.run([&](Connection& current) -> Result<void, DbError> {
     auto placeholder = empty_read_only();
-    if (!placeholder) return tl::unexpected(std::move(placeholder.error()));
+    if (!placeholder) return unexpected(std::move(placeholder.error()));
     current = std::move(*placeholder);  // the damaged file is closed
     std::error_code error;
     for (const char* suffix : {"", "-wal", "-shm"}) {
       auto part = path;
       part += suffix;
       std::filesystem::remove(part, error);
-      if (error) return tl::unexpected(DbError::sqlite(SQLITE_CANTOPEN, error.message()));
+      if (error) return unexpected(DbError::sqlite(SQLITE_CANTOPEN, error.message()));
     }
     auto fresh = Connection::open(path, Connection::Access::ReadWrite);
-    if (!fresh) return tl::unexpected(std::move(fresh.error()));
+    if (!fresh) return unexpected(std::move(fresh.error()));
     if (auto made = migrate_database(*fresh); !made) return made;
     current = std::move(*fresh);
     return {};
   });
-  if (!done) return tl::unexpected(library_error_of(std::move(done.error())));
+  if (!done) return unexpected(library_error_of(std::move(done.error())));
   return {};
 }
 

@@ -14,7 +14,7 @@ Result<std::filesystem::path, std::string> app_data_folder() {
   } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     base = std::filesystem::path(home) / ".local" / "share";
   } else {
-    return tl::unexpected(std::string("no data folder: neither XDG_DATA_HOME nor HOME is set"));
+    return unexpected(std::string("no data folder: neither XDG_DATA_HOME nor HOME is set"));
   }
   return base / kAppIdentifier;
 }
@@ -22,7 +22,7 @@ Result<std::filesystem::path, std::string> app_data_folder() {
 Result<std::filesystem::path, std::string> prepare_database_path(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return tl::unexpected(fmt::format("cannot create {}: {}", folder.string(), error.message()));
+  if (error) return unexpected(fmt::format("cannot create {}: {}", folder.string(), error.message()));
   return folder / kDatabaseFileName;
 }
 

@@ -87,8 +87,8 @@ Result<void, DbError> save_interview_plan(const DbRepo& db, std::string id, std:
                  payload = std::move(payload)](Connection& c) -> Result<void, DbError> {
     if (introduction_script_id) {
       auto owned = c.query_integer(kScriptOfProfile, *introduction_script_id, profile_id);
-      if (!owned) return tl::unexpected(std::move(owned.error()));
-      if (*owned == 0) return tl::unexpected(DbError::not_found(texts::kScriptNotOfPlanProfile));
+      if (!owned) return unexpected(std::move(owned.error()));
+      if (*owned == 0) return unexpected(DbError::not_found(texts::kScriptNotOfPlanProfile));
     }
     return c.execute(kUpsertPlan, id, profile_id, company_id, introduction_script_id, payload, created_at, updated_at)
         .map(ignore_count);

@@ -38,12 +38,12 @@ Result<job_analysis::AnalysisSource, DbError> load_source(Connection& c, const s
   auto row = c.query_first(
       kSelectSource, [](Row& r) { return SourceRow{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5)}; },
       plan_id);
-  if (!row) return tl::unexpected(std::move(row.error()));
-  if (!*row) return tl::unexpected(refusal(kAnalysisPlan));
+  if (!row) return unexpected(std::move(row.error()));
+  if (!*row) return unexpected(refusal(kAnalysisPlan));
   auto fields = records::from_json_text<interviews::Fields>((*row)->payload);
-  if (!fields) return tl::unexpected(refusal(kAnalysisPlan));
+  if (!fields) return unexpected(refusal(kAnalysisPlan));
   if (fields->sessionMode && *fields->sessionMode != "interview" && *fields->sessionMode != "technical") {
-    return tl::unexpected(refusal(kAnalysisMode));
+    return unexpected(refusal(kAnalysisMode));
   }
   SourceRow& source = **row;
   return job_analysis::AnalysisSource{
@@ -64,20 +64,20 @@ Result<void, DbError> save_if_current(Connection& c, const std::string& owner,
                                       const std::optional<std::string>& expected_id) {
   const auto& snapshot = analysis.snapshot;
   auto source = load_source(c, snapshot.planId);
-  if (!source) return tl::unexpected(std::move(source.error()));
+  if (!source) return unexpected(std::move(source.error()));
   auto fresh = job_analysis::build_analysis_snapshot(*source, snapshot.language);
-  if (!fresh) return tl::unexpected(refusal(kAnalysisStale));
+  if (!fresh) return unexpected(refusal(kAnalysisStale));
   if (job_analysis::analysis_fingerprint(fresh->json) != analysis.fingerprint ||
       source->profile_id != snapshot.profileId) {
-    return tl::unexpected(refusal(kAnalysisStale));
+    return unexpected(refusal(kAnalysisStale));
   }
   const std::string text = records::to_json_text(analysis);
   if (!expected_id) {
     return c.execute(kUpsertAnalysis, owner, snapshot.planId, snapshot.profileId, text).map(ignore_count);
   }
   auto changed = c.execute(kReplaceSelectedAnalysis, owner, snapshot.planId, snapshot.profileId, text, *expected_id);
-  if (!changed) return tl::unexpected(std::move(changed.error()));
-  if (*changed != 1) return tl::unexpected(refusal(kAnalysisStale));
+  if (!changed) return unexpected(std::move(changed.error()));
+  if (*changed != 1) return unexpected(refusal(kAnalysisStale));
   return {};
 }
 
@@ -94,10 +94,10 @@ Result<std::optional<job_analysis::JobAnalysis>, DbError> get_job_analysis(const
                     Connection& c) -> Result<std::optional<job_analysis::JobAnalysis>, DbError> {
     auto stored = c.query_first(
         kSelectAnalysis, [](Row& row) { return row.text(0); }, owner, plan_id, profile_id);
-    if (!stored) return tl::unexpected(std::move(stored.error()));
+    if (!stored) return unexpected(std::move(stored.error()));
     if (!*stored) return std::nullopt;
     auto analysis = records::from_json_text<job_analysis::JobAnalysis>(**stored);
-    if (!analysis) return tl::unexpected(refusal(kAnalysisResponse));
+    if (!analysis) return unexpected(refusal(kAnalysisResponse));
     return std::optional(std::move(*analysis));
   });
 }

@@ -39,15 +39,15 @@ knowledge::KnowledgeDocument read_document(Row& row) {
 
 Result<void, DbError> save_within_limit(Connection& c, const knowledge::KnowledgeDocument& d) {
   auto exists = c.query_integer(kDocumentExists, d.id);
-  if (!exists) return tl::unexpected(std::move(exists.error()));
+  if (!exists) return unexpected(std::move(exists.error()));
   auto count = c.query_integer(kCountDocuments, d.profileId);
-  if (!count) return tl::unexpected(std::move(count.error()));
+  if (!count) return unexpected(std::move(count.error()));
   if (*count >= kMaxKnowledgePerProfile && *exists == 0) {
-    return tl::unexpected(DbError::not_found(texts::kKnowledgeLimitReached));
+    return unexpected(DbError::not_found(texts::kKnowledgeLimitReached));
   }
   auto changed = c.execute(kUpsertDocument, d.id, d.profileId, d.title, to_stored_json(d.kind), d.content, d.updatedAt);
-  if (!changed) return tl::unexpected(std::move(changed.error()));
-  if (*changed != 1) return tl::unexpected(DbError::not_found(texts::kKnowledgeOfAnotherProfile));
+  if (!changed) return unexpected(std::move(changed.error()));
+  if (*changed != 1) return unexpected(DbError::not_found(texts::kKnowledgeOfAnotherProfile));
   return {};
 }
 

@@ -77,8 +77,8 @@ Result<void, DbError> save_practice_run(const DbRepo& db, practice::PracticeRun 
   std::string snapshot = records::to_json_text(run);
   return db.run([run = std::move(run), snapshot = std::move(snapshot)](Connection& c) -> Result<void, DbError> {
     auto changed = c.execute(kSaveRun, run.id, run.setup.profileId, run.setup.planId, run.startedAt, snapshot);
-    if (!changed) return tl::unexpected(std::move(changed.error()));
-    if (*changed == 0) return tl::unexpected(DbError::not_found(texts::kRunOfAnotherProfile));
+    if (!changed) return unexpected(std::move(changed.error()));
+    if (*changed == 0) return unexpected(DbError::not_found(texts::kRunOfAnotherProfile));
     return {};
   });
 }
@@ -117,11 +117,11 @@ Result<std::vector<practice::PracticeBankQuestion>, DbError> practice_bank_local
         connection, [&](Connection& c) -> Result<std::vector<practice::PracticeBankQuestion>, DbError> {
           if (question_to_add) {
             auto added = c.execute(kAddBankQuestion, base::new_uuid_v4(), profile_id, language, *question_to_add);
-            if (!added) return tl::unexpected(std::move(added.error()));
+            if (!added) return unexpected(std::move(added.error()));
           }
           if (id_to_remove) {
             auto removed = c.execute(kRemoveBankQuestion, *id_to_remove, profile_id, language);
-            if (!removed) return tl::unexpected(std::move(removed.error()));
+            if (!removed) return unexpected(std::move(removed.error()));
           }
           return c.query_all(kListBank, read_bank_question, profile_id, language);
         });

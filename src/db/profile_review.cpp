@@ -30,25 +30,25 @@ constexpr std::string_view kMoveRevision =
 
 Result<profile_review::ProfileReview, DbError> read_review(Row& row) {
   auto review = records::from_json_text<profile_review::ProfileReview>(row.text(0));
-  if (!review) return tl::unexpected(DbError::not_found(texts::kInvalidProfileReview));
+  if (!review) return unexpected(DbError::not_found(texts::kInvalidProfileReview));
   return std::move(*review);
 }
 
 Result<void, DbError> accept(Connection& c, const std::string& id, const ReviewAcceptance& a) {
   auto evidence = c.query_integer(kEvidenceHolds, a.message_id, a.session_id, a.evidence);
-  if (!evidence) return tl::unexpected(std::move(evidence.error()));
-  if (*evidence == 0) return tl::unexpected(DbError::not_found(texts::kEvidenceChanged));
+  if (!evidence) return unexpected(std::move(evidence.error()));
+  if (*evidence == 0) return unexpected(DbError::not_found(texts::kEvidenceChanged));
 
   auto written = a.field == "jobTitle"
                      ? c.execute(kWriteJobTitle, a.job_title, a.new_revision, a.profile_id, a.expected_revision)
                  : a.field == "resumeDigest"
                      ? c.execute(kWriteResumeDigest, a.resume_digest, a.new_revision, a.profile_id, a.expected_revision)
                      : c.execute(kWriteNotes, a.notes, a.new_revision, a.profile_id, a.expected_revision);
-  if (!written) return tl::unexpected(std::move(written.error()));
-  if (*written != 1) return tl::unexpected(DbError::not_found(texts::kProfileChanged));
+  if (!written) return unexpected(std::move(written.error()));
+  if (*written != 1) return unexpected(DbError::not_found(texts::kProfileChanged));
 
   if (auto moved = c.execute(kMoveRevision, a.new_revision, a.profile_id, a.expected_revision); !moved) {
-    return tl::unexpected(std::move(moved.error()));
+    return unexpected(std::move(moved.error()));
   }
   return c.execute(kSetStatus, "accepted", id).map(ignore_count);
 }
@@ -67,12 +67,12 @@ Result<void, DbError> replace_pending_reviews(const DbRepo& db, std::string sess
   return db.run([session_id = std::move(session_id), reviews = std::move(reviews)](Connection& c) {
     return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
       if (auto deleted = t.execute(kDeletePending, session_id); !deleted) {
-        return tl::unexpected(std::move(deleted.error()));
+        return unexpected(std::move(deleted.error()));
       }
       for (const auto& review : reviews) {
         auto inserted =
             t.execute(kInsertReview, review.id, review.sessionId, review.profileId, records::to_json_text(review));
-        if (!inserted) return tl::unexpected(std::move(inserted.error()));
+        if (!inserted) return unexpected(std::move(inserted.error()));
       }
       return {};
     });
@@ -90,8 +90,8 @@ Result<void, DbError> decide_profile_review(const DbRepo& db, ReviewDecision dec
   return db.run([d = std::move(decision)](Connection& c) {
     return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
       auto pending = t.query_integer(kIsPending, d.id);
-      if (!pending) return tl::unexpected(std::move(pending.error()));
-      if (*pending == 0) return tl::unexpected(DbError::not_found(texts::kReviewChanged));
+      if (!pending) return unexpected(std::move(pending.error()));
+      if (*pending == 0) return unexpected(DbError::not_found(texts::kReviewChanged));
       if (!d.acceptance) return t.execute(kSetStatus, "dismissed", d.id).map(ignore_count);
       return accept(t, d.id, *d.acceptance);
     });

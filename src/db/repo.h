@@ -39,7 +39,7 @@ class DbRepo {
     using R = std::invoke_result_t<F&, Connection&>;
     auto done = rt::try_run_blocking([shared = shared_, body = std::move(body)]() mutable -> R {
       std::lock_guard lock(shared->mutex);
-      if (shared->poisoned) return tl::unexpected(DbError::lock_poisoned());
+      if (shared->poisoned) return unexpected(DbError::lock_poisoned());
       try {
         return body(shared->connection);
       } catch (...) {
@@ -47,7 +47,7 @@ class DbRepo {
         throw;
       }
     });
-    if (!done) return tl::unexpected(DbError::join(std::move(done.error().message)));
+    if (!done) return unexpected(DbError::join(std::move(done.error().message)));
     return std::move(*done);
   }
 

@@ -33,7 +33,7 @@ Result<void, DbError> wipe_all_data(const DbRepo& db) {
   return db.run([](Connection& c) -> Result<void, DbError> {
     auto wiped = in_transaction(c, [](Connection& t) -> Result<void, DbError> {
       for (std::string_view statement : kWipeStatements) {
-        if (auto done = t.execute(statement); !done) return tl::unexpected(std::move(done.error()));
+        if (auto done = t.execute(statement); !done) return unexpected(std::move(done.error()));
       }
       return {};
     });

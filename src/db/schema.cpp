@@ -229,8 +229,8 @@ constexpr std::string_view kCloseInterrupted =
 
 Result<void, DbError> repair_interrupted_sessions(Connection& connection) {
   return in_transaction(connection, [](Connection& c) -> Result<void, DbError> {
-    if (auto marked = c.execute(kMarkInterrupted); !marked) return tl::unexpected(std::move(marked.error()));
-    if (auto closed = c.execute(kCloseInterrupted); !closed) return tl::unexpected(std::move(closed.error()));
+    if (auto marked = c.execute(kMarkInterrupted); !marked) return unexpected(std::move(marked.error()));
+    if (auto closed = c.execute(kCloseInterrupted); !closed) return unexpected(std::move(closed.error()));
     return {};
   });
 }

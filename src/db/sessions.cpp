@@ -103,12 +103,12 @@ Result<std::vector<MessageRecord>, DbError> list_messages(const DbRepo& db, std:
 Result<std::optional<std::int64_t>, DbError> insert_message_on(Connection& c, const NewMessage& m) {
   auto flag = c.query_first(
       kSelectSaveTranscript, [](Row& row) { return row.int64(0); }, m.session_id);
-  if (!flag) return tl::unexpected(std::move(flag.error()));
+  if (!flag) return unexpected(std::move(flag.error()));
   if (*flag && **flag == 0) return std::nullopt;
   // No row (an unknown session) still inserts: the foreign key refuses it.
   auto inserted = c.execute(kInsertMessage, m.session_id, m.turn_seq, m.role, m.content, m.provider, m.model, m.stt_ms,
                             m.ttft_ms, m.total_ms, m.created_at);
-  if (!inserted) return tl::unexpected(std::move(inserted.error()));
+  if (!inserted) return unexpected(std::move(inserted.error()));
   return c.last_insert_rowid();
 }
 

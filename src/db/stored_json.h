@@ -21,7 +21,7 @@ std::string to_stored_json(const T& record) {
 template <class T>
 Result<T, DbError> from_stored_json(std::string text) {
   auto record = records::from_json_text<T>(text);
-  if (!record) return tl::unexpected(DbError::not_found(texts::kStoredJsonInvalid));
+  if (!record) return unexpected(DbError::not_found(texts::kStoredJsonInvalid));
   return std::move(*record);
 }
 

@@ -30,7 +30,7 @@ teleprompter::TeleprompterScript read_script(Row& row) {
                                           row.text(5), row.text(6), row.boolean(7), row.int64(8), row.int64(9)};
 }
 
-Result<void, DbError> refused() { return tl::unexpected(DbError::not_found(texts::kScriptNotInProfile)); }
+Result<void, DbError> refused() { return unexpected(DbError::not_found(texts::kScriptNotInProfile)); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ Result<void, DbError> save_teleprompter_script(const DbRepo& db, teleprompter::T
   return db.run([s = std::move(script)](Connection& c) -> Result<void, DbError> {
     auto changed = c.execute(kUpsertScript, s.id, s.profileId, s.title, s.position, s.company, s.vacancy, s.content,
                              s.createdAt, s.updatedAt);
-    if (!changed) return tl::unexpected(std::move(changed.error()));
+    if (!changed) return unexpected(std::move(changed.error()));
     if (*changed == 0) return refused();
     return {};
   });
@@ -54,7 +54,7 @@ Result<std::vector<teleprompter::TeleprompterScript>, DbError> list_teleprompter
 Result<void, DbError> delete_teleprompter_script(const DbRepo& db, std::string profile_id, std::string id) {
   return db.run([profile_id = std::move(profile_id), id = std::move(id)](Connection& c) -> Result<void, DbError> {
     auto deleted = clear_log_after_delete(c, c.execute(kDeleteScript, profile_id, id));
-    if (!deleted) return tl::unexpected(std::move(deleted.error()));
+    if (!deleted) return unexpected(std::move(deleted.error()));
     if (*deleted == 0) return refused();
     return {};
   });
@@ -64,12 +64,12 @@ Result<void, DbError> select_teleprompter_script(const DbRepo& db, std::string p
   return db.run([profile_id = std::move(profile_id), id = std::move(id)](Connection& c) {
     return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
       auto exists = t.query_integer(kScriptExists, profile_id, id);
-      if (!exists) return tl::unexpected(std::move(exists.error()));
+      if (!exists) return unexpected(std::move(exists.error()));
       if (*exists == 0) return refused();
       if (auto cleared = t.execute(kClearSelection, profile_id); !cleared) {
-        return tl::unexpected(std::move(cleared.error()));
+        return unexpected(std::move(cleared.error()));
       }
-      if (auto set = t.execute(kSetSelection, profile_id, id); !set) return tl::unexpected(std::move(set.error()));
+      if (auto set = t.execute(kSetSelection, profile_id, id); !set) return unexpected(std::move(set.error()));
       return {};
     });
   });

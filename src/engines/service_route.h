@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "account/account_state.h"
+#include "assistant/assistant_config_record.h"
 #include "base/result.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
@@ -25,6 +26,9 @@ struct OwnKeyRoute {
 };
 
 using ServiceRoute = std::variant<OwnKeyRoute, ManagedRoute>;
+
+// Whether the jobs of this configuration go to the managed service.
+bool uses_managed_service(const assistant::AssistantConfig& config);
 
 // Internal without the database or the credentials; managed without a
 // registered account gives Configuration, what an unconfigured account gives.

@@ -41,7 +41,6 @@ Result<ManagedSessionContext, lib::AppError> prepare_managed_session(std::shared
 // Configuration, what an unconfigured account gives.
 Result<ManagedSessionContext, lib::AppError> prepare_managed_session(lib::AppHandle& app);
 
-// One service through the shared credentials: the key is read at every request.
 // The checks of a local engine that need no model file: its path resolves and
 // the processor can run it.
 Result<std::string, lib::AppError> check_local_engine(const lib::AppHandle& app, preferences::LocalWhisperModel model);

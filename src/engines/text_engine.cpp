@@ -14,21 +14,33 @@
 namespace parlune::engines {
 
 Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const ai::ModelConfig& models,
-                                              const rt::CancellationToken& token) {
+                                              const rt::CancellationToken& token, TextModel model) {
   auto route = service_route(app);
   if (!route) return unexpected(std::move(route.error()));
+  // service_route found the database.
+  const auto& db = *app.states().find<db::DbRepo>();
+  const auto answers_by_groq = [&]() -> Result<bool, lib::AppError> {
+    auto preferences = preferences::load_app_preferences(db);
+    if (!preferences) return unexpected(std::move(preferences.error()));
+    return preferences->answerProvider == secrets::ProviderId::groq;
+  };
 
   if (auto* managed = std::get_if<ManagedRoute>(&*route)) {
+    std::string chosen = models.llm.primary;
+    if (model == TextModel::answerProvider) {
+      auto groq = answers_by_groq();
+      if (!groq) return unexpected(std::move(groq.error()));
+      if (*groq) chosen = ai::kGroqChatModel;
+    }
     auto context = account::check_managed_ready(std::move(managed->account), token);
     if (!context) return unexpected(std::move(context.error()));
-    return TextEngine{std::make_shared<account::ManagedChatProvider>(std::move(*context)), models.llm.primary};
+    return TextEngine{std::make_shared<account::ManagedChatProvider>(std::move(*context)), std::move(chosen)};
   }
 
-  auto db = app.states().find<db::DbRepo>();
   const auto credentials = std::get<OwnKeyRoute>(*route).credentials;
-  auto preferences = preferences::load_app_preferences(*db);
-  if (!preferences) return unexpected(std::move(preferences.error()));
-  const bool use_groq = preferences->answerProvider == secrets::ProviderId::groq;
+  auto groq = answers_by_groq();
+  if (!groq) return unexpected(std::move(groq.error()));
+  const bool use_groq = *groq;
   auto base = credentials->provider_base_url(use_groq);
   if (!base) return unexpected(lib::map_secret_error(std::move(base.error())));
   ai::ProviderAccess access{base->text,

@@ -22,6 +22,10 @@ struct TextEngine {
   std::string model;
 };
 
+// The model a job names: the route's own, or (the history update's rule) the
+// one of the preferences' answer provider on either route.
+enum class TextModel { route, answerProvider };
+
 // The stored assistant configuration's access mode decides (service_route).
 // Own key: the preferences' answer provider picks the client (Groq with its one
 // model, or OpenAI with the primary and fallback models), which reads its key
@@ -31,7 +35,8 @@ struct TextEngine {
 // chat client with the primary model. The token reaches the readiness check.
 // The caller reads the model configuration, as each job words its failure.
 Result<TextEngine, lib::AppError> text_engine(lib::AppHandle& app, const ai::ModelConfig& models,
-                                              const rt::CancellationToken& token = {});
+                                              const rt::CancellationToken& token = {},
+                                              TextModel model = TextModel::route);
 
 // The error of a reply that grew past its byte limit; jobs that word it their
 // own way compare against it.

@@ -8,7 +8,6 @@
 
 #include "account/account_error.h"
 #include "account/account_state.h"
-#include "ai/groq_clients.h"
 #include "ai/model_config.h"
 #include "ai/prompt/answer_prompt_context.h"
 #include "ai/prompt/answer_request.h"
@@ -23,11 +22,11 @@
 #include "db/sessions.h"
 #include "db/sqlite/transaction.h"
 #include "db/stored_json.h"
+#include "engines/service_route.h"
 #include "engines/text_engine.h"
 #include "history_ai/update_texts.h"
 #include "knowledge/selected_passages.h"
 #include "lib/error_conversions.h"
-#include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
 #include "productivity/meeting_items.h"
 #include "profile/profile_record.h"
@@ -80,16 +79,16 @@ enum class WriteOutcome { Stored, TranscriptChanged };
 // The re-read, the message, its sources and the items: all or nothing.
 Result<WriteOutcome, db::DbError> write_update(db::Connection& c, const UpdateWrite& write) {
   auto now = db::list_messages_on(c, write.message.session_id);
-  if (!now) return tl::unexpected(std::move(now.error()));
+  if (!now) return unexpected(std::move(now.error()));
   if (!same_transcript(write.transcript, transcript_of(std::move(*now)))) return WriteOutcome::TranscriptChanged;
   auto inserted = db::insert_message_on(c, write.message);
-  if (!inserted) return tl::unexpected(std::move(inserted.error()));
+  if (!inserted) return unexpected(std::move(inserted.error()));
   if (!*inserted) return WriteOutcome::Stored;  // the session keeps no transcript any more
   if (auto saved = db::save_answer_sources_on(c, **inserted, write.sources); !saved) {
-    return tl::unexpected(std::move(saved.error()));
+    return unexpected(std::move(saved.error()));
   }
   for (const auto& item : write.items) {
-    if (auto saved = db::save_meeting_item_on(c, item, true); !saved) return tl::unexpected(std::move(saved.error()));
+    if (auto saved = db::save_meeting_item_on(c, item, true); !saved) return unexpected(std::move(saved.error()));
   }
   return WriteOutcome::Stored;
 }
@@ -138,19 +137,14 @@ Done regenerate_history_answer(const UpdateServices& services, const std::string
   ai::fill_answer_context(context, config, **profile);
   context.reference_documents = records::to_json_text(*passages);
 
-  auto preferences = preferences::load_app_preferences(db);
-  if (!preferences) return unexpected(std::move(preferences.error()));
   auto models = ai::invalid_answer_model_error(ai::parse_model_config(ai::shipped_model_config()));
   if (!models) return unexpected(std::move(models.error()));
-  if (current->accessMode == assistant::AccessMode::managedPreview &&
-      !services.app.states().find<account::AccountState>()) {
+  // The update's own word for a missing account, where other text jobs say Configuration.
+  if (engines::uses_managed_service(*current) && !services.app.states().find<account::AccountState>()) {
     return unexpected(account::account_unavailable_error());
   }
-  auto engine = engines::text_engine(services.app, *models, token);
+  auto engine = engines::text_engine(services.app, *models, token, engines::TextModel::answerProvider);
   if (!engine) return unexpected(std::move(engine.error()));
-  // The update names its model by the answer provider on either route.
-  engine->model =
-      preferences->answerProvider == secrets::ProviderId::groq ? std::string(ai::kGroqChatModel) : models->llm.primary;
 
   auto request = ai::build_answer_request(context, text);
   auto answer = engines::complete_text(*engine, std::move(request), kMaxAnswerBytes, token);

@@ -7,6 +7,7 @@
 #include "base/uuid.h"
 #include "db/profiles.h"
 #include "db/sessions.h"
+#include "engines/service_route.h"
 #include "lib/error_conversions.h"
 #include "platform/screen_capture.h"
 #include "rt/task_pool.h"
@@ -88,7 +89,7 @@ Result<std::string, lib::AppError> request_screen_solve(lib::AppHandle& app, app
 
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
-  const bool managed = config->accessMode == assistant::AccessMode::managedPreview;
+  const bool managed = engines::uses_managed_service(*config);
   if (!managed) {
     if (auto key = check_vision_key(app); !key) return unexpected(std::move(key.error()));
   }

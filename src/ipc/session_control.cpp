@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "account/account_state.h"
+#include "ai/traits/engine_key.h"
 #include "assistant/config_store.h"
 #include "base/clock.h"
 #include "base/unicode_text.h"
@@ -15,13 +16,16 @@
 #include "db/retention.h"
 #include "db/sessions.h"
 #include "db/settings.h"
+#include "engines/service_route.h"
 #include "history_ai/history_work.h"
 #include "interviews/plan_for_session.h"
 #include "ipc/ipc_texts.h"
 #include "knowledge/selected_references.h"
+#include "lib/background_work.h"
 #include "lib/error_conversions.h"
 #include "lib/storage_texts.h"
 #include "platform/audio_devices.h"
+#include "preferences/preferences_save.h"
 #include "preferences/preferences_store.h"
 #include "productivity/history_texts.h"
 #include "records/codec.h"
@@ -31,7 +35,6 @@
 #include "session/events/session_alerts.h"
 #include "session/metrics/session_event_context.h"
 #include "session/runtime/session_runtime.h"
-#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::ipc {
 
@@ -77,7 +80,7 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     return unexpected(lib::refusal(texts::kHistoryWorkRunning));
   }
   // Under the session lock: no new job registers before the session is set.
-  teleprompter_voice::stop_all_voice_follow(app);
+  lib::cancel_app_work(app, {lib::WorkKind::voiceFollow});
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
   admission.config = std::move(*config);
@@ -101,11 +104,11 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     return unexpected(
         lib::detailed_error(lib::ErrorKind::ConsentRequired, "error.consent_required", texts::kConsentRequired));
   }
-  admission.preferences.consentAccepted = true;
-  if (auto stored = db::set_setting(db, std::string(preferences::kAppPreferencesKey),
-                                    records::to_json_text(admission.preferences));
-      !stored) {
-    return unexpected(lib::map_storage_error(std::move(stored.error())));
+  if (!admission.preferences.consentAccepted) {
+    admission.preferences.consentAccepted = true;
+    if (auto stored = preferences::write_app_preferences(admission.preferences, db, app); !stored) {
+      return unexpected(std::move(stored.error()));
+    }
   }
 
   std::string chosen = profile_id;
@@ -146,16 +149,14 @@ Result<Admission, lib::AppError> admit(const std::string& profile_id, bool conse
     return false;
   };
 
-  if (cfg.accessMode == assistant::AccessMode::managedPreview) {
+  if (engines::uses_managed_service(cfg)) {
     auto managed = engines::prepare_managed_session(app);
     if (!managed) return unexpected(std::move(managed.error()));
     admission.managed = std::move(*managed);
     admission.answers_available = true;
     return admission;
   }
-  const auto engine = admission.preferences.transcriptionEngine;
-  if ((engine == TranscriptionEngine::openAi && !has_key(ProviderId::openAi)) ||
-      (engine == TranscriptionEngine::groq && !has_key(ProviderId::groq))) {
+  if (const auto key = ai::engine_key(admission.preferences.transcriptionEngine); key && !has_key(*key)) {
     return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoTranscriptionKey));
   }
   admission.answers_available = has_key(admission.preferences.answerProvider);

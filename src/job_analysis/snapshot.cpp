@@ -136,10 +136,10 @@ std::vector<AnalysisParagraph> split_paragraphs(std::string_view text, char pref
 }
 
 Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource& source, std::string_view language) {
-  if (language != "id-ID" && language != "en-US") return tl::unexpected(std::string("language"));
-  if (base::is_blank(source.vacancy)) return tl::unexpected(std::string("vacancy"));
-  if (base::is_blank(source.resume_text) && base::is_blank(source.notes)) return tl::unexpected(std::string("profile"));
-  if (base::is_blank(source.position)) return tl::unexpected(std::string("position"));
+  if (language != "id-ID" && language != "en-US") return unexpected(std::string("language"));
+  if (base::is_blank(source.vacancy)) return unexpected(std::string("vacancy"));
+  if (base::is_blank(source.resume_text) && base::is_blank(source.notes)) return unexpected(std::string("profile"));
+  if (base::is_blank(source.position)) return unexpected(std::string("position"));
 
   // The profile is the résumé, a blank line and the notes: counted and split
   // in its two parts, without joining them. A text has no more characters
@@ -148,7 +148,7 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   if (bytes > kMaxAnalysisCharacters) {
     const std::size_t profile_chars = base::count_chars(source.resume_text) + 2 + base::count_chars(source.notes);
     if (profile_chars + base::count_chars(source.vacancy) > kMaxAnalysisCharacters) {
-      return tl::unexpected(std::string("length"));
+      return unexpected(std::string("length"));
     }
   }
 
@@ -179,11 +179,11 @@ Result<BuiltSnapshot, std::string> build_analysis_snapshot(const AnalysisSource&
   append_paragraphs(vacancy, 'v', snapshot.vacancy, json);
   json += "]}";
   if (snapshot.profile.size() + snapshot.vacancy.size() > kMaxAnalysisParagraphs) {
-    return tl::unexpected(std::string("length"));
+    return unexpected(std::string("length"));
   }
   // The writer's output is valid UTF-8, and has no more UTF-16 units than bytes.
   if (json.size() > kMaxSnapshotUtf16Units && base::count_utf16_units_of_valid_utf8(json) > kMaxSnapshotUtf16Units) {
-    return tl::unexpected(std::string("length"));
+    return unexpected(std::string("length"));
   }
   return BuiltSnapshot{std::move(snapshot), std::move(json)};
 }

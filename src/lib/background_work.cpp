@@ -1,10 +1,21 @@
 #include "lib/background_work.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace parlune::lib {
+
+struct BackgroundJobs {
+  std::mutex mutex;
+  std::condition_variable left;
+  std::uint64_t next_id = 0;
+  std::map<std::uint64_t, std::pair<WorkKind, rt::CancellationToken>> running;
+};
+
 namespace {
 
 bool among(WorkKind kind, std::initializer_list<WorkKind> kinds) {
@@ -31,6 +42,8 @@ void WorkEntry::leave() {
   jobs_->left.notify_all();
   jobs_.reset();
 }
+
+BackgroundWork::BackgroundWork() : jobs_(std::make_shared<BackgroundJobs>()) {}
 
 WorkEntry BackgroundWork::enter(WorkKind kind, rt::CancellationToken token) {
   const std::lock_guard lock(jobs_->mutex);

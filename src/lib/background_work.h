@@ -12,26 +12,21 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "lib/app_handle.h"
 #include "rt/cancellation_token.h"
 
 namespace parlune::lib {
 
-enum class WorkKind { historyUpdate, companyResearch, jobAnalysis, modelDownload };
+// The teleprompter's voice follow ends at every hiding and docking of the
+// overlay, a session's start and a profile's deletion.
+enum class WorkKind { historyUpdate, companyResearch, jobAnalysis, modelDownload, voiceFollow };
 
-struct BackgroundJobs {
-  std::mutex mutex;
-  std::condition_variable left;
-  std::uint64_t next_id = 0;
-  std::map<std::uint64_t, std::pair<WorkKind, rt::CancellationToken>> running;
-};
+// The list itself, shared by the work and its entries.
+struct BackgroundJobs;
 
 // A job's place in the list; moving it moves the place, its end leaves the list.
 // An empty entry (made by default) stands for a job outside any list.
@@ -53,8 +48,13 @@ class WorkEntry {
   std::uint64_t id_ = 0;
 };
 
+// Jobs that stop through their own state stay out of this list: the practice
+// room's job (two tokens, to give up and to finish early; the practice
+// window's close stops it), the résumé imports (the import queue ends their
+// PDF child) and the reminder scheduler (one token for the program's run).
 class BackgroundWork {
  public:
+  BackgroundWork();
   // The job is in the list until the entry goes; a cancel of its kind fires its token.
   WorkEntry enter(WorkKind kind, rt::CancellationToken token);
   // Fires the tokens of every running job of these kinds; never waits.
@@ -63,7 +63,7 @@ class BackgroundWork {
   bool wait_idle(std::initializer_list<WorkKind> kinds, std::chrono::steady_clock::time_point deadline) const;
 
  private:
-  std::shared_ptr<BackgroundJobs> jobs_ = std::make_shared<BackgroundJobs>();
+  std::shared_ptr<BackgroundJobs> jobs_;
 };
 
 // The same through the list the app keeps in its state registry; while it keeps

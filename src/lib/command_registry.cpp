@@ -67,7 +67,8 @@ std::vector<CommandShape> CommandRegistry::shapes() const {
   std::vector<CommandShape> shapes;
   for (const auto& row : command_table()) {
     const auto index = command_index(row);
-    if (handlers_[index]) shapes.push_back(CommandShape{row.name, argument_keys(row), answers_[index]});
+    if (handlers_[index])
+      shapes.push_back(CommandShape{row.name, argument_keys(row), answers_[index], records_[index]});
   }
   return shapes;
 }

@@ -44,6 +44,7 @@ struct CommandShape {
   std::string_view name;
   std::vector<ArgumentKey> keys;
   AnswerKind answer;
+  std::string record;  // the answer's record name ("Profile", "Profile[]"); empty for other values
 };
 
 platform::CommandAnswer null_answer();
@@ -73,6 +74,24 @@ constexpr AnswerKind answer_kind() {
     return AnswerKind::Binary;
   } else {
     return AnswerKind::Record;
+  }
+}
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
+// The name PARLUNE_RECORD gave the answer's type, or its elements' with "[]".
+template <class R>
+std::string answer_record_name() {
+  if constexpr (requires(const R* record) { json_record_name(record); }) {
+    return std::string(json_record_name(static_cast<const R*>(nullptr)));
+  } else if constexpr (is_vector<R>::value) {
+    const auto element = answer_record_name<typename R::value_type>();
+    return element.empty() ? element : element + "[]";
+  } else {
+    return "";
   }
 }
 
@@ -127,6 +146,7 @@ class CommandRegistry {
     const CommandRow* row = admit(name, keys);
     if (row == nullptr) return false;
     answers_[command_index(*row)] = detail::answer_kind<detail::answered_t<F, Params...>>();
+    records_[command_index(*row)] = detail::answer_record_name<detail::answered_t<F, Params...>>();
     handlers_[command_index(*row)] =
         std::make_shared<const BoundCommand>([handler = std::move(handler), params...](const CommandContext& context) {
           std::tuple<> none;
@@ -151,6 +171,7 @@ class CommandRegistry {
 
   std::array<std::shared_ptr<const BoundCommand>, kCommandCount> handlers_;
   std::array<AnswerKind, kCommandCount> answers_{};
+  std::array<std::string, kCommandCount> records_{};
   std::vector<std::string> problems_;
 };
 

@@ -142,7 +142,6 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
     std::lock_guard lock(downloads.mutex);
     downloads.active.reset();
   }
-  downloads.ended.notify_all();
   (void)app.emit(kLocalModelsChanged, nullptr);
   return outcome;
 }
@@ -150,11 +149,6 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
 void cancel_model_download(LocalModelDownloads& downloads) {
   std::lock_guard lock(downloads.mutex);
   if (downloads.active) downloads.active->token.cancel();
-}
-
-bool wait_for_no_model_download(LocalModelDownloads& downloads, std::chrono::milliseconds limit) {
-  std::unique_lock lock(downloads.mutex);
-  return downloads.ended.wait_for(lock, limit, [&] { return !downloads.active; });
 }
 
 }  // namespace parlune::local_stt

@@ -28,7 +28,6 @@ struct ActiveDownload {
 // Application-wide. Held only to start and end a download, never while one runs.
 struct LocalModelDownloads {
   std::mutex mutex;
-  std::condition_variable ended;  // notified when `active` is cleared
   std::optional<ActiveDownload> active;
 };
 
@@ -40,9 +39,5 @@ Result<void, lib::AppError> download_local_model(lib::AppHandle& app, LocalModel
 // Fires the running download's token, if there is one; the download itself
 // clears its entry when it ends.
 void cancel_model_download(LocalModelDownloads& downloads);
-
-// Waits until no download runs (its partial file is then gone), at most `limit`;
-// false when one still runs.
-bool wait_for_no_model_download(LocalModelDownloads& downloads, std::chrono::milliseconds limit);
 
 }  // namespace parlune::local_stt

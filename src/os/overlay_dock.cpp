@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "lib/background_work.h"
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
 #include "lib/window_labels.h"
 #include "os/ui_job.h"
 #include "os/window.h"
-#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::os {
 namespace {
@@ -82,7 +82,7 @@ Result<void, lib::AppError> apply_overlay_geometry(lib::AppHandle& app, platform
 Result<OverlayDockState, lib::AppError> dock_overlay(lib::AppHandle& app, app_session::AppSessionState& state,
                                                      bool docked) {
   // Docking hides the reading view, so nobody is heard for it any more.
-  if (docked) teleprompter_voice::stop_all_voice_follow(app);
+  if (docked) lib::cancel_app_work(app, {lib::WorkKind::voiceFollow});
   auto dock = state.overlay_dock.lock();
   if (dock->docked == docked) return OverlayDockState{dock->docked, dock->left_edge};
   auto overlay = app.desktop().windows.window(lib::kOverlayLabel);

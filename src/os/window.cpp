@@ -9,13 +9,13 @@
 #include "db/repo.h"
 #include "db/settings.h"
 #include "json/writer.h"
+#include "lib/background_work.h"
 #include "lib/error_conversions.h"
 #include "lib/event_payload.h"
 #include "lib/window_labels.h"
 #include "os/os_texts.h"
 #include "os/ui_job.h"
 #include "session/events/session_alerts.h"
-#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::os {
 namespace {
@@ -29,7 +29,7 @@ bool wanted_protection(const std::string& label) {
 // Refused before anything is tried or stored: the desktop has no such protection.
 lib::AppError no_capture_protection() { return lib::plain_error(lib::ErrorKind::Window, "error.stealthUnsupported"); }
 
-Status apply_effective_click_through(platform::Window& overlay, bool value) {
+platform::Status apply_effective_click_through(platform::Window& overlay, bool value) {
   if (auto status = set_overlay_no_activate(overlay, value); !status) return status;
   return overlay.set_ignore_cursor_events(value);
 }
@@ -49,7 +49,8 @@ Result<void, lib::AppError> store_setting(lib::AppHandle& app, std::string_view 
 
 // The stealth step of apply_window_mode, on the UI thread: every overlay window
 // in order, rolled back to the previous value up to the failed one.
-Status apply_stealth(const std::vector<std::shared_ptr<platform::Window>>& overlays, bool stealth, bool previous) {
+platform::Status apply_stealth(const std::vector<std::shared_ptr<platform::Window>>& overlays, bool stealth,
+                               bool previous) {
   for (std::size_t failed = 0; failed < overlays.size(); ++failed) {
     auto status = set_capture_protection(*overlays[failed], stealth);
     if (status) continue;
@@ -76,7 +77,7 @@ std::atomic<bool>& main_window_stealth_flag() {
   return flag;
 }
 
-Status set_capture_protection(platform::Window& window, bool enabled) {
+platform::Status set_capture_protection(platform::Window& window, bool enabled) {
   auto visible = window.is_visible();
   if (!visible) return unexpected(visible.error());
   if (!*visible) return {};
@@ -94,7 +95,7 @@ Status set_capture_protection(platform::Window& window, bool enabled) {
 Result<bool, std::string> capture_protection_active(platform::Window& window) { return window.capture_excluded(); }
 
 void show_window_protected(lib::AppHandle& app, platform::Window& window) {
-  Status status = window.show_without_activation();
+  platform::Status status = window.show_without_activation();
   // A desktop without the protection has nothing to apply and nothing to report.
   if (status && app.desktop().windows.can_exclude_from_capture()) {
     status = set_capture_protection(window, wanted_protection(window.label()));
@@ -109,7 +110,7 @@ bool post_show_window_protected(lib::AppHandle& app, std::shared_ptr<platform::W
       [app = app.shared_from_this(), window = std::move(window)] { show_window_protected(*app, *window); });
 }
 
-Status set_overlay_no_activate(platform::Window& window, bool enabled) {
+platform::Status set_overlay_no_activate(platform::Window& window, bool enabled) {
   auto status = window.set_no_activate(enabled);
   if (status) spdlog::debug("Updated overlay activation style enabled={}", enabled);
   return status;
@@ -129,7 +130,7 @@ Result<WindowMode, std::string> set_click_through(WindowModeState& state, platfo
 Result<WindowMode, std::string> set_window_hidden(lib::AppHandle& app, WindowModeState& state,
                                                   const std::shared_ptr<platform::Window>& overlay, bool hidden) {
   if (hidden) {
-    teleprompter_voice::stop_all_voice_follow(app);
+    lib::cancel_app_work(app, {lib::WorkKind::voiceFollow});
     if (auto status = overlay->hide(); !status) return unexpected(status.error());
   } else {
     post_show_window_protected(app, overlay);
@@ -197,7 +198,7 @@ Result<WindowMode, lib::AppError> apply_window_mode(lib::AppHandle& app, app_ses
       const bool wanted = *change.stealth;
       if (wanted && !windows.can_exclude_from_capture()) return unexpected(no_capture_protection());
       const bool previous = mode->mode.stealth;
-      auto status = run_ui_job(windows.ui(), [&overlays, wanted, previous]() -> Status {
+      auto status = run_ui_job(windows.ui(), [&overlays, wanted, previous]() -> platform::Status {
         return apply_stealth(overlays, wanted, previous);
       });
       if (!status) return unexpected(lib::window_error(status.error()));

@@ -19,8 +19,6 @@
 
 namespace parlune::os {
 
-using Status = Result<void, std::string>;
-
 // The settings keys of the window mode that outlives a restart.
 inline constexpr std::string_view kWindowStealthKey = "window_stealth";
 inline constexpr std::string_view kMainWindowStealthKey = "main_window_stealth";
@@ -36,7 +34,7 @@ std::atomic<bool>& main_window_stealth_flag();
 
 // On the UI thread. A hidden window is left alone: its protection is applied
 // when it is next shown.
-Status set_capture_protection(platform::Window& window, bool enabled);
+platform::Status set_capture_protection(platform::Window& window, bool enabled);
 Result<bool, std::string> capture_protection_active(platform::Window& window);
 // On the UI thread: shows without taking the focus, then applies the window's
 // wanted protection; a failure is logged and announced, the window stays shown.
@@ -44,7 +42,7 @@ void show_window_protected(lib::AppHandle& app, platform::Window& window);
 // Hands show_window_protected to the UI thread without waiting; false when
 // that thread takes no more work.
 bool post_show_window_protected(lib::AppHandle& app, std::shared_ptr<platform::Window> window);
-Status set_overlay_no_activate(platform::Window& window, bool enabled);
+platform::Status set_overlay_no_activate(platform::Window& window, bool enabled);
 
 // The window-mode operations: called with the window-mode lock held; the
 // snapshot on success, the window system's text on failure.

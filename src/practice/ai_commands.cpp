@@ -7,11 +7,11 @@
 #include "db/interviews.h"
 #include "db/practice.h"
 #include "db/profiles.h"
+#include "engines/practice_engines.h"
 #include "job_analysis/practice_link.h"
 #include "lib/error_conversions.h"
 #include "practice/feedback_review.h"
 #include "practice/follow_up.h"
-#include "practice/practice_ai.h"
 #include "practice/practice_completion.h"
 #include "practice/practice_rules.h"
 #include "practice/question_generation.h"
@@ -67,14 +67,14 @@ PracticeQuestionSet filled(std::vector<std::string> list, const std::string& lan
 // language only once the job holds the slot.
 struct ReviewingJob {
   PracticeJobGuard guard;
-  PracticeAiRoute route;
+  engines::PracticeAiRoute route;
   std::string language_name;
 };
 
 Result<ReviewingJob, lib::AppError> start_reviewing_job(const PracticeAiContext& context, const std::string& language) {
   auto guard = begin_practice_job(context.work);
   if (!guard) return unexpected(std::move(guard.error()));
-  auto route = resolve_practice_ai(context.db, context.app, guard->job().cancel);
+  auto route = engines::resolve_practice_ai(context.db, context.app, guard->job().cancel);
   if (!route) return unexpected(std::move(route.error()));
   auto language_name = practice_language_name(language);
   if (!language_name) return unexpected(std::move(language_name.error()));
@@ -140,7 +140,7 @@ Result<PracticeQuestionSet, lib::AppError> practice_questions(const platform::Ca
   auto guard = begin_practice_job(context.work);
   if (!guard) return unexpected(std::move(guard.error()));
   const auto& cancel = guard->job().cancel;
-  auto route = resolve_practice_ai(context.db, context.app, cancel);
+  auto route = engines::resolve_practice_ai(context.db, context.app, cancel);
   if (!route) return unexpected(std::move(route.error()));
 
   std::vector<std::string> list;

@@ -15,7 +15,7 @@
 #include "ai/errors/provider_error.h"
 #include "ai/llm/openai/structured_completion.h"
 #include "base/result.h"
-#include "practice/practice_ai.h"
+#include "engines/practice_engines.h"
 #include "practice/practice_run_record.h"
 #include "records/codec.h"
 #include "rt/cancellation_token.h"
@@ -64,7 +64,7 @@ Result<T, ai::ProviderError> read_managed_answer(ai::ChatStream stream) {
 }
 
 template <class T>
-Result<T, ai::ProviderError> practice_completion(const PracticeCall& call, const PracticeAiRoute& route,
+Result<T, ai::ProviderError> practice_completion(const PracticeCall& call, const engines::PracticeAiRoute& route,
                                                  std::shared_ptr<const ai::llm::OpenAiChatProvider> groq,
                                                  const rt::CancellationToken& cancel,
                                                  std::chrono::steady_clock::duration limit = kOwnKeyCallLimit) {

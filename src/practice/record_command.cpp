@@ -2,10 +2,10 @@
 
 #include "audio/wav.h"
 #include "base/unicode_text.h"
+#include "engines/practice_engines.h"
 #include "lib/error_conversions.h"
 #include "local_stt/local_transcription.h"
 #include "local_stt/model_paths.h"
-#include "practice/practice_ai.h"
 #include "practice/practice_rules.h"
 #include "practice/recorder.h"
 #include "preferences/preferences_store.h"
@@ -35,7 +35,7 @@ Result<std::shared_ptr<local_stt::LocalWhisperEngine>, lib::AppError> practice_e
 }
 
 Result<ai::TranscriptionResult, lib::AppError> transcribe(const PracticeAiContext& context,
-                                                          const PracticeAiRoute& route,
+                                                          const engines::PracticeAiRoute& route,
                                                           const preferences::AppPreferences& preferences,
                                                           ai::TranscriptionRequest request,
                                                           const rt::CancellationToken& cancel) {
@@ -65,7 +65,7 @@ Result<std::optional<PracticeRecording>, lib::AppError> practice_record(const pl
   auto guard = begin_practice_job(context.work);
   if (!guard) return unexpected(std::move(guard.error()));
   const auto& job = guard->job();
-  auto route = resolve_practice_ai(context.db, context.app, job.cancel);
+  auto route = engines::resolve_practice_ai(context.db, context.app, job.cancel);
   if (!route) return unexpected(std::move(route.error()));
   auto preferences = preferences::load_app_preferences(context.db);
   if (!preferences) return unexpected(std::move(preferences.error()));

@@ -2,8 +2,8 @@
 
 #include "ai/practice_voice/question_audio.h"
 #include "base/unicode_text.h"
+#include "engines/practice_engines.h"
 #include "lib/error_conversions.h"
-#include "practice/practice_ai.h"
 #include "practice/practice_rules.h"
 #include "rt/deadline.h"
 
@@ -14,7 +14,7 @@ Result<platform::BinaryResult, lib::AppError> practice_voice(const platform::Cal
                                                              const PracticeAiContext& context,
                                                              std::chrono::steady_clock::duration limit) {
   if (auto allowed = ensure_practice_window(window.label); !allowed) return unexpected(allowed.error());
-  auto managed = practice_uses_managed_service(context.db, context.app);
+  auto managed = engines::practice_uses_managed_service(context.db, context.app);
   if (!managed) return unexpected(std::move(managed.error()));
   if (*managed) return unexpected(lib::practice_error("unavailable"));
   if (!is_practice_language(language) || !valid_practice_question(question)) {

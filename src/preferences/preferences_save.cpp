@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ai/traits/engine_key.h"
 #include "assistant/config_store.h"
 #include "db/settings.h"
 #include "lib/error_conversions.h"
@@ -47,16 +48,6 @@ Result<std::vector<secrets::ProviderKeyStatus>, lib::AppError> key_statuses(
                                                    {secrets::ProviderId::groq, false}};
   }
   return unexpected(lib::map_secret_error(std::move(statuses.error())));
-}
-
-// The cloud provider an engine stands for; none for the local engine.
-std::optional<secrets::ProviderId> engine_provider(TranscriptionEngine engine) {
-  switch (engine) {
-    case TranscriptionEngine::openAi: return secrets::ProviderId::openAi;
-    case TranscriptionEngine::groq: return secrets::ProviderId::groq;
-    case TranscriptionEngine::localWhisper: return std::nullopt;
-  }
-  return std::nullopt;
 }
 
 Result<void, lib::AppError> check_local_engine(const AppPreferences& stored, const AppPreferences& wanted,
@@ -101,6 +92,24 @@ void hand_over_to_session(app_session::AppSessionState& sessions, const std::str
 
 }  // namespace
 
+Result<void, lib::AppError> write_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
+                                                  lib::AppHandle& app, const PreferencesStore& store) {
+  if (!valid_retention(preferences.retentionDays)) {
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.retention_invalid"));
+  }
+  if (preferences.onboardingStep < 1 || preferences.onboardingStep > 5) {
+    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.preferences_invalid"));
+  }
+  const auto text = records::to_json_text(preferences);
+  auto stored =
+      store ? store(text) : lib::map_storage_result(db::set_setting(db, std::string(kAppPreferencesKey), text));
+  if (!stored) return stored;
+  if (auto emitted = app.emit(kAppPreferencesEvent, records::to_ordered_value(preferences)); !emitted) {
+    spdlog::warn("app-preferences could not be emitted: {}", emitted.error());
+  }
+  return {};
+}
+
 Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
                                                  app_session::AppSessionState& sessions, lib::AppHandle& app,
                                                  const secrets::ProviderCredentials& credentials) {
@@ -124,7 +133,7 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
     return unexpected(session_active(texts::kMeetingFinishing));
   }
 
-  const auto cloud_engine = engine_provider(preferences.transcriptionEngine);
+  const auto cloud_engine = ai::engine_key(preferences.transcriptionEngine);
   if (running && preferences.transcriptionEngine != stored->transcriptionEngine && cloud_engine &&
       !has_key(*keys, *cloud_engine)) {
     return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoTranscriptionKey));
@@ -139,21 +148,12 @@ Result<void, lib::AppError> save_app_preferences(const AppPreferences& preferenc
       return unexpected(lib::detailed_error(lib::ErrorKind::NoApiKey, "error.no_api_key", texts::kNoAnswerKey));
     }
   }
-  if (!valid_retention(preferences.retentionDays)) {
-    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.retention_invalid"));
-  }
-  if (preferences.onboardingStep < 1 || preferences.onboardingStep > 5) {
-    return unexpected(lib::plain_error(lib::ErrorKind::Validation, "error.preferences_invalid"));
-  }
-
-  auto written =
-      lib::map_storage_result(db::set_setting(db, std::string(kAppPreferencesKey), records::to_json_text(preferences)));
-  if (!written) return written;
-  if (running) hand_over_to_session(sessions, **active, answers_available);
-  if (auto emitted = app.emit(kAppPreferencesEvent, records::to_ordered_value(preferences)); !emitted) {
-    spdlog::warn("app-preferences could not be emitted: {}", emitted.error());
-  }
-  return {};
+  return write_app_preferences(preferences, db, app, [&](const std::string& text) -> Result<void, lib::AppError> {
+    auto written = lib::map_storage_result(db::set_setting(db, std::string(kAppPreferencesKey), text));
+    if (!written) return written;
+    if (running) hand_over_to_session(sessions, **active, answers_available);
+    return {};
+  });
 }
 
 }  // namespace parlune::preferences

@@ -3,6 +3,8 @@
 // stored, the local model downloaded); with no session anything valid is stored.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "app_session/app_session_state.h"
@@ -16,6 +18,16 @@
 namespace parlune::preferences {
 
 inline constexpr std::string_view kAppPreferencesEvent = "app-preferences";
+
+// Stores a record's text; the settings key unless the caller writes it with
+// more in one transaction.
+using PreferencesStore = std::function<Result<void, lib::AppError>(const std::string& text)>;
+
+// The writer under every save: checks the record, stores it and tells every
+// page with the app-preferences event. Callers hold active_session_id (a
+// session start, a preset apply, or the save below).
+Result<void, lib::AppError> write_app_preferences(const AppPreferences& preferences, const db::DbRepo& db,
+                                                  lib::AppHandle& app, const PreferencesStore& store = {});
 
 // Callers hold preferences_lock; this holds active_session_id to its end. Once
 // the new text is stored the save succeeds: the hand-over to the session and

@@ -77,13 +77,19 @@ Result<void, lib::AppError> preset_apply(const std::string& id, lib::AppHandle& 
   if (auto valid = interviews::validate_config_and_plan(config, db); !valid) return valid;
   auto preferences = preferences::load_app_preferences(db);
   if (!preferences) return unexpected(std::move(preferences.error()));
+  // The engines come back as saved; a preset stored without them keeps the current ones.
+  preferences->transcriptionEngine = preset->transcriptionEngine.value_or(preferences->transcriptionEngine);
+  preferences->answerProvider = preset->answerProvider.value_or(preferences->answerProvider);
+  preferences->localWhisperModel = preset->localWhisperModel.value_or(preferences->localWhisperModel);
 
-  auto applied = lib::map_storage_result(
-      db::apply_preset_settings(db, records::to_json_text(config), records::to_json_text(*preferences)));
-  if (!applied) return applied;
-  announce(app, assistant::kAssistantConfigEvent, records::to_ordered_value(config));
-  announce(app, preferences::kAppPreferencesEvent, records::to_ordered_value(*preferences));
-  return {};
+  // Both settings in one transaction; the configuration is announced first.
+  return preferences::write_app_preferences(
+      *preferences, db, app, [&](const std::string& text) -> Result<void, lib::AppError> {
+        auto applied = lib::map_storage_result(db::apply_preset_settings(db, records::to_json_text(config), text));
+        if (!applied) return applied;
+        announce(app, assistant::kAssistantConfigEvent, records::to_ordered_value(config));
+        return {};
+      });
 }
 
 void register_preset_commands(lib::CommandRegistry& commands) {

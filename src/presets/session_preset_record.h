@@ -2,6 +2,7 @@
 // stored one per row of session_presets.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "assistant/assistant_config_record.h"
@@ -10,14 +11,15 @@
 
 namespace parlune::presets {
 
-// Every key is required; inside `config` the configuration defaults apply.
+// Every key is required but the engine choices, which presets stored before
+// they were kept lack; inside `config` the configuration defaults apply.
 struct SessionPreset {
   std::string id;
   std::string name;
   assistant::AssistantConfig config;
-  preferences::TranscriptionEngine transcriptionEngine = preferences::TranscriptionEngine::openAi;
-  preferences::ProviderId answerProvider = preferences::ProviderId::openAi;
-  preferences::LocalWhisperModel localWhisperModel = preferences::LocalWhisperModel::base;
+  std::optional<preferences::TranscriptionEngine> transcriptionEngine;
+  std::optional<preferences::ProviderId> answerProvider;
+  std::optional<preferences::LocalWhisperModel> localWhisperModel;
 
   bool operator==(const SessionPreset&) const = default;
 };

@@ -7,7 +7,7 @@
 #include "base/unicode_text.h"
 #include "db/profiles.h"
 #include "db/settings.h"
-#include "job_analysis/analysis_work.h"
+#include "lib/background_work.h"
 #include "lib/core_texts.h"
 #include "lib/error_conversions.h"
 #include "lib/window_labels.h"
@@ -19,7 +19,6 @@
 #include "records/codec.h"
 #include "records/ordered_value.h"
 #include "rt/task_pool.h"
-#include "teleprompter_voice/voice_follow_work.h"
 
 namespace parlune::profile {
 namespace {
@@ -103,8 +102,7 @@ Result<void, lib::AppError> profile_delete(const std::string& id, lib::AppHandle
   const auto active = sessions.active_session_id.lock();
   if (*active) return unexpected(lib::plain_error(lib::ErrorKind::SessionActive, "error.session_active"));
   // An analysis of the profile must not store after the profile is gone.
-  if (auto work = app.states().find<job_analysis::AnalysisWork>()) job_analysis::cancel_analysis_work(*work);
-  teleprompter_voice::stop_all_voice_follow(app);
+  lib::cancel_app_work(app, {lib::WorkKind::jobAnalysis, lib::WorkKind::voiceFollow});
   if (auto deleted = lib::map_storage_result(db::delete_profile(db, id)); !deleted) return deleted;
   // The row is gone whatever happens to the configuration: the pages hear of it either way.
   auto released = release_configuration(id, app, db);

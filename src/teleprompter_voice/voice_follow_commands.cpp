@@ -40,10 +40,10 @@ struct CaptureEnds {
 // Steps 1 and 2: no session may start between the test and the registration.
 Result<VoiceFollowGuard, lib::AppError> register_beside_session(app_session::AppSessionState& sessions,
                                                                 const std::shared_ptr<VoiceFollowWork>& work,
-                                                                const base::UuidValue& id) {
+                                                                const base::UuidValue& id, lib::AppHandle& app) {
   auto active = sessions.active_session_id.lock();
   if (active->has_value() || sessions.finalizing()) return unexpected(voice_follow_error("busy"));
-  return register_voice_follow(work, id);
+  return register_voice_follow(work, id, app.states().find<lib::BackgroundWork>().get());
 }
 
 Result<void, lib::AppError> require_visible_overlay(lib::AppHandle& app) {
@@ -141,7 +141,7 @@ Result<void, lib::AppError> teleprompter_voice_follow(const platform::CallingWin
   auto db = app.states().find<db::DbRepo>();
   if (!sessions || !work || !db || !parts.audio) return unexpected(voice_follow_error("unavailable"));
 
-  auto guard = register_beside_session(*sessions, work, *job_id);
+  auto guard = register_beside_session(*sessions, work, *job_id, app);
   if (!guard) return unexpected(std::move(guard.error()));
   const auto& token = guard->token();
 

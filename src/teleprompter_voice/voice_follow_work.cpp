@@ -10,23 +10,21 @@ VoiceFollowGuard::~VoiceFollowGuard() {
 }
 
 Result<VoiceFollowGuard, lib::AppError> register_voice_follow(const std::shared_ptr<VoiceFollowWork>& work,
-                                                              const base::UuidValue& id) {
+                                                              const base::UuidValue& id,
+                                                              lib::BackgroundWork* background) {
   VoiceFollowJob job{id, rt::CancellationToken()};
+  auto entry = background ? background->enter(lib::WorkKind::voiceFollow, job.token) : lib::WorkEntry{};
   {
     auto slot = work->slot().lock();
     if (*slot && !(*slot)->token.is_cancelled()) return unexpected(lib::voice_follow_error("busy"));
     *slot = job;
   }
-  return VoiceFollowGuard(work, std::move(job));
+  return VoiceFollowGuard(work, std::move(job), std::move(entry));
 }
 
 void stop_voice_follow(VoiceFollowWork& work, const std::optional<base::UuidValue>& id) {
   auto slot = work.slot().lock();
   if (*slot && (!id || (*slot)->id == *id)) (*slot)->token.cancel();
-}
-
-void stop_all_voice_follow(lib::AppHandle& app) {
-  if (auto work = app.states().find<VoiceFollowWork>()) stop_voice_follow(*work);
 }
 
 }  // namespace parlune::teleprompter_voice

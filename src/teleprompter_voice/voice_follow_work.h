@@ -9,6 +9,7 @@
 #include "base/uuid.h"
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
+#include "lib/background_work.h"
 #include "rt/cancellation_token.h"
 #include "rt/guarded.h"
 
@@ -31,9 +32,10 @@ class VoiceFollowWork {
 // slot only while the slot still holds its id (a newer job is left alone).
 class VoiceFollowGuard {
  public:
-  VoiceFollowGuard(std::shared_ptr<VoiceFollowWork> work, VoiceFollowJob job)
-      : work_(std::move(work)), job_(std::move(job)) {}
-  VoiceFollowGuard(VoiceFollowGuard&& other) noexcept : work_(std::move(other.work_)), job_(std::move(other.job_)) {}
+  VoiceFollowGuard(std::shared_ptr<VoiceFollowWork> work, VoiceFollowJob job, lib::WorkEntry entry)
+      : work_(std::move(work)), job_(std::move(job)), entry_(std::move(entry)) {}
+  VoiceFollowGuard(VoiceFollowGuard&& other) noexcept
+      : work_(std::move(other.work_)), job_(std::move(other.job_)), entry_(std::move(other.entry_)) {}
   VoiceFollowGuard& operator=(VoiceFollowGuard&&) = delete;
   VoiceFollowGuard(const VoiceFollowGuard&) = delete;
   ~VoiceFollowGuard();
@@ -43,19 +45,18 @@ class VoiceFollowGuard {
  private:
   std::shared_ptr<VoiceFollowWork> work_;
   VoiceFollowJob job_;
+  lib::WorkEntry entry_;
 };
 
 // A new job in a slot that is empty or holds a stopped job; "busy" while a
-// job that was not stopped holds it.
+// job that was not stopped holds it. The job is in the background list (when
+// one is given) before it takes the slot, so a stop of every job never misses it.
 Result<VoiceFollowGuard, lib::AppError> register_voice_follow(const std::shared_ptr<VoiceFollowWork>& work,
-                                                              const base::UuidValue& id);
+                                                              const base::UuidValue& id,
+                                                              lib::BackgroundWork* background = nullptr);
 
 // Cancels the job when it is the one named, or any job for none; the job's
 // guard empties the slot.
 void stop_voice_follow(VoiceFollowWork& work, const std::optional<base::UuidValue>& id = std::nullopt);
-
-// Every hiding and docking of the overlay, a session's start and a profile's
-// deletion end every job.
-void stop_all_voice_follow(lib::AppHandle& app);
 
 }  // namespace parlune::teleprompter_voice

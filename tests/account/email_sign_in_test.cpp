@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "account/fetch_status.h"
-#include "account/sign_out.h"
 #include "account_fixture.h"
+#include "ipc/sign_out.h"
 #include "platform/memory/scripted_prompt.h"
 #include "support/temp_database.h"
 #include "support/test_app.h"
@@ -165,7 +165,7 @@ TEST_F(EmailSignInTest, StatusConfirmsTheSignInAndARejectedOneSignsOut) {
 
 class SignOutTest : public EmailSignInTest {
  protected:
-  Result<bool, lib::AppError> sign_out() { return account_logout(*state_, app_, database_.repo(), "overlay"); }
+  Result<bool, lib::AppError> sign_out() { return ipc::account_logout(*state_, app_, database_.repo(), "overlay"); }
   test::TempDatabase database_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -267,6 +268,12 @@ TEST_F(LiveSession, ConsentGivenWithTheStartIsStoredForLaterStarts) {
   EXPECT_NE(refused.body.find("NoApiKey"), std::string::npos);  // no groq key: refused after the consent step
   EXPECT_NE(sql("SELECT value FROM settings WHERE key = 'app_preferences'").find("\"consentAccepted\":true"),
             std::string::npos);
+  // Every page hears of the consent, as of any other save.
+  const auto announced = app->events();
+  const auto preferences_event = std::find_if(announced.begin(), announced.end(),
+                                              [](const auto& event) { return event.name == "app-preferences"; });
+  ASSERT_NE(preferences_event, announced.end());
+  EXPECT_EQ(preferences_event->payload["consentAccepted"], true);
 }
 
 TEST_F(LiveSession, WithoutALoopbackDeviceTheStartFailsWithAudioInitAndLeavesNoRow) {

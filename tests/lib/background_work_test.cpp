@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace parlune::lib {
@@ -28,6 +29,18 @@ TEST(BackgroundWork, CancelFiresTheNamedKindsOfTheJobsStillInIt) {
   auto outliving = std::make_unique<BackgroundWork>();
   const WorkEntry late = outliving->enter(WorkKind::modelDownload, rt::CancellationToken{});
   outliving.reset();
+}
+
+// The job ends from its token's callback, on the cancelling thread: it leaves
+// the list while the cancel still runs.
+TEST(BackgroundWork, AJobEndingFromItsCancelCallbackLeavesTheList) {
+  BackgroundWork work;
+  const rt::CancellationToken token;
+  std::optional<WorkEntry> entry = work.enter(WorkKind::companyResearch, token);
+  const auto registration = token.on_cancel([&] { entry.reset(); });
+  work.cancel({WorkKind::companyResearch});
+  EXPECT_FALSE(entry);
+  EXPECT_TRUE(work.wait_idle({WorkKind::companyResearch}, std::chrono::steady_clock::now()));
 }
 
 TEST(BackgroundWork, WaitIdleEndsWhenTheLastJobOfTheKindsLeaves) {

@@ -1,6 +1,7 @@
 // The pages' command client against the registered handlers: every command the
-// core offers, under the same name, with the same keys, and typed to answer null
-// exactly where its handler answers null.
+// core offers, under the same name, with the same keys, typed to answer null
+// exactly where its handler answers null, and, where the page names the record
+// it expects, naming the one the core answers.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "lib/command_registry.h"
 #include "lifecycle/commands.h"
+#include "preferences/app_preferences_record.h"
 
 namespace parlune::lib {
 namespace {
@@ -103,6 +105,9 @@ std::map<std::string, PageCommand> page_commands(const std::string& source, std:
   return commands;
 }
 
+// The page's answer types that name no record yet.
+bool untyped(const std::string& type) { return type == "Json" || type == "JsonRecord" || type == "JsonRecord[]"; }
+
 std::string key_names(const std::set<std::string>& keys) {
   std::string text;
   for (const auto& key : keys) text += (text.empty() ? "" : " ") + key;
@@ -137,6 +142,8 @@ std::vector<std::string> contract_faults(const CommandRegistry& registry, const 
     if ((shape.answer == AnswerKind::Null) != (command.answer_type == "null")) {
       faults.push_back(name + ": the core answers " + (shape.answer == AnswerKind::Null ? "null" : "a value") +
                        ", the page expects " + command.answer_type);
+    } else if (!shape.record.empty() && !untyped(command.answer_type) && command.answer_type != shape.record) {
+      faults.push_back(name + ": the core answers " + shape.record + ", the page expects " + command.answer_type);
     }
   }
   for (const auto& [name, command] : page) faults.push_back(name + ": no such command in the core");
@@ -164,21 +171,25 @@ TEST(PageContract, ReportsEachKindOfDrift) {
       optional_arg<bool>("stealth"), optional_arg<bool>("clickThrough"), optional_arg<bool>("hidden"),
       optional_arg<double>("bgOpacity"));
   registry.add("app_exit", [] { return nothing(); });
-  ASSERT_EQ(registry.shapes().size(), 3u);
+  registry.add("preferences_get", [] { return Result<preferences::AppPreferences, AppError>(); });
+  ASSERT_EQ(registry.shapes().size(), 4u);
   const std::map<std::string, std::pair<std::string, std::vector<std::string>>> cases = {
       {"in step",
        {R"(export interface Patch { stealth?: boolean; clickThrough?: boolean; hidden?: boolean; bgOpacity?: number }
 export const presetSave = (id: string, name: string) => invoke<JsonRecord>("preset_save", { id, name });
 export const setWindowMode = (mode: Patch) => invoke<null>("set_window_mode", { ...mode });
 export const appExit = () =>
-  invoke<null>("app_exit");)",
+  invoke<null>("app_exit");
+export const preferencesGet = () => invoke<AppPreferences>("preferences_get");)",
         {}}},
       {"drifted",
        {R"(export interface Patch { stealth?: boolean; hidden?: boolean }
 export const presetSave = (id: string, name?: string) => invoke<null>("preset_save", { id, name });
 export const setWindowMode = (mode: Patch) => invoke<JsonRecord>("set_window_mode", { ...mode });
-export const appQuit = () => invoke<null>("app_quit");)",
-        {"preset_save: the page may leave out `name`, which the core requires",
+export const appQuit = () => invoke<null>("app_quit");
+export const preferencesGet = () => invoke<AssistantConfig>("preferences_get");)",
+        {"preferences_get: the core answers AppPreferences, the page expects AssistantConfig",
+         "preset_save: the page may leave out `name`, which the core requires",
          "preset_save: the core answers a value, the page expects null",
          "set_window_mode: the page sends [hidden stealth], the core reads [bgOpacity clickThrough hidden stealth]",
          "set_window_mode: the core answers null, the page expects JsonRecord",

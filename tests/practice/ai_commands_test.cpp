@@ -278,9 +278,9 @@ class ManagedAnswer : public ::testing::Test {
     for (const auto& piece : pieces) events.push_back(test::chat_delta(piece));
     events.push_back(test::sse_done());
     server.answer(test::kGroqChatCompletions, test::sse_answer(events));
-    const PracticeAiRoute route{std::make_shared<ai::llm::OpenAiChatProvider>(ai::key_access(server.groq_origin(), "k"),
-                                                                              "m", std::nullopt, true),
-                                nullptr};
+    const engines::PracticeAiRoute route{std::make_shared<ai::llm::OpenAiChatProvider>(
+                                             ai::key_access(server.groq_origin(), "k"), "m", std::nullopt, true),
+                                         nullptr};
     const PracticeCall call{"English", kFollowUpTask, follow_up_document("general", turns, {}, true),
                             follow_up_schema(), kFollowUpTokens};
     return practice_completion<FollowUp>(call, route, unused_groq.chat(), {});

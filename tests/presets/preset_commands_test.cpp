@@ -137,7 +137,8 @@ TEST_F(PresetCommands, ApplyKeepsAccessModeAndSetupVersionAndWritesBothSettings)
   store_config(R"({"mode":"sales","answerStyle":"direct","accessMode":"managedPreview","setupVersion":0})");
   EXPECT_TRUE(saved(uuid(1), "Sales"));
   store_config(R"({"mode":"interview","accessMode":"ownKey","setupVersion":1})");
-  settings.db.exec(R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"micEnabled":true}'))");
+  settings.db.exec(
+      R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"micEnabled":true,"transcriptionEngine":"groq","answerProvider":"groq","localWhisperModel":"small"}'))");
 
   EXPECT_EQ(settings.call("preset_apply", {{"id", uuid(1)}}), kNull);
   const auto config = nlohmann::json::parse(*settings.setting("assistant_config"));
@@ -148,10 +149,27 @@ TEST_F(PresetCommands, ApplyKeepsAccessModeAndSetupVersionAndWritesBothSettings)
   const auto preferences = nlohmann::json::parse(*settings.setting("app_preferences"));
   EXPECT_EQ(preferences["micEnabled"], true);
   EXPECT_EQ(preferences["retentionDays"], 30);  // written back whole
+  // The engines as the preset saved them.
+  EXPECT_EQ(preferences["transcriptionEngine"], "openAi");
+  EXPECT_EQ(preferences["answerProvider"], "openAi");
+  EXPECT_EQ(preferences["localWhisperModel"], "base");
   ASSERT_EQ(settings.events("assistant-config").size(), 1u);
   EXPECT_EQ(settings.events("assistant-config")[0].dump(), *settings.setting("assistant_config"));
   ASSERT_EQ(settings.events("app-preferences").size(), 1u);
   EXPECT_EQ(settings.events("app-preferences")[0].dump(), *settings.setting("app_preferences"));
+}
+
+TEST_F(PresetCommands, APresetStoredWithoutEnginesKeepsTheCurrentOnes) {
+  settings.db.exec("INSERT INTO session_presets(id, profile_id, payload) VALUES ('" + uuid(1) + R"(', NULL, '{"id":")" +
+                   uuid(1) + R"(","name":"Old","config":{"mode":"sales"}}'))");
+  settings.db.exec(
+      R"(INSERT INTO settings(key, value) VALUES ('app_preferences', '{"transcriptionEngine":"localWhisper","answerProvider":"groq","localWhisperModel":"small"}'))");
+  EXPECT_EQ(settings.call("preset_apply", {{"id", uuid(1)}}), kNull);
+  const auto preferences = nlohmann::json::parse(*settings.setting("app_preferences"));
+  EXPECT_EQ(preferences["transcriptionEngine"], "localWhisper");
+  EXPECT_EQ(preferences["answerProvider"], "groq");
+  EXPECT_EQ(preferences["localWhisperModel"], "small");
+  EXPECT_EQ(nlohmann::json::parse(*settings.setting("assistant_config"))["mode"], "sales");
 }
 
 TEST_F(PresetCommands, ApplyIsRefusedAndChangesNothing) {

@@ -100,8 +100,9 @@ TEST(RecordRules, ConfigurationRecords) {
       {"engine as one-key object", read<preferences::AppPreferences>, R"({"transcriptionEngine":{"groq":null}})", "ok"},
       {"step 256", read<preferences::AppPreferences>, R"({"onboardingStep":256})", "invalid value: integer `256`"},
       {"step 1.0", read<preferences::AppPreferences>, R"({"onboardingStep":1.0})", "invalid type: floating point"},
-      {"preset without a model", read<presets::SessionPreset>, without(preset, "localWhisperModel"),
-       "missing field `localWhisperModel`"},
+      {"preset without a name", read<presets::SessionPreset>, without(preset, "name"), "missing field `name`"},
+      // Presets stored before the engine choices were kept.
+      {"preset without a model", read<presets::SessionPreset>, without(preset, "localWhisperModel"), "ok"},
       {"empty preset array", read<presets::SessionPreset>, "[]",
        "invalid length 0, expected struct SessionPreset with 6 elements"},
       {"capitalised mode", read<assistant::AssistantConfig>, R"({"mode":"Interview"})", "unknown variant `Interview`"},

@@ -10,6 +10,7 @@
 #include "app_session/app_session_state.h"
 #include "assistant/config_store.h"
 #include "db/settings.h"
+#include "lib/background_work.h"
 #include "lib/error_conversions.h"
 #include "local_stt/model_catalog.h"
 #include "local_stt/model_paths.h"
@@ -161,6 +162,7 @@ class VoiceFollow : public ::testing::Test {
     app->set_app_data_folder(folder.path());
     app->states().add(std::make_shared<db::DbRepo>(db.repo()));
     app->states().add(work);
+    app->states().add(std::make_shared<lib::BackgroundWork>());
     app->states().add(sessions);
     host->add_device({"Mic", Direction::Input, {16'000, 1, platform::SampleFormat::F32}, false, {}, {}, {}, {}});
     platform::WindowSpec overlay;

@@ -80,16 +80,16 @@ Result<SessionDetails, DbError> load_session_details(const DbRepo& db, std::stri
     details.sessionId = session_id;
     auto bookmarks = c.query_all(
         kSessionBookmarks, [](Row& row) { return row.int64(0); }, session_id);
-    if (!bookmarks) return tl::unexpected(std::move(bookmarks.error()));
+    if (!bookmarks) return unexpected(std::move(bookmarks.error()));
     details.bookmarkedMessageIds = std::move(*bookmarks);
     auto corrections = c.query_all(kSessionCorrections, read_correction, session_id);
-    if (!corrections) return tl::unexpected(std::move(corrections.error()));
+    if (!corrections) return unexpected(std::move(corrections.error()));
     details.corrections = std::move(*corrections);
     auto items = c.query_all(kSessionItems, read_item, session_id);
-    if (!items) return tl::unexpected(std::move(items.error()));
+    if (!items) return unexpected(std::move(items.error()));
     details.items = std::move(*items);
     auto sources = c.query_all(kSessionAnswerSources, read_answer_sources, session_id);
-    if (!sources) return tl::unexpected(std::move(sources.error()));
+    if (!sources) return unexpected(std::move(sources.error()));
     details.answerSources = std::move(*sources);
     return details;
   });
@@ -98,8 +98,8 @@ Result<SessionDetails, DbError> load_session_details(const DbRepo& db, std::stri
 Result<void, DbError> rename_session(const DbRepo& db, std::string session_id, std::string title) {
   return db.run([session_id = std::move(session_id), title = std::move(title)](Connection& c) -> Result<void, DbError> {
     auto changed = c.execute(kRenameSession, title, session_id);
-    if (!changed) return tl::unexpected(std::move(changed.error()));
-    if (*changed != 1) return tl::unexpected(DbError::not_found(texts::kSessionNotFound));
+    if (!changed) return unexpected(std::move(changed.error()));
+    if (*changed != 1) return unexpected(DbError::not_found(texts::kSessionNotFound));
     return {};
   });
 }

@@ -47,7 +47,7 @@ constexpr std::string_view kOpenActions = base::joined_text<kSelectItemAndSessio
 constexpr std::string_view kOpenActionsOfProfile =
     base::joined_text<kSelectItemAndSession, kSessionColumns, kFromOpenActionsOfProfile>;
 
-Result<void, DbError> refuse(const char* text) { return tl::unexpected(DbError::not_found(text)); }
+Result<void, DbError> refuse(const char* text) { return unexpected(DbError::not_found(text)); }
 
 Result<OpenMeetingAction, DbError> read_open_action(Row& row) {
   auto session = read_session_record(row, 1);
@@ -65,20 +65,20 @@ struct StoredItem {
 Result<void, DbError> save_in_session(Connection& c, const StoredItem& stored, bool only_if_new) {
   const auto& item = stored.item;
   auto keeps_transcript = c.query_integer(kSessionKeepsTranscript, item.sessionId);
-  if (!keeps_transcript) return tl::unexpected(std::move(keeps_transcript.error()));
+  if (!keeps_transcript) return unexpected(std::move(keeps_transcript.error()));
   if (*keeps_transcript == 0) return refuse(texts::kItemNeedsStoredTranscript);
 
   for (std::uint32_t turn : item.references) {
     auto has_transcript = c.query_integer(kTurnHasTranscript, item.sessionId, turn);
-    if (!has_transcript) return tl::unexpected(std::move(has_transcript.error()));
+    if (!has_transcript) return unexpected(std::move(has_transcript.error()));
     if (*has_transcript == 0) return refuse(texts::kItemReferenceNotInSession);
   }
 
   auto count = c.query_integer(kCountItems, item.sessionId);
-  if (!count) return tl::unexpected(std::move(count.error()));
+  if (!count) return unexpected(std::move(count.error()));
   if (*count >= kMaxItemsPerSession) {
     auto already_here = c.query_integer(kItemInSession, item.id, item.sessionId);
-    if (!already_here) return tl::unexpected(std::move(already_here.error()));
+    if (!already_here) return unexpected(std::move(already_here.error()));
     if (*already_here == 0) return refuse(texts::kItemLimitReached);
   }
 
@@ -87,7 +87,7 @@ Result<void, DbError> save_in_session(Connection& c, const StoredItem& stored, b
   }
   auto owner = c.query_first(
       kItemSession, [](Row& row) { return row.text(0); }, item.id);
-  if (!owner) return tl::unexpected(std::move(owner.error()));
+  if (!owner) return unexpected(std::move(owner.error()));
   if (*owner && **owner != item.sessionId) return refuse(texts::kItemOfAnotherSession);
   return c.execute(kUpsertItem, item.id, item.sessionId, stored.fingerprint, stored.payload).map(ignore_count);
 }
@@ -119,7 +119,7 @@ Result<void, DbError> delete_meeting_item(const DbRepo& db, std::string session_
 Result<void, DbError> complete_meeting_action(const DbRepo& db, std::string session_id, std::string id) {
   return db.run([session_id = std::move(session_id), id = std::move(id)](Connection& c) -> Result<void, DbError> {
     auto changed = c.execute(kCompleteAction, session_id, id);
-    if (!changed) return tl::unexpected(std::move(changed.error()));
+    if (!changed) return unexpected(std::move(changed.error()));
     if (*changed == 0) return refuse(texts::kActionNotFound);
     return {};
   });

@@ -35,12 +35,12 @@ Result<void, DbError> save_preset(const DbRepo& db, std::string id, std::optiona
                  payload = std::move(payload)](Connection& c) -> Result<void, DbError> {
     auto owner = c.query_first(
         kPresetOwner, [](Row& row) { return row.optional_text(0); }, id);
-    if (!owner) return tl::unexpected(std::move(owner.error()));
+    if (!owner) return unexpected(std::move(owner.error()));
     const bool is_new = !owner->has_value();
-    if (!is_new && **owner != profile_id) return tl::unexpected(DbError::not_found(texts::kPresetOfAnotherProfile));
+    if (!is_new && **owner != profile_id) return unexpected(DbError::not_found(texts::kPresetOfAnotherProfile));
     auto count = c.query_integer(kCountPresets);
-    if (!count) return tl::unexpected(std::move(count.error()));
-    if (is_new && *count >= kMaxPresets) return tl::unexpected(DbError::not_found(texts::kPresetLimitReached));
+    if (!count) return unexpected(std::move(count.error()));
+    if (is_new && *count >= kMaxPresets) return unexpected(DbError::not_found(texts::kPresetLimitReached));
     return c.execute(kUpsertPreset, id, profile_id, payload).map(ignore_count);
   });
 }

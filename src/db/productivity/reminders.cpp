@@ -48,7 +48,7 @@ Result<std::vector<productivity::ScheduledReminder>, DbError> take_due(Connectio
   auto enabled = c.query_all(kEnabledReminders, [](Row& row) {
     return EnabledReminder{row.text(0), row.text(1), row.uint32(2), row.optional_int64(3)};
   });
-  if (!enabled) return tl::unexpected(std::move(enabled.error()));
+  if (!enabled) return unexpected(std::move(enabled.error()));
 
   std::vector<productivity::ScheduledReminder> due;
   for (auto& reminder : *enabled) {
@@ -59,7 +59,7 @@ Result<std::vector<productivity::ScheduledReminder>, DbError> take_due(Connectio
     }
     if (!is_due(*plan, reminder, now)) continue;
     if (auto marked = c.execute(kMarkGiven, *plan->scheduledAt, reminder.plan_id); !marked) {
-      return tl::unexpected(std::move(marked.error()));
+      return unexpected(std::move(marked.error()));
     }
     due.push_back({reminder.plan_id, plan->title, *plan->scheduledAt, reminder.minutes_before, false});
   }

@@ -35,11 +35,11 @@ Result<void, DbError> correct_transcript(const DbRepo& db, std::string session_i
     return in_transaction(c, [&](Connection& t) -> Result<void, DbError> {
       auto current = t.query_first(
           kSelectTranscriptText, [](Row& row) { return row.text(0); }, session_id, message_id);
-      if (!current) return tl::unexpected(std::move(current.error()));
-      if (!*current) return tl::unexpected(DbError::not_found(texts::kOnlyTranscriptsCorrectable));
+      if (!current) return unexpected(std::move(current.error()));
+      if (!*current) return unexpected(DbError::not_found(texts::kOnlyTranscriptsCorrectable));
       if (**current == text) return {};
       if (auto kept = t.execute(kUpsertCorrection, message_id, **current, base::now_unix_millis()); !kept) {
-        return tl::unexpected(std::move(kept.error()));
+        return unexpected(std::move(kept.error()));
       }
       return t.execute(kUpdateContent, text, message_id).map(ignore_count);
     });
@@ -50,8 +50,8 @@ Result<void, DbError> set_message_bookmark(const DbRepo& db, std::string session
                                            bool bookmarked) {
   return db.run([session_id = std::move(session_id), message_id, bookmarked](Connection& c) -> Result<void, DbError> {
     auto exists = c.query_integer(kMessageInSession, message_id, session_id);
-    if (!exists) return tl::unexpected(std::move(exists.error()));
-    if (*exists == 0) return tl::unexpected(DbError::not_found(texts::kMessageNotInSession));
+    if (!exists) return unexpected(std::move(exists.error()));
+    if (*exists == 0) return unexpected(DbError::not_found(texts::kMessageNotInSession));
     return c.execute(bookmarked ? kAddBookmark : kRemoveBookmark, message_id).map(ignore_count);
   });
 }
@@ -80,7 +80,7 @@ Result<std::optional<assistant::AssistantConfig>, DbError> get_session_context(c
                     Connection& c) -> Result<std::optional<assistant::AssistantConfig>, DbError> {
     auto stored = c.query_first(
         kSelectContext, [](Row& row) { return row.text(0); }, session_id);
-    if (!stored) return tl::unexpected(std::move(stored.error()));
+    if (!stored) return unexpected(std::move(stored.error()));
     if (!*stored) return std::nullopt;
     return from_stored_json<assistant::AssistantConfig>(std::move(**stored)).map([](auto config) {
       return std::optional(std::move(config));

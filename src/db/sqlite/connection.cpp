@@ -25,7 +25,7 @@ Result<Statement, DbError> StatementCache::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
       SQLITE_OK) {
-    return tl::unexpected(library_error(db_));
+    return unexpected(library_error(db_));
   }
   return Statement(stmt, std::string(sql), this);
 }
@@ -53,14 +53,14 @@ Result<Connection, DbError> Connection::open(const std::filesystem::path& path, 
   flags |= access == Access::ReadWrite ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  if (raw == nullptr) return tl::unexpected(DbError::sqlite(rc, sqlite3_errstr(rc)));
+  if (raw == nullptr) return unexpected(DbError::sqlite(rc, sqlite3_errstr(rc)));
   Connection connection(raw);
-  if (rc != SQLITE_OK) return tl::unexpected(library_error(raw));
+  if (rc != SQLITE_OK) return unexpected(library_error(raw));
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   if (access == Access::ReadOnly) {
     if (auto done = connection.execute_batch("PRAGMA query_only = ON;"); !done) {
-      return tl::unexpected(std::move(done.error()));
+      return unexpected(std::move(done.error()));
     }
   }
   return connection;
@@ -75,7 +75,7 @@ Result<void, DbError> Connection::execute_batch(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_.get(), next, static_cast<int>(end - next), &stmt, &tail) != SQLITE_OK) {
-      return tl::unexpected(library_error(db_.get()));
+      return unexpected(library_error(db_.get()));
     }
     next = tail;
     if (stmt == nullptr) continue;  // only white space or a comment was left
@@ -85,7 +85,7 @@ Result<void, DbError> Connection::execute_batch(std::string_view sql) {
     if (rc != SQLITE_DONE) {
       auto error = library_error(db_.get());
       sqlite3_finalize(stmt);
-      return tl::unexpected(std::move(error));
+      return unexpected(std::move(error));
     }
     sqlite3_finalize(stmt);
   }

@@ -67,7 +67,7 @@ class Connection {
   template <class... Args>
   Result<int, DbError> execute(std::string_view sql, const Args&... args) {
     auto stmt = prepare(sql);
-    if (!stmt) return tl::unexpected(std::move(stmt.error()));
+    if (!stmt) return unexpected(std::move(stmt.error()));
     return stmt->bind_all(args...).execute();
   }
 
@@ -76,7 +76,7 @@ class Connection {
   auto query_first(std::string_view sql, F&& read, const Args&... args)
       -> Result<std::optional<detail::row_value_t<F>>, DbError> {
     auto stmt = prepare(sql);
-    if (!stmt) return tl::unexpected(std::move(stmt.error()));
+    if (!stmt) return unexpected(std::move(stmt.error()));
     return stmt->bind_all(args...).first(std::forward<F>(read));
   }
 
@@ -85,7 +85,7 @@ class Connection {
   auto query_all(std::string_view sql, F&& read, const Args&... args)
       -> Result<std::vector<detail::row_value_t<F>>, DbError> {
     auto stmt = prepare(sql);
-    if (!stmt) return tl::unexpected(std::move(stmt.error()));
+    if (!stmt) return unexpected(std::move(stmt.error()));
     return stmt->bind_all(args...).all(std::forward<F>(read));
   }
 

@@ -119,17 +119,17 @@ void Statement::bind(int index, std::nullopt_t) {
 }
 
 Result<bool, DbError> Statement::step() {
-  if (bind_error_) return tl::unexpected(*bind_error_);
+  if (bind_error_) return unexpected(*bind_error_);
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  return tl::unexpected(library_error());
+  return unexpected(library_error());
 }
 
 Result<int, DbError> Statement::execute() {
   while (true) {
     auto more = step();
-    if (!more) return tl::unexpected(std::move(more.error()));
+    if (!more) return unexpected(std::move(more.error()));
     if (!*more) return sqlite3_changes(sqlite3_db_handle(stmt_));
   }
 }

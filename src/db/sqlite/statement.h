@@ -114,10 +114,10 @@ class Statement {
     std::vector<detail::row_value_t<F>> rows;
     while (true) {
       auto more = step();
-      if (!more) return tl::unexpected(std::move(more.error()));
+      if (!more) return unexpected(std::move(more.error()));
       if (!*more) return rows;
       auto value = read_row(read);
-      if (!value) return tl::unexpected(std::move(value.error()));
+      if (!value) return unexpected(std::move(value.error()));
       rows.push_back(std::move(*value));
     }
   }
@@ -126,10 +126,10 @@ class Statement {
   template <class F>
   auto first(F&& read) -> Result<std::optional<detail::row_value_t<F>>, DbError> {
     auto more = step();
-    if (!more) return tl::unexpected(std::move(more.error()));
+    if (!more) return unexpected(std::move(more.error()));
     if (!*more) return std::nullopt;
     auto value = read_row(read);
-    if (!value) return tl::unexpected(std::move(value.error()));
+    if (!value) return unexpected(std::move(value.error()));
     return std::optional(std::move(*value));
   }
 
@@ -140,7 +140,7 @@ class Statement {
   auto read_row(F& read) -> Result<detail::row_value_t<F>, DbError> {
     Row row(stmt_);
     auto value = read(row);
-    if (row.error()) return tl::unexpected(*row.error());
+    if (row.error()) return unexpected(*row.error());
     return value;
   }
 

@@ -3,7 +3,7 @@
 namespace parlune::db {
 
 Result<Transaction, DbError> Transaction::begin(Connection& connection) {
-  if (auto begun = connection.execute("BEGIN DEFERRED"); !begun) return tl::unexpected(std::move(begun.error()));
+  if (auto begun = connection.execute("BEGIN DEFERRED"); !begun) return unexpected(std::move(begun.error()));
   return Transaction(&connection);
 }
 
@@ -15,7 +15,7 @@ Result<void, DbError> Transaction::commit() {
   auto committed = connection_->execute("COMMIT");
   if (!committed) {
     rollback();
-    return tl::unexpected(std::move(committed.error()));
+    return unexpected(std::move(committed.error()));
   }
   connection_ = nullptr;
   return {};

@@ -32,10 +32,10 @@ class Transaction {
 template <class F>
 auto in_transaction(Connection& connection, F&& body) -> std::invoke_result_t<F&, Connection&> {
   auto transaction = Transaction::begin(connection);
-  if (!transaction) return tl::unexpected(std::move(transaction.error()));
+  if (!transaction) return unexpected(std::move(transaction.error()));
   auto result = body(connection);
   if (!result) return result;
-  if (auto committed = transaction->commit(); !committed) return tl::unexpected(std::move(committed.error()));
+  if (auto committed = transaction->commit(); !committed) return unexpected(std::move(committed.error()));
   return result;
 }
 

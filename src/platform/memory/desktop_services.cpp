@@ -7,7 +7,6 @@ namespace parlune::platform::memory {
 
 Result<void, std::string> MemoryTray::create(const TraySpec& spec, TrayHandlers handlers) {
   std::lock_guard lock(mutex_);
-  if (failure_) return unexpected(*failure_);
   spec_ = spec;
   handlers_ = std::move(handlers);
   return {};
@@ -21,11 +20,6 @@ void MemoryTray::relabel(const std::vector<TrayMenuItem>& items) {
       if (item.id == shown.id) shown.text = item.text;
     }
   }
-}
-
-void MemoryTray::fail_creation(std::optional<std::string> text) {
-  std::lock_guard lock(mutex_);
-  failure_ = std::move(text);
 }
 
 std::optional<TraySpec> MemoryTray::spec() const {
@@ -135,7 +129,6 @@ Result<void, std::string> MemoryNotifications::notify(std::string_view title, st
   // A hung notification service, as the tests play it.
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   std::lock_guard lock(mutex_);
-  if (failure_) return unexpected(*failure_);
   sent_.push_back(Sent{std::string(title), std::string(body)});
   return {};
 }
@@ -160,27 +153,9 @@ std::vector<MemoryNotifications::Sent> MemoryNotifications::sent() const {
   return sent_;
 }
 
-Result<InstanceRole, std::string> MemorySingleInstance::claim(std::function<void(SecondLaunch)> on_second_launch) {
-  std::lock_guard lock(mutex_);
-  if (elsewhere_) return InstanceRole::Second;
-  handler_ = std::move(on_second_launch);
+// The memory desktop is always the only instance.
+Result<InstanceRole, std::string> MemorySingleInstance::claim(std::function<void(SecondLaunch)>) {
   return InstanceRole::First;
-}
-
-void MemorySingleInstance::run_elsewhere() {
-  std::lock_guard lock(mutex_);
-  elsewhere_ = true;
-}
-
-bool MemorySingleInstance::launch_again(SecondLaunch launch) {
-  std::function<void(SecondLaunch)> handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = handler_;
-  }
-  if (!handler) return false;
-  handler(std::move(launch));
-  return true;
 }
 
 }  // namespace parlune::platform::memory

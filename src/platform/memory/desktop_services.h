@@ -25,7 +25,6 @@ class MemoryTray final : public Tray {
   Result<void, std::string> create(const TraySpec& spec, TrayHandlers handlers) override;
   void relabel(const std::vector<TrayMenuItem>& items) override;
 
-  void fail_creation(std::optional<std::string> text);
   std::optional<TraySpec> spec() const;
   // As the user would; false before the tray exists.
   bool choose(std::string_view item_id);
@@ -35,7 +34,6 @@ class MemoryTray final : public Tray {
   mutable std::mutex mutex_;
   std::optional<TraySpec> spec_;
   TrayHandlers handlers_;
-  std::optional<std::string> failure_;
 };
 
 class MemoryDialogs final : public Dialogs {
@@ -103,16 +101,6 @@ class MemoryStopRequests final : public StopRequests {
 class MemorySingleInstance final : public SingleInstance {
  public:
   Result<InstanceRole, std::string> claim(std::function<void(SecondLaunch)> on_second_launch) override;
-
-  // Makes the next claim answer Second, as when another instance runs.
-  void run_elsewhere();
-  // As a later start would; false before a first claim.
-  bool launch_again(SecondLaunch launch);
-
- private:
-  mutable std::mutex mutex_;
-  bool elsewhere_ = false;
-  std::function<void(SecondLaunch)> handler_;
 };
 
 class MemoryOsVersion final : public OsVersionSource {

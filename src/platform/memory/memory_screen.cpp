@@ -73,11 +73,6 @@ bool MemoryScreen::set_frame(std::uint32_t monitor_id, RgbaImage frame) {
   return false;
 }
 
-void MemoryScreen::set_cursor(std::optional<Point> cursor) {
-  std::lock_guard lock(mutex_);
-  script_.cursor = cursor;
-}
-
 std::vector<std::uint32_t> MemoryScreen::captured() const {
   std::lock_guard lock(mutex_);
   return captured_;

@@ -45,7 +45,6 @@ class MemoryScreen final : public ScreenCapture {
   void script(ScreenScript script);
   // Replaces one monitor's frame; false when no monitor has that id.
   bool set_frame(std::uint32_t monitor_id, RgbaImage frame);
-  void set_cursor(std::optional<Point> cursor);
   std::vector<std::uint32_t> captured() const;
 
  private:

@@ -355,20 +355,8 @@ Result<int, std::string> MemoryWindowHost::run(std::function<Result<void, std::s
   return *exit_code_;
 }
 
-void MemoryWindowHost::set_page_server(PageServer server) {
-  std::lock_guard lock(mutex_);
-  page_server_ = std::move(server);
-}
-
-Result<platform::ServedPage, std::string> MemoryWindowHost::load_page(std::string_view path) {
-  PageServer server;
-  {
-    std::lock_guard lock(mutex_);
-    server = page_server_;
-  }
-  if (!server) return unexpected(std::string("no page server"));
-  return server(path);
-}
+// The memory windows load no pages.
+void MemoryWindowHost::set_page_server(PageServer) {}
 
 void MemoryWindowHost::exit(int code) {
   {
@@ -448,11 +436,6 @@ std::vector<MemoryWindowHost::Emitted> MemoryWindowHost::emitted(std::string_vie
   std::copy_if(emitted_.begin(), emitted_.end(), std::back_inserter(matching),
                [&](const Emitted& e) { return e.event == event; });
   return matching;
-}
-
-void MemoryWindowHost::clear_emitted() {
-  std::lock_guard lock(mutex_);
-  emitted_.clear();
 }
 
 std::optional<int> MemoryWindowHost::exit_code() const {

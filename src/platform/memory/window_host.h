@@ -130,12 +130,9 @@ class MemoryWindowHost final : public WindowHost {
   void drop_files(std::string_view label, std::vector<std::filesystem::path> paths);
   // As a page would: false when the hook did not take the call.
   bool invoke(platform::CommandCall&& call);
-  // As a page load would.
-  Result<platform::ServedPage, std::string> load_page(std::string_view path);
 
   std::vector<Emitted> emitted() const;
   std::vector<Emitted> emitted(std::string_view event) const;
-  void clear_emitted();
   std::optional<int> exit_code() const;
   // Waits until exit() was called; the code, or none at the deadline.
   std::optional<int> wait_for_exit(std::chrono::steady_clock::duration timeout);
@@ -154,7 +151,6 @@ class MemoryWindowHost final : public WindowHost {
   std::optional<int> exit_code_;
   WindowEventHandler event_handler_;
   CommandHook command_hook_;
-  PageServer page_server_;
   class RefusableUi;
   std::unique_ptr<RefusableUi> ui_;
 };

@@ -365,7 +365,7 @@ void AudioLoop::run() {
 Result<void, std::string> spawn_audio_thread(AudioThreadContext context) {
   auto shared = std::make_shared<AudioThreadContext>(std::move(context));
   return rt::spawn_detached([shared = std::move(shared)] {
-    base::name_current_thread("mirto-audio");
+    base::name_current_thread("parlune-audio");
     AudioLoop loop(std::move(*shared));
     loop.run();
   });

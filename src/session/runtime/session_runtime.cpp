@@ -5,6 +5,7 @@
 #include "account/community/share_plan.h"
 #include "ai/model_config.h"
 #include "ai/traits/connection_warmup.h"
+#include "ai/traits/engine_key.h"
 #include "lib/error_conversions.h"
 #include "rt/oneshot.h"
 #include "session/orchestrator/answer_orchestrator.h"
@@ -54,12 +55,10 @@ std::optional<TranscriptSharing> sharing_of(std::optional<account::SharePlan> pl
 }
 
 // The services the session's transcriptions and answers go to.
-std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in, bool local) {
+std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in) {
   std::vector<ai::ProviderAccess> services;
-  if (!local) {
-    const bool groq = in.preferences.transcriptionEngine == TranscriptionEngine::groq;
-    services.push_back(
-        ai::credentials_access(in.credentials, groq ? secrets::ProviderId::groq : secrets::ProviderId::openAi));
+  if (const auto key = ai::engine_key(in.preferences.transcriptionEngine); key) {
+    services.push_back(ai::credentials_access(in.credentials, *key));
   }
   if (in.answers_available) services.push_back(ai::credentials_access(in.credentials, in.preferences.answerProvider));
   return services;
@@ -68,6 +67,7 @@ std::vector<ai::ProviderAccess> session_services(const SessionRuntimeInputs& in,
 }  // namespace
 
 Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntimeInputs in) {
+  // 1. What the session shares and which models it uses.
   in.paused->store(false);
   const assistant::AssistantConfig& config = in.config;
   auto share = account::prepare_share(in.session_id, config, in.plan, in.profile, *in.app);
@@ -75,6 +75,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto models = ai::parse_model_config(ai::shipped_model_config());
   if (!models) return unexpected(spawn_failure(std::move(models.error())));
 
+  // 2. Its tokens, status record and first metrics.
   rt::CancellationToken stop_token;
   StartGuard guard(stop_token);
   const auto finish_token = stop_token.child();
@@ -89,7 +90,8 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     m.generationLimit = config.generationLimit;
   });
 
-  // A local engine is only checked here; the transcription task loads its model.
+  // 3. The engines. A local one is only checked here; the transcription task
+  // loads its model.
   std::shared_ptr<ai::TranscriptionProvider> provider;
   if (local && !in.managed) {
     if (auto checked = engines::check_local_engine(*in.app, in.preferences.localWhisperModel); !checked) {
@@ -106,10 +108,11 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto answer_models = engines::build_answer_models(*models, in.credentials, in.managed);
   std::shared_ptr<const ai::ConnectionWarmer> warmer;
   if (!in.managed && in.credentials) {
-    warmer = std::make_shared<const ai::ConnectionWarmer>(session_services(in, local), stop_token);
+    warmer = std::make_shared<const ai::ConnectionWarmer>(session_services(in), stop_token);
     (void)warmer->warm_all();
   }
 
+  // 4. The audio thread, awaited until capture runs.
   auto [commands, inbox] = session_command_channel();
   auto [generation, generation_inbox] = generation_command_channel();
   auto queue = create_audio_queue(kAudioQueueSegments);
@@ -117,19 +120,19 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto max_segment_ms = std::make_shared<std::atomic<std::uint32_t>>(initial_max_segment_ms(in.preferences, meeting));
   auto [started_sender, started] = rt::oneshot<bool>();
 
-  AudioThreadContext audio{events,
-                           in.audio,
-                           in.preferences.loopbackDevice,
-                           in.preferences.micDevice,
-                           in.preferences.micEnabled,
-                           max_segment_ms,
-                           finish_token,
-                           stop_token,
-                           in.paused,
-                           std::move(queue.sender),
-                           commands,
-                           std::move(started_sender),
-                           in.voice_activity};
+  AudioThreadContext audio{.events = events,
+                           .host = in.audio,
+                           .loopback_device = in.preferences.loopbackDevice,
+                           .mic_device = in.preferences.micDevice,
+                           .mic_enabled = in.preferences.micEnabled,
+                           .max_segment_ms = max_segment_ms,
+                           .finish_token = finish_token,
+                           .stop_token = stop_token,
+                           .paused = in.paused,
+                           .queue = std::move(queue.sender),
+                           .commands = commands,
+                           .start_signal = std::move(started_sender),
+                           .voice_activity = in.voice_activity};
   if (auto spawned = spawn_audio_thread(std::move(audio)); !spawned) {
     return unexpected(spawn_failure(std::move(spawned.error())));
   }
@@ -139,6 +142,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     return unexpected(lib::detailed_error(lib::ErrorKind::AudioInit, "error.audio_device", texts::kAudioInit));
   }
 
+  // 5. The orchestrator, the transcription task and the generation task.
   OrchestratorSetup setup{generation, config, in.answers_available, stop_token, rt::steady_clock()};
   // A question after a long silence finds its connections warm when it ends.
   if (warmer) setup.on_speech_onset = [warmer] { (void)warmer->rewarm(); };
@@ -150,18 +154,18 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
       });
   if (!spawned) return unexpected(spawn_failure(std::move(spawned.error())));
 
-  TranscriptionTaskContext transcription{events,
-                                         in.db,
-                                         stop_token,
-                                         max_segment_ms,
-                                         std::move(queue.receiver),
-                                         commands,
-                                         in.credentials,
-                                         models->stt.primary,
-                                         in.managed,
-                                         provider,
-                                         in.preferences.transcriptionEngine,
-                                         in.preferences.localWhisperModel};
+  TranscriptionTaskContext transcription{.events = events,
+                                         .db = in.db,
+                                         .stop_token = stop_token,
+                                         .max_segment_ms = max_segment_ms,
+                                         .queue = std::move(queue.receiver),
+                                         .orchestrator = commands,
+                                         .credentials = in.credentials,
+                                         .cloud_model = models->stt.primary,
+                                         .managed = in.managed,
+                                         .provider = provider,
+                                         .engine = in.preferences.transcriptionEngine,
+                                         .model = in.preferences.localWhisperModel};
   spawned = spawn_session_thread(
       "parlune-stt", stop_token, in.app,
       [transcription = std::move(transcription)]() mutable { transcription_task(std::move(transcription)); });
@@ -170,20 +174,20 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
   auto profile = in.profile;
   profile.id.clear();
   profile.resumeContent.clear();
-  GenerationTaskContext generating{events,
-                                   in.db,
-                                   stop_token,
-                                   finished_token,
-                                   std::move(generation_inbox),
-                                   commands,
-                                   std::move(answer_models),
-                                   models->stt.primary,
-                                   models->llm.primary,
-                                   models->vision.primary,
-                                   config,
-                                   std::move(profile),
-                                   in.screen_solve_in_flight,
-                                   sharing_of(std::move(*share), in.app)};
+  GenerationTaskContext generating{.events = events,
+                                   .db = in.db,
+                                   .stop_token = stop_token,
+                                   .finished_token = finished_token,
+                                   .commands = std::move(generation_inbox),
+                                   .orchestrator = commands,
+                                   .models = std::move(answer_models),
+                                   .transcription_model = models->stt.primary,
+                                   .answer_model = models->llm.primary,
+                                   .vision_model = models->vision.primary,
+                                   .config = config,
+                                   .profile = std::move(profile),
+                                   .screen_solve_in_flight = in.screen_solve_in_flight,
+                                   .sharing = sharing_of(std::move(*share), in.app)};
   spawned = spawn_session_thread("parlune-gen", stop_token, in.app, [generating = std::move(generating)]() mutable {
     generation_task(std::move(generating));
   });
@@ -192,6 +196,7 @@ Result<SessionRuntimeHandle, lib::AppError> start_session_runtime(SessionRuntime
     return unexpected(spawn_failure(std::move(spawned.error())));
   }
 
+  // 6. Go: the orchestrator hears the start, and the guard no longer stops it all.
   if (!commands.send(SessionCommand::Start{})) return unexpected(spawn_failure("channel closed"));
   guard.disarm();
   return SessionRuntimeHandle{std::move(commands), stop_token, finish_token, finished_token};

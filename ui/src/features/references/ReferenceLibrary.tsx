@@ -5,6 +5,7 @@ import { FileUp, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { knowledgeDelete, knowledgeSave, profileImportCv } from "../../foundation/client/commands";
+import type { KnowledgeDocument, KnowledgeKind } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { useStore } from "../../foundation/store/use-store";
 import { assistantConfig } from "../../foundation/stores/assistant-config";
@@ -13,7 +14,7 @@ import { useBusyAction } from "../../foundation/use-busy-action";
 import { SessionReferences } from "./SessionReferences";
 import {
   closeKnowledge, editKnowledge, knowledge, knowledgeGeneration, knowledgeKinds, loadKnowledge, maxReferenceText,
-  maxReferenceTitle, newKnowledgeDocument, openKnowledge, settleKnowledgeSave, type KnowledgeDocument, type KnowledgeKind,
+  maxReferenceTitle, newKnowledgeDocument, openKnowledge, settleKnowledgeSave,
 } from "../../foundation/stores/knowledge";
 import { useProfileKnowledge } from "./use-profile-knowledge";
 import "./references.css";
@@ -48,7 +49,7 @@ export function ReferenceLibrary({ profileId }: { profileId: string }) {
 
   const save = (document: KnowledgeDocument) => run(async () => {
     const seen = knowledgeGeneration();
-    await knowledgeSave(document as unknown as Parameters<typeof knowledgeSave>[0]);
+    await knowledgeSave(document);
     if (seen !== knowledgeGeneration()) return;
     await loadKnowledge(profileId);
     settleKnowledgeSave(document, seen);

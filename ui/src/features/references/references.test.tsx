@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { freshPage } from "../../test/fresh-page";
 import { scriptedBridge, settle, type ScriptedBridge } from "../../test/scripted-bridge";
-import type { KnowledgeDocument } from "../../foundation/stores/knowledge";
+import type { KnowledgeDocument } from "../../foundation/client/records";
 
 afterEach(cleanup);
 

@@ -1,7 +1,8 @@
 // A profile's reference documents, loaded when its id is set.
 import { useEffect } from "react";
 import { useStore } from "../../foundation/store/use-store";
-import { knowledge, loadKnowledge, type KnowledgeDocument } from "../../foundation/stores/knowledge";
+import type { KnowledgeDocument } from "../../foundation/client/records";
+import { knowledge, loadKnowledge } from "../../foundation/stores/knowledge";
 
 export const knowledgeLoadFailed = "Referensi tidak dapat dimuat. Buka ulang pilihan referensi untuk mencoba lagi.";
 

@@ -14,7 +14,8 @@ import { account, loadAccount } from "../../foundation/stores/account";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import { countChars, maxBodyChars, validContact, validSubject } from "./contact";
 import "./support.css";
-import { isOpenTicket, loadSupport, selectSupportTicket, support, type SupportDetail, type SupportTicket } from "./support-store";
+import type { SupportDetail, SupportTicket } from "../../foundation/client/records";
+import { isOpenTicket, loadSupport, selectSupportTicket, support } from "./support-store";
 
 export const detailPollMs = 15_000;
 
@@ -93,7 +94,7 @@ function SignedInSupport({ owner }: { owner: string }) {
 
   const fetchDetail = useCallback(async (id: string, quiet: boolean) => {
     try {
-      const answer = (await supportDetail(id)) as unknown as SupportDetail;
+      const answer = await supportDetail(id);
       setDetail(answer);
       if (!quiet) setError("");
     } catch (e) {
@@ -144,7 +145,7 @@ function SignedInSupport({ owner }: { owner: string }) {
 
   const send = () => run(async () => {
     createId.current ??= crypto.randomUUID();
-    const created = (await supportCreate({ requestId: createId.current, ...form })) as unknown as SupportDetail;
+    const created = await supportCreate({ requestId: createId.current, ...form });
     setLocalId(created.ticket.id);
     setDetail(created);
     setComposing(false);
@@ -158,7 +159,7 @@ function SignedInSupport({ owner }: { owner: string }) {
     if (!shownId) return;
     await run(async () => {
       replyId.current ??= crypto.randomUUID();
-      setDetail((await supportReply(shownId, replyId.current, reply)) as unknown as SupportDetail);
+      setDetail(await supportReply(shownId, replyId.current, reply));
       setReply("");
       replyId.current = null;
       void reloadList();
@@ -168,7 +169,7 @@ function SignedInSupport({ owner }: { owner: string }) {
   const cancel = (ticket: SupportTicket) => {
     setConfirmCancel(false);
     return run(async () => {
-      setDetail((await supportCancel(ticket.id, ticket.revision)) as unknown as SupportDetail);
+      setDetail(await supportCancel(ticket.id, ticket.revision));
       void reloadList();
     });
   };

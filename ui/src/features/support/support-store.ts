@@ -2,36 +2,10 @@
 // button and the notification inbox. Answers for another owner, or for a list
 // that was invalidated meanwhile, are dropped; list loads share one request.
 import { supportList } from "../../foundation/client/commands";
+import type { SupportTicket } from "../../foundation/client/records";
 import { createStore } from "../../foundation/store/store";
 import { pushNotice, switchOwner } from "../inbox/inbox";
 import { onDataWipe } from "../../foundation/data-wipe";
-
-export interface SupportTicket {
-  id: string;
-  number: string;
-  subject: string;
-  category: string;
-  status: string;
-  contact: string | null;
-  createdAt: string;
-  updatedAt: string;
-  queuePosition: number | null;
-  unread: number;
-  revision: number;
-}
-
-export interface SupportMessage {
-  id: string;
-  author: string;
-  body: string;
-  createdAt: string;
-  event?: string | null;
-}
-
-export interface SupportDetail {
-  ticket: SupportTicket;
-  messages: SupportMessage[];
-}
 
 export interface SupportStoreState {
   owner: string;
@@ -71,7 +45,7 @@ export function loadSupport(owner: string): Promise<void> {
     .then((list) => {
       const state = support.getState();
       if (state.owner !== owner || state.version !== version) return;
-      const tickets = list as unknown as SupportTicket[];
+      const tickets = list;
       support.setState({ tickets });
       collectNotices(owner, tickets);
     })

@@ -4,7 +4,8 @@ import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
-  Json, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, TranscriptionEngine, UpdateStatus,
+  Json, KnowledgeDocument, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
+  TranscriptionEngine, UpdateStatus,
 } from "./records";
 
 type JsonRecord = { [key: string]: Json };
@@ -99,8 +100,8 @@ export const jobAnalysisGet = (planId: string, language: string) => invoke<JsonR
 export const jobAnalysisStart = (request: JsonRecord) => invoke<JsonRecord>("job_analysis_start", { request });
 export const jobAnalysisSelect = (selection: JsonRecord) => invoke<null>("job_analysis_select", { selection });
 export const jobAnalysisCancel = (requestId: string) => invoke<null>("job_analysis_cancel", { requestId });
-export const knowledgeList = (profileId: string) => invoke<JsonRecord[]>("knowledge_list", { profileId });
-export const knowledgeSave = (document: JsonRecord) => invoke<null>("knowledge_save", { document });
+export const knowledgeList = (profileId: string) => invoke<KnowledgeDocument[]>("knowledge_list", { profileId });
+export const knowledgeSave = (document: KnowledgeDocument) => invoke<null>("knowledge_save", { document });
 export const knowledgeDelete = (id: string, profileId: string) => invoke<null>("knowledge_delete", { id, profileId });
 
 // Practice and teleprompter
@@ -162,11 +163,11 @@ export const accountLogout = () => invoke<boolean>("account_logout");
 // Support, community, tutorials and updates. Support, social links and the
 // avatar go straight to the framework; their callers test inside-desktop first.
 export const accountAvatar = () => frameworkInvoke<Json>("account_avatar");
-export const supportList = () => frameworkInvoke<JsonRecord[]>("support_list");
-export const supportDetail = (ticketId: string) => frameworkInvoke<JsonRecord>("support_detail", { ticketId });
-export const supportCreate = (input: JsonRecord) => frameworkInvoke<JsonRecord>("support_create", { input });
-export const supportReply = (ticketId: string, requestId: string, body: string) => frameworkInvoke<JsonRecord>("support_reply", { ticketId, requestId, body });
-export const supportCancel = (ticketId: string, revision: number) => frameworkInvoke<JsonRecord>("support_cancel", { ticketId, revision });
+export const supportList = () => frameworkInvoke<SupportTicket[]>("support_list");
+export const supportDetail = (ticketId: string) => frameworkInvoke<SupportDetail>("support_detail", { ticketId });
+export const supportCreate = (input: SupportCreate) => frameworkInvoke<SupportDetail>("support_create", { input });
+export const supportReply = (ticketId: string, requestId: string, body: string) => frameworkInvoke<SupportDetail>("support_reply", { ticketId, requestId, body });
+export const supportCancel = (ticketId: string, revision: number) => frameworkInvoke<SupportDetail>("support_cancel", { ticketId, revision });
 export const privacyGet = () => invoke<JsonRecord>("privacy_get");
 export const privacySave = (version: string, locale: string, sharing: boolean) => invoke<JsonRecord>("privacy_save", { version, locale, sharing });
 export const privacyDeleteShared = () => invoke<null>("privacy_delete_shared");

@@ -150,3 +150,53 @@ export interface UpdateStatus {
   progress: number;
   message: string | null;
 }
+
+/** A support ticket of the signed-in account, as the service lists it. */
+export interface SupportTicket {
+  id: string;
+  number: string;
+  subject: string;
+  category: string;
+  status: string;
+  contact: string | null;
+  createdAt: string;
+  updatedAt: string;
+  queuePosition: number | null;
+  unread: number;
+  revision: number;
+}
+
+export interface SupportMessage {
+  id: string;
+  author: string;
+  body: string;
+  createdAt: string;
+  event?: string | null;
+}
+
+export interface SupportDetail {
+  ticket: SupportTicket;
+  messages: SupportMessage[];
+}
+
+/** A new ticket: the request id is made once per submission and kept across its retries. */
+export interface SupportCreate {
+  requestId: string;
+  subject: string;
+  category: string;
+  body: string;
+  contact: string;
+  contactConsent: boolean;
+}
+
+/** A reference document of a profile. */
+export type KnowledgeKind = "project" | "product" | "sop" | "presentation" | "reference";
+
+export interface KnowledgeDocument {
+  id: string;
+  updatedAt: number;
+  profileId: string;
+  title: string;
+  kind: KnowledgeKind;
+  content: string;
+}

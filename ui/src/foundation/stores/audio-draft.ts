@@ -1,8 +1,8 @@
 // Audio-device choices made but not saved yet; one flush at a time saves them.
-import { preferencesGet, preferencesSave } from "../client/commands";
 import type { AppPreferences } from "../client/records";
 import { createStore } from "../store/store";
 import { onDataWipe } from "../data-wipe";
+import { savePreferenceFields } from "./preferences";
 
 export type AudioDraft = Pick<AppPreferences, "micEnabled" | "micDevice" | "loopbackDevice">;
 
@@ -24,8 +24,7 @@ export function flushAudioDraft(): Promise<void> {
   running = (async () => {
     try {
       for (let draft = audioDraft.getState().draft; draft; draft = audioDraft.getState().draft) {
-        const stored = await preferencesGet();
-        await preferencesSave({ ...stored, ...draft });
+        await savePreferenceFields(draft);
         if (audioDraft.getState().draft === draft) clearAudioDraft();
       }
     } finally {

@@ -3,20 +3,10 @@
 // such a change overtook; loads of one profile are ordered by their counter.
 import { insideDesktop } from "../bridge/desktop";
 import { knowledgeList } from "../client/commands";
+import type { KnowledgeDocument, KnowledgeKind } from "../client/records";
 import { listenForPage } from "../client/events";
 import { createStore } from "../store/store";
 import { onDataWipe } from "../data-wipe";
-
-export type KnowledgeKind = "project" | "product" | "sop" | "presentation" | "reference";
-
-export interface KnowledgeDocument {
-  id: string;
-  updatedAt: number;
-  profileId: string;
-  title: string;
-  kind: KnowledgeKind;
-  content: string;
-}
 
 export const knowledgeKinds: ReadonlyArray<{ kind: KnowledgeKind; label: string }> = [
   { kind: "project", label: "Proyek" },
@@ -59,7 +49,7 @@ export async function loadKnowledge(profileId: string): Promise<void> {
   const seen = generation;
   const mine = (loads[profileId] ?? 0) + 1;
   loads[profileId] = mine;
-  const list = (await knowledgeList(profileId)) as unknown as KnowledgeDocument[];
+  const list = await knowledgeList(profileId);
   if (seen !== generation || loads[profileId] !== mine) return;
   const { documents, loaded } = knowledge.getState();
   knowledge.setState({ documents: { ...documents, [profileId]: list }, loaded: { ...loaded, [profileId]: true }, error: "" });

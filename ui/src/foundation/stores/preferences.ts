@@ -1,6 +1,6 @@
 // The application preferences and which AI services have a key.
 import { insideDesktop } from "../bridge/desktop";
-import { preferencesGet, secretConfigure, secretStatus, setAiEngines } from "../client/commands";
+import { preferencesGet, preferencesSave, secretConfigure, secretStatus, setAiEngines } from "../client/commands";
 import { listenForPage } from "../client/events";
 import type {
   AppPreferences, LocalWhisperModel, ProviderId, ProviderKeyStatus, TranscriptionEngine,
@@ -38,6 +38,16 @@ export async function patchEngines(
   } finally {
     preferences.setState({ busy: false });
   }
+}
+
+/**
+ * Saves these fields over the preferences as stored now, read afresh, so what
+ * another window changed meanwhile is kept. Answers the record saved.
+ */
+export async function savePreferenceFields(fields: Partial<AppPreferences>): Promise<AppPreferences> {
+  const next = { ...(await preferencesGet()), ...fields };
+  await preferencesSave(next);
+  return next;
 }
 
 /**

@@ -19,7 +19,7 @@ import { usePageBoot } from "../../foundation/use-page-boot";
 import { BrandMark } from "../../shell/BrandMark";
 import { installPageTexts } from "../dictionary";
 import { usePageEvents } from "../page-events/use-page-events";
-import { HistoryView } from "./HistoryView";
+import { PracticeHistory } from "./PracticeHistory";
 import { currentQuestion, initialRoom, practiceRoom, runToSave, wantsFollowUp, type PracticeRoom } from "./practice-room";
 import { speakQuestion } from "./question-voice";
 import { isRepeatRequest } from "./repeat-request";
@@ -322,7 +322,7 @@ function PracticeRoomPage() {
         }} onRefresh={() => void requestFeedback(room.turns, room.setup.language)} onSave={() => void save()} />
       )}
       {room.phase === "history" && (
-        <HistoryView profileId={room.setup.profileId} planId={room.setup.planId} profiles={profileList}
+        <PracticeHistory profileId={room.setup.profileId} planId={room.setup.planId} profiles={profileList}
           onOpen={(run) => {
             setNotice("");
             dispatch({ type: "open", run });

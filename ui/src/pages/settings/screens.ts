@@ -8,7 +8,7 @@ import { Dashboard } from "./dashboard/Dashboard";
 import { DiagnosticsSection } from "./diagnostics/DiagnosticsSection";
 import { GeneralSection } from "./general/GeneralSection";
 import { GuideTab } from "./guide/GuideTab";
-import { HistoryView } from "./history/HistoryView";
+import { HistoryTab } from "./history/HistoryTab";
 import { HotkeysSection } from "./hotkeys/HotkeysSection";
 import { AgendaScreen } from "./interviews/AgendaScreen";
 import { PracticeLobby } from "./practice/PracticeLobby";
@@ -24,7 +24,7 @@ export const settingsScreens: Record<Exclude<TabId, "wizard">, ComponentType> = 
   workspace: Launcher,
   interviews: AgendaScreen,
   profile: ProfileHub,
-  history: HistoryView,
+  history: HistoryTab,
   practice: PracticeLobby,
   tutorials: TutorialsTab,
   guide: GuideTab,

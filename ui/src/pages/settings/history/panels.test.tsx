@@ -54,8 +54,8 @@ describe("the history tab", () => {
 
   async function show(entries: HistoryEntry[]) {
     bridge.answer("history_search", () => entries);
-    const { HistoryView } = await import("./HistoryView");
-    const view = render(<HistoryView />);
+    const { HistoryTab } = await import("./HistoryTab");
+    const view = render(<HistoryTab />);
     await waitFor(() => expect(screen.getAllByText("Session " + entries[0].session.id).length).toBeGreaterThan(0));
     await act(settle);
     return view;
@@ -76,8 +76,8 @@ describe("the history tab", () => {
     const config = await import("../../../foundation/stores/assistant-config");
     config.assistantConfig.setState({ config: { ...config.assistantConfig.getState().config, profileId: "p" } });
     bridge.answer("history_search", () => []);
-    const { HistoryView } = await import("./HistoryView");
-    render(<HistoryView />);
+    const { HistoryTab } = await import("./HistoryTab");
+    render(<HistoryTab />);
     await screen.findByText("No sessions yet. Finished sessions appear here.");
     expect(searches().at(-1)).toMatchObject({ profileId: "p" });
     await screen.findByRole("option", { name: "Acme" });

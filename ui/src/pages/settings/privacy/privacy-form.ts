@@ -1,6 +1,6 @@
 // The privacy choices and the device-data deletion's confirmation word.
-import { preferencesGet, preferencesSave } from "../../../foundation/client/commands";
 import type { AppPreferences, Locale } from "../../../foundation/client/records";
+import { savePreferenceFields } from "../../../foundation/stores/preferences";
 
 export type PrivacyChoices = Pick<AppPreferences, "consentAccepted" | "saveTranscripts" | "retentionDays">;
 
@@ -10,12 +10,9 @@ export const retentionChoices = [7, 14, 30, 90] as const;
  * Saves only the three privacy fields over the preferences as stored now, so an
  * engine or device chosen meanwhile in another window is kept.
  */
-export async function savePrivacyChoices(choices: PrivacyChoices): Promise<AppPreferences> {
-  const stored = await preferencesGet();
+export function savePrivacyChoices(choices: PrivacyChoices): Promise<AppPreferences> {
   const { consentAccepted, saveTranscripts, retentionDays } = choices;
-  const next = { ...stored, consentAccepted, saveTranscripts, retentionDays };
-  await preferencesSave(next);
-  return next;
+  return savePreferenceFields({ consentAccepted, saveTranscripts, retentionDays });
 }
 
 /** The word that unlocks the deletion: exact, in the interface language. */

@@ -3,8 +3,8 @@
 import { CircleHelp, KeyRound } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
-import { preferencesGet, preferencesSave, secretStatus } from "../../../foundation/client/commands";
-import { askKeyDialog } from "../../../foundation/stores/preferences";
+import { secretStatus } from "../../../foundation/client/commands";
+import { askKeyDialog, savePreferenceFields } from "../../../foundation/stores/preferences";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useStore } from "../../../foundation/store/use-store";
@@ -27,8 +27,7 @@ import { platformText } from "../../../foundation/platform/platform-words";
 export async function completeSetup(): Promise<void> {
   await saveAssistantConfig({ setupVersion: 1 });
   if (insideDesktop()) {
-    const prefs = await preferencesGet();
-    await preferencesSave({ ...prefs, onboardingCompleted: true, onboardingStep: 4 });
+    await savePreferenceFields({ onboardingCompleted: true, onboardingStep: 4 });
   }
   setTeleprompterConfig({ enabled: assistantConfig.getState().config.mode === "teleprompter", isAutoScroll: false });
 }

@@ -1,5 +1,6 @@
-// How a practice AI call reaches a model: the user's own Groq key, or the
-// maker's managed service, as the stored assistant configuration says.
+// Practice's engines: how a practice AI call reaches a model, the user's own
+// Groq key or the maker's managed service, as the stored assistant
+// configuration says.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@
 #include "lib/app_handle.h"
 #include "rt/cancellation_token.h"
 
-namespace parlune::practice {
+namespace parlune::engines {
 
 // ownKey when `managed` is null; the managed route holds both clients.
 struct PracticeAiRoute {
@@ -27,4 +28,4 @@ Result<bool, lib::AppError> practice_uses_managed_service(const db::DbRepo& db, 
 Result<PracticeAiRoute, lib::AppError> resolve_practice_ai(const db::DbRepo& db, lib::AppHandle& app,
                                                            const rt::CancellationToken& cancel);
 
-}  // namespace parlune::practice
+}  // namespace parlune::engines

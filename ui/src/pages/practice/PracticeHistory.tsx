@@ -12,7 +12,7 @@ import type { PracticeRun, PracticeRunSummary } from "./run-records";
 const shownDate = (locale: string, at: number) =>
   new Intl.DateTimeFormat(locale === "id-ID" ? "id-ID" : "en-US", { dateStyle: "medium", timeStyle: "short" }).format(new Date(at));
 
-export function HistoryView(props: {
+export function PracticeHistory(props: {
   profileId: string | null;
   planId: string | null;
   profiles: readonly Profile[];

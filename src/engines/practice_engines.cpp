@@ -1,13 +1,14 @@
-#include "practice/practice_ai.h"
+#include "engines/practice_engines.h"
 
 #include "account/managed/managed_chat.h"
 #include "account/managed/managed_transcription.h"
 #include "account/managed/readiness.h"
 #include "account/require_account.h"
 #include "assistant/config_store.h"
+#include "engines/service_route.h"
 #include "lib/error_conversions.h"
 
-namespace parlune::practice {
+namespace parlune::engines {
 namespace {
 
 // Both clients stand on the account the readiness check found signed in.
@@ -26,7 +27,7 @@ Result<PracticeAiRoute, lib::AppError> managed_route(lib::AppHandle& app, const 
 Result<bool, lib::AppError> practice_uses_managed_service(const db::DbRepo& db, lib::AppHandle& app) {
   auto config = assistant::load_assistant_config(db, app);
   if (!config) return unexpected(std::move(config.error()));
-  return config->accessMode == assistant::AccessMode::managedPreview;
+  return uses_managed_service(*config);
 }
 
 Result<PracticeAiRoute, lib::AppError> resolve_practice_ai(const db::DbRepo& db, lib::AppHandle& app,
@@ -37,4 +38,4 @@ Result<PracticeAiRoute, lib::AppError> resolve_practice_ai(const db::DbRepo& db,
   return managed_route(app, cancel);
 }
 
-}  // namespace parlune::practice
+}  // namespace parlune::engines

@@ -11,7 +11,7 @@
 #include "lib/app_error.h"
 #include "lib/app_handle.h"
 
-namespace parlune::account {
+namespace parlune::ipc {
 
 // Stops what runs on the managed service's account before a sign-out: the AI
 // history update, the company research and the live session (whose failed
@@ -22,7 +22,7 @@ Result<void, lib::AppError> stop_managed_work_for_sign_out(lib::AppHandle& app);
 // Cancels the job analysis first (in every access mode), then reads the
 // configuration and stops the managed work. True when the service confirmed
 // the sign-out; the local one happens either way.
-Result<bool, lib::AppError> account_logout(AccountState& state, lib::AppHandle& app, const db::DbRepo& repo,
+Result<bool, lib::AppError> account_logout(account::AccountState& state, lib::AppHandle& app, const db::DbRepo& repo,
                                            const std::string& window_label);
 
-}  // namespace parlune::account
+}  // namespace parlune::ipc
