@@ -129,6 +129,7 @@ Result<void, std::string> MemoryNotifications::notify(std::string_view title, st
   // A hung notification service, as the tests play it.
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   std::lock_guard lock(mutex_);
+  if (failure_) return unexpected(*failure_);
   sent_.push_back(Sent{std::string(title), std::string(body)});
   return {};
 }
