@@ -259,13 +259,16 @@ TEST(TestHostResumeImport, APdfReaderHoldsNoSocketAndEndsWithAKilledHost) {
   ASSERT_EQ(readers.size(), 1u) << host.output();
   const pid_t reader = readers.front();
 
+  // Above its standard three the reader holds only what it opened itself (the
+  // loader may still have a library open): no socket, pipe or file of the host's data.
   const auto descriptors = "/proc/" + std::to_string(reader) + "/fd";
-  std::vector<std::string> held;
   for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
-    held.push_back(entry.path().filename().string() + " " + std::filesystem::read_symlink(entry.path()).string());
+    if (std::stoi(entry.path().filename().string()) <= 2) continue;
+    const auto target = std::filesystem::read_symlink(entry.path()).string();
+    EXPECT_FALSE(target.starts_with("socket:") || target.starts_with("pipe:") ||
+                 target.starts_with(host.data_folder().string()))
+        << entry.path().filename().string() << " " << target;
   }
-  EXPECT_EQ(held.size(), 3u) << testing::PrintToString(held);
-  for (const auto& each : held) EXPECT_EQ(each.find("socket:"), std::string::npos) << each;
 
   host.kill();
   EXPECT_TRUE(ends_within(reader, std::chrono::seconds(2)));
