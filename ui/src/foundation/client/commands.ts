@@ -4,7 +4,7 @@ import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
-  Json, KnowledgeDocument, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
+  Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
   TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -42,7 +42,7 @@ export const setAudioDevice = (kind: string, deviceName?: string | null) => invo
 export const testAudioCapture = (device?: string | null) => invoke<JsonRecord>("test_audio_capture", { device });
 export const autodetectLoopback = () => invoke<null>("autodetect_loopback");
 export const calibrateEchoGate = () => invoke<null>("calibrate_echo_gate");
-export const localModelsStatus = () => invoke<JsonRecord[]>("local_models_status");
+export const localModelsStatus = () => invoke<LocalModelStatus[]>("local_models_status");
 export const downloadLocalModel = (model: LocalWhisperModel) => invoke<null>("download_local_model", { model });
 export const cancelLocalModelDownload = () => invoke<null>("cancel_local_model_download");
 export const deleteLocalModel = (model: LocalWhisperModel) => invoke<null>("delete_local_model", { model });

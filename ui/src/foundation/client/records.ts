@@ -200,3 +200,13 @@ export interface KnowledgeDocument {
   kind: KnowledgeKind;
   content: string;
 }
+
+/** A local speech model: whether it is on disk, can run here, and its download. */
+export interface LocalModelStatus {
+  model: string;
+  installed: boolean;
+  cpuSupported: boolean;
+  downloading?: boolean;
+  downloadedBytes?: number;
+  downloadBytes?: number;
+}
