@@ -5,7 +5,7 @@ import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
   Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
-  TranscriptionEngine, UpdateStatus,
+  TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
 type JsonRecord = { [key: string]: Json };
@@ -120,7 +120,7 @@ export const practiceSaveRun = (run: JsonRecord) => invoke<null>("practice_save_
 export const practiceHistory = (profileId?: string | null, planId?: string | null) => invoke<JsonRecord[]>("practice_history", { profileId, planId });
 export const practiceGetRun = (id: string) => invoke<JsonRecord>("practice_get_run", { id });
 export const practiceDeleteRun = (id: string) => invoke<null>("practice_delete_run", { id });
-export const teleprompterList = (profileId: string) => invoke<JsonRecord[]>("teleprompter_list", { profileId });
+export const teleprompterList = (profileId: string) => invoke<TeleprompterScript[]>("teleprompter_list", { profileId });
 export const teleprompterSave = (script: JsonRecord) => invoke<null>("teleprompter_save", { script });
 export const teleprompterSelect = (profileId: string, id: string) => invoke<null>("teleprompter_select", { profileId, id });
 export const teleprompterDelete = (profileId: string, id: string) => invoke<null>("teleprompter_delete", { profileId, id });

@@ -210,3 +210,17 @@ export interface LocalModelStatus {
   downloadedBytes?: number;
   downloadBytes?: number;
 }
+
+/** A teleprompter script of a profile. */
+export interface TeleprompterScript {
+  id: string;
+  profileId: string;
+  title: string;
+  position: string;
+  company: string;
+  vacancy: string;
+  content: string;
+  selected: boolean;
+  createdAt: number;
+  updatedAt: number;
+}
