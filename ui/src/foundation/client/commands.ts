@@ -4,7 +4,7 @@ import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
-  Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
+  Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -84,8 +84,8 @@ export const profileDelete = (id: string) => invoke<null>("profile_delete", { id
 export const profileImportCv = (sourcePath: string | null = null) => invoke<JsonRecord>("profile_import_cv", { sourcePath });
 export const profileTokenBudget = (profile: Profile) => invoke<JsonRecord>("profile_token_budget", { profile });
 export const profileQuestions = (profile: Profile, language?: string | null) => invoke<Json>("profile_questions", { profile, language });
-export const profileReviewGenerate = (sessionId: string) => invoke<JsonRecord[]>("profile_review_generate", { sessionId });
-export const profileReviewList = (sessionId: string) => invoke<JsonRecord[]>("profile_review_list", { sessionId });
+export const profileReviewGenerate = (sessionId: string) => invoke<ProfileReview[]>("profile_review_generate", { sessionId });
+export const profileReviewList = (sessionId: string) => invoke<ProfileReview[]>("profile_review_list", { sessionId });
 export const profileReviewDecide = (id: string, value?: string | null) => invoke<null>("profile_review_decide", { id, value });
 export const interviewList = () => invoke<InterviewPlan[]>("interview_list");
 export const interviewSave = (plan: InterviewPlan) => invoke<null>("interview_save", { plan });

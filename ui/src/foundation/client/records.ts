@@ -224,3 +224,9 @@ export interface TeleprompterScript {
   createdAt: number;
   updatedAt: number;
 }
+
+/** A suggested change to a profile field, drawn from a stored session. */
+export interface ProfileReview {
+  id: string; profileId: string; sessionId: string; messageId: number;
+  field: "notes" | "resumeDigest" | "jobTitle"; before: string; after: string; evidence: string; profileRevision: number;
+}
