@@ -4,7 +4,7 @@ import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
-  Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
+  HistoryEntry, HistoryQuery, Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, MessageRecord, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -129,13 +129,13 @@ export const teleprompterVoiceStop = (id: string) => invoke<null>("teleprompter_
 
 // History, meetings and reminders
 export const sessionList = (profileId?: string | null) => invoke<JsonRecord[]>("session_list", { profileId });
-export const sessionMessages = (sessionId: string) => invoke<JsonRecord[]>("session_messages", { sessionId });
+export const sessionMessages = (sessionId: string) => invoke<MessageRecord[]>("session_messages", { sessionId });
 export const sessionDetails = (sessionId: string) => invoke<JsonRecord>("session_details", { sessionId });
 export const sessionRename = (sessionId: string, title: string) => invoke<null>("session_rename", { sessionId, title });
 export const sessionDelete = (sessionId: string) => invoke<null>("session_delete", { sessionId });
 export const sessionExportFile = (sessionId: string) => invoke<null>("session_export_file", { sessionId });
 export const sessionExportMd = (sessionId: string) => invoke<string>("session_export_md", { sessionId });
-export const historySearch = (query: JsonRecord) => invoke<JsonRecord[]>("history_search", { query });
+export const historySearch = (query: HistoryQuery) => invoke<HistoryEntry[]>("history_search", { query });
 export const historyRegenerate = (sessionId: string, purpose: AssistantMode) => invoke<null>("history_regenerate", { sessionId, purpose });
 export const historyCancel = () => invoke<null>("history_cancel");
 export const messageBookmark = (sessionId: string, messageId: number, bookmarked: boolean) =>
