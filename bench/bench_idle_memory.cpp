@@ -6,7 +6,9 @@
 // translucent, composited and warmed while hidden on software GL; the settings
 // page without the compositor there), with WebKit's own tile painting and with
 // the program's (on the CPU there); and plain, with WebKit's own settings.
-// Medians of three runs, taken in turn. Run under
+// Medians of three runs, taken in turn; the anonymous part of the total too,
+// which other programs on the machine mapping the same libraries do not
+// split as they split the rest of the PSS. Run under
 // tests/headless-env --wm; `--bare like-program|plain gpu|software` runs a
 // bare program itself.
 #include <gtk/gtk.h>
@@ -69,10 +71,12 @@ Sizes measure(const std::vector<std::string>& argv, const std::string& variable,
     std::vector<double> web;
     // The program is this one's only child, the first after itself.
     const std::vector<pid_t> members = parlune::bench::family(getpid());
+    double anonymous = 0;
     for (std::size_t i = 1; i < members.size(); ++i) {
       const pid_t pid = members[i];
       const std::string command = parlune::bench::read_text("/proc/" + std::to_string(pid) + "/cmdline");
       const double size = parlune::bench::pss_mb(pid);
+      anonymous += parlune::bench::pss_mb(pid, "Pss_Anon:");
       if (i == 1)
         sizes["1 main"] = size;
       else if (command.find("WebKitWebProcess") != std::string::npos)
@@ -87,6 +91,7 @@ Sizes measure(const std::vector<std::string>& argv, const std::string& variable,
     double total = 0;
     for (const auto& [name, size] : sizes) total += size;
     sizes["5 total"] = total;
+    sizes["6 anonymous"] = anonymous;
   }
   std::filesystem::remove_all(home);
   return sizes;
@@ -137,10 +142,12 @@ int main(int argc, char** argv) {
                 << std::setprecision(1) << std::setw(8) << one.median(name) << '\n';
     }
   }
-  const double total = cases[0].median("5 total");
-  std::cout << std::setprecision(2)
-            << "ratio of the totals to the bare program composited like it: " << total / cases[1].median("5 total")
-            << " (goal <= 1.25); with its tiles painted like it too: " << total / cases[2].median("5 total")
-            << "; to the plain bare program: " << total / cases[3].median("5 total") << "\n";
+  for (const char* part : {"5 total", "6 anonymous"}) {
+    const double program = cases[0].median(part);
+    std::cout << std::setprecision(2) << "ratio of the " << (part + 2)
+              << " to the bare program composited like it: " << program / cases[1].median(part)
+              << " (goal <= 1.25); with its tiles painted like it too: " << program / cases[2].median(part)
+              << "; to the plain bare program: " << program / cases[3].median(part) << "\n";
+  }
   return 0;
 }

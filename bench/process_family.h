@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -60,10 +61,12 @@ inline long long cpu_ticks(pid_t root) {
   return ticks;
 }
 
-inline double pss_mb(pid_t pid) {
+// The process's proportional set size, or one part of it ("Pss_Anon:", its
+// private memory, which no other process on the machine shares or splits).
+inline double pss_mb(pid_t pid, std::string_view field = "Pss:") {
   std::istringstream rollup(read_text("/proc/" + std::to_string(pid) + "/smaps_rollup"));
   for (std::string line; std::getline(rollup, line);) {
-    if (line.rfind("Pss:", 0) == 0) return std::stod(line.substr(4)) / 1024.0;
+    if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024.0;
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 // How the settings page moves under the user's hand in the real program on the
 // Linux desktop: the mouse wheel scrolls every page (the first-run wizard's
-// steps too), a tab opens at its top, and a tooltip leaves with its target.
+// steps too), and a tab opens at its top.
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-const std::filesystem::path kShots(PARLUNE_SCREENSHOT_DIR);
+const std::filesystem::path kMotionShots(PARLUNE_SCREENSHOT_DIR);
 
 // Clicks the button whose text is one of the two languages' words, in the page.
 std::string press(const std::string& english, const std::string& indonesian) {
@@ -78,7 +78,7 @@ TEST(PageMotion, TheWizardsStepsScrollWithTheWheel) {
       turn_wheel(driver, 5);
       driver.wait_for("true");
       const auto after = driver.evaluate(std::string("return ") + kScrolled + ";").get<double>();
-      driver.screenshot(kShots / ("wizard-wheel-" + std::string(locale) + ".png"));
+      driver.screenshot(kMotionShots / ("wizard-wheel-" + std::string(locale) + ".png"));
       if (after <= before) failure += "the wheel did not scroll the wizard (" + std::to_string(after) + ")\n";
     });
     unsetenv("XDG_DATA_HOME");
@@ -109,7 +109,7 @@ TEST(PageMotion, ATabOpensAtItsTopAfterAScrolledOne) {
           "document.querySelector('[data-guide-page=\"dashboard\"]') && "
           "document.querySelector('#settings-content').scrollHeight > innerHeight");
       const auto top = driver.evaluate("return document.querySelector('#settings-content').scrollTop;").get<double>();
-      driver.screenshot(kShots / ("tab-at-top-" + std::string(locale) + ".png"));
+      driver.screenshot(kMotionShots / ("tab-at-top-" + std::string(locale) + ".png"));
       if (top != 0) failure += std::string(locale) + ": the dashboard opened scrolled by " + std::to_string(top) + "\n";
     }
   });

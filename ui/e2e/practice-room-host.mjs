@@ -74,10 +74,23 @@ await check("a run on a plan keeps its analysis topics and the corrected answer;
     assert((await topics.locator("li").allTextContents()).join("|") === "Go services|PostgreSQL tuning", "the plan's topics are not shown");
     await page.getByLabel("Interviewer voice").selectOption("windows");
     await says({ questions });
+    // The start button keeps its place while its label changes to the preparation.
+    await page.evaluate(() => {
+      const start = [...document.querySelectorAll("button")].find((b) => b.textContent.includes("Start practice"));
+      const boxes = (window.__startBoxes = []);
+      const record = () => {
+        const r = start.getBoundingClientRect();
+        boxes.push(`${Math.round(r.x)},${Math.round(r.width)}`);
+      };
+      record();
+      new MutationObserver(record).observe(start, { subtree: true, childList: true, characterData: true, attributes: true });
+    });
     await page.getByRole("button", { name: "Start practice" }).click();
 
     const ready = page.getByRole("button", { name: "Start answering" });
     await ready.waitFor();
+    const startBoxes = await page.evaluate(() => window.__startBoxes);
+    assert(startBoxes.length > 1 && new Set(startBoxes).size === 1, `the start button moved: ${startBoxes.join(" | ")}`);
     const asked = await sent(chat);
     const document = JSON.parse(JSON.parse(asked[0].body).messages.at(-1).content);
     assert(JSON.stringify(document.trainingTargets) === '["Go services","PostgreSQL tuning"]', `targets: ${JSON.stringify(document.trainingTargets)}`);

@@ -184,13 +184,15 @@ await check("shortcuts: a combination another action holds is refused with the c
     await openSection(page, "hotkeys");
     const row = page.getByRole("textbox", { name: "Solve screen" });
     await row.waitFor();
+    const stored = await row.inputValue();
     const taken = await page.getByRole("textbox", { name: "Show / hide overlay" }).inputValue();
     await row.fill(taken);
     await page.getByRole("button", { name: "Save Solve screen" }).click();
     const refusal = page.locator(".notice-error").first();
     await refusal.waitFor();
     const said = await refusal.textContent();
-    assert(said.includes(`${taken}: is already used by "Show / hide overlay".`), `the refusal does not name the holder: ${said}`);
+    assert(said.includes(`${taken} is already used by "Show / hide overlay".`), `the refusal does not name the holder: ${said}`);
+    assert((await row.inputValue()) === stored, "the refused combination stayed in the field");
     await page.screenshot({ path: path.join(shots, "settings-hotkeys-refused-en-US.png") });
     await context.close();
   } finally {
@@ -529,9 +531,10 @@ await check("capture protection the desktop cannot give: every switch off and di
         await openSection(page, "appearance", settingsName);
         const panel = page.locator("#settings-panel-appearance");
         await panel.getByText(reason).first().waitFor();
-        assert((await panel.getByText(reason).count()) === 2, "each protection switch gives the reason once");
+        // The two stealth switches and the private cursor, which needs the protection.
+        assert((await panel.getByText(reason).count()) === 3, "each protection switch gives the reason once");
         for (const toggle of await panel.locator("[role=switch]").all()) {
-          if (!/stealth/i.test((await toggle.getAttribute("aria-label")) ?? "")) continue;
+          if (!/stealth|private cursor|kursor privat/i.test((await toggle.getAttribute("aria-label")) ?? "")) continue;
           assert(!(await toggle.isChecked()) && (await toggle.isDisabled()), "a section switch claims or offers protection");
         }
         await page.screenshot({ path: path.join(shots, `settings-unprotected-appearance-${locale}.png`) });

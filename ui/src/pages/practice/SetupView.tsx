@@ -105,7 +105,11 @@ export function SetupView(props: {
       <div className="practice-actions">
         <button type="button" disabled={blocked} onClick={() => dispatch({ type: "history" })}>{tr("Riwayat latihan")}</button>
         <button type="submit" className="primary" disabled={blocked}>
-          {room.preparing ? tr("Menyiapkan pertanyaan") : tr("Mulai latihan")}
+          {/* Both labels hold the room, so the button keeps its size between them. */}
+          <span className="stable-label">
+            <span data-shown={!room.preparing} aria-hidden={room.preparing}>{tr("Mulai latihan")}</span>
+            <span data-shown={room.preparing} aria-hidden={!room.preparing}>{tr("Menyiapkan pertanyaan")}</span>
+          </span>
         </button>
       </div>
     </form>

@@ -115,6 +115,15 @@ describe("keyboard", () => {
     expect(panel()).toBeNull();
   });
 
+  it("drops its tooltip while its own list is open", () => {
+    render(<Select value="b"><option value="a">A</option><option value="b">B</option></Select>);
+    expect(trigger().title).toBe("B");
+    fireEvent.click(trigger());
+    expect(trigger().hasAttribute("title")).toBe(false);
+    fireEvent.pointerDown(document.body);
+    expect(trigger().title).toBe("B");
+  });
+
   it("reads options through groups, a disabled group disabling its options", () => {
     render(
       <Select value="b">

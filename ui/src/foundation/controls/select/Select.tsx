@@ -258,7 +258,8 @@ export function Select({ value, defaultValue, disabled = false, title, id, name,
         aria-controls={listId}
         aria-haspopup="listbox"
         disabled={disabled}
-        title={title ?? text}
+        // No tooltip over its own open list.
+        title={open ? undefined : (title ?? text)}
         onClick={() => (open ? close(false) : openAt(currentIndex()))}
         onKeyDown={onTriggerKey}
       >

@@ -22,6 +22,7 @@ import type { TabId } from "../frame/tabs";
 import { ActivityChart } from "./ActivityChart";
 import { activityOf, minutesText, percentOf, type SessionRow } from "./activity";
 import { StealthPrompt } from "./StealthPrompt";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 const interviewLike = (plan: InterviewPlan) => !plan.sessionMode || plan.sessionMode === "interview" || plan.sessionMode === "technical";
 
@@ -176,7 +177,7 @@ export function Dashboard() {
             tone={finalizing ? "warning" : running ? "active" : undefined} detail={t("Buka persiapan sesi")} to="workspace" />
         )}
       </div>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       <div className="activity-charts">
         <section className="panel" aria-label={t("Aktivitas sesi")}>
           <div className="activity-header">
@@ -259,7 +260,7 @@ export function Dashboard() {
           </div>
         </section>
       )}
-      {accountError && <p className="notice notice-error" role="alert">{accountError}</p>}
+      {accountError && <Notice className="notice notice-error" role="alert">{accountError}</Notice>}
     </div>
   );
 }

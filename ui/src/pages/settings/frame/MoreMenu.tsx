@@ -24,7 +24,7 @@ export function MoreMenu({ config, onError }: { config: AssistantConfig; onError
 
   return (
     <div className="more-menu">
-      <button ref={trigger} type="button" className="icon-button" aria-label={t("Opsi aplikasi")} title={t("Opsi aplikasi")}
+      <button ref={trigger} type="button" className="icon-button" aria-label={t("Opsi aplikasi")} title={open ? undefined : t("Opsi aplikasi")}
         aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
         <Ellipsis size={17} aria-hidden="true" />
       </button>

@@ -39,6 +39,15 @@ describe("settings frame", () => {
     expect(document.body.textContent).not.toMatch(/not found/);
   });
 
+  it("drops the app menu's tooltip while the menu is open", async () => {
+    await openPage();
+    const options = screen.getByRole("button", { name: "App options" });
+    expect(options.title).toBe("App options");
+    fireEvent.click(options);
+    expect(screen.getByRole("menu")).toBeTruthy();
+    expect(options.hasAttribute("title")).toBe(false);
+  });
+
   it("wraps the section strip's keys over the offered sections with one Tab stop", async () => {
     const { prefs } = await openPage();
     act(() => prefs.setActiveSettingsTab("general"));

@@ -4,6 +4,7 @@ import { useState } from "react";
 import type { Profile } from "../../../foundation/client/records";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { importedFieldLabels, importPrompts, maxPastedChars, mergeImportedProfile, parseImportedProfile, type ImportedProfile } from "./ai-import";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export function AiImportPanel({ draft, onClose, onMerged }: {
   draft: Profile; onClose: () => void; onMerged: (merged: Profile) => void;
@@ -59,7 +60,7 @@ export function AiImportPanel({ draft, onClose, onMerged }: {
           onChange={(e) => { setPasted(e.target.value); setParsed(null); setMessage(""); }} />
       </label>
       <button type="button" onClick={review}>{t("Tinjau hasil")}</button>
-      {message && <p className="notice notice-error" role="alert">{message}</p>}
+      {message && <Notice className="notice notice-error" role="alert">{message}</Notice>}
       {parsed && (
         <div className="profile-ai-preview">
           <dl>
