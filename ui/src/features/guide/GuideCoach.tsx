@@ -15,7 +15,8 @@ import { liveSession, sessionBusy } from "../../foundation/stores/live-session";
 import { loadProfiles, profiles } from "../../foundation/stores/profiles";
 import { setActiveSettingsTab, setIsCompactTicker, setPanicMode, uiPreferences } from "../../foundation/stores/ui-preferences";
 import { useEscapeLayer } from "../../foundation/components/escape-layers";
-import { loopbackAvailable, type LocalModelStatus } from "../session-start/readiness";
+import type { LocalModelStatus } from "../../foundation/client/records";
+import { loopbackAvailable } from "../session-start/readiness";
 import { account, loadAccount, loadPreferences, preferences } from "../../foundation/stores";
 import { interviews } from "../../foundation/stores/interviews";
 import { loadScripts, scriptStore } from "../teleprompter/script-store";
@@ -41,7 +42,7 @@ function useGateLoads(running: boolean, needsScripts: boolean) {
     loadProfiles().catch(ignore);
     listAudioDevices("loopback").then(setDevices, ignore);
     if (managed) loadAccount().catch(ignore);
-    else localModelsStatus().then((m) => setModels(m as unknown as LocalModelStatus[]), ignore);
+    else localModelsStatus().then(setModels, ignore);
     if (needsScripts && config.profileId) loadScripts(config.profileId).catch(ignore);
   }, [needsScripts]);
   useEffect(() => {

@@ -3,7 +3,8 @@
 import type { AccountStatus, AppPreferences, AssistantConfig, Locale, Profile, ProviderKeyStatus } from "../../foundation/client/records";
 import { translateSource } from "../../foundation/dictionary/translator";
 import type { ScriptStoreState } from "../teleprompter/script-store";
-import { sessionReadiness, type LocalModelStatus } from "../session-start/readiness";
+import type { LocalModelStatus } from "../../foundation/client/records";
+import { sessionReadiness } from "../session-start/readiness";
 import type { GuideGate } from "./steps";
 import type { GuideTour } from "./tours";
 

@@ -11,7 +11,7 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useStore } from "../../foundation/store/use-store";
 import { liveSession, sessionFinalizing } from "../../foundation/stores/live-session";
-import type { LocalModelStatus } from "../session-start/readiness";
+import type { LocalModelStatus } from "../../foundation/client/records";
 import { missingKey, serviceLabel, type EngineChoice } from "./engines";
 import { KeyButtons } from "./KeyButtons";
 import "./session-panels.css";
@@ -26,7 +26,7 @@ export const localModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }
 export function useLocalModels(onError: (e: unknown) => void): [LocalModelStatus[], () => void] {
   const [models, setModels] = useState<LocalModelStatus[]>([]);
   const reload = () => {
-    if (insideDesktop()) localModelsStatus().then((m) => setModels(m as unknown as LocalModelStatus[]), onError);
+    if (insideDesktop()) localModelsStatus().then(setModels, onError);
   };
   useEffect(reload, []);
   useAppEvent("local-models-changed", reload);

@@ -12,7 +12,8 @@ import { flushAudioDraft } from "../../foundation/stores/audio-draft";
 import { interviews, loadInterviews } from "../../foundation/stores/interviews";
 import { loadPreferences, preferences } from "../../foundation/stores/preferences";
 import { clearPreparationIntent } from "../../foundation/stores/preparation-intent";
-import { loopbackAvailable, preparationIssues, sessionReadiness, type LocalModelStatus, type PreparationIssue } from "./readiness";
+import type { LocalModelStatus } from "../../foundation/client/records";
+import { loopbackAvailable, preparationIssues, sessionReadiness, type PreparationIssue } from "./readiness";
 
 export type PreflightAnswer = "continue" | "cancel" | "complete";
 
@@ -49,7 +50,7 @@ async function runStart(): Promise<boolean> {
     loadInterviews(),
     loadPreferences(),
     listAudioDevices("loopback"),
-    managed ? Promise.resolve([]) : (localModelsStatus() as Promise<unknown[]>),
+    managed ? Promise.resolve<LocalModelStatus[]>([]) : localModelsStatus(),
     managed ? loadAccount() : Promise.resolve(),
   ]);
   const config = assistantConfig.getState().config;
@@ -58,7 +59,7 @@ async function runStart(): Promise<boolean> {
     config,
     preferences: prefs.preferences,
     keys: prefs.keys,
-    models: models as LocalModelStatus[],
+    models,
     loopbackAvailable: loopbackAvailable(prefs.preferences, devices),
     account: account.getState().status,
   });

@@ -1,17 +1,8 @@
 // Whether a live session can start with the chosen engines, keys, model and
 // audio device, and which interview preparation is missing.
 import type {
-  AccountStatus, AppPreferences, AssistantConfig, InterviewPlan, Profile, ProviderKeyStatus,
+  AccountStatus, AppPreferences, AssistantConfig, InterviewPlan, LocalModelStatus, Profile, ProviderKeyStatus,
 } from "../../foundation/client/records";
-
-export interface LocalModelStatus {
-  model: string;
-  installed: boolean;
-  cpuSupported: boolean;
-  downloading?: boolean;
-  downloadedBytes?: number;
-  downloadBytes?: number;
-}
 
 export interface Readiness {
   ready: boolean;

@@ -10,19 +10,9 @@ import { legacyTeleprompterDraftKey, setTeleprompterConfig, uiPreferences } from
 import { createStore } from "../../foundation/store/store";
 import { onStorageChange, readJson, removeKey } from "../../foundation/storage";
 import { onDataWipe } from "../../foundation/data-wipe";
+import type { TeleprompterScript } from "../../foundation/client/records";
 
-export interface TeleprompterScript {
-  id: string;
-  profileId: string;
-  title: string;
-  position: string;
-  company: string;
-  vacancy: string;
-  content: string;
-  selected: boolean;
-  createdAt: number;
-  updatedAt: number;
-}
+export type { TeleprompterScript } from "../../foundation/client/records";
 
 /** The script being edited for one profile; `saved` once the core holds it. */
 export interface ScriptDraft {
@@ -81,7 +71,7 @@ export async function loadScripts(profileId: string): Promise<void> {
   if (profileId === "") return;
   scriptStore.setState({ loading: true });
   try {
-    const scripts = insideDesktop() ? ((await teleprompterList(profileId)) as unknown as TeleprompterScript[]) : [];
+    const scripts = insideDesktop() ? await teleprompterList(profileId) : [];
     if (mine !== sequence || activeProfile() !== profileId) return;
     scriptStore.setState({ scripts, loading: false, error: "" });
     showText(scripts.find((s) => s.selected)?.content ?? "", changed);

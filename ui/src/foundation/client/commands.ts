@@ -4,8 +4,8 @@ import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
-  Json, KnowledgeDocument, LocalWhisperModel, Profile, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
-  TranscriptionEngine, UpdateStatus,
+  HistoryEntry, HistoryQuery, Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, MessageRecord, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
+  TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
 type JsonRecord = { [key: string]: Json };
@@ -42,7 +42,7 @@ export const setAudioDevice = (kind: string, deviceName?: string | null) => invo
 export const testAudioCapture = (device?: string | null) => invoke<JsonRecord>("test_audio_capture", { device });
 export const autodetectLoopback = () => invoke<null>("autodetect_loopback");
 export const calibrateEchoGate = () => invoke<null>("calibrate_echo_gate");
-export const localModelsStatus = () => invoke<JsonRecord[]>("local_models_status");
+export const localModelsStatus = () => invoke<LocalModelStatus[]>("local_models_status");
 export const downloadLocalModel = (model: LocalWhisperModel) => invoke<null>("download_local_model", { model });
 export const cancelLocalModelDownload = () => invoke<null>("cancel_local_model_download");
 export const deleteLocalModel = (model: LocalWhisperModel) => invoke<null>("delete_local_model", { model });
@@ -84,8 +84,8 @@ export const profileDelete = (id: string) => invoke<null>("profile_delete", { id
 export const profileImportCv = (sourcePath: string | null = null) => invoke<JsonRecord>("profile_import_cv", { sourcePath });
 export const profileTokenBudget = (profile: Profile) => invoke<JsonRecord>("profile_token_budget", { profile });
 export const profileQuestions = (profile: Profile, language?: string | null) => invoke<Json>("profile_questions", { profile, language });
-export const profileReviewGenerate = (sessionId: string) => invoke<JsonRecord[]>("profile_review_generate", { sessionId });
-export const profileReviewList = (sessionId: string) => invoke<JsonRecord[]>("profile_review_list", { sessionId });
+export const profileReviewGenerate = (sessionId: string) => invoke<ProfileReview[]>("profile_review_generate", { sessionId });
+export const profileReviewList = (sessionId: string) => invoke<ProfileReview[]>("profile_review_list", { sessionId });
 export const profileReviewDecide = (id: string, value?: string | null) => invoke<null>("profile_review_decide", { id, value });
 export const interviewList = () => invoke<InterviewPlan[]>("interview_list");
 export const interviewSave = (plan: InterviewPlan) => invoke<null>("interview_save", { plan });
@@ -120,7 +120,7 @@ export const practiceSaveRun = (run: JsonRecord) => invoke<null>("practice_save_
 export const practiceHistory = (profileId?: string | null, planId?: string | null) => invoke<JsonRecord[]>("practice_history", { profileId, planId });
 export const practiceGetRun = (id: string) => invoke<JsonRecord>("practice_get_run", { id });
 export const practiceDeleteRun = (id: string) => invoke<null>("practice_delete_run", { id });
-export const teleprompterList = (profileId: string) => invoke<JsonRecord[]>("teleprompter_list", { profileId });
+export const teleprompterList = (profileId: string) => invoke<TeleprompterScript[]>("teleprompter_list", { profileId });
 export const teleprompterSave = (script: JsonRecord) => invoke<null>("teleprompter_save", { script });
 export const teleprompterSelect = (profileId: string, id: string) => invoke<null>("teleprompter_select", { profileId, id });
 export const teleprompterDelete = (profileId: string, id: string) => invoke<null>("teleprompter_delete", { profileId, id });
@@ -129,13 +129,13 @@ export const teleprompterVoiceStop = (id: string) => invoke<null>("teleprompter_
 
 // History, meetings and reminders
 export const sessionList = (profileId?: string | null) => invoke<JsonRecord[]>("session_list", { profileId });
-export const sessionMessages = (sessionId: string) => invoke<JsonRecord[]>("session_messages", { sessionId });
+export const sessionMessages = (sessionId: string) => invoke<MessageRecord[]>("session_messages", { sessionId });
 export const sessionDetails = (sessionId: string) => invoke<JsonRecord>("session_details", { sessionId });
 export const sessionRename = (sessionId: string, title: string) => invoke<null>("session_rename", { sessionId, title });
 export const sessionDelete = (sessionId: string) => invoke<null>("session_delete", { sessionId });
 export const sessionExportFile = (sessionId: string) => invoke<null>("session_export_file", { sessionId });
 export const sessionExportMd = (sessionId: string) => invoke<string>("session_export_md", { sessionId });
-export const historySearch = (query: JsonRecord) => invoke<JsonRecord[]>("history_search", { query });
+export const historySearch = (query: HistoryQuery) => invoke<HistoryEntry[]>("history_search", { query });
 export const historyRegenerate = (sessionId: string, purpose: AssistantMode) => invoke<null>("history_regenerate", { sessionId, purpose });
 export const historyCancel = () => invoke<null>("history_cancel");
 export const messageBookmark = (sessionId: string, messageId: number, bookmarked: boolean) =>

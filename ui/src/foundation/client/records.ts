@@ -200,3 +200,49 @@ export interface KnowledgeDocument {
   kind: KnowledgeKind;
   content: string;
 }
+
+/** A local speech model: whether it is on disk, can run here, and its download. */
+export interface LocalModelStatus {
+  model: string;
+  installed: boolean;
+  cpuSupported: boolean;
+  downloading?: boolean;
+  downloadedBytes?: number;
+  downloadBytes?: number;
+}
+
+/** A teleprompter script of a profile. */
+export interface TeleprompterScript {
+  id: string;
+  profileId: string;
+  title: string;
+  position: string;
+  company: string;
+  vacancy: string;
+  content: string;
+  selected: boolean;
+  createdAt: number;
+  updatedAt: number;
+}
+
+/** A suggested change to a profile field, drawn from a stored session. */
+export interface ProfileReview {
+  id: string; profileId: string; sessionId: string; messageId: number;
+  field: "notes" | "resumeDigest" | "jobTitle"; before: string; after: string; evidence: string; profileRevision: number;
+}
+
+/** A stored session, as the history lists it. */
+export interface SessionRecord { id: string; profileId: string; title: string; startedAt: number; endedAt: number | null; interrupted: boolean; saveTranscript: boolean }
+/** A history search result: the session with its profile, company, mode and bookmark count. */
+export interface HistoryEntry { session: SessionRecord; profileName: string; companyName: string; mode: string | null; bookmarkCount: number }
+/** One stored message of a session, with its timings. */
+export interface MessageRecord { id: number; role: string; content: string; turnSeq: number; createdAt: number; sttMs: number | null; ttftMs: number | null; totalMs: number | null; model: string | null }
+/** One page of the history search. */
+export interface HistoryQuery {
+  text: string;
+  profileId: string | null;
+  companyId: string | null;
+  mode: string | null;
+  bookmarkedOnly: boolean;
+  offset: number;
+}

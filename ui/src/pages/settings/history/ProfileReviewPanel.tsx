@@ -7,11 +7,7 @@ import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { loadProfiles } from "../../../foundation/stores/profiles";
 import { clip } from "./board";
 import { Notice } from "../../../foundation/controls/notice/Notice";
-
-export interface ProfileReview {
-  id: string; profileId: string; sessionId: string; messageId: number;
-  field: "notes" | "resumeDigest" | "jobTitle"; before: string; after: string; evidence: string; profileRevision: number;
-}
+import type { ProfileReview } from "../../../foundation/client/records";
 
 const suggestionLimit = 1500;
 const fieldLabel = (field: ProfileReview["field"]) => (field === "notes" ? "Catatan" : field === "jobTitle" ? "Posisi" : "Pengalaman");
@@ -31,7 +27,7 @@ export function ProfileReviewPanel({ sessionId, disabled }: { sessionId: string;
   useEffect(() => {
     let current = true;
     profileReviewList(sessionId).then(
-      (list) => { if (current) show(list as unknown as ProfileReview[]); },
+      (list) => { if (current) show(list); },
       (failure: unknown) => { if (current) setError(scrubbedErrorText(failure)); },
     );
     return () => { current = false; };
@@ -42,7 +38,7 @@ export function ProfileReviewPanel({ sessionId, disabled }: { sessionId: string;
     setNote("");
     profileReviewGenerate(sessionId).then(
       (list) => {
-        show(list as unknown as ProfileReview[]);
+        show(list);
         if (list.length === 0) setNote(t("Tidak ada usulan perubahan yang didukung ucapan tersimpan."));
       },
       (failure: unknown) => setError(scrubbedErrorText(failure)),

@@ -4,7 +4,6 @@ import { Bookmark, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { historySearch, sessionDelete } from "../../../foundation/client/commands";
-import type { Json } from "../../../foundation/client/records";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useLocale } from "../../../foundation/i18n/use-locale";
@@ -22,8 +21,6 @@ import {
 } from "./search";
 import type { HistoryEntry } from "./session-data";
 import { SessionDetail } from "./SessionDetail";
-
-type JsonRecord = { [key: string]: Json };
 
 const filterModes = assistantModes.filter((m) => m.mode !== "teleprompter");
 
@@ -58,7 +55,7 @@ export function SessionList() {
   const sequencer = useMemo(
     () =>
       createSearchSequencer(
-        (query: HistoryQuery) => historySearch(query as unknown as JsonRecord) as unknown as Promise<HistoryEntry[]>,
+        (query: HistoryQuery) => historySearch(query),
         (page, query) => {
           setLoading(false);
           setMore(hasMore(page));

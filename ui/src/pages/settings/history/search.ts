@@ -1,16 +1,11 @@
 // Search sequencing of the history list: a quiet period after the last change,
 // replies of superseded searches dropped, later pages appended without repeats.
+import type { HistoryQuery } from "../../../foundation/client/records";
+
+export type { HistoryQuery };
+
 export const searchDelayMs = 220;
 export const searchPageSize = 100;
-
-export interface HistoryQuery {
-  text: string;
-  profileId: string | null;
-  companyId: string | null;
-  mode: string | null;
-  bookmarkedOnly: boolean;
-  offset: number;
-}
 
 /** Runs `search` once the query has stayed unchanged for the delay; only the latest reply arrives. */
 export function createSearchSequencer<R>(

@@ -1,11 +1,10 @@
 // The records the History tab reads, and what it derives from one session's
 // loaded messages and details.
 import type { RetrievedPassage } from "../../../foundation/client/copilot-event";
+import type { HistoryEntry, MessageRecord, SessionRecord } from "../../../foundation/client/records";
 import type { MeetingItem } from "./board";
 
-export interface SessionRecord { id: string; profileId: string; title: string; startedAt: number; endedAt: number | null; interrupted: boolean; saveTranscript: boolean }
-export interface HistoryEntry { session: SessionRecord; profileName: string; companyName: string; mode: string | null; bookmarkCount: number }
-export interface MessageRecord { id: number; role: string; content: string; turnSeq: number; createdAt: number; sttMs: number | null; ttftMs: number | null; totalMs: number | null; model: string | null }
+export type { HistoryEntry, MessageRecord, SessionRecord };
 export interface Correction { messageId: number; originalText: string; revision: number; updatedAt: number }
 export interface AnswerSources { messageId: number; sources: RetrievedPassage[] }
 export interface Details { sessionId: string; bookmarkedMessageIds: number[]; corrections: Correction[]; items: MeetingItem[]; answerSources: AnswerSources[] }

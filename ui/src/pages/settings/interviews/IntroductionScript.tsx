@@ -22,7 +22,7 @@ function useProfileScripts(profileId: string, onError: (text: string) => void) {
     if (profileId === "" || !insideDesktop()) return;
     let current = true;
     teleprompterList(profileId).then(
-      (scripts) => current && setList({ profileId, scripts: scripts as unknown as TeleprompterScript[] }),
+      (scripts) => current && setList({ profileId, scripts }),
       (failure: unknown) => current && onError(scrubbedErrorText(failure)),
     );
     return () => {

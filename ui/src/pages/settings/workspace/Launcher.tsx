@@ -18,7 +18,8 @@ import { modeIcons } from "../../../features/session-options/mode-icons";
 import { answerLanguageLabel, modeEntry } from "../../../features/session-options/modes";
 import { TranslationPicker } from "../../../features/session-options/TranslationPicker";
 import { startLiveSession } from "../../../features/session-start/preflight";
-import { loopbackAvailable, sessionReadiness, type LocalModelStatus } from "../../../features/session-start/readiness";
+import type { LocalModelStatus } from "../../../foundation/client/records";
+import { loopbackAvailable, sessionReadiness } from "../../../features/session-start/readiness";
 import { account, loadAccount, loadPreferences, preferences } from "../../../foundation/stores";
 import { tabOffered } from "../frame/navigation";
 import { ScriptLibrary } from "../../../features/teleprompter/ScriptLibrary";
@@ -59,7 +60,7 @@ export function Launcher() {
         managedNow ? loadAccount() : Promise.resolve(),
       ]);
       setDevices(listed);
-      setModels(localModels as unknown as LocalModelStatus[]);
+      setModels(localModels);
       setFailed(false);
     } catch {
       setFailed(true);
