@@ -27,25 +27,15 @@
 #include <thread>
 #include <vector>
 
-#include "assistant/assistant_config_record.h"
 #include "audio/fsm.h"
 #include "audio/resampler.h"
 #include "audio/silero_model.h"
 #include "audio/vad.h"
-#include "db/settings.h"
 #include "ipc/session_control.h"
-#include "lifecycle/commands.h"
+#include "live_session_rig.h"
 #include "platform/memory/audio_devices.h"
-#include "platform/memory/memory_credential_store.h"
-#include "preferences/app_preferences_record.h"
-#include "records/codec.h"
-#include "secrets/api_keys.h"
-#include "secrets/provider_credentials.h"
 #include "support/fake_ai_server.h"
 #include "support/speech.h"
-#include "support/temp_database.h"
-#include "support/temp_dir.h"
-#include "support/test_app.h"
 
 namespace parlune::ipc {
 namespace {
@@ -146,31 +136,9 @@ void BM_LiveSessionAnswerLatency(benchmark::State& state) {
   const auto filter_delay = static_cast<std::size_t>(std::ceil(probe->filter_delay * rate / audio::kPipelineRate));
 
   for (auto _ : state) {
-    test::TempDir folder;
-    test::TempDatabase db;
     InstantFake ai;
-    auto app = std::make_shared<testing::TestApp>();
-    auto sessions = std::make_shared<app_session::AppSessionState>(app);
-    auto store = std::make_shared<platform::MemoryCredentialStore>();
-    (void)store->write(secrets::kServiceName, secrets::credential_user_name(secrets::ProviderId::openAi), "sk-bench");
-    auto host = std::make_shared<platform::memory::MemoryAudioHost>();
-    platform::memory::DeviceSpec speakers;
-    speakers.name = "Speakers";
-    speakers.direction = Direction::Output;
-    speakers.config = {rate, channels, platform::SampleFormat::F32};
-    host->add_device(std::move(speakers));
-    app->states().add(std::make_shared<db::DbRepo>(db.repo()));
-    app->states().add(sessions);
-    app->states().add(std::make_shared<secrets::ProviderCredentials>(
-        store, secrets::ProviderOrigins{ai.fake.openai_origin(), ai.fake.groq_origin()}));
-    app->states().add(std::static_pointer_cast<platform::AudioHost>(host));
-    app->set_app_data_folder(folder.path() / "data");
-    lib::CommandRegistry commands;
-    lifecycle::register_application_commands(commands);
-    preferences::AppPreferences preferences;
-    preferences.consentAccepted = true;
-    (void)db::set_setting(db.repo(), "assistant_config", records::to_json_text(assistant::AssistantConfig{}));
-    (void)db::set_setting(db.repo(), "app_preferences", records::to_json_text(preferences));
+    bench::LiveSessionRig rig(ai.fake, rate, channels);
+    auto& [folder, db, app, sessions, host, commands] = rig;
 
     const auto started = *testing::call_command(commands, *app, "start_session", {{"profileId", ""}}, "overlay");
     if (started.kind != platform::CommandAnswer::Kind::Json) return state.SkipWithError(started.body.c_str());
