@@ -5,6 +5,7 @@ import { frameworkInvoke, invoke } from "./invoke";
 import type {
   AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
   HistoryEntry, HistoryQuery, Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, MessageRecord, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
+  PracticeBankQuestion, PracticeFeedback, PracticeQuestionSet, PracticeRecording, PracticeRun, PracticeRunSummary, PracticeSetup, PracticeTurn,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -105,20 +106,20 @@ export const knowledgeSave = (document: KnowledgeDocument) => invoke<null>("know
 export const knowledgeDelete = (id: string, profileId: string) => invoke<null>("knowledge_delete", { id, profileId });
 
 // Practice and teleprompter
-export const practicePlan = (planId: string) => invoke<JsonRecord>("practice_plan", { planId });
+export const practicePlan = (planId: string) => invoke<PracticeSetup>("practice_plan", { planId });
 export const practiceBank = (language: string, profileId?: string | null, add?: string | null, remove?: string | null) =>
-  invoke<JsonRecord[]>("practice_bank", { profileId, language, add, remove });
-export const practiceQuestions = (setup: JsonRecord, selected: string[]) => invoke<JsonRecord>("practice_questions", { setup, selected });
-export const practiceVoice = (language: string, question: string) => invoke<Json>("practice_voice", { language, question });
-export const practiceRecord = (language: string, meter: Channel<number>) => invoke<JsonRecord | null>("practice_record", { language, meter });
+  invoke<PracticeBankQuestion[]>("practice_bank", { profileId, language, add, remove });
+export const practiceQuestions = (setup: PracticeSetup, selected: string[]) => invoke<PracticeQuestionSet>("practice_questions", { setup, selected });
+export const practiceVoice = (language: string, question: string) => invoke<ArrayBuffer>("practice_voice", { language, question });
+export const practiceRecord = (language: string, meter: Channel<number>) => invoke<PracticeRecording | null>("practice_record", { language, meter });
 export const practiceFinish = () => invoke<null>("practice_finish");
 export const practiceCancel = () => invoke<null>("practice_cancel");
-export const practiceFollowUp = (language: string, focus: string, turns: JsonRecord[], planned: string[]) =>
-  invoke<Json>("practice_follow_up", { language, focus, turns, planned });
-export const practiceFeedback = (turns: JsonRecord[], language: string) => invoke<JsonRecord>("practice_feedback", { turns, language });
-export const practiceSaveRun = (run: JsonRecord) => invoke<null>("practice_save_run", { run });
-export const practiceHistory = (profileId?: string | null, planId?: string | null) => invoke<JsonRecord[]>("practice_history", { profileId, planId });
-export const practiceGetRun = (id: string) => invoke<JsonRecord>("practice_get_run", { id });
+export const practiceFollowUp = (language: string, focus: string, turns: PracticeTurn[], planned: string[]) =>
+  invoke<string | null>("practice_follow_up", { language, focus, turns, planned });
+export const practiceFeedback = (turns: PracticeTurn[], language: string) => invoke<PracticeFeedback>("practice_feedback", { turns, language });
+export const practiceSaveRun = (run: PracticeRun) => invoke<null>("practice_save_run", { run });
+export const practiceHistory = (profileId?: string | null, planId?: string | null) => invoke<PracticeRunSummary[]>("practice_history", { profileId, planId });
+export const practiceGetRun = (id: string) => invoke<PracticeRun>("practice_get_run", { id });
 export const practiceDeleteRun = (id: string) => invoke<null>("practice_delete_run", { id });
 export const teleprompterList = (profileId: string) => invoke<TeleprompterScript[]>("teleprompter_list", { profileId });
 export const teleprompterSave = (script: JsonRecord) => invoke<null>("teleprompter_save", { script });
@@ -176,7 +177,7 @@ export const socialOpen = (service: string) => frameworkInvoke<null>("social_ope
 export const tutorialsList = () => invoke<JsonRecord[]>("tutorials_list");
 export const tutorialOpen = (id: string) => invoke<null>("tutorial_open", { id });
 export const practiceCuratedQuestions = (company: string, position: string, stage: string, language: string) =>
-  invoke<JsonRecord[]>("practice_curated_questions", { company, position, stage, language });
+  invoke<PracticeBankQuestion[]>("practice_curated_questions", { company, position, stage, language });
 export const updatesStatus = () => invoke<UpdateStatus>("updates_status");
 export const updatesCheck = () => invoke<UpdateStatus>("updates_check");
 export const updatesInstall = () => invoke<null>("updates_install");

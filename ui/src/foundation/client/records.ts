@@ -246,3 +246,59 @@ export interface HistoryQuery {
   bookmarkedOnly: boolean;
   offset: number;
 }
+
+// Practice
+export interface PracticeAnalysis { analysisId: string; fingerprint: string; requirementIds: string[]; topics: string[] }
+export interface PracticeRecording { answer: string; delivery: PracticeDelivery }
+export interface PracticeQuestionSet { questions: string[]; standardQuestions: boolean }
+export interface PracticeDelivery {
+  durationMs: number;
+  speakingMs: number;
+  longPauses: number;
+}
+export interface PracticeTurn {
+  question: string;
+  answer: string;
+  delivery: PracticeDelivery | null;
+}
+export type PracticeVerdict = "answersQuestion" | "partial" | "notAnswering";
+export interface PracticeFeedbackItem {
+  verdict: PracticeVerdict | null;
+  strength: string;
+  improvement: string;
+  evidence: string | null;
+}
+export interface PracticeFeedback {
+  items: PracticeFeedbackItem[];
+}
+export interface PracticeSetup {
+  language: string;
+  focus: string;
+  position: string;
+  company: string;
+  profileId: string | null;
+  planId: string | null;
+  analysis: PracticeAnalysis | null;
+}
+export interface PracticeRun {
+  id: string;
+  startedAt: number;
+  setup: PracticeSetup;
+  turns: PracticeTurn[];
+  previous: { turn: number; answer: string }[];
+  feedback: PracticeFeedback | null;
+}
+export interface PracticeRunSummary {
+  id: string;
+  position: string;
+  company: string;
+  startedAt: number;
+  answerCount: number;
+}
+export interface PracticeBankQuestion {
+  id: string;
+  question: string;
+  company: string;
+  position: string;
+  stage: string;
+}

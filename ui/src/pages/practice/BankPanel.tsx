@@ -25,12 +25,12 @@ export function BankPanel(props: {
   const generation = useRef(0);
   const { profileId, language } = props.setup;
 
-  const run = async (call: () => Promise<unknown>, into: (list: PracticeBankQuestion[]) => void): Promise<boolean> => {
+  const run = async (call: () => Promise<PracticeBankQuestion[]>, into: (list: PracticeBankQuestion[]) => void): Promise<boolean> => {
     const asked = generation.current;
     setBusy(true);
     setError("");
     try {
-      const list = (await call()) as PracticeBankQuestion[];
+      const list = await call();
       if (asked !== generation.current) return false;
       into(list);
       return true;

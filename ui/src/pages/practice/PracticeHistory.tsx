@@ -7,7 +7,7 @@ import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { historyQuery, historyScreen, openHistory } from "./history-state";
-import type { PracticeRun, PracticeRunSummary } from "./run-records";
+import type { PracticeRun } from "./run-records";
 
 const shownDate = (locale: string, at: number) =>
   new Intl.DateTimeFormat(locale === "id-ID" ? "id-ID" : "en-US", { dateStyle: "medium", timeStyle: "short" }).format(new Date(at));
@@ -31,7 +31,7 @@ export function PracticeHistory(props: {
     const asked = ++request.current;
     dispatch({ type: "busy" });
     practiceHistory(profileId, planId).then(
-      (rows) => asked === request.current && !gone.current && dispatch({ type: "rows", rows: rows as unknown as PracticeRunSummary[] }),
+      (rows) => asked === request.current && !gone.current && dispatch({ type: "rows", rows }),
       (failure) => asked === request.current && !gone.current && dispatch({ type: "failed", error: scrubbedErrorText(failure) }),
     );
   }, [profileId, planId]);
@@ -44,7 +44,7 @@ export function PracticeHistory(props: {
       if (!gone.current) dispatch({ type: "failed", error: scrubbedErrorText(failure) });
     }
   };
-  const getRun = async (id: string) => (await practiceGetRun(id)) as unknown as PracticeRun;
+  const getRun = async (id: string) => practiceGetRun(id);
   const open = (id: string) => act(async () => {
     const run = await getRun(id);
     if (!gone.current) props.onOpen(run);

@@ -25,7 +25,7 @@ import { speakQuestion } from "./question-voice";
 import { isRepeatRequest } from "./repeat-request";
 import { ReviewView } from "./ReviewView";
 import { RoomView } from "./RoomView";
-import { planIdOf, type PracticeFeedback, type PracticeSetup, type PracticeTurn } from "./run-records";
+import { planIdOf, type PracticeTurn } from "./run-records";
 import { SetupView } from "./SetupView";
 import { useRoomMedia } from "./use-room-media";
 import "./practice.css";
@@ -78,7 +78,7 @@ function PracticeRoomPage() {
     if (typeof speechSynthesis !== "undefined") speechSynthesis.getVoices();
     if (planId !== null) {
       practicePlan(planId)
-        .then((plan) => alive.current && dispatch({ type: "plan", setup: plan as unknown as PracticeSetup }))
+        .then((plan) => alive.current && dispatch({ type: "plan", setup: plan }))
         .catch((failure) => alive.current && setNotice(scrubbedErrorText(failure)))
         .finally(() => alive.current && setPlanLoading(false));
     }
@@ -89,7 +89,7 @@ function PracticeRoomPage() {
     dispatch({ type: "feedback", phase: "start" });
     setNotice("");
     try {
-      const feedback = (await practiceFeedback(turns as never, language)) as unknown as PracticeFeedback;
+      const feedback = await practiceFeedback(turns, language);
       if (alive.current) dispatch({ type: "feedback", phase: "done", feedback });
     } catch (failure) {
       if (!alive.current) return;
@@ -126,7 +126,7 @@ function PracticeRoomPage() {
       return;
     }
     if (!wantsFollowUp(before, end)) return;
-    const asked = await practiceFollowUp(before.setup.language, before.setup.focus, next.turns.slice(-3) as never, before.questions.slice(before.index + 1)).catch(() => null);
+    const asked = await practiceFollowUp(before.setup.language, before.setup.focus, next.turns.slice(-3), before.questions.slice(before.index + 1)).catch(() => null);
     if (alive.current) dispatch({ type: "followUp", question: typeof asked === "string" ? asked : null });
   };
 
@@ -147,7 +147,7 @@ function PracticeRoomPage() {
     };
     const question = currentQuestion(latest.current);
     try {
-      const recording = (await practiceRecord(latest.current.setup.language, meter)) as unknown as { answer: string; delivery: PracticeTurn["delivery"] } | null;
+      const recording = await practiceRecord(latest.current.setup.language, meter);
       live = false;
       if (!alive.current) return;
       const { end, cancel } = flags.current;
@@ -197,7 +197,7 @@ function PracticeRoomPage() {
           const key = `${language}:${current}`;
           const cached = voiceCache.current.get(key);
           if (cached) return cached;
-          const bytes = (await practiceVoice(language, current)) as unknown as ArrayBuffer;
+          const bytes = await practiceVoice(language, current);
           if (voiceCache.current.size >= 5) voiceCache.current.clear();
           const wav = new Blob([bytes], { type: "audio/wav" });
           voiceCache.current.set(key, wav);
@@ -265,7 +265,7 @@ function PracticeRoomPage() {
     dispatch({ type: "prepare" });
     try {
       const { setup, selected } = latest.current;
-      const set = (await practiceQuestions(setup as never, selected)) as unknown as { questions: string[]; standardQuestions: boolean };
+      const set = await practiceQuestions(setup, selected);
       if (!alive.current) return;
       voiceCache.current.clear();
       setVariant("neutral");
@@ -281,7 +281,7 @@ function PracticeRoomPage() {
     setNotice("");
     dispatch({ type: "save", phase: "start" });
     try {
-      await practiceSaveRun(runToSave(latest.current) as never);
+      await practiceSaveRun(runToSave(latest.current));
       if (alive.current) dispatch({ type: "save", phase: "done" });
     } catch (failure) {
       if (!alive.current) return;

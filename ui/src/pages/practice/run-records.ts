@@ -1,55 +1,6 @@
-// The practice records as the page exchanges them with the core.
-export interface PracticeDelivery {
-  durationMs: number;
-  speakingMs: number;
-  longPauses: number;
-}
-export interface PracticeTurn {
-  question: string;
-  answer: string;
-  delivery: PracticeDelivery | null;
-}
-export type PracticeVerdict = "answersQuestion" | "partial" | "notAnswering";
-export interface PracticeFeedbackItem {
-  verdict: PracticeVerdict | null;
-  strength: string;
-  improvement: string;
-  evidence: string | null;
-}
-export interface PracticeFeedback {
-  items: PracticeFeedbackItem[];
-}
-export interface PracticeSetup {
-  language: string;
-  focus: string;
-  position: string;
-  company: string;
-  profileId: string | null;
-  planId: string | null;
-  analysis: { analysisId: string; fingerprint: string; requirementIds: string[]; topics: string[] } | null;
-}
-export interface PracticeRun {
-  id: string;
-  startedAt: number;
-  setup: PracticeSetup;
-  turns: PracticeTurn[];
-  previous: { turn: number; answer: string }[];
-  feedback: PracticeFeedback | null;
-}
-export interface PracticeRunSummary {
-  id: string;
-  position: string;
-  company: string;
-  startedAt: number;
-  answerCount: number;
-}
-export interface PracticeBankQuestion {
-  id: string;
-  question: string;
-  company: string;
-  position: string;
-  stage: string;
-}
+// Helpers over the practice records the page exchanges with the core.
+export type { PracticeDelivery, PracticeTurn, PracticeVerdict, PracticeFeedbackItem, PracticeFeedback, PracticeSetup, PracticeRun, PracticeRunSummary, PracticeBankQuestion } from "../../foundation/client/records";
+import type { PracticeDelivery } from "../../foundation/client/records";
 
 /** The plan id of the window's address, decoded to the exact text the core was given. */
 export function planIdOf(search: string): string | null {
