@@ -60,7 +60,7 @@ export function ResearchBlock({ company, onChange }: { company: CompanyProfile; 
     setRunning(true);
     runningRef.current = true;
     try {
-      const report = (await companyResearch(company)) as unknown as CompanyResearchReport;
+      const report = await companyResearch(company);
       const current = shown.current && run === runs.current && identityNow.current === asked && interviews.getState().privacyRevision === revision;
       if (current) setResult({ identity: asked, report });
     } catch (failure) {

@@ -2,23 +2,8 @@
 // linked runs by code points, the distinct sources, and the figures line.
 // Links are never addresses for the page to follow: the block opens them
 // through the core, which checks them first.
-export interface ResearchCitation {
-  start: number;
-  end: number;
-  title: string;
-  url: string;
-}
-
-export interface CompanyResearchReport {
-  companyId: string;
-  report: string;
-  citations: ResearchCitation[];
-  researchedOn: string;
-  model: string;
-  inputTokens?: number | null;
-  outputTokens?: number | null;
-  searchCalls: number;
-}
+export type { CompanyResearchReport, ResearchCitation } from "../../foundation/client/records";
+import type { CompanyResearchReport, ResearchCitation } from "../../foundation/client/records";
 
 export type ReportRun = { kind: "text"; text: string } | { kind: "link"; text: string; url: string };
 

@@ -76,7 +76,7 @@ export function JobAnalysisSection({ plan, savedClean, disabled, onVacancy }: Jo
     let shown = true;
     if (savedClean && desktop) {
       jobAnalysisGet(plan.id, locale).then(
-        (answer) => { if (shown && load === loads.current) setView({ scope, value: answer as unknown as JobAnalysisView }); },
+        (answer) => { if (shown && load === loads.current) setView({ scope, value: answer }); },
         (failure) => { if (shown && load === loads.current) setError({ scope, value: failure }); },
       );
     }
@@ -113,7 +113,7 @@ export function JobAnalysisSection({ plan, savedClean, disabled, onVacancy }: Jo
     setError(null);
     try {
       const answer = await jobAnalysisStart({ planId: plan.id, language: locale, requestId, force: analysis !== null });
-      if (scopeNow.current === asked) setView({ scope: asked, value: answer as unknown as JobAnalysisView });
+      if (scopeNow.current === asked) setView({ scope: asked, value: answer });
     } catch (failure) {
       keepError(asked, failure);
     } finally {

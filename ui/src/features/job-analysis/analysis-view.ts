@@ -3,37 +3,8 @@
 import { genericErrorText, tError } from "../../foundation/i18n/translate";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 
-export type RequirementStatus = "supported" | "clarify" | "unverified";
-
-export interface AnalysisEvidence {
-  paragraphId: string;
-  quote: string;
-}
-
-export interface AnalysisRequirement {
-  id: string;
-  requirement: string;
-  status: RequirementStatus;
-  explanation: string;
-  question?: string | null;
-  vacancyEvidence: AnalysisEvidence;
-  profileEvidence: AnalysisEvidence[];
-}
-
-export interface JobAnalysis {
-  id: string;
-  fingerprint: string;
-  createdAt: number;
-  output: { scopeNote?: string | null; requirements: AnalysisRequirement[] };
-  selectedIds: string[];
-}
-
-export interface JobAnalysisView {
-  profileName: string;
-  fingerprint: string;
-  issue?: string | null;
-  analysis?: JobAnalysis | null;
-}
+export type { AnalysisEvidence, AnalysisRequirement, JobAnalysis, JobAnalysisView, RequirementStatus } from "../../foundation/client/records";
+import type { JobAnalysis, JobAnalysisView, RequirementStatus } from "../../foundation/client/records";
 
 export const maxPracticeTopics = 4;
 

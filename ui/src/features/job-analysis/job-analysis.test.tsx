@@ -7,15 +7,19 @@ import type { AnalysisRequirement, JobAnalysisView } from "./analysis-view";
 
 const plan = { id: "plan-1", profileId: "prof-1", position: "Backend engineer", updatedAt: 10, sessionMode: "interview" } as InterviewPlan;
 const requirement = (id: string, status: AnalysisRequirement["status"] = "supported"): AnalysisRequirement => ({
-  id, requirement: `Requirement ${id}`, status, explanation: `Why ${id}`, question: status === "clarify" ? `Ask ${id}?` : null,
+  id, requirement: `Requirement ${id}`, status, explanation: `Why ${id}`, question: status === "clarify" ? `Ask ${id}?` : "",
   vacancyEvidence: { paragraphId: "v1", quote: `Job quote ${id}` },
   profileEvidence: status === "unverified" ? [] : [{ paragraphId: "p1", quote: `Profile quote ${id}` }],
 });
+const snapshot = {
+  ruleVersion: 1, planId: "plan-1", profileId: "prof-1", profileName: "Dita", position: "Backend engineer", stage: "", language: "en-US",
+  profile: [{ id: "p1", text: "Profile" }], vacancy: [{ id: "v1", text: "Job" }],
+};
 const view = (fingerprint = "f1", ids = ["r1", "r2", "r3", "r4", "r5"]): JobAnalysisView => ({
-  profileName: "Dita", fingerprint,
+  profileName: "Dita", fingerprint, issue: null,
   analysis: {
-    id: "a1", fingerprint: "f1", createdAt: 1_700_000_000_000, selectedIds: [],
-    output: { scopeNote: null, requirements: ids.map((id, i) => requirement(id, (["supported", "clarify", "unverified"] as const)[i % 3])) },
+    id: "a1", fingerprint: "f1", createdAt: 1_700_000_000_000, selectedIds: [], snapshot,
+    output: { scopeNote: "", requirements: ids.map((id, i) => requirement(id, (["supported", "clarify", "unverified"] as const)[i % 3])) },
   },
 });
 

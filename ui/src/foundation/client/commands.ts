@@ -3,7 +3,7 @@
 import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
-  AccountStatus, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
+  AccountStatus, AnalysisRequest, AnalysisSelection, CompanyResearchReport, JobAnalysisView, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
   HistoryEntry, HistoryQuery, Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, MessageRecord, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
   PracticeBankQuestion, PracticeFeedback, PracticeQuestionSet, PracticeRecording, PracticeRun, PracticeRunSummary, PracticeSetup, PracticeTurn,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
@@ -94,12 +94,12 @@ export const interviewDelete = (id: string) => invoke<null>("interview_delete", 
 export const companyList = () => invoke<CompanyProfile[]>("company_list");
 export const companySave = (company: CompanyProfile) => invoke<null>("company_save", { company });
 export const companyDelete = (id: string) => invoke<null>("company_delete", { id });
-export const companyResearch = (company: CompanyProfile) => invoke<JsonRecord>("company_research", { company });
+export const companyResearch = (company: CompanyProfile) => invoke<CompanyResearchReport>("company_research", { company });
 export const companyResearchCancel = () => invoke<null>("company_research_cancel");
 export const researchOpenSource = (url: string) => invoke<null>("research_open_source", { url });
-export const jobAnalysisGet = (planId: string, language: string) => invoke<JsonRecord>("job_analysis_get", { planId, language });
-export const jobAnalysisStart = (request: JsonRecord) => invoke<JsonRecord>("job_analysis_start", { request });
-export const jobAnalysisSelect = (selection: JsonRecord) => invoke<null>("job_analysis_select", { selection });
+export const jobAnalysisGet = (planId: string, language: string) => invoke<JobAnalysisView>("job_analysis_get", { planId, language });
+export const jobAnalysisStart = (request: AnalysisRequest) => invoke<JobAnalysisView>("job_analysis_start", { request });
+export const jobAnalysisSelect = (selection: AnalysisSelection) => invoke<null>("job_analysis_select", { selection });
 export const jobAnalysisCancel = (requestId: string) => invoke<null>("job_analysis_cancel", { requestId });
 export const knowledgeList = (profileId: string) => invoke<KnowledgeDocument[]>("knowledge_list", { profileId });
 export const knowledgeSave = (document: KnowledgeDocument) => invoke<null>("knowledge_save", { document });

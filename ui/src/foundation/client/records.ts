@@ -302,3 +302,58 @@ export interface PracticeBankQuestion {
   position: string;
   stage: string;
 }
+
+// Job analysis
+export type RequirementStatus = "supported" | "clarify" | "unverified";
+export interface AnalysisParagraph { id: string; text: string }
+export interface AnalysisSnapshot {
+  ruleVersion: number;
+  planId: string;
+  profileId: string;
+  profileName: string;
+  position: string;
+  stage: string;
+  language: string;
+  profile: AnalysisParagraph[];
+  vacancy: AnalysisParagraph[];
+}
+export interface AnalysisEvidence { paragraphId: string; quote: string }
+export interface AnalysisRequirement {
+  id: string;
+  requirement: string;
+  status: RequirementStatus;
+  explanation: string;
+  question: string;
+  vacancyEvidence: AnalysisEvidence;
+  profileEvidence: AnalysisEvidence[];
+}
+export interface AnalysisOutput { scopeNote: string; requirements: AnalysisRequirement[] }
+export interface JobAnalysis {
+  id: string;
+  fingerprint: string;
+  createdAt: number;
+  snapshot: AnalysisSnapshot;
+  output: AnalysisOutput;
+  selectedIds: string[];
+}
+export interface JobAnalysisView {
+  profileName: string;
+  fingerprint: string | null;
+  issue: string | null;
+  analysis: JobAnalysis | null;
+}
+export interface AnalysisRequest { planId: string; language: string; requestId: string; force: boolean }
+export interface AnalysisSelection { planId: string; language: string; analysisId: string; fingerprint: string; selectedIds: string[] }
+
+// Company research
+export interface ResearchCitation { start: number; end: number; title: string; url: string }
+export interface CompanyResearchReport {
+  companyId: string;
+  report: string;
+  citations: ResearchCitation[];
+  researchedOn: string;
+  model: string;
+  inputTokens?: number | null;
+  outputTokens?: number | null;
+  searchCalls: number;
+}
