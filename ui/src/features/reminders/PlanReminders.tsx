@@ -4,14 +4,14 @@ import { Bell } from "lucide-react";
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { interviewExportCalendar, reminderList, reminderSave } from "../../foundation/client/commands";
-import type { InterviewPlan, Json } from "../../foundation/client/records";
+import type { InterviewPlan, InterviewReminder } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./reminders.css";
 import { Notice } from "../../foundation/controls/notice/Notice";
 
-export interface InterviewReminder { planId: string; enabled: boolean; minutesBefore: number }
+export type { InterviewReminder };
 
 export const reminderLeadTimes = [5, 10, 15, 30, 60] as const;
 export const defaultReminder = (planId: string): InterviewReminder => ({ planId, enabled: false, minutesBefore: 15 });
@@ -31,7 +31,7 @@ export function PlanReminders({ plan, savedClean }: { plan: InterviewPlan; saved
     let current = true;
     reminderList().then(
       (list) => {
-        const stored = (list as unknown as InterviewReminder[]).find((r) => r.planId === plan.id);
+        const stored = list.find((r) => r.planId === plan.id);
         if (current && stored) setReminder(stored);
       },
       (failure: unknown) => { if (current) setError(scrubbedErrorText(failure)); },
@@ -53,7 +53,7 @@ export function PlanReminders({ plan, savedClean }: { plan: InterviewPlan; saved
           {reminderLeadTimes.map((minutes) => <option key={minutes} value={minutes}>{minutes} {t("menit sebelumnya")}</option>)}
         </select>
         <button type="button" className="button button-secondary" disabled={busy || !desktop || !savedClean || (!ready && reminder.enabled)}
-          onClick={() => void run(() => reminderSave(reminder as unknown as { [key: string]: Json }), t("Pengingat tersimpan"))}>
+          onClick={() => void run(() => reminderSave(reminder), t("Pengingat tersimpan"))}>
           {t("Simpan pengingat")}
         </button>
       </div>

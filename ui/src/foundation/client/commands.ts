@@ -6,6 +6,7 @@ import type {
   AccountStatus, AnalysisRequest, AnalysisSelection, CompanyResearchReport, JobAnalysisView, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
   HistoryEntry, HistoryQuery, Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, MessageRecord, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
   PracticeBankQuestion, PracticeFeedback, PracticeQuestionSet, PracticeRecording, PracticeRun, PracticeRunSummary, PracticeSetup, PracticeTurn,
+  InterviewReminder, MeetingItem, OpenMeetingAction, ProfileTokenBudget, SessionDetails, SessionRecord,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -83,7 +84,7 @@ export const profileGet = (id: string) => invoke<Profile>("profile_get", { id })
 export const profileSave = (profile: Profile) => invoke<null>("profile_save", { profile });
 export const profileDelete = (id: string) => invoke<null>("profile_delete", { id });
 export const profileImportCv = (sourcePath: string | null = null) => invoke<JsonRecord>("profile_import_cv", { sourcePath });
-export const profileTokenBudget = (profile: Profile) => invoke<JsonRecord>("profile_token_budget", { profile });
+export const profileTokenBudget = (profile: Profile) => invoke<ProfileTokenBudget>("profile_token_budget", { profile });
 export const profileQuestions = (profile: Profile, language?: string | null) => invoke<Json>("profile_questions", { profile, language });
 export const profileReviewGenerate = (sessionId: string) => invoke<ProfileReview[]>("profile_review_generate", { sessionId });
 export const profileReviewList = (sessionId: string) => invoke<ProfileReview[]>("profile_review_list", { sessionId });
@@ -129,9 +130,9 @@ export const teleprompterVoiceFollow = (id: string, events: Channel<string | nul
 export const teleprompterVoiceStop = (id: string) => invoke<null>("teleprompter_voice_stop", { id });
 
 // History, meetings and reminders
-export const sessionList = (profileId?: string | null) => invoke<JsonRecord[]>("session_list", { profileId });
+export const sessionList = (profileId?: string | null) => invoke<SessionRecord[]>("session_list", { profileId });
 export const sessionMessages = (sessionId: string) => invoke<MessageRecord[]>("session_messages", { sessionId });
-export const sessionDetails = (sessionId: string) => invoke<JsonRecord>("session_details", { sessionId });
+export const sessionDetails = (sessionId: string) => invoke<SessionDetails>("session_details", { sessionId });
 export const sessionRename = (sessionId: string, title: string) => invoke<null>("session_rename", { sessionId, title });
 export const sessionDelete = (sessionId: string) => invoke<null>("session_delete", { sessionId });
 export const sessionExportFile = (sessionId: string) => invoke<null>("session_export_file", { sessionId });
@@ -142,12 +143,12 @@ export const historyCancel = () => invoke<null>("history_cancel");
 export const messageBookmark = (sessionId: string, messageId: number, bookmarked: boolean) =>
   invoke<null>("message_bookmark", { sessionId, messageId, bookmarked });
 export const transcriptCorrect = (sessionId: string, messageId: number, text: string) => invoke<null>("transcript_correct", { sessionId, messageId, text });
-export const meetingItemSave = (item: JsonRecord) => invoke<null>("meeting_item_save", { item });
+export const meetingItemSave = (item: MeetingItem) => invoke<null>("meeting_item_save", { item });
 export const meetingItemDelete = (id: string, sessionId: string) => invoke<null>("meeting_item_delete", { id, sessionId });
 export const meetingActionComplete = (id: string, sessionId: string) => invoke<null>("meeting_action_complete", { id, sessionId });
-export const meetingOpenActions = (profileId?: string | null) => invoke<JsonRecord[]>("meeting_open_actions", { profileId });
-export const reminderList = () => invoke<JsonRecord[]>("reminder_list");
-export const reminderSave = (reminder: JsonRecord) => invoke<null>("reminder_save", { reminder });
+export const meetingOpenActions = (profileId?: string | null) => invoke<OpenMeetingAction[]>("meeting_open_actions", { profileId });
+export const reminderList = () => invoke<InterviewReminder[]>("reminder_list");
+export const reminderSave = (reminder: InterviewReminder) => invoke<null>("reminder_save", { reminder });
 export const interviewExportCalendar = (planId: string) => invoke<null>("interview_export_calendar", { planId });
 export const dataWipe = () => invoke<null>("data_wipe");
 export const dataStatus = () => invoke<DataState>("data_status");

@@ -1,4 +1,5 @@
 // The records the pages read and send, with their wire field names.
+import type { RetrievedPassage } from "./copilot-event";
 export type Locale = "en-US" | "id-ID";
 
 export type AssistantMode =
@@ -356,4 +357,43 @@ export interface CompanyResearchReport {
   inputTokens?: number | null;
   outputTokens?: number | null;
   searchCalls: number;
+}
+
+// Meeting items and session details
+export type MeetingItemKind = "decision" | "action" | "question";
+export interface MeetingItem {
+  id: string;
+  sessionId: string;
+  kind: MeetingItemKind;
+  text: string;
+  owner: string;
+  dueDate: string;
+  done: boolean;
+  reviewed: boolean;
+  references: number[];
+  updatedAt: number;
+}
+export interface OpenMeetingAction { item: MeetingItem; session: SessionRecord }
+export interface TranscriptCorrection { messageId: number; originalText: string; revision: number; updatedAt: number }
+export interface AnswerSources { messageId: number; sources: RetrievedPassage[] }
+export interface SessionDetails {
+  sessionId: string;
+  bookmarkedMessageIds: number[];
+  corrections: TranscriptCorrection[];
+  items: MeetingItem[];
+  answerSources: AnswerSources[];
+}
+
+// Reminders
+export interface InterviewReminder { planId: string; enabled: boolean; minutesBefore: number }
+
+// Profile token budget
+export interface TokenLimitState { count: number; limit: number; isOver: boolean; isWarning: boolean }
+export interface ProfileTokenBudget {
+  resume: TokenLimitState;
+  jobDescription: TokenLimitState;
+  notes: TokenLimitState;
+  customInstructions: TokenLimitState;
+  total: TokenLimitState;
+  isValid: boolean;
 }

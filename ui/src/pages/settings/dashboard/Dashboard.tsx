@@ -89,7 +89,7 @@ export function Dashboard() {
     unlessNotOffered("session_list", sessionList(null), []).then(
       (list) => {
         if (!current) return;
-        setRows(list as unknown as SessionRow[]);
+        setRows(list);
         setNow(Date.now());
         setChart({ loading: false, error: "" });
       },

@@ -2,15 +2,12 @@
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { meetingActionComplete, meetingOpenActions } from "../../../foundation/client/commands";
+import type { OpenMeetingAction } from "../../../foundation/client/records";
 import { Notice } from "../../../foundation/controls/notice/Notice";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
-import type { MeetingItem } from "./board";
 import { useHistorySelection, useSelection } from "./history-selection";
 import { ProfileFilter } from "./ProfileFilter";
-import type { SessionRecord } from "./session-data";
-
-interface OpenAction { item: MeetingItem; session: SessionRecord }
 
 /** The open follow-ups of meetings, each leading back to its meeting. */
 export function FollowUps() {
@@ -18,7 +15,7 @@ export function FollowUps() {
   const refresh = useSelection((s) => s.refresh);
   const profileFilter = useSelection((s) => s.profileFilter);
   const t = useTranslator();
-  const [actions, setActions] = useState<OpenAction[] | null>(null);
+  const [actions, setActions] = useState<OpenMeetingAction[] | null>(null);
   const [error, setError] = useState("");
   const [completing, setCompleting] = useState(false);
   useEffect(() => {
@@ -26,12 +23,12 @@ export function FollowUps() {
     let current = true;
     setActions(null);
     meetingOpenActions(profileFilter || null).then(
-      (list) => { if (current) setActions(list as unknown as OpenAction[]); },
+      (list) => { if (current) setActions(list); },
       (failure: unknown) => { if (current) { setActions([]); setError(scrubbedErrorText(failure)); } },
     );
     return () => { current = false; };
   }, [refresh, profileFilter]);
-  const complete = (action: OpenAction) => {
+  const complete = (action: OpenMeetingAction) => {
     setCompleting(true);
     meetingActionComplete(action.item.id, action.item.sessionId).then(
       () => setActions((list) => (list ?? []).filter((a) => a.item.id !== action.item.id)),

@@ -2,12 +2,9 @@
 // questions, each confirmed by a save of the user.
 import { useState } from "react";
 import { meetingItemDelete, meetingItemSave } from "../../../foundation/client/commands";
-import type { Json } from "../../../foundation/client/records";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { boardCounts, boardGroups, clip, itemLimits, newMeetingItem, type BoardFilter, type MeetingItem, type MeetingItemKind } from "./board";
-
-type JsonRecord = { [key: string]: Json };
 
 interface Props {
   sessionId: string;
@@ -89,7 +86,7 @@ function ItemCard({ item, editing: startEditing, onClose, onSaved, transcriptTur
     setError("");
     work().then(after, (failure: unknown) => setError(scrubbedErrorText(failure)));
   };
-  const save = (next: MeetingItem) => run(() => meetingItemSave(next as unknown as JsonRecord), () => { setEditing(false); onSaved(); });
+  const save = (next: MeetingItem) => run(() => meetingItemSave(next), () => { setEditing(false); onSaved(); });
   const blank = draft.text.trim() === "";
   const notSpecified = t("Belum disebut");
   return (

@@ -51,7 +51,7 @@ export function SessionDetail({ entry, openTurn, act, busy, liveBusy, update, on
   useEffect(() => {
     let current = true;
     Promise.all([sessionMessages(session.id), sessionDetails(session.id)]).then(
-      ([messages, details]) => { if (current) setLoaded({ sessionId: session.id, messages, details: details as unknown as Details }); },
+      ([messages, details]) => { if (current) setLoaded({ sessionId: session.id, messages, details }); },
       (failure: unknown) => { if (current) onError(scrubbedErrorText(failure)); },
     );
     return () => { current = false; };

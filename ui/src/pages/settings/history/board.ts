@@ -1,19 +1,7 @@
 // The meeting board: its filters with their counts, the groups by kind, and a
 // new item as the editor opens it.
-export type MeetingItemKind = "decision" | "action" | "question";
-
-export interface MeetingItem {
-  id: string;
-  sessionId: string;
-  kind: MeetingItemKind;
-  text: string;
-  owner: string;
-  dueDate: string;
-  done: boolean;
-  reviewed: boolean;
-  references: number[];
-  updatedAt: number;
-}
+export type { MeetingItem, MeetingItemKind } from "../../../foundation/client/records";
+import type { MeetingItem, MeetingItemKind } from "../../../foundation/client/records";
 
 export type BoardFilter = "all" | "review" | "open";
 export const kindOrder: readonly MeetingItemKind[] = ["decision", "action", "question"];

@@ -1,13 +1,9 @@
 // The records the History tab reads, and what it derives from one session's
 // loaded messages and details.
-import type { RetrievedPassage } from "../../../foundation/client/copilot-event";
-import type { HistoryEntry, MessageRecord, SessionRecord } from "../../../foundation/client/records";
-import type { MeetingItem } from "./board";
+import type { HistoryEntry, MessageRecord, SessionDetails, SessionRecord } from "../../../foundation/client/records";
 
 export type { HistoryEntry, MessageRecord, SessionRecord };
-export interface Correction { messageId: number; originalText: string; revision: number; updatedAt: number }
-export interface AnswerSources { messageId: number; sources: RetrievedPassage[] }
-export interface Details { sessionId: string; bookmarkedMessageIds: number[]; corrections: Correction[]; items: MeetingItem[]; answerSources: AnswerSources[] }
+export type Details = SessionDetails;
 
 /** The profile review is offered for ended interview or technical sessions with the user's own speech. */
 export const reviewable = (entry: HistoryEntry, messages: readonly MessageRecord[]) =>

@@ -5,7 +5,7 @@
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { sessionList } from "../../../foundation/client/commands";
 import { unlessNotOffered } from "../../../foundation/client/not-offered";
-import type { AccountStatus } from "../../../foundation/client/records";
+import type { AccountStatus, SessionRecord } from "../../../foundation/client/records";
 import { createStore } from "../../../foundation/store/store";
 import { pushNotice, switchOwner } from "../../../features/inbox/inbox";
 import type { ReminderNotice } from "../../../foundation/components/reminder-notices";
@@ -39,7 +39,7 @@ let fetches = 0;
 export async function collectInterrupted(owner: string): Promise<void> {
   if (!insideDesktop()) return;
   const fetch = ++fetches;
-  let rows: Array<Record<string, unknown>>;
+  let rows: SessionRecord[];
   try {
     rows = await unlessNotOffered("session_list", sessionList(null), []);
   } catch {

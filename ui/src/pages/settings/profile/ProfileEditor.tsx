@@ -70,7 +70,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
   useEffect(() => {
     if (!budgetWatched(draft) || !desktop) return;
     const timer = setTimeout(() => {
-      profileTokenBudget(draft).then((b) => setBudget(b as unknown as TokenBudget)).catch(() => {});
+      profileTokenBudget(draft).then((b) => setBudget(b)).catch(() => {});
     }, budgetDelayMs);
     return () => clearTimeout(timer);
   }, [draft, desktop]);
@@ -91,7 +91,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
         throw new Error(t("Isi nama dan posisi tujuan sebelum menyimpan profil. Anda tetap dapat melewati bagian ini."));
       }
       const stamped = { ...current, updatedAt: Date.now() };
-      const checked = (await profileTokenBudget(stamped)) as unknown as TokenBudget;
+      const checked = await profileTokenBudget(stamped);
       setBudget(checked);
       if (!checked.isValid) {
         throw new Error(t("Konteks terlalu panjang. Ringkas dokumen atau catatan sebelum menyimpan (maksimal 6.000 token total)."));
