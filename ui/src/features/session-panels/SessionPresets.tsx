@@ -46,7 +46,7 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
     const mine = ++request.current;
     presetList().then(
       (list) => {
-        if (mine === request.current) setPresets(list as unknown as PresetSummary[]);
+        if (mine === request.current) setPresets(list);
       },
       (e: unknown) => mine === request.current && setError(scrubbedErrorText(e)),
     );

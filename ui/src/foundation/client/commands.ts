@@ -7,6 +7,7 @@ import type {
   HistoryEntry, HistoryQuery, Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, MessageRecord, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
   PracticeBankQuestion, PracticeFeedback, PracticeQuestionSet, PracticeRecording, PracticeRun, PracticeRunSummary, PracticeSetup, PracticeTurn,
   InterviewReminder, MeetingItem, OpenMeetingAction, ProfileTokenBudget, SessionDetails, SessionRecord,
+  SessionPreset, TutorialVideo,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -26,8 +27,8 @@ export const setAiEngines = (transcriptionEngine?: TranscriptionEngine, answerPr
   invoke<AppPreferences>("set_ai_engines", { transcriptionEngine, answerProvider, localWhisperModel });
 export const assistantGet = () => invoke<AssistantConfig>("assistant_get");
 export const assistantSave = (config: AssistantConfig) => invoke<AssistantConfig>("assistant_save", { config });
-export const presetList = () => invoke<JsonRecord[]>("preset_list");
-export const presetSave = (id: string, name: string) => invoke<JsonRecord>("preset_save", { id, name });
+export const presetList = () => invoke<SessionPreset[]>("preset_list");
+export const presetSave = (id: string, name: string) => invoke<SessionPreset>("preset_save", { id, name });
 export const presetApply = (id: string) => invoke<null>("preset_apply", { id });
 export const presetDelete = (id: string) => invoke<null>("preset_delete", { id });
 export const secretStatus = () => invoke<ProviderKeyStatus[]>("secret_status");
@@ -50,7 +51,7 @@ export const cancelLocalModelDownload = () => invoke<null>("cancel_local_model_d
 export const deleteLocalModel = (model: LocalWhisperModel) => invoke<null>("delete_local_model", { model });
 
 // Live session
-export const startSession = (profileId: string, consentAccepted = false) => invoke<Json>("start_session", { profileId, consentAccepted });
+export const startSession = (profileId: string, consentAccepted = false) => invoke<string>("start_session", { profileId, consentAccepted });
 export const stopSession = () => invoke<null>("stop_session");
 export const finishMeeting = () => invoke<null>("finish_meeting");
 export const setSessionPaused = (paused: boolean) => invoke<null>("set_session_paused", { paused });
@@ -65,7 +66,7 @@ export const correctLastTranscript = (turnSeq: number, text: string) => invoke<n
 export interface WindowModePatch { stealth?: boolean; clickThrough?: boolean; hidden?: boolean; bgOpacity?: number }
 export const getWindowMode = () => invoke<JsonRecord>("get_window_mode");
 export const setWindowMode = (mode: WindowModePatch) => invoke<JsonRecord>("set_window_mode", { ...mode });
-export const mainWindowPrivacy = (enabled: boolean | null = null) => invoke<Json>("main_window_privacy", { enabled });
+export const mainWindowPrivacy = (enabled: boolean | null = null) => invoke<boolean>("main_window_privacy", { enabled });
 export const showOverlay = () => invoke<null>("show_overlay");
 export const showSettings = (page?: SettingsPage | null) => invoke<null>("show_settings", { page });
 export const showPractice = (planId?: string | null) => invoke<null>("show_practice", { planId });
@@ -73,7 +74,7 @@ export const resetOverlayLayout = () => invoke<JsonRecord>("reset_overlay_layout
 export const setOverlayDocked = (docked: boolean) => invoke<Json>("set_overlay_docked", { docked });
 export const hotkeysGet = () => invoke<Json>("hotkeys_get");
 export const hotkeysSet = (action: string, combo: string) => invoke<Json>("hotkeys_set", { action, combo });
-export const solveScreen = (monitor?: number | null) => invoke<Json>("solve_screen", { monitor });
+export const solveScreen = (monitor?: number | null) => invoke<string>("solve_screen", { monitor });
 export const stealthSelfTest = () => invoke<JsonRecord>("stealth_self_test");
 export const stealthPatternReady = () => invoke<null>("stealth_pattern_ready");
 export const appExit = () => invoke<null>("app_exit");
@@ -85,7 +86,7 @@ export const profileSave = (profile: Profile) => invoke<null>("profile_save", { 
 export const profileDelete = (id: string) => invoke<null>("profile_delete", { id });
 export const profileImportCv = (sourcePath: string | null = null) => invoke<JsonRecord>("profile_import_cv", { sourcePath });
 export const profileTokenBudget = (profile: Profile) => invoke<ProfileTokenBudget>("profile_token_budget", { profile });
-export const profileQuestions = (profile: Profile, language?: string | null) => invoke<Json>("profile_questions", { profile, language });
+export const profileQuestions = (profile: Profile, language?: string | null) => invoke<string>("profile_questions", { profile, language });
 export const profileReviewGenerate = (sessionId: string) => invoke<ProfileReview[]>("profile_review_generate", { sessionId });
 export const profileReviewList = (sessionId: string) => invoke<ProfileReview[]>("profile_review_list", { sessionId });
 export const profileReviewDecide = (id: string, value?: string | null) => invoke<null>("profile_review_decide", { id, value });
@@ -164,7 +165,7 @@ export const accountLogout = () => invoke<boolean>("account_logout");
 
 // Support, community, tutorials and updates. Support, social links and the
 // avatar go straight to the framework; their callers test inside-desktop first.
-export const accountAvatar = () => frameworkInvoke<Json>("account_avatar");
+export const accountAvatar = () => frameworkInvoke<string | null>("account_avatar");
 export const supportList = () => frameworkInvoke<SupportTicket[]>("support_list");
 export const supportDetail = (ticketId: string) => frameworkInvoke<SupportDetail>("support_detail", { ticketId });
 export const supportCreate = (input: SupportCreate) => frameworkInvoke<SupportDetail>("support_create", { input });
@@ -175,7 +176,7 @@ export const privacySave = (version: string, locale: string, sharing: boolean) =
 export const privacyDeleteShared = () => invoke<null>("privacy_delete_shared");
 export const socialLinks = () => frameworkInvoke<JsonRecord>("social_links");
 export const socialOpen = (service: string) => frameworkInvoke<null>("social_open", { service });
-export const tutorialsList = () => invoke<JsonRecord[]>("tutorials_list");
+export const tutorialsList = () => invoke<TutorialVideo[]>("tutorials_list");
 export const tutorialOpen = (id: string) => invoke<null>("tutorial_open", { id });
 export const practiceCuratedQuestions = (company: string, position: string, stage: string, language: string) =>
   invoke<PracticeBankQuestion[]>("practice_curated_questions", { company, position, stage, language });

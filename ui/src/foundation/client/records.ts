@@ -397,3 +397,24 @@ export interface ProfileTokenBudget {
   total: TokenLimitState;
   isValid: boolean;
 }
+
+// Session presets
+export interface SessionPreset {
+  id: string;
+  name: string;
+  config: AssistantConfig;
+  transcriptionEngine: TranscriptionEngine | null;
+  answerProvider: ProviderId | null;
+  localWhisperModel: LocalWhisperModel | null;
+}
+
+// One tutorial video of the managed service's list, as the service names its fields.
+export interface TutorialVideo {
+  id: string;
+  category: string;
+  title_id: string;
+  title_en: string;
+  description_id: string;
+  description_en: string;
+  locale: string;
+}

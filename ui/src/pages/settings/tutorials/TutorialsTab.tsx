@@ -5,6 +5,7 @@ import { useCallback, useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { tutorialOpen, tutorialsList } from "../../../foundation/client/commands";
 import { unlessNotOffered } from "../../../foundation/client/not-offered";
+import type { TutorialVideo } from "../../../foundation/client/records";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useLocale } from "../../../foundation/i18n/use-locale";
@@ -13,16 +14,6 @@ import { assistantConfig } from "../../../foundation/stores/assistant-config";
 import { setActiveSettingsTab } from "../../../foundation/stores/ui-preferences";
 import { tabOffered } from "../frame/navigation";
 import { Notice } from "../../../foundation/controls/notice/Notice";
-
-interface TutorialVideo {
-  id: string;
-  category: string;
-  title_id: string;
-  title_en: string;
-  description_id: string;
-  description_en: string;
-  locale: string;
-}
 
 // "Mulai" names the Start tab elsewhere; here it is a category, so the names sit inline.
 const categories = [
@@ -51,7 +42,7 @@ export function TutorialsTab() {
     setLoading(true);
     setFailure("");
     unlessNotOffered("tutorials_list", tutorialsList(), [])
-      .then((list) => setVideos(list as unknown as TutorialVideo[]), (e: unknown) => setFailure(scrubbedErrorText(e)))
+      .then((list) => setVideos(list), (e: unknown) => setFailure(scrubbedErrorText(e)))
       .finally(() => setLoading(false));
   }, []);
   useEffect(load, [load]);
