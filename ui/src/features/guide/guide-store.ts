@@ -13,13 +13,9 @@ import { assistantModes } from "../session-options/modes";
 import { noGuideFocus, setGuideFocus } from "../../foundation/stores/guide-focus";
 import { resolvedStep, tourById, type GuideStep, type GuideTour, type ResolvedStep } from "./tours";
 import { onDataWipe } from "../../foundation/data-wipe";
+import type { GuideProgress } from "../../foundation/client/records";
 
-export interface GuideProgress {
-  tourId: string | null;
-  cursor: number;
-  skipped: number[];
-  revision: number;
-}
+export type { GuideProgress };
 
 export interface GuideState {
   progress: GuideProgress;
@@ -93,7 +89,7 @@ async function save(next: Omit<GuideProgress, "revision">): Promise<void> {
   const progress = { ...next, revision };
   guide.setState({ busy: true, error: "" });
   try {
-    acceptProgress(insideDesktop() ? await guideSave(progress as never) : { ...progress, revision: revision + 1 });
+    acceptProgress(insideDesktop() ? await guideSave(progress) : { ...progress, revision: revision + 1 });
   } catch (failure) {
     const message = guide.getState().error || scrubbedErrorText(failure);
     await loadGuide().catch(() => {});

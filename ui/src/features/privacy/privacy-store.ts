@@ -8,16 +8,11 @@ import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import { currentLocale } from "../../foundation/i18n/locale-store";
 import { createStore } from "../../foundation/store/store";
 import { onDataWipe } from "../../foundation/data-wipe";
+import type { PrivacyState } from "../../foundation/client/records";
 
 export const policyVersion = "2026-11-03";
 
-export interface PrivacyState {
-  version: string;
-  accepted: boolean;
-  sharing: boolean;
-  sharedCount: number;
-  sharingSince: string | null;
-}
+export type { PrivacyState };
 
 export interface ShareResult {
   sessionId: string;

@@ -108,7 +108,7 @@ function inTurn<T>(change: () => Promise<T>): Promise<T> {
 
 export const saveScript = (script: TeleprompterScript) =>
   inTurn(async () => {
-    await teleprompterSave(script as never);
+    await teleprompterSave(script);
     const { legacyText, drafts } = scriptStore.getState();
     if (legacyText !== "" && legacyText === script.content) {
       removeKey(legacyTeleprompterDraftKey);

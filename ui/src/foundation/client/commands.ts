@@ -8,6 +8,7 @@ import type {
   PracticeBankQuestion, PracticeFeedback, PracticeQuestionSet, PracticeRecording, PracticeRun, PracticeRunSummary, PracticeSetup, PracticeTurn,
   InterviewReminder, MeetingItem, OpenMeetingAction, ProfileTokenBudget, SessionDetails, SessionRecord,
   SessionPreset, TutorialVideo,
+  GuideProgress, HotkeyUpdateResult, OverlayDockState, PrivacyState, WindowMode,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -36,8 +37,8 @@ export const secretConfigure = (provider: ProviderId) => invoke<null>("secret_co
 export const secretTest = (provider: ProviderId) => invoke<null>("secret_test", { provider });
 export const secretDelete = (provider: ProviderId) => invoke<null>("secret_delete", { provider });
 export const openKeyPortal = (provider: ProviderId) => invoke<null>("open_key_portal", { provider });
-export const guideGet = () => invoke<JsonRecord>("guide_get");
-export const guideSave = (progress: JsonRecord) => invoke<JsonRecord>("guide_save", { progress });
+export const guideGet = () => invoke<GuideProgress>("guide_get");
+export const guideSave = (progress: GuideProgress) => invoke<GuideProgress>("guide_save", { progress });
 
 // Audio capture and speech recognition
 export const listAudioDevices = (kind: string) => invoke<string[]>("list_audio_devices", { kind });
@@ -64,16 +65,16 @@ export const correctLastTranscript = (turnSeq: number, text: string) => invoke<n
 
 // Overlay and desktop integration
 export interface WindowModePatch { stealth?: boolean; clickThrough?: boolean; hidden?: boolean; bgOpacity?: number }
-export const getWindowMode = () => invoke<JsonRecord>("get_window_mode");
-export const setWindowMode = (mode: WindowModePatch) => invoke<JsonRecord>("set_window_mode", { ...mode });
+export const getWindowMode = () => invoke<WindowMode>("get_window_mode");
+export const setWindowMode = (mode: WindowModePatch) => invoke<WindowMode>("set_window_mode", { ...mode });
 export const mainWindowPrivacy = (enabled: boolean | null = null) => invoke<boolean>("main_window_privacy", { enabled });
 export const showOverlay = () => invoke<null>("show_overlay");
 export const showSettings = (page?: SettingsPage | null) => invoke<null>("show_settings", { page });
 export const showPractice = (planId?: string | null) => invoke<null>("show_practice", { planId });
-export const resetOverlayLayout = () => invoke<JsonRecord>("reset_overlay_layout");
-export const setOverlayDocked = (docked: boolean) => invoke<Json>("set_overlay_docked", { docked });
-export const hotkeysGet = () => invoke<Json>("hotkeys_get");
-export const hotkeysSet = (action: string, combo: string) => invoke<Json>("hotkeys_set", { action, combo });
+export const resetOverlayLayout = () => invoke<WindowMode>("reset_overlay_layout");
+export const setOverlayDocked = (docked: boolean) => invoke<OverlayDockState>("set_overlay_docked", { docked });
+export const hotkeysGet = () => invoke<HotkeyUpdateResult>("hotkeys_get");
+export const hotkeysSet = (action: string, combo: string) => invoke<HotkeyUpdateResult>("hotkeys_set", { action, combo });
 export const solveScreen = (monitor?: number | null) => invoke<string>("solve_screen", { monitor });
 export const stealthSelfTest = () => invoke<JsonRecord>("stealth_self_test");
 export const stealthPatternReady = () => invoke<null>("stealth_pattern_ready");
@@ -124,7 +125,7 @@ export const practiceHistory = (profileId?: string | null, planId?: string | nul
 export const practiceGetRun = (id: string) => invoke<PracticeRun>("practice_get_run", { id });
 export const practiceDeleteRun = (id: string) => invoke<null>("practice_delete_run", { id });
 export const teleprompterList = (profileId: string) => invoke<TeleprompterScript[]>("teleprompter_list", { profileId });
-export const teleprompterSave = (script: JsonRecord) => invoke<null>("teleprompter_save", { script });
+export const teleprompterSave = (script: TeleprompterScript) => invoke<null>("teleprompter_save", { script });
 export const teleprompterSelect = (profileId: string, id: string) => invoke<null>("teleprompter_select", { profileId, id });
 export const teleprompterDelete = (profileId: string, id: string) => invoke<null>("teleprompter_delete", { profileId, id });
 export const teleprompterVoiceFollow = (id: string, events: Channel<string | null>) => invoke<null>("teleprompter_voice_follow", { id, events });
@@ -171,8 +172,8 @@ export const supportDetail = (ticketId: string) => frameworkInvoke<SupportDetail
 export const supportCreate = (input: SupportCreate) => frameworkInvoke<SupportDetail>("support_create", { input });
 export const supportReply = (ticketId: string, requestId: string, body: string) => frameworkInvoke<SupportDetail>("support_reply", { ticketId, requestId, body });
 export const supportCancel = (ticketId: string, revision: number) => frameworkInvoke<SupportDetail>("support_cancel", { ticketId, revision });
-export const privacyGet = () => invoke<JsonRecord>("privacy_get");
-export const privacySave = (version: string, locale: string, sharing: boolean) => invoke<JsonRecord>("privacy_save", { version, locale, sharing });
+export const privacyGet = () => invoke<PrivacyState>("privacy_get");
+export const privacySave = (version: string, locale: string, sharing: boolean) => invoke<PrivacyState>("privacy_save", { version, locale, sharing });
 export const privacyDeleteShared = () => invoke<null>("privacy_delete_shared");
 export const socialLinks = () => frameworkInvoke<JsonRecord>("social_links");
 export const socialOpen = (service: string) => frameworkInvoke<null>("social_open", { service });

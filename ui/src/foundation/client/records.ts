@@ -418,3 +418,18 @@ export interface TutorialVideo {
   description_en: string;
   locale: string;
 }
+
+// Guide and privacy
+export interface GuideProgress { tourId: string | null; cursor: number; skipped: number[]; revision: number }
+export interface PrivacyState { version: string; accepted: boolean; sharing: boolean; sharedCount: number; sharingSince: string | null }
+
+// Windows and hotkeys
+export interface WindowMode { stealth: boolean; clickThrough: boolean; hidden: boolean; bgOpacity: number }
+export interface OverlayDockState { docked: boolean; leftEdge: boolean }
+export type HotkeyAction =
+  | "forceAnswer" | "screenSolve" | "cancelGeneration" | "regenerate" | "toggleGhost" | "temporaryInteractive"
+  | "toggleHidden" | "scrollUp" | "scrollDown" | "moveUp" | "moveDown" | "moveLeft" | "moveRight"
+  | "increaseOpacity" | "decreaseOpacity" | "increaseTextSize" | "decreaseTextSize";
+export interface HotkeyBinding { action: HotkeyAction; combo: string; defaultCombo: string }
+export interface HotkeyConflict { action: HotkeyAction; requestedCombo: string; errorMessage: string; suggestedAlternative: string }
+export interface HotkeyUpdateResult { success: boolean; conflicts: HotkeyConflict[]; bindings: HotkeyBinding[] }
