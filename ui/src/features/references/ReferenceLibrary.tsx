@@ -57,7 +57,7 @@ export function ReferenceLibrary({ profileId }: { profileId: string }) {
   });
 
   const importDocument = (document: KnowledgeDocument) => run(async () => {
-    const result = (await profileImportCv(null)) as { text?: string; sourceName?: string };
+    const result = await profileImportCv(null);
     const current = knowledge.getState().drafts[profileId] ?? document;
     editKnowledge({
       ...current,

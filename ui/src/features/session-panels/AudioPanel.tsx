@@ -106,7 +106,7 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
     setProbe(null);
     setError("");
     try {
-      setProbe((await testAudioCapture(shown?.loopbackDevice ?? null)) as unknown as Probe);
+      setProbe(await testAudioCapture(shown?.loopbackDevice ?? null));
     } catch (e) {
       setError(scrubbedErrorText(e));
     } finally {

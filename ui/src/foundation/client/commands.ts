@@ -9,6 +9,7 @@ import type {
   InterviewReminder, MeetingItem, OpenMeetingAction, ProfileTokenBudget, SessionDetails, SessionRecord,
   SessionPreset, TutorialVideo,
   GuideProgress, HotkeyUpdateResult, OverlayDockState, PrivacyState, WindowMode,
+  AudioProbeResult, CvImportResult, SessionMetrics, StealthTestResult,
   TeleprompterScript, TranscriptionEngine, UpdateStatus,
 } from "./records";
 
@@ -43,7 +44,7 @@ export const guideSave = (progress: GuideProgress) => invoke<GuideProgress>("gui
 // Audio capture and speech recognition
 export const listAudioDevices = (kind: string) => invoke<string[]>("list_audio_devices", { kind });
 export const setAudioDevice = (kind: string, deviceName?: string | null) => invoke<null>("set_audio_device", { kind, deviceName });
-export const testAudioCapture = (device?: string | null) => invoke<JsonRecord>("test_audio_capture", { device });
+export const testAudioCapture = (device?: string | null) => invoke<AudioProbeResult>("test_audio_capture", { device });
 export const autodetectLoopback = () => invoke<null>("autodetect_loopback");
 export const calibrateEchoGate = () => invoke<null>("calibrate_echo_gate");
 export const localModelsStatus = () => invoke<LocalModelStatus[]>("local_models_status");
@@ -57,7 +58,7 @@ export const stopSession = () => invoke<null>("stop_session");
 export const finishMeeting = () => invoke<null>("finish_meeting");
 export const setSessionPaused = (paused: boolean) => invoke<null>("set_session_paused", { paused });
 export const attachEvents = () => invoke<null>("attach_events");
-export const getSessionMetrics = () => invoke<JsonRecord>("get_session_metrics");
+export const getSessionMetrics = () => invoke<SessionMetrics>("get_session_metrics");
 export const forceAnswer = () => invoke<null>("force_answer");
 export const cancelGeneration = () => invoke<null>("cancel_generation");
 export const steerAnswer = (direction: string, expectedTurn?: number | null) => invoke<null>("steer_answer", { direction, expectedTurn });
@@ -76,7 +77,7 @@ export const setOverlayDocked = (docked: boolean) => invoke<OverlayDockState>("s
 export const hotkeysGet = () => invoke<HotkeyUpdateResult>("hotkeys_get");
 export const hotkeysSet = (action: string, combo: string) => invoke<HotkeyUpdateResult>("hotkeys_set", { action, combo });
 export const solveScreen = (monitor?: number | null) => invoke<string>("solve_screen", { monitor });
-export const stealthSelfTest = () => invoke<JsonRecord>("stealth_self_test");
+export const stealthSelfTest = () => invoke<StealthTestResult>("stealth_self_test");
 export const stealthPatternReady = () => invoke<null>("stealth_pattern_ready");
 export const appExit = () => invoke<null>("app_exit");
 
@@ -85,7 +86,7 @@ export const profileList = () => invoke<Profile[]>("profile_list");
 export const profileGet = (id: string) => invoke<Profile>("profile_get", { id });
 export const profileSave = (profile: Profile) => invoke<null>("profile_save", { profile });
 export const profileDelete = (id: string) => invoke<null>("profile_delete", { id });
-export const profileImportCv = (sourcePath: string | null = null) => invoke<JsonRecord>("profile_import_cv", { sourcePath });
+export const profileImportCv = (sourcePath: string | null = null) => invoke<CvImportResult>("profile_import_cv", { sourcePath });
 export const profileTokenBudget = (profile: Profile) => invoke<ProfileTokenBudget>("profile_token_budget", { profile });
 export const profileQuestions = (profile: Profile, language?: string | null) => invoke<string>("profile_questions", { profile, language });
 export const profileReviewGenerate = (sessionId: string) => invoke<ProfileReview[]>("profile_review_generate", { sessionId });

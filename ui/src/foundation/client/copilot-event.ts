@@ -2,52 +2,11 @@
 // shape is dropped (and logged) instead of reaching the store, so one bad
 // value cannot stop the events after it.
 import { diagnostic } from "./diagnostic";
+import type { RetrievedPassage, SessionMetrics } from "./records";
 
-export type SessionMetrics = {
-  localTranscription: boolean;
-  generationEnabled: boolean;
-  paused: boolean;
-  transcribing: boolean;
-  modelLoading: boolean;
-  sttRequests: number;
-  sttCompleted: number;
-  emptyTranscripts: number;
-  sttErrors: number;
-  lastTranscriptEmpty: boolean;
-  queuedAudioMs: number;
-  localProcessingRatio: number | null;
-  localMergedSegments: number;
-  backpressurePaused: boolean;
-  backpressureReady: boolean;
-  generationJobs: number;
-  generationLimit: number;
-  generationPhase: string;
-  lastSttMs: number | null;
-  lastFirstTokenMs: number | null;
-  finalizing: boolean;
-  localSegments: number;
-  localAudioMs: number;
-  audioSubmittedMs: number;
-  generationRequests: number;
-  usageReports: number;
-  inputTokens: number;
-  cachedInputTokens: number;
-  outputTokens: number;
-  sttP50Ms: number | null;
-  sttP95Ms: number | null;
-  firstTokenP50Ms: number | null;
-  firstTokenP95Ms: number | null;
-  answerP50Ms: number | null;
-  answerP95Ms: number | null;
-};
+export type { RetrievedPassage, SessionMetrics };
 
-export interface RetrievedPassage {
-  citation: string;
-  documentId: string;
-  title: string;
-  excerpt: string;
-  paragraph: number;
-}
+
 
 export type TranscriptSource = "interviewer" | "candidate";
 

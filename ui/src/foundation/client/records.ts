@@ -1,5 +1,4 @@
 // The records the pages read and send, with their wire field names.
-import type { RetrievedPassage } from "./copilot-event";
 export type Locale = "en-US" | "id-ID";
 
 export type AssistantMode =
@@ -433,3 +432,55 @@ export type HotkeyAction =
 export interface HotkeyBinding { action: HotkeyAction; combo: string; defaultCombo: string }
 export interface HotkeyConflict { action: HotkeyAction; requestedCombo: string; errorMessage: string; suggestedAlternative: string }
 export interface HotkeyUpdateResult { success: boolean; conflicts: HotkeyConflict[]; bindings: HotkeyBinding[] }
+
+// The live session
+export interface SessionMetrics {
+  localTranscription: boolean;
+  generationEnabled: boolean;
+  paused: boolean;
+  transcribing: boolean;
+  modelLoading: boolean;
+  sttRequests: number;
+  sttCompleted: number;
+  emptyTranscripts: number;
+  sttErrors: number;
+  lastTranscriptEmpty: boolean;
+  queuedAudioMs: number;
+  localProcessingRatio: number | null;
+  localMergedSegments: number;
+  backpressurePaused: boolean;
+  backpressureReady: boolean;
+  generationJobs: number;
+  generationLimit: number;
+  generationPhase: string;
+  lastSttMs: number | null;
+  lastFirstTokenMs: number | null;
+  finalizing: boolean;
+  localSegments: number;
+  localAudioMs: number;
+  audioSubmittedMs: number;
+  generationRequests: number;
+  usageReports: number;
+  inputTokens: number;
+  cachedInputTokens: number;
+  outputTokens: number;
+  sttP50Ms: number | null;
+  sttP95Ms: number | null;
+  firstTokenP50Ms: number | null;
+  firstTokenP95Ms: number | null;
+  answerP50Ms: number | null;
+  answerP95Ms: number | null;
+}
+
+export interface RetrievedPassage {
+  citation: string;
+  documentId: string;
+  title: string;
+  excerpt: string;
+  paragraph: number;
+}
+
+// Audio test, capture-protection check, résumé import
+export interface AudioProbeResult { peakRms: number; detected: boolean; finished: boolean; device: string }
+export interface StealthTestResult { passed: boolean; details: string }
+export interface CvImportResult { text: string; resumeDigest: string; tokenEstimate: number; sourceName: string }

@@ -118,7 +118,7 @@ export function ProfileEditor({ profile, wizard = false, activateOnSave = wizard
 
   const importDocument = async (sourcePath: string | null) => {
     await run(async () => {
-      const result = (await profileImportCv(sourcePath)) as { text: string; resumeDigest: string; sourceName: string };
+      const result = await profileImportCv(sourcePath);
       const current = state.current.draft;
       change({
         resumeContent: joinParagraphs(current.resumeContent, result.text),
