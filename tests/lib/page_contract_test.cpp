@@ -1,7 +1,7 @@
 // The pages' command client against the registered handlers: every command the
 // core offers, under the same name, with the same keys, typed to answer null
-// exactly where its handler answers null, and, where the page names the record
-// it expects, naming the one the core answers.
+// exactly where its handler answers null, and, where the core answers a record,
+// naming that record.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -105,9 +105,6 @@ std::map<std::string, PageCommand> page_commands(const std::string& source, std:
   return commands;
 }
 
-// The page's answer types that name no record yet.
-bool untyped(const std::string& type) { return type == "Json" || type == "JsonRecord" || type == "JsonRecord[]"; }
-
 std::string key_names(const std::set<std::string>& keys) {
   std::string text;
   for (const auto& key : keys) text += (text.empty() ? "" : " ") + key;
@@ -142,7 +139,7 @@ std::vector<std::string> contract_faults(const CommandRegistry& registry, const 
     if ((shape.answer == AnswerKind::Null) != (command.answer_type == "null")) {
       faults.push_back(name + ": the core answers " + (shape.answer == AnswerKind::Null ? "null" : "a value") +
                        ", the page expects " + command.answer_type);
-    } else if (!shape.record.empty() && !untyped(command.answer_type) && command.answer_type != shape.record) {
+    } else if (!shape.record.empty() && command.answer_type != shape.record) {
       faults.push_back(name + ": the core answers " + shape.record + ", the page expects " + command.answer_type);
     }
   }
@@ -182,6 +179,13 @@ export const appExit = () =>
   invoke<null>("app_exit");
 export const preferencesGet = () => invoke<AppPreferences>("preferences_get");)",
         {}}},
+      {"untyped record",
+       {R"(export interface Patch { stealth?: boolean; clickThrough?: boolean; hidden?: boolean; bgOpacity?: number }
+export const presetSave = (id: string, name: string) => invoke<string>("preset_save", { id, name });
+export const setWindowMode = (mode: Patch) => invoke<null>("set_window_mode", { ...mode });
+export const appExit = () => invoke<null>("app_exit");
+export const preferencesGet = () => invoke<JsonRecord>("preferences_get");)",
+        {"preferences_get: the core answers AppPreferences, the page expects JsonRecord"}}},
       {"drifted",
        {R"(export interface Patch { stealth?: boolean; hidden?: boolean }
 export const presetSave = (id: string, name?: string) => invoke<null>("preset_save", { id, name });

@@ -5,6 +5,7 @@ import { MessageCircle, MessagesSquare, Send } from "lucide-react";
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { socialLinks, socialOpen } from "../../foundation/client/commands";
+import type { SocialLinks } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import "./support.css";
@@ -17,7 +18,7 @@ const services = [
 
 export function CommunityLinks({ collapsed }: { collapsed: boolean }) {
   const t = useTranslator();
-  const [links, setLinks] = useState<Record<string, unknown>>({});
+  const [links, setLinks] = useState<Partial<SocialLinks>>({});
   const [error, setError] = useState("");
   useEffect(() => {
     if (!insideDesktop()) return;

@@ -3,17 +3,16 @@
 import type { Channel } from "./channel";
 import { frameworkInvoke, invoke } from "./invoke";
 import type {
-  AccountStatus, AnalysisRequest, AnalysisSelection, CompanyResearchReport, JobAnalysisView, AppPreferences, AssistantConfig, AssistantMode, CompanyProfile, DataState, InterviewPlan,
-  HistoryEntry, HistoryQuery, Json, KnowledgeDocument, LocalModelStatus, LocalWhisperModel, MessageRecord, Profile, ProfileReview, ProviderId, ProviderKeyStatus, SettingsPage, SupportCreate, SupportDetail, SupportTicket,
-  PracticeBankQuestion, PracticeFeedback, PracticeQuestionSet, PracticeRecording, PracticeRun, PracticeRunSummary, PracticeSetup, PracticeTurn,
-  InterviewReminder, MeetingItem, OpenMeetingAction, ProfileTokenBudget, SessionDetails, SessionRecord,
-  SessionPreset, TutorialVideo,
-  GuideProgress, HotkeyUpdateResult, OverlayDockState, PrivacyState, WindowMode,
-  AudioProbeResult, CvImportResult, SessionMetrics, StealthTestResult,
-  TeleprompterScript, TranscriptionEngine, UpdateStatus,
+  AccountStatus, AnalysisRequest, AnalysisSelection, AppPreferences, AssistantConfig, AssistantMode, AudioProbeResult,
+  CompanyProfile, CompanyResearchReport, CvImportResult, DataState, GuideProgress, HistoryEntry, HistoryQuery,
+  HotkeyUpdateResult, InterviewPlan, InterviewReminder, JobAnalysisView, KnowledgeDocument, LocalModelStatus,
+  LocalWhisperModel, MeetingItem, MessageRecord, OpenMeetingAction, OverlayDockState, PracticeBankQuestion,
+  PracticeFeedback, PracticeQuestionSet, PracticeRecording, PracticeRun, PracticeRunSummary, PracticeSetup,
+  PracticeTurn, PrivacyState, Profile, ProfileReview, ProfileTokenBudget, ProviderId, ProviderKeyStatus,
+  SessionDetails, SessionMetrics, SessionPreset, SessionRecord, SettingsPage, SocialLinks, StealthTestResult,
+  SupportCreate, SupportDetail, SupportTicket, TeleprompterScript, TranscriptionEngine, TutorialVideo, UpdateStatus,
+  WindowMode,
 } from "./records";
-
-type JsonRecord = { [key: string]: Json };
 
 // Application shell
 export const installationMarker = () => frameworkInvoke<string>("installation_marker");
@@ -176,7 +175,7 @@ export const supportCancel = (ticketId: string, revision: number) => frameworkIn
 export const privacyGet = () => invoke<PrivacyState>("privacy_get");
 export const privacySave = (version: string, locale: string, sharing: boolean) => invoke<PrivacyState>("privacy_save", { version, locale, sharing });
 export const privacyDeleteShared = () => invoke<null>("privacy_delete_shared");
-export const socialLinks = () => frameworkInvoke<JsonRecord>("social_links");
+export const socialLinks = () => frameworkInvoke<SocialLinks>("social_links");
 export const socialOpen = (service: string) => frameworkInvoke<null>("social_open", { service });
 export const tutorialsList = () => invoke<TutorialVideo[]>("tutorials_list");
 export const tutorialOpen = (id: string) => invoke<null>("tutorial_open", { id });

@@ -484,3 +484,6 @@ export interface RetrievedPassage {
 export interface AudioProbeResult { peakRms: number; detected: boolean; finished: boolean; device: string }
 export interface StealthTestResult { passed: boolean; details: string }
 export interface CvImportResult { text: string; resumeDigest: string; tokenEstimate: number; sourceName: string }
+
+// Community links the core kept after its checks (empty when not offered)
+export interface SocialLinks { discord: string; whatsapp: string; telegram: string }
