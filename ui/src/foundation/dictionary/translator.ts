@@ -2,7 +2,7 @@
 import type { Locale } from "../client/records";
 import { currentLocale, localeStore } from "../i18n/locale-store";
 import { useStore } from "../store/use-store";
-import { coreEnglishTexts } from "./core-texts";
+import { coreEnglishTexts, coreIndonesianTexts } from "./core-texts";
 import { dictionary } from "./dictionary";
 
 /** Texts looked up without an entry; kept in tests only, the build drops it. */
@@ -20,7 +20,28 @@ export function translateSource(text: string, locale: Locale = currentLocale(), 
 
 /** A text the core wrote, in the page's language; a text without an entry stands as written. */
 export function translateCoreText(text: string, locale: Locale = currentLocale()): string {
-  return locale === "en-US" ? (dictionary.get(text) ?? text) : translateSource(text, locale);
+  const whole = locale === "en-US" ? (dictionary.get(text) ?? text) : translateSource(text, locale);
+  if (whole !== text) return whole;
+  return filledCoreText(text, locale) ?? text;
+}
+
+// The core fills a few sentences with values ("{}" slots); each value is itself
+// a core text, so a word such as "dihapus" follows the page's language too.
+function filledCoreText(text: string, locale: Locale): string | undefined {
+  const table = locale === "en-US" ? coreIndonesianTexts : coreEnglishTexts;
+  for (const [source, target] of Object.entries(table)) {
+    if (!source.includes("{}")) continue;
+    const values = slotPattern(source).exec(text)?.slice(1);
+    if (!values) continue;
+    let slot = 0;
+    return target.replace(/\{\}/g, () => translateCoreText(values[slot++] ?? "", locale));
+  }
+  return undefined;
+}
+
+function slotPattern(template: string): RegExp {
+  const escape = (piece: string) => piece.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  return new RegExp(`^${template.split("{}").map(escape).join("(.*?)")}$`, "s");
 }
 
 /** The translator bound to the current language; the calling component redraws when it changes. */
