@@ -290,7 +290,10 @@ describe("every core text that can reach a page", () => {
       "id-ID": "Total token: 3501 / 6000 (CV: 0, deskripsi pekerjaan: 12, catatan: 3489, instruksi khusus: 0)",
     },
     { name: "kFileSizeRefusal", values: ["5242881"], "en-US": "File size 5242881 exceeds 5 MB limit", "id-ID": "Ukuran berkas 5242881 melebihi batas 5 MB" },
-    { name: "kUnsupportedExtension", values: ["cv.rtf"], "en-US": "Unsupported extension for cv.rtf", "id-ID": "Ekstensi tidak didukung untuk cv.rtf" },
+    {
+      name: "kUnsupportedExtension", values: ["interview dihapus.rtf"],
+      "en-US": "Unsupported extension for interview dihapus.rtf", "id-ID": "Ekstensi tidak didukung untuk interview dihapus.rtf",
+    },
     {
       name: "kShortcutParseError", values: ["Shortcut is not registered"],
       "en-US": "Parse error: Shortcut is not registered", "id-ID": "Kesalahan format: Pintasan belum terdaftar",

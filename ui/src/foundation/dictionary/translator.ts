@@ -20,21 +20,24 @@ export function translateSource(text: string, locale: Locale = currentLocale(), 
 
 /** A text the core wrote, in the page's language; a text without an entry stands as written. */
 export function translateCoreText(text: string, locale: Locale = currentLocale()): string {
-  const whole = locale === "en-US" ? (dictionary.get(text) ?? text) : translateSource(text, locale);
-  if (whole !== text) return whole;
-  return filledCoreText(text, locale) ?? text;
+  const english = locale === "en-US";
+  const known = english ? dictionary.has(text) : text in coreEnglishTexts;
+  return (known ? undefined : filledCoreText(text, english ? coreIndonesianTexts : coreEnglishTexts))
+    ?? (english ? (dictionary.get(text) ?? text) : translateSource(text, locale));
 }
 
-// The core fills a few sentences with values ("{}" slots); each value is itself
-// a core text, so a word such as "dihapus" follows the page's language too.
-function filledCoreText(text: string, locale: Locale): string | undefined {
-  const table = locale === "en-US" ? coreIndonesianTexts : coreEnglishTexts;
+// The core fills a few sentences with values ("{}" slots). A value that is a core
+// text of its own ("dihapus") follows the page's language; a number or a file name stands.
+function filledCoreText(text: string, table: Record<string, string>): string | undefined {
   for (const [source, target] of Object.entries(table)) {
     if (!source.includes("{}")) continue;
     const values = slotPattern(source).exec(text)?.slice(1);
     if (!values) continue;
     let slot = 0;
-    return target.replace(/\{\}/g, () => translateCoreText(values[slot++] ?? "", locale));
+    return target.replace(/\{\}/g, () => {
+      const value = values[slot++] ?? "";
+      return table[value] ?? value;
+    });
   }
   return undefined;
 }
