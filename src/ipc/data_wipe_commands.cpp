@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "account/wipe_sign_out.h"
@@ -60,10 +61,9 @@ void reset_shortcuts(lib::AppHandle& app, app_session::AppSessionState& sessions
 std::optional<lib::AppError> partial_wipe_error(bool local_data, bool main_key, bool free_quota_key) {
   if (local_data && main_key && free_quota_key) return std::nullopt;
   const auto state = [](bool deleted) { return deleted ? texts::kWipeDeleted : texts::kWipeNotDeleted; };
-  return lib::detailed_error(lib::ErrorKind::PartialWipe, "error.data_wipe_partial",
-                             std::string(texts::kWipeIncompleteLocalData) + state(local_data) + texts::kWipeMainKey +
-                                 state(main_key) + texts::kWipeFreeQuotaKey + state(free_quota_key) +
-                                 texts::kWipeTryAgain);
+  return lib::detailed_error(
+      lib::ErrorKind::PartialWipe, "error.data_wipe_partial",
+      fmt::format(texts::kWipeIncomplete, state(local_data), state(main_key), state(free_quota_key)));
 }
 
 Result<void, lib::AppError> data_wipe(lib::AppHandle& app, app_session::AppSessionState& sessions) {

@@ -32,9 +32,9 @@ inline constexpr const char* kWipeDuringSession = "End the active session before
 // A partial data wipe names what each part came to.
 inline constexpr const char* kWipeDeleted = "dihapus";
 inline constexpr const char* kWipeNotDeleted = "belum dihapus";
-inline constexpr const char* kWipeIncompleteLocalData = "Penghapusan belum lengkap. Data lokal: ";
-inline constexpr const char* kWipeMainKey = "; key API utama: ";
-inline constexpr const char* kWipeFreeQuotaKey = "; key API kuota gratis: ";
-inline constexpr const char* kWipeTryAgain = ". Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.";
+// One sentence with a slot per part, so the pages can read it whole.
+inline constexpr const char* kWipeIncomplete =
+    "Penghapusan belum lengkap. Data lokal: {}; key API utama: {}; key API kuota gratis: {}. "
+    "Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.";
 
 }  // namespace parlune::ipc::texts

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "db/repo.h"
@@ -46,7 +47,7 @@ HotkeyUpdateResult register_hotkey_bindings(platform::GlobalShortcuts& shortcuts
   for (const auto& [action, combo] : map) {
     auto shortcut = parse_combo(combo);
     if (!shortcut) {
-      conflicts.push_back(conflict(action, combo, texts::kShortcutParseError + shortcut.error()));
+      conflicts.push_back(conflict(action, combo, fmt::format(texts::kShortcutParseError, shortcut.error())));
       continue;
     }
     (void)shortcuts.unregister_shortcut(*shortcut);

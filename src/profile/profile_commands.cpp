@@ -1,5 +1,6 @@
 #include "profile/profile_commands.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "assistant/config_store.h"
@@ -28,10 +29,8 @@ lib::AppError validation(std::string_view message_id) {
 }
 
 std::string budget_text(const profile::ProfileTokenBudget& budget) {
-  return texts::kBudgetTotal + std::to_string(budget.total.count) + " / " + std::to_string(budget.total.limit) +
-         texts::kBudgetResume + std::to_string(budget.resume.count) + texts::kBudgetJobDescription +
-         std::to_string(budget.jobDescription.count) + texts::kBudgetNotes + std::to_string(budget.notes.count) +
-         texts::kBudgetCustom + std::to_string(budget.customInstructions.count) + ")";
+  return fmt::format(texts::kBudget, budget.total.count, budget.total.limit, budget.resume.count,
+                     budget.jobDescription.count, budget.notes.count, budget.customInstructions.count);
 }
 
 void emit_quietly(lib::AppHandle& app, std::string_view event, const nlohmann::ordered_json& payload) {

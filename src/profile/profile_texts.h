@@ -10,9 +10,8 @@ inline constexpr const char* kNoSelectableText = "No selectable text found. Past
 inline constexpr const char* kNotPdf = "File header does not match PDF magic bytes";
 inline constexpr const char* kNotDocx = "File header does not match DOCX/ZIP magic bytes";
 inline constexpr const char* kBinaryAsText = "Binary executable cannot be read as text";
-inline constexpr const char* kFileSizeLead = "File size ";
-inline constexpr const char* kFileSizeLimit = " exceeds 5 MB limit";
-inline constexpr const char* kUnsupportedExtension = "Unsupported extension for ";
+inline constexpr const char* kFileSizeRefusal = "File size {} exceeds 5 MB limit";
+inline constexpr const char* kUnsupportedExtension = "Unsupported extension for {}";
 inline constexpr const char* kPdfTooLargeToLoad = "PDF is too large to load";
 inline constexpr const char* kPdfUnreadable = "PDF could not be read";
 inline constexpr const char* kPdfLocked = "PDF is protected by a password";
@@ -29,10 +28,6 @@ inline constexpr const char* kSummariseFirst = "Ringkas konteks sebelum meminta 
 inline constexpr const char* kQuestionsTimedOut = "Permintaan pertanyaan melewati batas waktu. Coba kembali.";
 
 // A profile over its token budget names what each part counts.
-inline constexpr const char* kBudgetTotal = "Total tokens: ";
-inline constexpr const char* kBudgetResume = " (resume: ";
-inline constexpr const char* kBudgetJobDescription = ", jd: ";
-inline constexpr const char* kBudgetNotes = ", notes: ";
-inline constexpr const char* kBudgetCustom = ", custom: ";
+inline constexpr const char* kBudget = "Total tokens: {} / {} (resume: {}, jd: {}, notes: {}, custom: {})";
 
 }  // namespace parlune::profile::texts

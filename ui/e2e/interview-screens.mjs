@@ -1,5 +1,5 @@
-// The plan's job analysis and the company form's web research and hand-off in
-// Chromium, under the program's content-security policy, against scripted
+// The plan's job analysis, its schedule's error and the company form's web
+// research and hand-off in Chromium, under the program's content-security policy, against scripted
 // core answers; screenshots in both languages.
 //
 //   node e2e/interview-screens.mjs <dist folder> <screenshot folder>
@@ -57,7 +57,7 @@ const opened = [];
 let installationLocale = "en-US";
 const answers = {
   ...startUpAnswers({ config, locale: () => installationLocale }),
-  profile_list: () => [profile], interview_list: () => [plan], company_list: () => [company],
+  profile_list: () => [profile], interview_list: () => [plan], company_list: () => [company], reminder_list: () => [],
   job_analysis_get: () => ({ profileName: "Dita Rahma", fingerprint: "f1", analysis }),
   company_research: () => report,
   research_open_source: (args) => { opened.push(args.url); return null; },
@@ -71,6 +71,26 @@ for (const locale of ["en-US", "id-ID"]) {
   installationLocale = locale;
   const { page, context, problems } = await openSettingsPage(browser, host.origin, {
     locale, viewport: { width: 1200, height: 900 }, ipc: { endpoint: host.origin, token: host.token, label: "settings" },
+    // New York skips 02:00–03:00 on 8 March 2026: a time the device cannot hold.
+    timezoneId: "America/New_York",
+  });
+
+  await check(`${locale}: the plan's schedule error moves no field below it`, async () => {
+    await page.getByRole("button", { name: english ? "Schedule" : "Agenda", exact: true }).first().click();
+    await page.getByText(plan.title).first().click();
+    await page.locator(".agenda-subtabs").getByRole("button", { name: english ? "Schedule" : "Jadwal", exact: true }).click();
+    const time = page.getByLabel(english ? "Local date and time" : "Waktu perangkat", { exact: true });
+    const tops = () => page.$$eval(".agenda-schedule, .agenda-grid select, .agenda-grid input[type=url]",
+      (found) => found.map((e) => Math.round(e.getBoundingClientRect().top)));
+    await time.waitFor();
+    const before = await tops();
+    await time.fill("2026-03-08T02:30");
+    const error = page.locator(".agenda-grid [role=alert]");
+    await error.waitFor();
+    assert((await error.textContent())?.startsWith(english ? "This time" : "Waktu ini"), `the error reads ${await error.textContent()}`);
+    const after = await tops();
+    await page.screenshot({ path: path.join(shots, `plan-schedule-error-${locale}.png`), fullPage: true });
+    assert(before.length >= 3 && JSON.stringify(before) === JSON.stringify(after), `the fields moved from ${before} to ${after}`);
   });
 
   await check(`${locale}: the plan's job analysis`, async () => {

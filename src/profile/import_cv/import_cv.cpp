@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "base/bounded_read.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
@@ -69,7 +71,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
                                                      const PdfTextReader& read_pdf) {
   if (bytes.size() > kMaxCvFileBytes) {
     return unexpected(lib::detailed_error(lib::ErrorKind::TooLarge, "error.resume_too_large",
-                                          texts::kFileSizeLead + std::to_string(bytes.size()) + texts::kFileSizeLimit));
+                                          fmt::format(texts::kFileSizeRefusal, bytes.size())));
   }
   const std::string name = ascii_lower(source_name);
   CvFormat format;
@@ -80,7 +82,7 @@ Result<CvImportResult, lib::AppError> import_cv_file(std::string_view source_nam
   } else if (name.ends_with(".txt") || name.ends_with(".md")) {
     format = CvFormat::Text;
   } else {
-    return unexpected(unsupported_type(texts::kUnsupportedExtension + std::string(source_name)));
+    return unexpected(unsupported_type(fmt::format(texts::kUnsupportedExtension, source_name)));
   }
   auto raw = raw_text(format, bytes, read_pdf);
   if (!raw) return unexpected(std::move(raw.error()));

@@ -255,10 +255,6 @@ const notShownNames = new Set([
   "kGeneralProfileName", "kGeneralProfileTitle", "kUntitledSource", "kTranslateTitle", "kInterviewTitle", "kProvider",
   // The browser tab after a sign-in, and texts only for the log.
   "kGoogleSignInReturned", "kModelSwitchReason", "kCredentialDialogFailed", "kNoCredentialDialog",
-  // Pieces the core joins into one sentence with values of its own.
-  "kWipeDeleted", "kWipeNotDeleted", "kWipeIncompleteLocalData", "kWipeMainKey", "kWipeFreeQuotaKey", "kWipeTryAgain",
-  "kBudgetTotal", "kBudgetResume", "kBudgetJobDescription", "kBudgetNotes", "kBudgetCustom", "kShortcutParseError",
-  "kFileSizeLead", "kFileSizeLimit", "kUnsupportedExtension",
 ]);
 
 describe("every core text that can reach a page", () => {
@@ -279,5 +275,39 @@ describe("every core text that can reach a page", () => {
       ...(english(translateCoreText(text, "id-ID")) ? [`${file} ${name}: English in id-ID`] : []),
     ]);
     expect(faults).toEqual([]);
+  });
+
+  // The core fills these with its values; the page shows the whole sentence in its language.
+  it.each([
+    {
+      name: "kWipeIncomplete", values: ["dihapus", "belum dihapus", "dihapus"],
+      "en-US": "Deletion is not complete. Local data: deleted; main API key: not deleted; free-quota API key: deleted. Delete the data again to finish the remaining parts.",
+      "id-ID": "Penghapusan belum lengkap. Data lokal: dihapus; key API utama: belum dihapus; key API kuota gratis: dihapus. Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.",
+    },
+    {
+      name: "kBudget", values: ["3501", "6000", "0", "12", "3489", "0"],
+      "en-US": "Total tokens: 3501 / 6000 (resume: 0, jd: 12, notes: 3489, custom: 0)",
+      "id-ID": "Total token: 3501 / 6000 (CV: 0, deskripsi pekerjaan: 12, catatan: 3489, instruksi khusus: 0)",
+    },
+    { name: "kFileSizeRefusal", values: ["5242881"], "en-US": "File size 5242881 exceeds 5 MB limit", "id-ID": "Ukuran berkas 5242881 melebihi batas 5 MB" },
+    {
+      name: "kUnsupportedExtension", values: ["interview dihapus.rtf"],
+      "en-US": "Unsupported extension for interview dihapus.rtf", "id-ID": "Ekstensi tidak didukung untuk interview dihapus.rtf",
+    },
+    {
+      name: "kShortcutParseError", values: ["Shortcut is not registered"],
+      "en-US": "Parse error: Shortcut is not registered", "id-ID": "Kesalahan format: Pintasan belum terdaftar",
+    },
+  ])("$name, filled by the core, in both languages", async ({ name, values, ...shown }) => {
+    await freshPage(scriptedBridge("settings"));
+    const { installPageTexts } = await import("./dictionary");
+    installPageTexts();
+    const { translateCoreText } = await import("../foundation/dictionary/translator");
+    const template = coreTexts().find((t) => t.name === name)?.text ?? "";
+    let slot = 0;
+    const sent = template.replace(/\{\}/g, () => values[slot++]);
+    expect(slot).toBe(values.length);
+    expect(translateCoreText(sent, "en-US")).toBe(shown["en-US"]);
+    expect(translateCoreText(sent, "id-ID")).toBe(shown["id-ID"]);
   });
 });

@@ -203,6 +203,11 @@ export const coreIndonesianTexts: Record<string, string> = {
   "Memasang pembaruan. Aplikasi akan dibuka kembali.": "Installing the update. The app will open again.",
   "Pembaruan belum berhasil. Periksa koneksi dan coba lagi; versi saat ini tetap tersedia.":
     "The update did not succeed. Check your connection and try again; the current version stays available.",
+  // A partial data wipe, one slot per part.
+  "Penghapusan belum lengkap. Data lokal: {}; key API utama: {}; key API kuota gratis: {}. Coba hapus data lagi untuk menyelesaikan bagian yang tersisa.":
+    "Deletion is not complete. Local data: {}; main API key: {}; free-quota API key: {}. Delete the data again to finish the remaining parts.",
+  "dihapus": "deleted",
+  "belum dihapus": "not deleted",
 };
 
 /** The core's English texts with their Indonesian. */
@@ -254,4 +259,9 @@ export const coreEnglishTexts: Record<string, string> = {
   "Updated profile exceeds the context budget. Shorten the proposed fact.": "Profil yang diperbarui melebihi batas konteks. Ringkas fakta yang diusulkan.",
   "Could not start audio capture or local VAD. Check your selected device.": "Tangkapan audio atau VAD lokal tidak dapat dimulai. Periksa perangkat yang dipilih.",
   "Audio processing stopped unexpectedly. End the session and retry.": "Pemrosesan audio berhenti tiba-tiba. Akhiri sesi lalu coba lagi.",
+  // Sentences with slots for the core's values.
+  "Total tokens: {} / {} (resume: {}, jd: {}, notes: {}, custom: {})": "Total token: {} / {} (CV: {}, deskripsi pekerjaan: {}, catatan: {}, instruksi khusus: {})",
+  "File size {} exceeds 5 MB limit": "Ukuran berkas {} melebihi batas 5 MB",
+  "Unsupported extension for {}": "Ekstensi tidak didukung untuk {}",
+  "Parse error: {}": "Kesalahan format: {}",
 };

@@ -2,7 +2,7 @@
 import type { Locale } from "../client/records";
 import { currentLocale, localeStore } from "../i18n/locale-store";
 import { useStore } from "../store/use-store";
-import { coreEnglishTexts } from "./core-texts";
+import { coreEnglishTexts, coreIndonesianTexts } from "./core-texts";
 import { dictionary } from "./dictionary";
 
 /** Texts looked up without an entry; kept in tests only, the build drops it. */
@@ -20,7 +20,31 @@ export function translateSource(text: string, locale: Locale = currentLocale(), 
 
 /** A text the core wrote, in the page's language; a text without an entry stands as written. */
 export function translateCoreText(text: string, locale: Locale = currentLocale()): string {
-  return locale === "en-US" ? (dictionary.get(text) ?? text) : translateSource(text, locale);
+  const english = locale === "en-US";
+  const known = english ? dictionary.has(text) : text in coreEnglishTexts;
+  return (known ? undefined : filledCoreText(text, english ? coreIndonesianTexts : coreEnglishTexts))
+    ?? (english ? (dictionary.get(text) ?? text) : translateSource(text, locale));
+}
+
+// The core fills a few sentences with values ("{}" slots). A value that is a core
+// text of its own ("dihapus") follows the page's language; a number or a file name stands.
+function filledCoreText(text: string, table: Record<string, string>): string | undefined {
+  for (const [source, target] of Object.entries(table)) {
+    if (!source.includes("{}")) continue;
+    const values = slotPattern(source).exec(text)?.slice(1);
+    if (!values) continue;
+    let slot = 0;
+    return target.replace(/\{\}/g, () => {
+      const value = values[slot++] ?? "";
+      return table[value] ?? value;
+    });
+  }
+  return undefined;
+}
+
+function slotPattern(template: string): RegExp {
+  const escape = (piece: string) => piece.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  return new RegExp(`^${template.split("{}").map(escape).join("(.*?)")}$`, "s");
 }
 
 /** The translator bound to the current language; the calling component redraws when it changes. */

@@ -37,6 +37,9 @@ describe("shortcut refusals", () => {
     const t = (text: string) => translateSource(text, locale);
     expect(refusalText(conflicts, t)).toBe(joined);
     expect(conflictText(conflicts[0], t)).toBe(single);
+    // The core's reason for an unreadable combination follows the page's language.
+    const unreadable = { ...conflicts[0], errorMessage: "Parse error: Shortcut is not registered" };
+    expect(conflictText(unreadable, t)).toMatch(locale === "en-US" ? /: Parse error: Shortcut is not registered\. Try / : /: Kesalahan format: Pintasan belum terdaftar\. Coba /);
   });
 
   it("shows a refused save as the joined text and each conflict on its own; a thrown refusal as its text", async () => {

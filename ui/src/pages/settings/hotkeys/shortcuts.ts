@@ -1,5 +1,6 @@
 // The shortcut actions with their labels, and the texts of refused shortcuts.
 import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, Eye, Keyboard, Minus, Plus, Pointer, RotateCcw, ScanLine, Square, Type, type LucideIcon } from "lucide-react";
+import { translateCoreText } from "../../../foundation/dictionary/translator";
 
 export interface HotkeyBinding { action: string; combo: string; defaultCombo: string }
 export interface HotkeyConflict { action: string; requestedCombo: string; errorMessage: string; suggestedAlternative: string }
@@ -30,10 +31,10 @@ type Translate = (text: string) => string;
 
 /** The one error of a refused save: every conflict with its alternative. */
 export const refusalText = (conflicts: HotkeyConflict[], t: Translate) =>
-  conflicts.map((c) => `${c.requestedCombo}: ${c.errorMessage}. ${t("Alternatif")}: ${c.suggestedAlternative}`).join(" ");
+  conflicts.map((c) => `${c.requestedCombo}: ${translateCoreText(c.errorMessage)}. ${t("Alternatif")}: ${c.suggestedAlternative}`).join(" ");
 
 /** The notice of one conflict in the shown state. */
-export const conflictText = (c: HotkeyConflict, t: Translate) => `${c.requestedCombo}: ${c.errorMessage}. ${t("Coba")} ${c.suggestedAlternative}`;
+export const conflictText = (c: HotkeyConflict, t: Translate) => `${c.requestedCombo}: ${translateCoreText(c.errorMessage)}. ${t("Coba")} ${c.suggestedAlternative}`;
 
 const comboKey = (combo: string) => combo.toLowerCase().split("+").map((k) => k.trim()).sort().join("+");
 

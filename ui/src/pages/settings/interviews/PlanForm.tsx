@@ -180,7 +180,9 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
             <input type="number" min={5} max={480} value={plan.durationMinutes}
               onChange={(e) => change({ durationMinutes: Number(e.target.value) })} />
           </Field>
-          {scheduleError && <p className="notice notice-error" role="alert">{scheduleError}</p>}
+          <div className="agenda-message-room">
+            {scheduleError && <p className="notice notice-error" role="alert">{scheduleError}</p>}
+          </div>
           <p className="agenda-schedule">{scheduleText(plan.scheduledAt, plan.timeZone, locale)}</p>
           <PlanReminders plan={plan} savedClean={savedClean} />
           <Field label={t("Media")}>
