@@ -29,7 +29,7 @@ export async function setDocked(docked: boolean): Promise<void> {
   if (docking || !insideDesktop()) return;
   docking = true;
   try {
-    const result = (await setOverlayDocked(docked)) as { docked?: unknown; leftEdge?: unknown };
+    const result = await setOverlayDocked(docked);
     setOverlayDock(result?.docked === true, result?.leftEdge === true);
   } catch (failure) {
     showCommandFailure(failure);
