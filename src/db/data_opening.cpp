@@ -210,9 +210,7 @@ Result<void, SqliteError> start_fresh_database(const DbRepo& repo, const std::fi
     current = std::move(*placeholder);  // the damaged file is closed
     std::error_code error;
     for (const char* suffix : {"", "-wal", "-shm"}) {
-      auto part = path;
-      part += suffix;
-      std::filesystem::remove(part, error);
+      std::filesystem::remove(with_suffix(path, suffix), error);
       if (error) return unexpected(DbError::sqlite(SQLITE_CANTOPEN, error.message()));
     }
     auto fresh = Connection::open(path, Connection::Access::ReadWrite);

@@ -77,17 +77,12 @@ constexpr AnswerKind answer_kind() {
   }
 }
 
-template <class T>
-struct is_vector : std::false_type {};
-template <class T>
-struct is_vector<std::vector<T>> : std::true_type {};
-
 // The name PARLUNE_RECORD gave the answer's type, or its elements' with "[]".
 template <class R>
 std::string answer_record_name() {
   if constexpr (requires(const R* record) { json_record_name(record); }) {
     return std::string(json_record_name(static_cast<const R*>(nullptr)));
-  } else if constexpr (is_vector<R>::value) {
+  } else if constexpr (records::detail::is_vector<R>::value) {
     const auto element = answer_record_name<typename R::value_type>();
     return element.empty() ? element : element + "[]";
   } else {

@@ -4,7 +4,7 @@ import { Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { insideDesktop } from "../../../foundation/bridge/desktop";
 import { showPractice } from "../../../foundation/client/commands";
-import { listen } from "../../../foundation/client/events";
+import { useAppEvent } from "../../../foundation/client/use-app-event";
 import type { CompanyProfile, InterviewPlan } from "../../../foundation/client/records";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
@@ -38,11 +38,7 @@ export function AgendaScreen() {
   const { busy, error, setError, notice: message, setNotice: setMessage, run } = useBusyAction();
   // The room's refusal holds only while the room is open.
   const [roomRefusal, setRoomRefusal] = useState("");
-  useEffect(() => {
-    if (!insideDesktop()) return;
-    const stop = listen("practice-closed", () => setRoomRefusal(""));
-    return () => void stop.then((unlisten) => unlisten(), () => {});
-  }, []);
+  useAppEvent("practice-closed", () => setRoomRefusal(""));
   const practise = (planId: string) => run(async () => {
     setRoomRefusal("");
     try {
