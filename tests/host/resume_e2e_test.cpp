@@ -264,7 +264,9 @@ TEST(TestHostResumeImport, APdfReaderHoldsNoSocketAndEndsWithAKilledHost) {
   const auto descriptors = "/proc/" + std::to_string(reader) + "/fd";
   for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
     if (std::stoi(entry.path().filename().string()) <= 2) continue;
-    const auto target = std::filesystem::read_symlink(entry.path()).string();
+    std::error_code closed;  // the loader's library may be closed meanwhile
+    const auto target = std::filesystem::read_symlink(entry.path(), closed).string();
+    if (closed) continue;
     EXPECT_FALSE(target.starts_with("socket:") || target.starts_with("pipe:") ||
                  target.starts_with(host.data_folder().string()))
         << entry.path().filename().string() << " " << target;
