@@ -1,5 +1,5 @@
 // The small publishing steps of the session's parts: the answer-limit step,
-// the audio thread's three metric updates, and the interim-transcript callback.
+// the audio side's three metric updates, and the interim-transcript callback.
 // Every metrics change follows the own-session rule of update_own_session_metrics.
 #pragma once
 

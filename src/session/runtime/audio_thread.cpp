@@ -24,7 +24,6 @@ using std::chrono::milliseconds;
 
 constexpr float kSpeechThreshold = audio::kSpeechProbability;
 constexpr milliseconds kMeterInterval{100};
-constexpr milliseconds kMetricsInterval{1000};
 constexpr milliseconds kDeviceCheckInterval{2000};
 // Without audio the loop still passes every two frames' time: a stall's silent
 // frames, meters and device checks need no finer pace.
@@ -44,7 +43,6 @@ std::size_t loopback_read_samples(std::uint32_t rate) {
 
 AudioLoop::AudioLoop(AudioThreadContext context) : context_(std::move(context)) {
   const auto now = context_.clock->now();
-  last_metrics_at_ = now;
   last_meter_at_ = now;
   last_device_check_ = now;
 }
@@ -100,6 +98,7 @@ Result<void, lib::AppError> AudioLoop::set_up() {
       mic_ = std::move(*mic);
     }
     apply_max_segment();
+    if (context_.events.app) publisher_.emplace(context_.events, context_.queue.queued_ms);
     return {};
   }();
   if (result && context_.start_signal) context_.start_signal->send(true);
@@ -109,11 +108,6 @@ Result<void, lib::AppError> AudioLoop::set_up() {
 
 Result<void, lib::AppError> AudioLoop::pass() {
   apply_max_segment();
-  const auto now = context_.clock->now();
-  if (now - last_metrics_at_ >= kMetricsInterval) {
-    refresh_queued_audio(context_.events, context_.queue.queued_ms);
-    last_metrics_at_ = now;
-  }
   const bool paused = context_.paused->load();
   auto outcome = (was_paused_ || paused) ? paused_pass(paused) : capture_pass();
   was_paused_ = paused;
@@ -227,17 +221,14 @@ Result<void, lib::AppError> AudioLoop::capture_pass() {
 }
 
 void AudioLoop::meter(bool paused) {
-  ++passes_;
   const auto now = context_.clock->now();
   if (now < last_meter_at_ || now - last_meter_at_ < kMeterInterval) return;
-  if (context_.events.app) {
-    (void)emit_copilot_event(*context_.events.app,
-                             events::AudioMeter{mic_peak_, loopback_peak_, paused ? 0.0f : loopback_->last_probability,
-                                                loopback_->fsm.segment_ms});
+  if (publisher_) {
+    publisher_->post(events::AudioMeter{mic_peak_, loopback_peak_, paused ? 0.0f : loopback_->last_probability,
+                                        loopback_->fsm.segment_ms});
   }
   mic_peak_ = 0;
   loopback_peak_ = 0;
-  passes_ = 0;
   last_meter_at_ = now;
 }
 
@@ -346,6 +337,7 @@ void AudioLoop::run() {
       outcome = pass();
       if (outcome) wait_for_audio();
     }
+    publisher_.reset();  // the meters end with the loop
     if (outcome) outcome = finish();
     if (!outcome) {
       spdlog::error("Audio thread ended: {}", lib::app_error_text(outcome.error()));

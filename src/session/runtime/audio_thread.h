@@ -1,9 +1,10 @@
 // The session's audio thread "mirto-audio": it turns the system-audio stream
 // (and the microphone's, when enabled) into speech segments in the session's
-// audio queue, meters both sources, damps the microphone while the other party
-// talks, follows default devices, reconnects lost streams, pauses capture when
-// transcription falls behind and flushes unfinished speech when told to stop.
-// It owns the queue's only sender: its end closes the queue.
+// audio queue, meters both sources (its meter publisher emits the events),
+// damps the microphone while the other party talks, follows default devices,
+// reconnects lost streams, pauses capture when transcription falls behind and
+// flushes unfinished speech when told to stop. It owns the queue's only
+// sender: its end closes the queue.
 #pragma once
 
 #include <atomic>
@@ -26,6 +27,7 @@
 #include "rt/oneshot.h"
 #include "session/audio_queue.h"
 #include "session/metrics/session_event_context.h"
+#include "session/runtime/meter_publisher.h"
 #include "session/runtime/voice_activity.h"
 #include "session/session_command.h"
 
@@ -112,12 +114,11 @@ class AudioLoop {
   std::optional<audio::SessionStreams> streams_;
   std::optional<SourcePipeline> loopback_;
   std::optional<SourcePipeline> mic_;
+  std::optional<MeterPublisher> publisher_;  // made once set-up succeeds, with an app to emit to
   bool was_paused_ = false;
   float envelope_ = 0;
   float mic_peak_ = 0;
   float loopback_peak_ = 0;
-  std::uint32_t passes_ = 0;
-  std::chrono::steady_clock::time_point last_metrics_at_;
   std::chrono::steady_clock::time_point last_meter_at_;
   std::chrono::steady_clock::time_point last_device_check_;
 };

@@ -253,8 +253,9 @@ TEST_F(AudioThread, TheMicrophoneIsDampedWhileTheOtherPartyTalksButMeteredUndamp
   // Quieter than 0.6 of the other party's level while it talks: x0.08, below the start level.
   both(0.9f, 0.52f, 10);
   EXPECT_EQ(started_channels(*commands), std::vector<audio::CaptureKind>{audio::CaptureKind::Loopback});
+  // The meters go out from the publisher's thread.
+  while (events_of("audioMeter").empty()) ASSERT_TRUE(app->wait_for_events("copilot-event", app->events().size() + 1));
   const auto meters = events_of("audioMeter");
-  ASSERT_FALSE(meters.empty());
   EXPECT_NEAR(meters.back()["micRms"].get<float>(), 0.52f, 1e-4);
   // As loud as the other party: not damped.
   both(0.9f, 0.9f, 3);
