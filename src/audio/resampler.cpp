@@ -24,21 +24,36 @@ soxr* make_soxr(std::uint32_t source_rate, soxr_error_t& error) {
   return soxr_create(source_rate, kPipelineRate, 1, &error, &io, &quality, &runtime);
 }
 
-// The filter's lag behind its input, in 16 kHz samples, read off a throwaway
-// copy at its first output: right after an output the lag is at its least.
-double filter_delay(std::uint32_t source_rate) {
+// When the filter lets its output out, read off a throwaway copy fed one
+// sample at a time: its lag behind its input, in 16 kHz samples, at the first
+// output (right after an output the lag is at its least), and the input counts
+// of its first two outputs (after the first, one every block of input).
+struct FilterTiming {
+  double delay = 0;
+  std::uint64_t first_release = 0;
+  std::uint64_t release_step = 0;
+};
+
+FilterTiming filter_timing(std::uint32_t source_rate) {
   soxr_error_t error = nullptr;
   std::unique_ptr<soxr, SoxrDeleter> probe(make_soxr(source_rate, error));
-  if (error != nullptr || !probe) return 0;
+  if (error != nullptr || !probe) return {};
+  FilterTiming timing;
   const float zero = 0;
   std::array<float, 4096> out{};
-  for (std::size_t fed = 1; fed <= source_rate; ++fed) {
+  for (std::uint64_t fed = 1; fed <= source_rate; ++fed) {
     std::size_t used = 0;
     std::size_t produced = 0;
-    if (soxr_process(probe.get(), &zero, 1, &used, out.data(), out.size(), &produced) != nullptr) return 0;
-    if (produced > 0) return static_cast<double>(fed) * kPipelineRate / source_rate - static_cast<double>(produced);
+    if (soxr_process(probe.get(), &zero, 1, &used, out.data(), out.size(), &produced) != nullptr) return {};
+    if (produced == 0) continue;
+    if (timing.first_release != 0) {
+      timing.release_step = fed - timing.first_release;
+      return timing;
+    }
+    timing.delay = static_cast<double>(fed) * kPipelineRate / source_rate - static_cast<double>(produced);
+    timing.first_release = fed;
   }
-  return 0;
+  return {timing.delay, 0, 0};
 }
 
 // Cuts `output` after the held partial frame into whole frames; the rest is held.
@@ -84,7 +99,10 @@ Result<FrameResampler, ResampleError> create_resampler(std::uint32_t source_rate
   if (error != nullptr || !r.resampler) {
     return unexpected(ResampleError{ResampleErrorKind::CreateFailed, soxr_strerror(error)});
   }
-  r.filter_delay = filter_delay(source_rate);
+  const FilterTiming timing = filter_timing(source_rate);
+  r.filter_delay = timing.delay;
+  r.first_release = timing.first_release;
+  r.release_step = timing.release_step;
   // A push's output plus what the filter releases with it.
   r.scratch.resize(kPushSamples * kPipelineRate / source_rate + 4 * kFrameSamples);
   return r;
@@ -118,7 +136,15 @@ std::size_t samples_until_frame(const FrameResampler& r) {
   // The filter's output stays one sample short of its lag at most (a rate
   // that does not divide 16 kHz moves the lag by a fraction).
   const double frame_end = static_cast<double>(r.produced + missing) + std::max(r.filter_delay - 1.0, 0.0);
-  const auto needed = static_cast<std::uint64_t>(std::ceil(frame_end * r.source_rate / kPipelineRate));
+  auto needed = static_cast<std::uint64_t>(std::ceil(frame_end * r.source_rate / kPipelineRate));
+  // Nothing comes out between the filter's blocks: on to the end of the block
+  // that holds the sample, or of the next block when the one just ended came
+  // up short.
+  if (r.release_step > 0) {
+    needed = std::max(needed, r.fed + 1);
+    const std::uint64_t past_first = needed > r.first_release ? needed - r.first_release : 0;
+    needed = r.first_release + (past_first + r.release_step - 1) / r.release_step * r.release_step;
+  }
   return needed > r.fed ? static_cast<std::size_t>(needed - r.fed) : 1;
 }
 

@@ -38,6 +38,10 @@ struct FrameResampler {
   std::uint64_t fed = 0;       // device-rate samples pushed so far
   std::uint64_t produced = 0;  // 16 kHz samples that came out so far
   std::vector<float> scratch;  // one push's resampled output
+  // The filter lets its output out in blocks, when `fed` reaches first_release
+  // + k * release_step; both 0 when unknown.
+  std::uint64_t first_release = 0;
+  std::uint64_t release_step = 0;
 };
 
 Result<FrameResampler, ResampleError> create_resampler(std::uint32_t source_rate);
@@ -50,8 +54,9 @@ Result<void, ResampleError> resample_push(FrameResampler& resampler, std::span<c
                                           std::vector<AudioFrame>& frames);
 
 // Device-rate samples still to push before the next frame can come out (at
-// least 1). Never more than needed: a push of that many may still come up a
-// little short while the filter's output waits for its next block.
+// least 1): up to the end of the filter's block that lets it out. Never more
+// than needed; at a rate that does not divide 16 kHz a push of that many may
+// rarely come up one sample short, and the frame waits for the next block.
 std::size_t samples_until_frame(const FrameResampler& resampler);
 
 }  // namespace parlune::audio

@@ -19,13 +19,12 @@ std::vector<float> tone(double hz, std::uint32_t rate, std::size_t count, float 
 
 // Every pushed sample reaches the filter at once: a frame comes out as soon as
 // the filter has seen the input it needs, whatever the pieces the input came
-// in, and the same frames come out as from the whole input in one push.
+// in, and the same frames come out as from the whole input in one push. The
+// samples asked for reach the end of the filter's block that lets the frame
+// out, so a reader woken at that count is woken once per frame; at a rate that
+// does not divide 16 kHz now and then twice, the second time at the next block.
 TEST(FrameResampler, AFrameComesOutAsSoonAsItsInputIsIn) {
-  struct Case {
-    std::uint32_t rate;
-    std::uint32_t block_ms;  // the filter releases its output in blocks of this length
-  };
-  for (const auto [rate, block_ms] : {Case{48000, 10}, Case{44100, 11}, Case{8000, 40}, Case{96000, 30}}) {
+  for (const std::uint32_t rate : {48000u, 44100u, 8000u, 96000u, 22050u, 32000u}) {
     SCOPED_TRACE(rate);
     const auto in = tone(440, rate, rate);
     auto whole = create_resampler(rate);
@@ -37,23 +36,26 @@ TEST(FrameResampler, AFrameComesOutAsSoonAsItsInputIsIn) {
     ASSERT_TRUE(r.has_value());
     std::vector<AudioFrame> frames;
     std::size_t at = 0;
+    std::size_t second_wakes = 0;
     while (frames.size() < expected.size()) {
-      // Less than the samples asked for never gives a frame; at most one more
-      // block of the filter gives one.
-      const std::size_t asked = samples_until_frame(*r);
-      ASSERT_GE(asked, 1u);
-      ASSERT_LE(at + asked, in.size());
       const std::size_t before = frames.size();
-      ASSERT_TRUE(resample_push(*r, std::span<const float>(in).subspan(at, asked - 1), frames));
-      at += asked - 1;
-      ASSERT_EQ(frames.size(), before) << "a frame before the samples asked for";
-      std::size_t extra = 0;
-      while (frames.size() == before && at < in.size()) {
-        ASSERT_TRUE(resample_push(*r, std::span<const float>(in).subspan(at++, 1), frames));
-        ++extra;
+      std::size_t wakes = 0;
+      while (frames.size() == before) {
+        // Less than the samples asked for never gives a frame.
+        const std::size_t asked = samples_until_frame(*r);
+        ASSERT_GE(asked, 1u);
+        ASSERT_LE(at + asked, in.size());
+        ASSERT_TRUE(resample_push(*r, std::span<const float>(in).subspan(at, asked - 1), frames));
+        ASSERT_EQ(frames.size(), before) << "a frame before the samples asked for";
+        ASSERT_TRUE(resample_push(*r, std::span<const float>(in).subspan(at + asked - 1, 1), frames));
+        at += asked;
+        ++wakes;
       }
-      ASSERT_LE(extra, rate * block_ms / 1000) << "frame " << before;
+      ASSERT_LE(wakes, 2u) << "frame " << before;
+      if (wakes == 2) ++second_wakes;
     }
+    const bool divides = rate % kPipelineRate == 0 || kPipelineRate % rate == 0;
+    EXPECT_LE(second_wakes, divides ? 0 : expected.size() / 10);
     ASSERT_EQ(frames.size(), expected.size());
     for (std::size_t f = 0; f < frames.size(); ++f) EXPECT_EQ(frames[f], expected[f]) << "frame " << f;
   }
