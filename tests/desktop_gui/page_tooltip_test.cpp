@@ -1,6 +1,7 @@
-// Tooltips in the real program: the page draws them, the web view shows none of
-// its own, and a tooltip is gone once a click takes its element's page away or
-// opens its menu, with the pointer still over the place. Both languages, photographed.
+// Tooltips in the real program: the settings page and the overlay draw them, the
+// web view shows none of its own, and a tooltip is gone once a click takes its
+// element's page away or opens its menu, with the pointer still over the place.
+// Both languages, photographed.
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ constexpr const char* kAppMenuButton = "button.icon-button[aria-haspopup='menu']
 
 // The page's tooltip shows the title of the element `selector` finds.
 std::string tooltip_of(const std::string& selector) {
-  return "document.querySelector('.page-tooltip:not([hidden])')?.textContent === document.querySelector(\"" +
-         selector + "\")?.title";
+  return "document.querySelector('.page-tooltip:not([hidden])')?.textContent === document.querySelector(\"" + selector +
+         "\")?.title";
 }
 constexpr const char* kNoPageTooltip = "!document.querySelector('.page-tooltip:not([hidden])')";
 
@@ -82,6 +83,7 @@ TEST(PageTooltip, ThePageDrawsTooltipsThatGoWithTheirElement) {
   ASSERT_TRUE(user.seeded());
   LinuxDesktop& desktop = user.desktop();
   PageDriver driver(desktop.desktop().windows, "settings");
+  PageDriver overlay(desktop.desktop().windows, "overlay");
   std::filesystem::create_directories(PARLUNE_SCREENSHOT_DIR);
   // The whole screen: a native tooltip is a window of its own.
   const auto shoot = [](std::string& failure, const std::string& name) {
@@ -119,6 +121,18 @@ TEST(PageTooltip, ThePageDrawsTooltipsThatGoWithTheirElement) {
       expect_no_native_tooltip(driver, failure, "the app menu");
       shoot(failure, "tooltip-desktop-menu-" + locale + ".png");
       driver.start("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));");
+
+      // The overlay's small window keeps the tooltip inside; capture protection covers it there.
+      driver.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
+      overlay.reload();
+      overlay.wait_for("document.documentElement.lang === '" + locale +
+                       "' && document.querySelector('.overlay-start') && document.fonts.status === 'loaded'");
+      overlay.hover(".overlay-start");
+      overlay.wait_for(tooltip_of(".overlay-start"));
+      if (!screenshot_overlay(std::filesystem::path(PARLUNE_SCREENSHOT_DIR) /
+                              ("tooltip-desktop-overlay-" + locale + ".png")))
+        failure += "no overlay screenshot; ";
+      expect_no_native_tooltip(overlay, failure, "the overlay's start button");
     }
   });
   EXPECT_EQ(run.failure, "");
