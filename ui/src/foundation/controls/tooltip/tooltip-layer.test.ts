@@ -20,11 +20,15 @@ const settle = async (ms = 0) => {
   await vi.advanceTimersByTimeAsync(ms);
 };
 
-beforeEach(() => {
-  vi.useFakeTimers();
+const freshLayer = () => {
   document.body.innerHTML = `<main><button id="play" title="Play script"><svg><path /></svg></button><p id="plain">text</p></main>`;
   button = document.querySelector<HTMLButtonElement>("#play")!;
   uninstall = installTooltipLayer();
+};
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  freshLayer();
 });
 afterEach(() => {
   uninstall();
@@ -70,9 +74,7 @@ describe("the page's tooltip layer", () => {
 
     // Still waiting: the same change keeps it from showing at all.
     uninstall();
-    document.body.innerHTML = `<main><button id="play" title="Play script"></button><p id="plain">text</p></main>`;
-    button = document.querySelector<HTMLButtonElement>("#play")!;
-    uninstall = installTooltipLayer();
+    freshLayer();
     over(button);
     await settle(tooltipDelayMs / 2);
     act();
