@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace parlune::audio {
 namespace {
@@ -34,7 +36,7 @@ struct FilterTiming {
   std::uint64_t release_step = 0;
 };
 
-FilterTiming filter_timing(std::uint32_t source_rate) {
+FilterTiming measured_filter_timing(std::uint32_t source_rate) {
   soxr_error_t error = nullptr;
   std::unique_ptr<soxr, SoxrDeleter> probe(make_soxr(source_rate, error));
   if (error != nullptr || !probe) return {};
@@ -54,6 +56,16 @@ FilterTiming filter_timing(std::uint32_t source_rate) {
     timing.first_release = fed;
   }
   return {timing.delay, 0, 0};
+}
+
+// The timing depends on the rate alone, so each rate is measured once.
+FilterTiming filter_timing(std::uint32_t source_rate) {
+  static std::mutex mutex;
+  static std::map<std::uint32_t, FilterTiming> by_rate;
+  std::lock_guard lock(mutex);
+  auto [at, inserted] = by_rate.try_emplace(source_rate);
+  if (inserted) at->second = measured_filter_timing(source_rate);
+  return at->second;
 }
 
 // Cuts `output` after the held partial frame into whole frames; the rest is held.
