@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -10,6 +12,21 @@
 #include "session/session_texts.h"
 #include "support/manual_clock.h"
 #include "support/test_app.h"
+
+// Allocations of the thread that counts them; every other allocation goes on as usual.
+namespace {
+thread_local bool counting_allocations = false;
+thread_local std::size_t counted_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting_allocations) ++counted_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// Kept out of line: inlined, the compiler sees free() meet memory from new.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace parlune::session {
 namespace {
@@ -147,6 +164,38 @@ TEST_F(AudioThread, APassLetsOutEveryFrameItsAudioCompletes) {
   host->deliver(Direction::Output, "Speakers", std::vector<float>(96 * 48, 0.0f));
   ASSERT_TRUE(loop.pass());
   EXPECT_EQ(log->predictions, 2);
+}
+
+// Audio without speech: once the first passes have made their room, a pass
+// allocates nothing, at a rate that is resampled, with the meters posted every
+// tenth of a second. (The default-device check every two seconds asks the
+// platform, which may.)
+TEST_F(AudioThread, APassWithoutSpeechAllocatesNothing) {
+  host = std::make_shared<MemoryAudioHost>();
+  DeviceSpec speakers;
+  speakers.name = "Speakers";
+  speakers.direction = Direction::Output;
+  speakers.config = {48000, 2, platform::SampleFormat::F32};
+  host->add_device(std::move(speakers));
+  AudioLoop loop(context());
+  ASSERT_TRUE(loop.set_up());
+  const std::vector<float> block(480 * 2, 0.01f);  // 10 ms
+  const auto pass = [&] {
+    host->deliver(Direction::Output, "Speakers", block);
+    clock.advance(10ms);
+    counting_allocations = true;
+    const auto passed = loop.pass();
+    counting_allocations = false;
+    return passed.has_value();
+  };
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(pass());
+  counted_allocations = 0;
+  const int before = log->predictions;
+  for (int i = 0; i < 150; ++i) ASSERT_TRUE(pass());
+  EXPECT_GE(log->predictions - before, 45);
+  EXPECT_EQ(counted_allocations, 0u);
+  // The meters went out all the same, from the publisher's thread.
+  while (events_of("audioMeter").empty()) ASSERT_TRUE(app->wait_for_events("copilot-event", app->events().size() + 1));
 }
 
 TEST_F(AudioThread, SpeechBecomesASegmentAndAStartedMessage) {
