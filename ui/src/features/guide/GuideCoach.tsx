@@ -27,6 +27,7 @@ import {
 import { highlightRect, placeCoach, type CoachPlacement, type Rect } from "./placement";
 import type { GuideSurface } from "./steps";
 import "./guide.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 const ignore = () => {};
 
@@ -265,7 +266,7 @@ export function GuideCoach({ surface }: { surface: GuideSurface }) {
                 </button>
               </>
             )}
-            {state.error && <p className="notice notice-error" role="alert">{state.error}</p>}
+            {state.error && <Notice className="notice notice-error" role="alert">{state.error}</Notice>}
           </div>
         )}
         <footer className="guide-coach-footer">

@@ -18,6 +18,7 @@ import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "..
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
 import { platformText } from "../../foundation/platform/platform-words";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 type Probe = AppEvents["audio-probe"];
 
@@ -187,8 +188,8 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
           {saving ? "…" : t(compact ? "Simpan" : "Simpan pengaturan audio")}
         </button>
       </div>
-      {error && <p className="panel-error" role="alert">{error}</p>}
-      {notice && <p className="answer-hint" role="status">{notice}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      {notice && <Notice className="notice notice-success" role="status">{notice}</Notice>}
     </div>
   );
 }

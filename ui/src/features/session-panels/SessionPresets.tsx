@@ -16,6 +16,7 @@ import { liveSession, resetSession, sessionBusy } from "../../foundation/stores/
 import { profiles } from "../../foundation/stores/profiles";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 export interface PresetSummary {
   id: string;
@@ -127,8 +128,8 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
           <button type="button" className="chip" onClick={() => setConfirming(false)}>{t("Batal")}</button>
         </div>
       )}
-      {error && <p className="panel-error" role="alert">{error}</p>}
-      {notice && <p className="answer-hint" role="status">{notice}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      {notice && <Notice className="notice notice-success" role="status">{notice}</Notice>}
     </div>
   );
 }

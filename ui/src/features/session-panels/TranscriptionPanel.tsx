@@ -15,6 +15,7 @@ import { downloadPercent } from "./download";
 import { useLocalModels } from "./EngineBar";
 import { KeyButtons } from "./KeyButtons";
 import "./session-panels.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 const sizedModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }> = [
   { id: "tiny", label: "Ringan | 31 MiB" },
@@ -148,7 +149,7 @@ export function TranscriptionPanel() {
           )}
         </div>
       )}
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
     </div>
   );
 }

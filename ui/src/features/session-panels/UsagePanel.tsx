@@ -12,6 +12,7 @@ import {
   completedTexts, figure, latency, limitOptions, minutes, seconds, unreportedAttempts,
 } from "./usage";
 import "./session-panels.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 export function UsagePanel() {
   const t = useTranslator();
@@ -67,7 +68,7 @@ export function UsagePanel() {
           ))}
         </Select>
       </label>
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {!metrics ? (
         <p className="answer-hint">{t("Belum ada sesi terukur.")}</p>
       ) : (
