@@ -1,13 +1,15 @@
-// How the settings page moves under the user's hand in the real program on the
-// Linux desktop: the mouse wheel scrolls every page (the first-run wizard's
-// steps too), and a tab opens at its top.
+// How the pages move under the user's hand in the real program on the Linux
+// desktop: the mouse wheel scrolls every page (the first-run wizard's steps
+// too), a tab opens at its top, and a message that appears moves no control.
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "desktop_gui/page_driver.h"
 #include "desktop_gui/set_up_user.h"
@@ -111,6 +113,121 @@ TEST(PageMotion, ATabOpensAtItsTopAfterAScrolledOne) {
       const auto top = driver.evaluate("return document.querySelector('#settings-content').scrollTop;").get<double>();
       driver.screenshot(kMotionShots / ("tab-at-top-" + std::string(locale) + ".png"));
       if (top != 0) failure += std::string(locale) + ": the dashboard opened scrolled by " + std::to_string(top) + "\n";
+    }
+  });
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.code, 0) << run.errors;
+}
+
+// A screen whose message once pushed the control under the pointer.
+struct MendedScreen {
+  const char* name;
+  const char* window;
+  // An async body that brings the booted window to the screen.
+  std::string open;
+  // The control the pointer rests on.
+  std::string control;
+  // Makes the message appear; it stands once `shown` holds.
+  std::function<void(PageDriver&)> provoke;
+  std::string shown;
+};
+
+// In the page's script: waits until `found` finds something, and gives it.
+const char* const kUntil =
+    "const until = async (found) => { for (;;) { const got = found(); if (got) return got; "
+    "await new Promise((resolve) => requestAnimationFrame(resolve)); } };";
+
+// In the page's script: the first enabled button whose text is one of the two languages' words.
+std::string button(const std::string& english, const std::string& indonesian) {
+  return "[...document.querySelectorAll('button')].find((b) => [" + nlohmann::json(english).dump() + ", " +
+         nlohmann::json(indonesian).dump() + "].includes(b.textContent.trim()) && !b.disabled)";
+}
+
+// A plan-less practice run with one answer, saved for the review to open.
+constexpr const char* kSavedRun = R"(
+  await window.__PARLUNE_BRIDGE__.invoke("practice_save_run", { run: { id: "0f8fad5b-d9cb-469f-a165-70867728950e",
+    startedAt: 1766900000000, setup: { language: "en", focus: "general", position: "Backend Engineer", company: "Acme",
+      profileId: null, planId: null, analysis: null },
+    turns: [{ question: "Tell me about your Go work.", answer: "I built Go services at Acme.", delivery: null }],
+    previous: [], feedback: null } });)";
+
+TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
+  gtk_init(nullptr, nullptr);
+  SetUpUserDesktop user;
+  ASSERT_TRUE(user.seeded());
+  auto& windows = user.desktop().desktop().windows;
+  PageDriver settings(windows, "settings");
+  PageDriver practice(windows, "practice");
+  PageDriver overlay(windows, "overlay");
+  const auto click = [](const std::string& english, const std::string& indonesian) {
+    return [=](PageDriver& page) { page.evaluate("(" + button(english, indonesian) + ").click(); return true;"); };
+  };
+  // Wherever it stands: the pointer's control alone says whether it pushed the page.
+  const auto alert = [](const std::string& text) {
+    return "[...document.querySelectorAll('[role=alert]')].some((e) => e.textContent.includes(" +
+           nlohmann::json(text).dump() + "))";
+  };
+  // Without a key the practice's feedback fails; a failed capture protection warns in the overlay.
+  const std::vector<MendedScreen> screens = {
+      {"practice-review", "practice",
+       std::string(kSavedRun) + "(await until(() => " + button("Practice history", "Riwayat latihan") +
+           ")).click(); (await until(() => " + button("Open", "Buka") + ")).click();" +
+           " await until(() => document.querySelector('.practice-review-turn'));",
+       ".practice-review-turn textarea", click("Refresh feedback", "Perbarui masukan"), alert("API")},
+      {"overlay-stealth", "overlay", "await until(() => document.querySelector('.overlay-reading'));",
+       ".overlay-reading",
+       [&windows](PageDriver& page) {
+         page.on_ui([&windows] {
+           (void)windows.emit("copilot-event", {{"type", "systemAlert"},
+                                                {"payload",
+                                                 {{"code", "stealthFailed"},
+                                                  {"level", "warning"},
+                                                  {"message", "The overlay may show in a capture."}}}});
+         });
+       },
+       alert("The overlay may show in a capture.")},
+  };
+  const auto shots = kMotionShots / "messages";
+  std::filesystem::create_directories(shots);
+  const auto run = run_program_with(user.desktop(), settings, [&](std::string& failure) {
+    settings.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+    settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_practice', {}); return true;");
+    settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
+    for (const char* locale : {"en-US", "id-ID"}) {
+      for (const MendedScreen& screen : screens) {
+        const std::string where = std::string(locale) + " " + screen.name;
+        PageDriver& page = screen.window == std::string("overlay") ? overlay : practice;
+        page.reload("localStorage.setItem('mirtoai_locale', '" + std::string(locale) + "');");
+        page.wait_for("document.documentElement.lang === '" + std::string(locale) +
+                      "' && document.fonts.status === 'loaded'");
+        page.evaluate(std::string(kUntil) + screen.open + " return true;");
+        page.wait_for("true");
+        // The real pointer rests on the control; the element under it must stay the control, where it was.
+        const std::string control = "document.querySelector(" + nlohmann::json(screen.control).dump() + ")";
+        const auto centre = page.evaluate("const r = " + control +
+                                          ".getBoundingClientRect(); return [Math.round(r.x + r.width / 2), "
+                                          "Math.round(r.y + r.height / 2)];");
+        const std::string x = std::to_string(centre[0].get<int>());
+        const std::string y = std::to_string(centre[1].get<int>());
+        if (!test::run_program({"xdotool", "mousemove", "--window", page.window_id(), x, y}))
+          throw std::runtime_error("xdotool could not move the pointer");
+        const std::string under = "const e = document.elementFromPoint(" + x + ", " + y + "); const c = " + control +
+                                  "; const r = c.getBoundingClientRect(); return {under: c === e || c.contains(e), "
+                                  "left: Math.round(r.left), top: Math.round(r.top)};";
+        const auto before = page.evaluate(under);
+        screen.provoke(page);
+        page.wait_for(screen.shown + " && document.getAnimations().length === 0");
+        const auto after = page.evaluate(under);
+        const auto shot = shots / (std::string(screen.name) + "-" + locale + ".png");
+        if (screen.window == std::string("overlay")) {
+          screenshot_overlay(shot);
+        } else {
+          page.screenshot(shot);
+        }
+        if (!before["under"].get<bool>() || before != after)
+          failure +=
+              where + ": the control under the pointer went from " + before.dump() + " to " + after.dump() + "\n";
+      }
     }
   });
   EXPECT_EQ(run.failure, "");
