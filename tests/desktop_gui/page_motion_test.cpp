@@ -130,12 +130,14 @@ struct MendedScreen {
   // Makes the message appear; it stands once `shown` holds.
   std::function<void(PageDriver&)> provoke;
   std::string shown;
+  // An async body that leaves nothing unsaved, so the page reloads and the program quits without asking.
+  std::string leave = "";
 };
 
 // In the page's script: waits until `found` finds something, and gives it.
 const char* const kUntil =
     "const until = async (found) => { for (;;) { const got = found(); if (got) return got; "
-    "await new Promise((resolve) => requestAnimationFrame(resolve)); } };";
+    "await new Promise((resolve) => setTimeout(resolve, 20)); } };";
 
 // In the page's script: the first enabled button whose text is one of the two languages' words.
 std::string button(const std::string& english, const std::string& indonesian) {
@@ -167,8 +169,31 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
     return "[...document.querySelectorAll('[role=alert]')].some((e) => e.textContent.includes(" +
            nlohmann::json(text).dump() + "))";
   };
-  // Without a key the practice's feedback fails; a failed capture protection warns in the overlay.
+  // Without a key the wizard's AI questions and the practice's feedback fail; a failed capture protection warns
+  // in the overlay.
   const std::vector<MendedScreen> screens = {
+      {"wizard-profile", "settings",
+       std::string("(await until(() => document.querySelector('.settings-tools button'))).click();"
+                   " (await until(() => document.querySelector('#settings-tab-general'))).click();"
+                   " (await until(() => document.querySelector('#settings-panel-general') && ") +
+           button("Open", "Buka") +
+           ")).click();"
+           " (await until(() => document.querySelector('.access-card'))).click();"
+           " (await until(() => document.querySelector('.wizard-footer .button-primary:not(:disabled)'))).click();"
+           " await until(() => document.querySelector('.audio-panel'));"
+           " (await until(() => document.querySelector('.wizard-footer .button-primary:not(:disabled)'))).click();"
+           " await until(() => document.querySelector('[data-preparation-field=resumeDigest]'));"
+           " for (const [field, text] of [['name', 'Ana'], ['jobTitle', 'Engineer'], ['resumeDigest', 'Go at Acme.']]) "
+           "{"
+           " const e = document.querySelector(`[data-preparation-field=${field}]`);"
+           " Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, text);"
+           " e.dispatchEvent(new Event('input', { bubbles: true })); }"
+           " (await until(() => document.querySelector('.profile-actions .primary'))).click();"
+           " await until(() => " +
+           button("Generate AI questions", "Buat pertanyaan AI") + ");",
+       ".profile-fields textarea", click("Generate AI questions", "Buat pertanyaan AI"), alert("API"),
+       "const save = document.querySelector('.profile-unsaved button'); if (save) { save.click();"
+       " await until(() => !document.querySelector('.profile-unsaved')); }"},
       {"practice-review", "practice",
        std::string(kSavedRun) + "(await until(() => " + button("Practice history", "Riwayat latihan") +
            ")).click(); (await until(() => " + button("Open", "Buka") + ")).click();" +
@@ -196,11 +221,19 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
     for (const char* locale : {"en-US", "id-ID"}) {
       for (const MendedScreen& screen : screens) {
         const std::string where = std::string(locale) + " " + screen.name;
-        PageDriver& page = screen.window == std::string("overlay") ? overlay : practice;
+        PageDriver& page = screen.window == std::string("overlay")    ? overlay
+                           : screen.window == std::string("practice") ? practice
+                                                                      : settings;
         page.reload("localStorage.setItem('mirtoai_locale', '" + std::string(locale) + "');");
         page.wait_for("document.documentElement.lang === '" + std::string(locale) +
                       "' && document.fonts.status === 'loaded'");
-        page.evaluate(std::string(kUntil) + screen.open + " return true;");
+        try {
+          page.evaluate(std::string(kUntil) + screen.open + " return true;");
+        } catch (...) {
+          page.screenshot(shots / "debug.png");
+          failure += "step";
+          return;
+        }
         page.wait_for("true");
         // The real pointer rests on the control; the element under it must stay the control, where it was.
         const std::string control = "document.querySelector(" + nlohmann::json(screen.control).dump() + ")";
@@ -224,6 +257,7 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
         } else {
           page.screenshot(shot);
         }
+        page.evaluate(std::string(kUntil) + screen.leave + " return true;");
         if (!before["under"].get<bool>() || before != after)
           failure +=
               where + ": the control under the pointer went from " + before.dump() + " to " + after.dump() + "\n";
