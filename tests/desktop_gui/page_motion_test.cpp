@@ -153,6 +153,18 @@ constexpr const char* kSavedRun = R"(
     turns: [{ question: "Tell me about your Go work.", answer: "I built Go services at Acme.", delivery: null }],
     previous: [], feedback: null } });)";
 
+// The active profile, whose script library the introduction prompt is copied in.
+constexpr const char* kActiveProfile = R"(
+  const bridge = window.__PARLUNE_BRIDGE__;
+  const profile = { id: "3e5a7c9b-2d4f-4a6c-8e0b-1d3f5a7c9e2b", name: "Ana Putri", jobTitle: "Backend Engineer",
+    resumeContent: "", resumeDigest: "Backend engineer, 6 years of Go.", jobDescription: "", notes: "",
+    customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go",
+    createdAt: 1766000000000, updatedAt: 1766000000000 };
+  await bridge.invoke("profile_save", { profile });
+  const config = await bridge.invoke("assistant_get", {});
+  await bridge.invoke("assistant_save", { config: { ...config, profileId: profile.id } });
+  return true;)";
+
 TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
   gtk_init(nullptr, nullptr);
   SetUpUserDesktop user;
@@ -165,12 +177,13 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
     return [=](PageDriver& page) { page.evaluate("(" + button(english, indonesian) + ").click(); return true;"); };
   };
   // Wherever it stands: the pointer's control alone says whether it pushed the page.
-  const auto alert = [](const std::string& text) {
-    return "[...document.querySelectorAll('[role=alert]')].some((e) => e.textContent.includes(" +
-           nlohmann::json(text).dump() + "))";
+  const auto says = [](const std::vector<std::string>& texts) {
+    return "[...document.querySelectorAll('[role=alert], [role=status]')].some((e) => " + nlohmann::json(texts).dump() +
+           ".some((text) => e.textContent.includes(text)))";
   };
-  // Without a key the wizard's AI questions and the practice's feedback fail; a failed capture protection warns
-  // in the overlay.
+  const auto alert = [&says](const std::string& text) { return says({text}); };
+  // Without a key the wizard's AI questions and the practice's feedback fail; the script library copies a
+  // prompt; a failed capture protection warns in the overlay.
   const std::vector<MendedScreen> screens = {
       {"wizard-profile", "settings",
        std::string("(await until(() => document.querySelector('.settings-tools button'))).click();"
@@ -194,6 +207,13 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
        ".profile-fields textarea", click("Generate AI questions", "Buat pertanyaan AI"), alert("API"),
        "const save = document.querySelector('.profile-unsaved button'); if (save) { save.click();"
        " await until(() => !document.querySelector('.profile-unsaved')); }"},
+      {"scripts-introduction-prompt", "settings",
+       "document.querySelector(\"[data-tab='profile']\").click();"
+       " (await until(() => document.querySelector('.profile-hub-tabs button:nth-child(2)'))).click();"
+       " (await until(() => document.querySelector('.script-list header button:not(:disabled)'))).click();"
+       " (await until(() => document.querySelector('.script-aids'))).open = true;",
+       ".script-aids button:last-of-type", [](PageDriver& page) { page.click(".script-aids button:last-of-type"); },
+       says({"Introduction prompt copied.", "Prompt perkenalan tersalin."})},
       {"practice-review", "practice",
        std::string(kSavedRun) + "(await until(() => " + button("Practice history", "Riwayat latihan") +
            ")).click(); (await until(() => " + button("Open", "Buka") + ")).click();" +
@@ -216,6 +236,7 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
   std::filesystem::create_directories(shots);
   const auto run = run_program_with(user.desktop(), settings, [&](std::string& failure) {
     settings.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
+    settings.evaluate(kActiveProfile);
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_practice', {}); return true;");
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
     for (const char* locale : {"en-US", "id-ID"}) {
@@ -227,13 +248,7 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
         page.reload("localStorage.setItem('mirtoai_locale', '" + std::string(locale) + "');");
         page.wait_for("document.documentElement.lang === '" + std::string(locale) +
                       "' && document.fonts.status === 'loaded'");
-        try {
-          page.evaluate(std::string(kUntil) + screen.open + " return true;");
-        } catch (...) {
-          page.screenshot(shots / "debug.png");
-          failure += "step";
-          return;
-        }
+        page.evaluate(std::string(kUntil) + screen.open + " return true;");
         page.wait_for("true");
         // The real pointer rests on the control; the element under it must stay the control, where it was.
         const std::string control = "document.querySelector(" + nlohmann::json(screen.control).dump() + ")";
