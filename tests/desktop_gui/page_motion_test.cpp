@@ -13,6 +13,7 @@
 
 #include "desktop_gui/page_driver.h"
 #include "desktop_gui/set_up_user.h"
+#include "os/capture_protection_check.h"
 #include "platform/linux/linux_desktop.h"
 #include "support/process.h"
 #include "support/temp_database.h"
@@ -223,14 +224,13 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
        ".overlay-reading",
        [&windows](PageDriver& page) {
          page.on_ui([&windows] {
-           (void)windows.emit("copilot-event", {{"type", "systemAlert"},
-                                                {"payload",
-                                                 {{"code", "stealthFailed"},
-                                                  {"level", "warning"},
-                                                  {"message", "The overlay may show in a capture."}}}});
+           (void)windows.emit(
+               "copilot-event",
+               {{"type", "systemAlert"},
+                {"payload", {{"code", "stealthFailed"}, {"level", "error"}, {"message", os::kSeenWithoutProtection}}}});
          });
        },
-       alert("The overlay may show in a capture.")},
+       says({"The test pattern", "Pola uji"})},
   };
   const auto shots = kMotionShots / "messages";
   std::filesystem::create_directories(shots);
@@ -250,8 +250,12 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
                       "' && document.fonts.status === 'loaded'");
         page.evaluate(std::string(kUntil) + screen.open + " return true;");
         page.wait_for("true");
-        // The real pointer rests on the control; the element under it must stay the control, where it was.
+        // The real pointer rests on the control, which must stay where it is (a notice of the stack may float
+        // over it).
         const std::string control = "document.querySelector(" + nlohmann::json(screen.control).dump() + ")";
+        const std::string place =
+            "const r = " + control + ".getBoundingClientRect(); return [Math.round(r.left), Math.round(r.top)];";
+        const auto before = page.evaluate(place);
         const auto centre = page.evaluate("const r = " + control +
                                           ".getBoundingClientRect(); return [Math.round(r.x + r.width / 2), "
                                           "Math.round(r.y + r.height / 2)];");
@@ -259,13 +263,13 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
         const std::string y = std::to_string(centre[1].get<int>());
         if (!test::run_program({"xdotool", "mousemove", "--window", page.window_id(), x, y}))
           throw std::runtime_error("xdotool could not move the pointer");
-        const std::string under = "const e = document.elementFromPoint(" + x + ", " + y + "); const c = " + control +
-                                  "; const r = c.getBoundingClientRect(); return {under: c === e || c.contains(e), "
-                                  "left: Math.round(r.left), top: Math.round(r.top)};";
-        const auto before = page.evaluate(under);
+        if (!page.evaluate("const e = document.elementFromPoint(" + x + ", " + y + "); return " + control +
+                           ".contains(e);")
+                 .get<bool>())
+          failure += where + ": the pointer is not on the control\n";
         screen.provoke(page);
         page.wait_for(screen.shown + " && document.getAnimations().length === 0");
-        const auto after = page.evaluate(under);
+        const auto after = page.evaluate(place);
         const auto shot = shots / (std::string(screen.name) + "-" + locale + ".png");
         if (screen.window == std::string("overlay")) {
           screenshot_overlay(shot);
@@ -273,9 +277,8 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
           page.screenshot(shot);
         }
         page.evaluate(std::string(kUntil) + screen.leave + " return true;");
-        if (!before["under"].get<bool>() || before != after)
-          failure +=
-              where + ": the control under the pointer went from " + before.dump() + " to " + after.dump() + "\n";
+        if (before != after)
+          failure += where + ": the control moved from " + before.dump() + " to " + after.dump() + "\n";
       }
     }
   });
