@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace parlune::audio {
 namespace {
@@ -26,7 +28,7 @@ soxr* make_soxr(std::uint32_t source_rate, soxr_error_t& error) {
 
 // The filter's lag behind its input, in 16 kHz samples, read off a throwaway
 // copy at its first output: right after an output the lag is at its least.
-double filter_delay(std::uint32_t source_rate) {
+double measured_filter_delay(std::uint32_t source_rate) {
   soxr_error_t error = nullptr;
   std::unique_ptr<soxr, SoxrDeleter> probe(make_soxr(source_rate, error));
   if (error != nullptr || !probe) return 0;
@@ -39,6 +41,16 @@ double filter_delay(std::uint32_t source_rate) {
     if (produced > 0) return static_cast<double>(fed) * kPipelineRate / source_rate - static_cast<double>(produced);
   }
   return 0;
+}
+
+// The lag depends on the rate alone, so each rate is measured once.
+double filter_delay(std::uint32_t source_rate) {
+  static std::mutex mutex;
+  static std::map<std::uint32_t, double> by_rate;
+  std::lock_guard lock(mutex);
+  auto [at, inserted] = by_rate.try_emplace(source_rate, 0.0);
+  if (inserted) at->second = measured_filter_delay(source_rate);
+  return at->second;
 }
 
 // Cuts `output` after the held partial frame into whole frames; the rest is held.

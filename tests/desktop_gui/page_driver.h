@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -78,14 +79,10 @@ class PageDriver {
   }
 
   // A real pointer click in the middle of the element the selector finds.
-  void click(const std::string& selector) {
-    const auto box = evaluate("const r = document.querySelector(" + nlohmann::json(selector).dump() +
-                              ").getBoundingClientRect(); return {x: r.x + r.width / 2, y: r.y + r.height / 2};");
-    if (!test::run_program({"xdotool", "mousemove", "--window", window_id(), std::to_string(box["x"].get<int>()),
-                            std::to_string(box["y"].get<int>()), "click", "1"})) {
-      throw std::runtime_error("xdotool could not click " + selector);
-    }
-  }
+  void click(const std::string& selector) { point_at(selector, {"click", "1"}, "click"); }
+
+  // The real pointer moved to the middle of the element the selector finds.
+  void hover(const std::string& selector) { point_at(selector, {}, "hover over"); }
 
   void screenshot(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
@@ -126,6 +123,19 @@ class PageDriver {
   }
 
  private:
+  void point_at(const std::string& selector, const std::vector<std::string>& then, const std::string& what) {
+    const auto box = evaluate("const r = document.querySelector(" + nlohmann::json(selector).dump() +
+                              ").getBoundingClientRect(); return {x: r.x + r.width / 2, y: r.y + r.height / 2};");
+    std::vector<std::string> command{"xdotool",
+                                     "mousemove",
+                                     "--window",
+                                     window_id(),
+                                     std::to_string(box["x"].get<int>()),
+                                     std::to_string(box["y"].get<int>())};
+    command.insert(command.end(), then.begin(), then.end());
+    if (!test::run_program(command)) throw std::runtime_error("xdotool could not " + what + " " + selector);
+  }
+
   // The page's JSON answer to an async function body, or why there is none; an
   // answer later than `limit` is dropped.
   Result<std::string, std::string> ask(const std::string& body, std::chrono::seconds limit) {

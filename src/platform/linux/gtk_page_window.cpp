@@ -160,6 +160,16 @@ GtkPageWindow::GtkPageWindow(GtkWindowHost& host, WebKitWebContext* context, Win
   g_signal_connect(window_, "realize",
                    G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<GtkPageWindow*>(self)->on_realize(); }),
                    this);
+  // The page draws its own tooltips: the view's native one follows only pointer
+  // motion, so it stayed over whatever replaced its element, and its window is
+  // not covered by the overlay's capture protection. Stopping the query before
+  // the view's own handler answers it leaves no tooltip to show.
+  g_signal_connect(view_, "query-tooltip",
+                   G_CALLBACK(+[](GtkWidget* widget, int, int, gboolean, GtkTooltip*, gpointer) -> gboolean {
+                     g_signal_stop_emission_by_name(widget, "query-tooltip");
+                     return FALSE;
+                   }),
+                   nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request),
                    spec_.camera ? GINT_TO_POINTER(1) : nullptr);

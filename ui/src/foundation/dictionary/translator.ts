@@ -29,9 +29,8 @@ export function translateCoreText(text: string, locale: Locale = currentLocale()
 // The core fills a few sentences with values ("{}" slots). A value that is a core
 // text of its own ("dihapus") follows the page's language; a number or a file name stands.
 function filledCoreText(text: string, table: Record<string, string>): string | undefined {
-  for (const [source, target] of Object.entries(table)) {
-    if (!source.includes("{}")) continue;
-    const values = slotPattern(source).exec(text)?.slice(1);
+  for (const { pattern, target } of slottedEntries(table)) {
+    const values = pattern.exec(text)?.slice(1);
     if (!values) continue;
     let slot = 0;
     return target.replace(/\{\}/g, () => {
@@ -40,6 +39,20 @@ function filledCoreText(text: string, table: Record<string, string>): string | u
     });
   }
   return undefined;
+}
+
+// The few slotted entries of each table with their patterns, made on first use.
+const slottedByTable = new Map<Record<string, string>, { pattern: RegExp; target: string }[]>();
+
+function slottedEntries(table: Record<string, string>): { pattern: RegExp; target: string }[] {
+  let entries = slottedByTable.get(table);
+  if (!entries) {
+    entries = Object.entries(table)
+      .filter(([source]) => source.includes("{}"))
+      .map(([source, target]) => ({ pattern: slotPattern(source), target }));
+    slottedByTable.set(table, entries);
+  }
+  return entries;
 }
 
 function slotPattern(template: string): RegExp {

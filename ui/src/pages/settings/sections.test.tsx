@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { Locale } from "../../foundation/client/records";
+import type { HotkeyConflict, Locale } from "../../foundation/client/records";
 import { freshPage } from "../../test/fresh-page";
 import { scriptedBridge, settle, type ScriptedBridge } from "../../test/scripted-bridge";
 
@@ -15,7 +15,7 @@ async function page(locale: Locale, answers: Record<string, (args: Record<string
 }
 
 describe("shortcut refusals", () => {
-  const conflicts = [
+  const conflicts: HotkeyConflict[] = [
     { action: "screenSolve", requestedCombo: "Ctrl+Alt+H", errorMessage: "Combination is held by another program", suggestedAlternative: "Ctrl+Alt+Shift+H" },
     { action: "forceAnswer", requestedCombo: "Ctrl+Alt+J", errorMessage: "Taken", suggestedAlternative: "Ctrl+Alt+K" },
   ];

@@ -1,13 +1,13 @@
 // The shortcut actions with their labels, and the texts of refused shortcuts.
 import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, Eye, Keyboard, Minus, Plus, Pointer, RotateCcw, ScanLine, Square, Type, type LucideIcon } from "lucide-react";
+import type { HotkeyAction, HotkeyBinding, HotkeyConflict } from "../../../foundation/client/records";
 import { translateCoreText } from "../../../foundation/dictionary/translator";
 
-export interface HotkeyBinding { action: string; combo: string; defaultCombo: string }
-export interface HotkeyConflict { action: string; requestedCombo: string; errorMessage: string; suggestedAlternative: string }
+export type { HotkeyBinding } from "../../../foundation/client/records";
 export interface HotkeyState { bindings: HotkeyBinding[]; conflicts: HotkeyConflict[] }
 
 /** Indonesian label (the dictionary holds the English) and icon per action. */
-export const shortcutActions: Record<string, { label: string; icon: LucideIcon }> = {
+export const shortcutActions: Record<HotkeyAction, { label: string; icon: LucideIcon }> = {
   forceAnswer: { label: "Jawab pertanyaan terakhir", icon: Keyboard },
   screenSolve: { label: "Bantu soal di layar", icon: ScanLine },
   cancelGeneration: { label: "Hentikan jawaban", icon: Square },
