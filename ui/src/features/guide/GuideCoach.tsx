@@ -27,7 +27,7 @@ import {
 import { highlightRect, placeCoach, type CoachPlacement, type Rect } from "./placement";
 import type { GuideSurface } from "./steps";
 import "./guide.css";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 const ignore = () => {};
 
@@ -266,7 +266,7 @@ export function GuideCoach({ surface }: { surface: GuideSurface }) {
                 </button>
               </>
             )}
-            {state.error && <Notice className="notice notice-error" role="alert">{state.error}</Notice>}
+            <FormMessage>{state.error}</FormMessage>
           </div>
         )}
         <footer className="guide-coach-footer">

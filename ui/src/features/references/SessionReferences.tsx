@@ -8,7 +8,7 @@ import { liveSession, sessionFinalizing } from "../../foundation/stores/live-ses
 import { useProfileKnowledge } from "./use-profile-knowledge";
 import { knowledge, knowledgeKinds, maxSessionReferences } from "../../foundation/stores/knowledge";
 import { useBusyAction } from "../../foundation/use-busy-action";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 const selectionHint =
   "Potongan relevan dari maksimal tiga referensi dipilih di perangkat, hingga sekitar 2.000 token. Tidak menambah permintaan AI.";
 
@@ -29,7 +29,7 @@ export function SessionReferences() {
 
   return (
     <div className="session-references" role="group" aria-label={t("Referensi sesi")}>
-      {loadError && <Notice className="notice notice-error" role="alert">{loadError}</Notice>}
+      <FormMessage>{loadError}</FormMessage>
       {!profileId ? (
         <p className="answer-hint">{t("Pilih profil dahulu.")}</p>
       ) : !documents?.length ? (
@@ -45,7 +45,7 @@ export function SessionReferences() {
           );
         })
       )}
-      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      <FormMessage>{error}</FormMessage>
       <p className="answer-hint">
         {t("Maks. 3 | berlaku pada jawaban berikutnya")}{" "}
         <span className="info-tip" role="img" aria-label={t(selectionHint)} title={t(selectionHint)}><Info size={12} aria-hidden="true" /></span>

@@ -6,7 +6,7 @@ import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/as
 import { preferences } from "../../foundation/stores/preferences";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import { parseTerms, vocabularyLimit } from "./vocabulary";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export function VocabularyEditor() {
   const t = useTranslator();
@@ -30,7 +30,7 @@ export function VocabularyEditor() {
           : "Dikirim pada segmen berikutnya. Pisahkan dengan koma. Maks. 24 istilah dan 512 byte.")}
       </p>
       <button type="button" className="chip" disabled={saving} onClick={() => void save()}>{t("Simpan istilah")}</button>
-      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      <FormMessage>{error}</FormMessage>
     </details>
   );
 }

@@ -18,7 +18,7 @@ import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "..
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
 import { platformText } from "../../foundation/platform/platform-words";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 type Probe = AppEvents["audio-probe"];
 
@@ -188,8 +188,7 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
           {saving ? "…" : t(compact ? "Simpan" : "Simpan pengaturan audio")}
         </button>
       </div>
-      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
-      {notice && <Notice className="notice notice-success" role="status">{notice}</Notice>}
+      <FormMessage tone={error ? "error" : "hint"}>{error || notice}</FormMessage>
     </div>
   );
 }

@@ -15,7 +15,7 @@ import type { LocalModelStatus } from "../../foundation/client/records";
 import { missingKey, serviceLabel, type EngineChoice } from "./engines";
 import { KeyButtons } from "./KeyButtons";
 import "./session-panels.css";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export const localModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }> = [
   { id: "tiny", label: "Ringan" },
@@ -127,7 +127,7 @@ export function EngineBar() {
           <button type="button" className="chip" onClick={() => setPending(null)}>{t("Batal")}</button>
         </div>
       )}
-      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      <FormMessage>{error}</FormMessage>
     </div>
   );
 }

@@ -16,7 +16,7 @@ import { liveSession, resetSession, sessionBusy } from "../../foundation/stores/
 import { profiles } from "../../foundation/stores/profiles";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export interface PresetSummary {
   id: string;
@@ -128,8 +128,7 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
           <button type="button" className="chip" onClick={() => setConfirming(false)}>{t("Batal")}</button>
         </div>
       )}
-      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
-      {notice && <Notice className="notice notice-success" role="status">{notice}</Notice>}
+      <FormMessage tone={error ? "error" : "hint"}>{error || notice}</FormMessage>
     </div>
   );
 }

@@ -15,7 +15,7 @@ import { downloadPercent } from "./download";
 import { useLocalModels } from "./EngineBar";
 import { KeyButtons } from "./KeyButtons";
 import "./session-panels.css";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 const sizedModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }> = [
   { id: "tiny", label: "Ringan | 31 MiB" },
@@ -149,7 +149,7 @@ export function TranscriptionPanel() {
           )}
         </div>
       )}
-      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      <FormMessage>{error}</FormMessage>
     </div>
   );
 }

@@ -12,7 +12,7 @@ import {
   completedTexts, figure, latency, limitOptions, minutes, seconds, unreportedAttempts,
 } from "./usage";
 import "./session-panels.css";
-import { Notice } from "../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export function UsagePanel() {
   const t = useTranslator();
@@ -68,7 +68,7 @@ export function UsagePanel() {
           ))}
         </Select>
       </label>
-      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
+      <FormMessage>{error}</FormMessage>
       {!metrics ? (
         <p className="answer-hint">{t("Belum ada sesi terukur.")}</p>
       ) : (
