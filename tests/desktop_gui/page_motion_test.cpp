@@ -23,11 +23,15 @@ namespace {
 
 const std::filesystem::path kMotionShots(PARLUNE_SCREENSHOT_DIR);
 
-// Clicks the button whose text is one of the two languages' words, in the page.
+// In the page's script: the first enabled button whose text is one of the two languages' words.
+std::string button(const std::string& english, const std::string& indonesian) {
+  return "[...document.querySelectorAll('button')].find((b) => [" + nlohmann::json(english).dump() + ", " +
+         nlohmann::json(indonesian).dump() + "].includes(b.textContent.trim()) && !b.disabled)";
+}
+
+// Clicks that button, in the page.
 std::string press(const std::string& english, const std::string& indonesian) {
-  return "(() => { const b = [...document.querySelectorAll('button')].find((b) => [" + nlohmann::json(english).dump() +
-         ", " + nlohmann::json(indonesian).dump() +
-         "].includes(b.textContent.trim()) && !b.disabled); if (b) b.click(); return !!b; })()";
+  return "(() => { const b = " + button(english, indonesian) + "; if (b) b.click(); return !!b; })()";
 }
 
 // How far the page's scrolling boxes have scrolled, the farthest one.
@@ -139,12 +143,6 @@ struct MendedScreen {
 const char* const kUntil =
     "const until = async (found) => { for (;;) { const got = found(); if (got) return got; "
     "await new Promise((resolve) => setTimeout(resolve, 20)); } };";
-
-// In the page's script: the first enabled button whose text is one of the two languages' words.
-std::string button(const std::string& english, const std::string& indonesian) {
-  return "[...document.querySelectorAll('button')].find((b) => [" + nlohmann::json(english).dump() + ", " +
-         nlohmann::json(indonesian).dump() + "].includes(b.textContent.trim()) && !b.disabled)";
-}
 
 // A plan-less practice run with one answer, saved for the review to open.
 constexpr const char* kSavedRun = R"(
