@@ -550,6 +550,37 @@ await check("capture protection the desktop cannot give: every switch off and di
   }
 });
 
+await check("the AI import's failed copy stands in its kept room: nothing below it moves", async () => {
+  const host = await setUpHost();
+  try {
+    for (const [locale, names] of [
+      ["en-US", { add: "Add profile", open: "Import from another AI", copy: "Copy prompt", failed: "Copy manually via View prompt." }],
+      ["id-ID", { add: "Tambah profil", open: "Impor dari AI lain", copy: "Salin prompt", failed: "Salin manual lewat Lihat prompt." }],
+    ]) {
+      const { page, context, problems } = await openSettings(host, { locale });
+      await page.locator("[data-tab='profile']").click();
+      await page.getByRole("button", { name: names.add }).click();
+      await page.getByRole("button", { name: names.open }).click();
+      // A desktop that refuses the clipboard.
+      await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error("refused")); });
+      const tops = () => page.$$eval(".profile-ai-import details, .profile-ai-import textarea, .profile-fields > label",
+        (found) => found.map((e) => Math.round(e.getBoundingClientRect().top)));
+      const copy = page.getByRole("button", { name: names.copy, exact: true });
+      await copy.scrollIntoViewIfNeeded();
+      const before = await tops();
+      await copy.click();
+      await page.getByText(names.failed).waitFor();
+      const after = await tops();
+      await page.screenshot({ path: path.join(shots, `settings-ai-import-copy-failed-${locale}.png`) });
+      assert(before.length >= 3 && JSON.stringify(before) === JSON.stringify(after), `${locale}: the fields moved from ${before} to ${after}`);
+      assert(problems.length === 0, `page errors: ${problems.join("; ")}`);
+      await context.close();
+    }
+  } finally {
+    await host.stop();
+  }
+});
+
 await browser.close();
 await peer.close();
 finish();

@@ -27,6 +27,7 @@ import {
 import { highlightRect, placeCoach, type CoachPlacement, type Rect } from "./placement";
 import type { GuideSurface } from "./steps";
 import "./guide.css";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 const ignore = () => {};
 
@@ -265,7 +266,7 @@ export function GuideCoach({ surface }: { surface: GuideSurface }) {
                 </button>
               </>
             )}
-            {state.error && <p className="notice notice-error" role="alert">{state.error}</p>}
+            <FormMessage>{state.error}</FormMessage>
           </div>
         )}
         <footer className="guide-coach-footer">

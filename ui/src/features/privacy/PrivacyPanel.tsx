@@ -15,6 +15,7 @@ import { LegalLinks } from "./LegalLinks";
 import "./privacy.css";
 import { loadPrivacy, privacy, savePrivacy } from "./privacy-store";
 import { useAccountPrivacy } from "./use-account-privacy";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 const ignore = () => {};
 
@@ -53,7 +54,7 @@ export function PrivacyPanel() {
     <section className="privacy-panel">
       <h3 className="setting-title"><Shield aria-hidden="true" size={16} /> {t("Privasi dan ketentuan")}</h3>
       <LegalLinks />
-      {shown && <div role="alert" className="notice notice-error">{shown}</div>}
+      {shown && <Notice className="notice notice-error" role="alert">{shown}</Notice>}
       {value?.accepted ? (
         <>
           <div className="setting-row">
@@ -99,7 +100,6 @@ export function PrivacyPanel() {
       {confirmDelete && (
         <Modal title={t("Hapus kiriman")} onClose={() => setConfirmDelete(false)}>
           <p>{t("Hapus semua transkrip yang sudah dibagikan? Riwayat lokal tetap ada.")}</p>
-          {error && <div role="alert" className="notice notice-error">{error}</div>}
           <div className="modal-actions">
             <button type="button" className="button button-secondary" onClick={() => setConfirmDelete(false)}>{t("Batal")}</button>
             <button type="button" className="button button-danger" disabled={deleting} onClick={() => void remove()}>

@@ -9,6 +9,7 @@ import { Modal } from "../../foundation/components/Modal";
 import { Switch } from "../../foundation/components/Switch";
 import { privacy, savePrivacy } from "./privacy-store";
 import { useAccountPrivacy } from "./use-account-privacy";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 const ignore = () => {};
 
@@ -29,11 +30,10 @@ export function SharingSwitch() {
         <span>{t(sharing ? "Berbagi transkrip aktif" : "Berbagi transkrip nonaktif")}</span>
         {loading && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
       </label>
-      {!asking && error && <div role="alert" className="notice notice-error">{error}</div>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       {asking && (
         <Modal title={t("Bagikan transkrip wawancara?")} onClose={() => !loading && setAsking(false)}>
           <p>{t("Transkrip dipakai untuk bank pertanyaan Parlune. Audio, CV, dokumen profil dan saran jawaban AI tidak ikut dibagikan. Transkrip mentah dihapus setelah 30 hari. Pastikan Anda berhak membagikan percakapan ini.")}</p>
-          {error && <div role="alert" className="notice notice-error">{error}</div>}
           <button type="button" className="button button-quiet button-link" disabled={loading} onClick={() => { setAsking(false); setActiveSettingsTab("privacy"); }}>
             {t("Buka pengaturan privasi")}
           </button>

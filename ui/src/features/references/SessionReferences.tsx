@@ -8,6 +8,7 @@ import { liveSession, sessionFinalizing } from "../../foundation/stores/live-ses
 import { useProfileKnowledge } from "./use-profile-knowledge";
 import { knowledge, knowledgeKinds, maxSessionReferences } from "../../foundation/stores/knowledge";
 import { useBusyAction } from "../../foundation/use-busy-action";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 const selectionHint =
   "Potongan relevan dari maksimal tiga referensi dipilih di perangkat, hingga sekitar 2.000 token. Tidak menambah permintaan AI.";
 
@@ -28,7 +29,7 @@ export function SessionReferences() {
 
   return (
     <div className="session-references" role="group" aria-label={t("Referensi sesi")}>
-      {loadError && <p className="panel-error" role="alert">{loadError}</p>}
+      <FormMessage>{loadError}</FormMessage>
       {!profileId ? (
         <p className="answer-hint">{t("Pilih profil dahulu.")}</p>
       ) : !documents?.length ? (
@@ -44,7 +45,7 @@ export function SessionReferences() {
           );
         })
       )}
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
       <p className="answer-hint">
         {t("Maks. 3 | berlaku pada jawaban berikutnya")}{" "}
         <span className="info-tip" role="img" aria-label={t(selectionHint)} title={t(selectionHint)}><Info size={12} aria-hidden="true" /></span>

@@ -6,6 +6,7 @@ import { assistantConfig, saveAssistantConfig } from "../../foundation/stores/as
 import { preferences } from "../../foundation/stores/preferences";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import { parseTerms, vocabularyLimit } from "./vocabulary";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export function VocabularyEditor() {
   const t = useTranslator();
@@ -29,7 +30,7 @@ export function VocabularyEditor() {
           : "Dikirim pada segmen berikutnya. Pisahkan dengan koma. Maks. 24 istilah dan 512 byte.")}
       </p>
       <button type="button" className="chip" disabled={saving} onClick={() => void save()}>{t("Simpan istilah")}</button>
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
     </details>
   );
 }

@@ -18,6 +18,7 @@ import { TranslationPicker } from "../session-options/TranslationPicker";
 import { VocabularyEditor } from "../session-options/VocabularyEditor";
 import { WorkflowPicker } from "../session-options/WorkflowPicker";
 import "./session-panels.css";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export const codingLanguages = ["Python", "JavaScript", "TypeScript", "Rust", "Java", "C++", "C#", "Go", "SQL"] as const;
 
@@ -42,7 +43,7 @@ export function AssistantControls({ withModes = true, compact = false, advancedO
 
   return (
     <div className={`assistant-controls${compact ? " is-compact" : ""}`}>
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
       {withModes && (
         <>
           <WorkflowPicker mode={mode} disabled={busy} onChange={(next) => save({ mode: next })} />

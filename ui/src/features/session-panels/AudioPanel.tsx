@@ -18,6 +18,7 @@ import { audioDraft, flushAudioDraft, keepAudioDraft, type AudioDraft } from "..
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
 import { platformText } from "../../foundation/platform/platform-words";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 type Probe = AppEvents["audio-probe"];
 
@@ -187,8 +188,7 @@ export function AudioPanel({ compact = false, savePending }: { compact?: boolean
           {saving ? "…" : t(compact ? "Simpan" : "Simpan pengaturan audio")}
         </button>
       </div>
-      {error && <p className="panel-error" role="alert">{error}</p>}
-      {notice && <p className="answer-hint" role="status">{notice}</p>}
+      <FormMessage tone={error ? "error" : "hint"}>{error || notice}</FormMessage>
     </div>
   );
 }

@@ -15,6 +15,7 @@ import type { LocalModelStatus } from "../../foundation/client/records";
 import { missingKey, serviceLabel, type EngineChoice } from "./engines";
 import { KeyButtons } from "./KeyButtons";
 import "./session-panels.css";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export const localModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }> = [
   { id: "tiny", label: "Ringan" },
@@ -126,7 +127,7 @@ export function EngineBar() {
           <button type="button" className="chip" onClick={() => setPending(null)}>{t("Batal")}</button>
         </div>
       )}
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
     </div>
   );
 }

@@ -13,6 +13,7 @@ import { setActiveSettingsTab } from "../../foundation/stores/ui-preferences";
 import { scheduleText } from "../schedule-time/schedule-time";
 import { applyPlan, editPlan, interviews, loadInterviews, newInterviewPlan } from "../../foundation/stores/interviews";
 import "./session-panels.css";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 const noPlan = "";
 const isClosed = (status: string) => status === "completed" || status === "cancelled";
@@ -78,7 +79,7 @@ export function InterviewPlanPicker({ compact = false }: { compact?: boolean }) 
           </div>
         </>
       )}
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
     </div>
   );
 }

@@ -16,6 +16,7 @@ import { liveSession, resetSession, sessionBusy } from "../../foundation/stores/
 import { profiles } from "../../foundation/stores/profiles";
 import { useBusyAction } from "../../foundation/use-busy-action";
 import "./session-panels.css";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export interface PresetSummary {
   id: string;
@@ -127,8 +128,7 @@ export function SessionPresets({ compact = false }: { compact?: boolean }) {
           <button type="button" className="chip" onClick={() => setConfirming(false)}>{t("Batal")}</button>
         </div>
       )}
-      {error && <p className="panel-error" role="alert">{error}</p>}
-      {notice && <p className="answer-hint" role="status">{notice}</p>}
+      <FormMessage tone={error ? "error" : "hint"}>{error || notice}</FormMessage>
     </div>
   );
 }

@@ -15,6 +15,7 @@ import { downloadPercent } from "./download";
 import { useLocalModels } from "./EngineBar";
 import { KeyButtons } from "./KeyButtons";
 import "./session-panels.css";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 const sizedModels: ReadonlyArray<{ id: LocalWhisperModel; label: string }> = [
   { id: "tiny", label: "Ringan | 31 MiB" },
@@ -148,7 +149,7 @@ export function TranscriptionPanel() {
           )}
         </div>
       )}
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
     </div>
   );
 }

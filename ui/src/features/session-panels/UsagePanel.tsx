@@ -12,6 +12,7 @@ import {
   completedTexts, figure, latency, limitOptions, minutes, seconds, unreportedAttempts,
 } from "./usage";
 import "./session-panels.css";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export function UsagePanel() {
   const t = useTranslator();
@@ -67,7 +68,7 @@ export function UsagePanel() {
           ))}
         </Select>
       </label>
-      {error && <p className="panel-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
       {!metrics ? (
         <p className="answer-hint">{t("Belum ada sesi terukur.")}</p>
       ) : (

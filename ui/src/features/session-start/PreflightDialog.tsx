@@ -13,6 +13,7 @@ import { Modal } from "../../foundation/components/Modal";
 import { buildPreparationIntent, setPreparationIntent, type PreparationIntent } from "../../foundation/stores/preparation-intent";
 import { preflightDialog, type PreflightAnswer } from "./preflight";
 import { preparationIssueTexts } from "./readiness";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export function PreflightDialog() {
   const t = useTranslator();
@@ -55,7 +56,7 @@ export function PreflightDialog() {
       <p>{t("Bagian berikut belum tersedia:")}</p>
       <ul>{issues.map((issue) => <li key={issue}>{t(preparationIssueTexts[issue])}</li>)}</ul>
       <p>{t("Anda tetap bisa lanjut. Jawaban memakai informasi yang tersedia dan mungkin belum sesuai pengalaman Anda.")}</p>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      <FormMessage>{error}</FormMessage>
       <div className="modal-actions">
         <button type="button" className="button button-quiet" disabled={completing} onClick={() => answer("cancel")}>{t("Batal")}</button>
         <button type="button" className="button button-secondary" disabled={completing} onClick={() => answer("continue")}>{t("Lanjut")}</button>

@@ -9,6 +9,7 @@ import type { SocialLinks } from "../../foundation/client/records";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { scrubbedErrorText } from "../../foundation/i18n/error-text";
 import "./support.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 const services = [
   { key: "discord", label: "Discord", Icon: MessagesSquare },
@@ -36,11 +37,7 @@ export function CommunityLinks({ collapsed }: { collapsed: boolean }) {
           {!collapsed && <span>{label}</span>}
         </button>
       ))}
-      {error && (
-        <div role="alert" className="notice notice-error">
-          {error} <button type="button" className="button button-quiet" onClick={() => setError("")}>{t("Tutup")}</button>
-        </div>
-      )}
+      {error && <Notice className="notice notice-error" role="alert" dismissLabel={t("Tutup")} onDismiss={() => setError("")}>{error}</Notice>}
     </div>
   );
 }

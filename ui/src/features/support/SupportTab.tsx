@@ -16,6 +16,7 @@ import { countChars, maxBodyChars, validContact, validSubject } from "./contact"
 import "./support.css";
 import type { SupportDetail, SupportTicket } from "../../foundation/client/records";
 import { isOpenTicket, loadSupport, selectSupportTicket, support } from "./support-store";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 export const detailPollMs = 15_000;
 
@@ -190,7 +191,7 @@ function SignedInSupport({ owner }: { owner: string }) {
 
   return (
     <section className="support-tab">
-      {error && <div role="alert" className="notice notice-error">{error}</div>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       <div className="support-toolbar">
         <h2>{t("Tiket saya")}</h2>
         <button type="button" className="button button-quiet" aria-label={t("Muat ulang tiket")} title={t("Muat ulang tiket")} disabled={busy} onClick={() => void refresh()}>

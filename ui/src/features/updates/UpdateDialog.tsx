@@ -12,6 +12,7 @@ import {
   updateBusy, updateInstallable, updatePhase, updates,
 } from "./update-store";
 import "./updates.css";
+import { Notice } from "../../foundation/controls/notice/Notice";
 
 export function UpdateDialog() {
   const t = useTranslator();
@@ -54,7 +55,7 @@ export function UpdateDialog() {
       )}
       {phase === "current" && <p className="update-current">✓ {t("Semua pembaruan sudah terpasang.")}</p>}
       {status?.message ? <p className="update-message" role="status">{t(status.message)}</p> : null}
-      {state.error ? <p className="section-error" role="alert">{state.error}</p> : null}
+      {state.error ? <Notice className="notice notice-error" role="alert">{state.error}</Notice> : null}
       {!desktop && <p className="setting-hint">{t("Pembaruan tersedia melalui aplikasi desktop.")}</p>}
       {installable && <p className="setting-hint">{t("Simpan perubahan Anda. Aplikasi akan dibuka kembali setelah pembaruan.")}</p>}
       <div className="update-actions">

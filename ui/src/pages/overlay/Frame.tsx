@@ -5,6 +5,7 @@ import { useEffect, useState, type CSSProperties } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { type ResizeDirection, resizeDirections } from "../../foundation/bridge/bridge";
 import { currentWindow } from "../../foundation/client/window";
+import { Notice } from "../../foundation/controls/notice/Notice";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { t as message } from "../../foundation/i18n/translate";
 import { useStore } from "../../foundation/store/use-store";
@@ -90,15 +91,15 @@ function Content() {
   );
 }
 
+/** The failed capture protection, in the notice stack: the answer under the pointer stays put. */
 function StealthWarning() {
   const t = useTranslator();
   const warning = useStore(liveSession, (s) => s.stealthWarning);
   if (!warning) return null;
   return (
-    <div className="stealth-warning" role="alert">
-      <span>{t(warning)}</span>
-      <button type="button" className="chip" onClick={() => setStealthWarning(null)}>{message("common.dismiss")}</button>
-    </div>
+    <Notice role="alert" className="stealth-warning" dismissLabel={message("common.dismiss")} onDismiss={() => setStealthWarning(null)}>
+      {t(warning)}
+    </Notice>
   );
 }
 

@@ -6,6 +6,7 @@ import { platformText } from "../../foundation/platform/platform-words";
 import { pick, useLocale } from "../../foundation/i18n/use-locale";
 import { answerLimit, currentQuestion, type PracticeRoom } from "./practice-room";
 import type { PortraitVariant } from "./voice-choice";
+import { FormMessage } from "../../foundation/controls/notice/FormMessage";
 
 export type VoiceKind = "online" | "windows" | null;
 
@@ -106,7 +107,7 @@ export function RoomView(props: {
       {(props.captions || stage === "ready") && (
         <div className="practice-question" aria-live="polite">
           <div className="practice-question-text">{currentQuestion(room)}</div>
-          {props.note !== "" && <div className="practice-note">{props.note}</div>}
+          <FormMessage tone="hint" className="practice-note">{props.note}</FormMessage>
         </div>
       )}
       {props.typing && stage === "ready" && <TypedAnswer onAnswer={props.onTyped} />}

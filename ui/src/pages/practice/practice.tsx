@@ -4,6 +4,7 @@ import { useEffect, useReducer, useRef, useState } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { onDataWipe } from "../../foundation/data-wipe";
 import { Channel } from "../../foundation/client/channel";
+import { Notice } from "../../foundation/controls/notice/Notice";
 import {
   practiceCancel, practiceFeedback, practiceFinish, practiceFollowUp, practicePlan, practiceQuestions, practiceRecord, practiceSaveRun,
   practiceVoice,
@@ -298,7 +299,8 @@ function PracticeRoomPage() {
         <span className="practice-badge">Beta</span>
         <span className="practice-visible" title={tr("Terlihat saat berbagi layar")}>{tr("Terlihat saat berbagi layar")}</span>
       </header>
-      {notice !== "" && <p className="practice-alert" role="alert">{notice}</p>}
+      {/* A failed action's message stands in the notice stack: the form, the room and the review stay put under the pointer. */}
+      {notice !== "" && <Notice role="alert" onDismiss={() => setNotice("")}>{notice}</Notice>}
 
       {room.phase === "setup" && (
         <SetupView room={room} dispatch={dispatch} profiles={profileList} managed={managed} planLoading={planLoading}

@@ -11,6 +11,7 @@ import { Modal } from "../../../foundation/components/Modal";
 import { useBusyAction } from "../../../foundation/use-busy-action";
 import { captureProtectionAvailable } from "../../../foundation/platform/platform-facts";
 import { platformText } from "../../../foundation/platform/platform-words";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 export const stealthPromptKey = "parlune_stealth_prompt";
 
@@ -61,7 +62,7 @@ export function StealthPrompt() {
   return (
     <Modal title={t("Aktifkan stealth overlay?")} onClose={close}>
       <p>{t(platformText("stealthOffer"))}</p>
-      {error && <p className="notice notice-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
       <div className="modal-actions">
         <button type="button" className="button button-secondary" disabled={busy} onClick={close}>{t("Nanti saja")}</button>
         <button type="button" className="button button-primary" disabled={busy} onClick={enable}>{t("Aktifkan stealth")}</button>

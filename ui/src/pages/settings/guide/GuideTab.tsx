@@ -10,6 +10,7 @@ import { liveSession, sessionBusy } from "../../../foundation/stores/live-sessio
 import { guide, openCurrentStep, startAndOpen } from "../../../features/guide/guide-store";
 import { tourGroups, tours, type GuideTour, type TourGroup } from "../../../features/guide/tours";
 import { modeIcons } from "../../../features/session-options/mode-icons";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 const ignore = () => {};
 
@@ -48,7 +49,7 @@ export function GuideTab() {
         </div>
       </div>
       {sessionRuns && <p className="notice" role="status">{t("Akhiri sesi untuk memulai tur persiapan.")}</p>}
-      {state.error && <p className="notice notice-error" role="alert">{state.error}</p>}
+      {state.error && <Notice className="notice notice-error" role="alert">{state.error}</Notice>}
       {state.progress.tourId !== null && (
         <div className="panel launcher-bar">
           <span>{t("Tur sedang terbuka")}</span>

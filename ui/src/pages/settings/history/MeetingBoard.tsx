@@ -5,6 +5,7 @@ import { meetingItemDelete, meetingItemSave } from "../../../foundation/client/c
 import { scrubbedErrorText } from "../../../foundation/i18n/error-text";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { boardCounts, boardGroups, clip, itemLimits, newMeetingItem, type BoardFilter, type MeetingItem, type MeetingItemKind } from "./board";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 interface Props {
   sessionId: string;
@@ -136,7 +137,7 @@ function ItemCard({ item, editing: startEditing, onClose, onSaved, transcriptTur
           <button key={turn} type="button" className="button button-quiet" disabled={!transcriptTurns.has(turn)} onClick={() => onJump(turn)}>[T{turn}]</button>
         ))}
       </div>
-      {error && <p className="item-error" role="alert">{error}</p>}
+      {error && <Notice className="notice notice-error" role="alert">{error}</Notice>}
     </article>
   );
 }

@@ -21,6 +21,7 @@ import {
 } from "./search";
 import type { HistoryEntry } from "./session-data";
 import { SessionDetail } from "./SessionDetail";
+import { Notice } from "../../../foundation/controls/notice/Notice";
 
 const filterModes = assistantModes.filter((m) => m.mode !== "teleprompter");
 
@@ -112,12 +113,7 @@ export function SessionList() {
           <Bookmark size={14} aria-hidden="true" /> {t("Ditandai")}
         </button>
       </div>
-      {error && (
-        <div className="notice notice-error" role="alert">
-          <span>{error}</span>
-          <button type="button" className="button button-quiet" aria-label="Dismiss error" onClick={() => setError("")}>×</button>
-        </div>
-      )}
+      {error && <Notice className="notice notice-error" role="alert" onDismiss={() => setError("")}>{error}</Notice>}
       {confirmDelete && (
         <div className="confirm" role="alertdialog">
           <span>{t("Hapus sesi ini beserta transkripnya? Tindakan ini tidak dapat dibatalkan.")}</span>

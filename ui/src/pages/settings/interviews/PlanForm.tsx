@@ -15,6 +15,7 @@ import { IntroductionScript } from "./IntroductionScript";
 import { checklist, isInterviewLike, planStatuses, sessionModes, statusLabel, toggledPreparation, withProfile } from "./plans";
 import { JobAnalysisSection } from "../../../features/job-analysis/JobAnalysisSection";
 import { PlanReminders } from "../../../features/reminders/PlanReminders";
+import { FormMessage } from "../../../foundation/controls/notice/FormMessage";
 
 type SubTab = "details" | "preparation" | "schedule";
 
@@ -180,9 +181,7 @@ export function PlanForm({ plan, busy }: { plan: InterviewPlan; busy: boolean })
             <input type="number" min={5} max={480} value={plan.durationMinutes}
               onChange={(e) => change({ durationMinutes: Number(e.target.value) })} />
           </Field>
-          <div className="agenda-message-room">
-            {scheduleError && <p className="notice notice-error" role="alert">{scheduleError}</p>}
-          </div>
+          <FormMessage className="agenda-wide">{scheduleError}</FormMessage>
           <p className="agenda-schedule">{scheduleText(plan.scheduledAt, plan.timeZone, locale)}</p>
           <PlanReminders plan={plan} savedClean={savedClean} />
           <Field label={t("Media")}>

@@ -5,6 +5,7 @@ import type { Profile } from "../../../foundation/client/records";
 import { useTranslator } from "../../../foundation/dictionary/translator";
 import { importedFieldLabels, importPrompts, maxPastedChars, mergeImportedProfile, parseImportedProfile, type ImportedProfile } from "./ai-import";
 import { Notice } from "../../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../../foundation/controls/notice/FormMessage";
 
 export function AiImportPanel({ draft, onClose, onMerged }: {
   draft: Profile; onClose: () => void; onMerged: (merged: Profile) => void;
@@ -50,7 +51,7 @@ export function AiImportPanel({ draft, onClose, onMerged }: {
       </div>
       <p>{t("1. Jalankan prompt di AI pilihan Anda")}</p>
       <button type="button" onClick={() => void copy()}>{t(copied === "done" ? "Tersalin" : "Salin prompt")}</button>
-      {copied === "failed" && <span className="notice notice-error">{t("Salin manual lewat Lihat prompt.")}</span>}
+      <FormMessage>{copied === "failed" && t("Salin manual lewat Lihat prompt.")}</FormMessage>
       <details>
         <summary>{t("Lihat prompt")}</summary>
         <textarea readOnly rows={6} value={prompt} onFocus={(e) => e.target.select()} />

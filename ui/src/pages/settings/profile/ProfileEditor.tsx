@@ -18,6 +18,7 @@ import { budgetLine, budgetWatched, isBlankBudget, type TokenBudget } from "./bu
 import { importablePath, insideZone } from "./import-zone";
 import type { SavePendingHandle } from "../../../foundation/components/save-pending";
 import { Notice } from "../../../foundation/controls/notice/Notice";
+import { FormMessage } from "../../../foundation/controls/notice/FormMessage";
 
 const budgetDelayMs = 350;
 
@@ -315,7 +316,7 @@ function ImportZone({ busy, desktop, onImport, onToggleAi }: {
       <strong>{t("CV & portofolio")}</strong>
       <span className="setting-hint">{t("Satu dokumen per impor. Maks. 5 MB.")}</span>
       <span className="profile-zone-hint">{t(hint)}</span>
-      {message && <span className="notice notice-error" role="alert">{message}</span>}
+      <FormMessage>{message}</FormMessage>
       <div className="profile-zone-actions">
         <button type="button" disabled={busy || !desktop} onClick={() => {
           importing.current = true;
