@@ -208,8 +208,13 @@ await check("shortcuts: a combination another program holds gives both exact tex
     await openSection(page, "hotkeys");
     const row = page.getByRole("textbox", { name: "Solve screen" });
     await row.fill("Ctrl+Alt+J");
-    await page.getByRole("button", { name: "Save Solve screen" }).click();
+    const saveButton = page.getByRole("button", { name: "Save Solve screen" });
+    const before = await saveButton.boundingBox();
+    await saveButton.click();
     await page.locator(".notice-error").nth(1).waitFor();
+    // The conflict stands under its own row: the button under the pointer stays put.
+    const after = await saveButton.boundingBox();
+    assert(before.x === after.x && before.y === after.y, `the refusal moved the save button from ${before.y} to ${after.y}`);
     // The section's joined error sits in the notice stack, the per-conflict one beside the shortcuts.
     const texts = await page.locator(".notice-error").allTextContents();
     const joined = texts.find((text) => text.includes("Try:")) ?? "";

@@ -60,7 +60,7 @@ export function HotkeysSection() {
       <SectionHeader eyebrow="PINTASAN KEYBOARD" title="Kendali, tanpa berpindah fokus."
         text="Pintasan global tetap bekerja saat aplikasi lain aktif. Konflik diperiksa saat menyimpan." />
       <SectionNotice error={error} success={success} />
-      {state?.conflicts.map((c) => (
+      {state?.conflicts.filter((c) => !state.bindings.some((b) => b.action === c.action)).map((c) => (
         <p key={`${c.action}:${c.requestedCombo}`} className="notice notice-error" role="alert">{conflictText(c, t)}</p>
       ))}
       <div className="panel">
@@ -86,6 +86,10 @@ export function HotkeysSection() {
                 }}>
                 <RotateCcw size={15} aria-hidden="true" />
               </button>
+              {/* Under its own row: a refusal moves nothing above it, nor the row's controls. */}
+              {state.conflicts.filter((c) => c.action === binding.action).map((c) => (
+                <p key={c.requestedCombo} className="notice notice-error hotkey-conflict" role="alert">{conflictText(c, t)}</p>
+              ))}
             </form>
           );
         })}
