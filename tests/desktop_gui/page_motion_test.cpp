@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop_gui/page_driver.h"
+#include "desktop_gui/page_seeds.h"
 #include "desktop_gui/set_up_user.h"
 #include "os/capture_protection_check.h"
 #include "platform/linux/linux_desktop.h"
@@ -152,18 +153,6 @@ constexpr const char* kSavedRun = R"(
     turns: [{ question: "Tell me about your Go work.", answer: "I built Go services at Acme.", delivery: null }],
     previous: [], feedback: null } });)";
 
-// The active profile, whose script library the introduction prompt is copied in.
-constexpr const char* kActiveProfile = R"(
-  const bridge = window.__PARLUNE_BRIDGE__;
-  const profile = { id: "3e5a7c9b-2d4f-4a6c-8e0b-1d3f5a7c9e2b", name: "Ana Putri", jobTitle: "Backend Engineer",
-    resumeContent: "", resumeDigest: "Backend engineer, 6 years of Go.", jobDescription: "", notes: "",
-    customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go",
-    createdAt: 1766000000000, updatedAt: 1766000000000 };
-  await bridge.invoke("profile_save", { profile });
-  const config = await bridge.invoke("assistant_get", {});
-  await bridge.invoke("assistant_save", { config: { ...config, profileId: profile.id } });
-  return true;)";
-
 TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
   gtk_init(nullptr, nullptr);
   SetUpUserDesktop user;
@@ -234,7 +223,7 @@ TEST(PageMotion, AMessageThatAppearsMovesNoControlUnderThePointer) {
   std::filesystem::create_directories(shots);
   const auto run = run_program_with(user.desktop(), settings, [&](std::string& failure) {
     settings.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-    settings.evaluate(kActiveProfile);
+    settings.evaluate(std::string(kSaveActiveProfile) + "return true;");
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_practice', {}); return true;");
     settings.evaluate("await window.__PARLUNE_BRIDGE__.invoke('show_overlay', {}); return true;");
     for (const char* locale : {"en-US", "id-ID"}) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop_gui/page_driver.h"
+#include "desktop_gui/page_seeds.h"
 #include "desktop_gui/set_up_user.h"
 #include "lifecycle/entry.h"
 #include "platform/linux/linux_desktop.h"
@@ -17,15 +18,8 @@
 namespace parlune::platform::linux_desktop {
 namespace {
 
-constexpr const char* kScriptSeed = R"(
-  const bridge = window.__PARLUNE_BRIDGE__;
-  const profile = { id: "3e5a7c9b-2d4f-4a6c-8e0b-1d3f5a7c9e2b", name: "Ana Putri", jobTitle: "Backend Engineer",
-    resumeContent: "", resumeDigest: "Backend engineer, 6 years: Go, PostgreSQL, Kafka.", jobDescription: "", notes: "",
-    customInstructions: "", notesLanguage: "English", answerLanguage: "English", codingLanguage: "Go",
-    createdAt: 1766000000000, updatedAt: 1766000000000 };
-  await bridge.invoke("profile_save", { profile });
-  const config = await bridge.invoke("assistant_get", {});
-  await bridge.invoke("assistant_save", { config: { ...config, profileId: profile.id } });
+// After the active profile: its script, selected, and a plan that introduces with it.
+constexpr const char* kScriptAndPlan = R"(
   const script = { id: "6f8a0c2e-4b6d-4f8a-9c1e-3a5c7e9b1d3f", profileId: profile.id,
     title: "Perkenalan | Backend Engineer | Nusantara Pay", position: "Backend Engineer", company: "Nusantara Pay",
     vacancy: "Ledger service in Go.", content: "[Perkenalan]\nHalo, nama saya Ana Putri. Saya tertarik pada posisi Backend Engineer di Nusantara Pay.\n\n[Pengalaman relevan yang dapat saya buktikan]\nEnam tahun membangun layanan Go.",
@@ -52,7 +46,7 @@ TEST(ScriptLibrary, HubLibraryAndPlanIntroductionInBothLanguages) {
 
   const auto run = run_program_with(desktop, driver, [&](std::string&) {
     driver.wait_for("document.querySelector('.settings-shell') && document.fonts.status === 'loaded'");
-    driver.evaluate(kScriptSeed);
+    driver.evaluate(std::string(kSaveActiveProfile) + kScriptAndPlan);
     for (const std::string locale : {"en-US", "id-ID"}) {
       driver.reload("localStorage.setItem('mirtoai_locale', '" + locale + "');");
       driver.wait_for("document.documentElement.lang === '" + locale +

@@ -61,12 +61,17 @@ class ScriptedVoice final : public VoiceActivity {
 class AudioThread : public ::testing::Test {
  protected:
   AudioThread() {
+    add_speakers(16000, 1);
+    status->lock()->session_id = "s1";
+  }
+
+  // The system-audio device the loop listens to.
+  void add_speakers(std::uint32_t rate, std::uint16_t channels) {
     DeviceSpec speakers;
     speakers.name = "Speakers";
     speakers.direction = Direction::Output;
-    speakers.config = {16000, 1, platform::SampleFormat::F32};
+    speakers.config = {rate, channels, platform::SampleFormat::F32};
     host->add_device(std::move(speakers));
-    status->lock()->session_id = "s1";
   }
 
   AudioThreadContext context(std::size_t queue_segments = 16) {
@@ -154,11 +159,7 @@ TEST_F(AudioThread, AStallFeedsAtMost32SilentFramesPerPass) {
 // (the filter holds back 6 ms), none waits for a further block of input.
 TEST_F(AudioThread, APassLetsOutEveryFrameItsAudioCompletes) {
   host = std::make_shared<MemoryAudioHost>();
-  DeviceSpec speakers;
-  speakers.name = "Speakers";
-  speakers.direction = Direction::Output;
-  speakers.config = {48000, 1, platform::SampleFormat::F32};
-  host->add_device(std::move(speakers));
+  add_speakers(48000, 1);
   AudioLoop loop(context());
   ASSERT_TRUE(loop.set_up());
   host->deliver(Direction::Output, "Speakers", std::vector<float>(96 * 48, 0.0f));
@@ -172,11 +173,7 @@ TEST_F(AudioThread, APassLetsOutEveryFrameItsAudioCompletes) {
 // platform, which may.)
 TEST_F(AudioThread, APassWithoutSpeechAllocatesNothing) {
   host = std::make_shared<MemoryAudioHost>();
-  DeviceSpec speakers;
-  speakers.name = "Speakers";
-  speakers.direction = Direction::Output;
-  speakers.config = {48000, 2, platform::SampleFormat::F32};
-  host->add_device(std::move(speakers));
+  add_speakers(48000, 2);
   AudioLoop loop(context());
   ASSERT_TRUE(loop.set_up());
   const std::vector<float> block(480 * 2, 0.01f);  // 10 ms
