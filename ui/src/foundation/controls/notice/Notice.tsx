@@ -6,8 +6,8 @@ import {
 } from "react";
 import { createPortal } from "react-dom";
 import { useLocale, pick } from "../../i18n/use-locale";
-import { bodyContainer } from "../body-container";
 import { plainText } from "../plain-text";
+import { noticeContainer, noticeLane } from "./notice-lane";
 import { noticeRegistry } from "./registry";
 
 const successDismissMs = 5_000;
@@ -46,6 +46,7 @@ export function Notice({ children, className, role, onDismiss, dismissLabel, ...
   const kind = noticeKind(role, className);
   const { locale } = useLocale();
   useSyncExternalStore(noticeRegistry.subscribe, noticeRegistry.version);
+  useSyncExternalStore(noticeLane.subscribe, noticeLane.current);
 
   useLayoutEffect(() => {
     noticeRegistry.join(key, id);
@@ -80,6 +81,6 @@ export function Notice({ children, className, role, onDismiss, dismissLabel, ...
         <X size={16} aria-hidden="true" />
       </button>
     </div>,
-    bodyContainer("notice-stack"),
+    noticeContainer(),
   );
 }

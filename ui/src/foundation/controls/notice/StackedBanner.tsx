@@ -1,8 +1,8 @@
 // A banner that stays until the user acts on it, shown in the page's notice
 // stack: its arrival moves nothing the user is reading or about to click.
-import type { ReactNode } from "react";
+import { useSyncExternalStore, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { bodyContainer } from "../body-container";
+import { noticeContainer, noticeLane } from "./notice-lane";
 
 export interface StackedBannerProps {
   className: string;
@@ -18,6 +18,7 @@ export interface StackedBannerProps {
 }
 
 export function StackedBanner({ className, title, detail, icon, actions, dismiss }: StackedBannerProps) {
+  useSyncExternalStore(noticeLane.subscribe, noticeLane.current);
   return createPortal(
     <div role="status" className={`toast-item toast-info stacked-banner ${className}`}>
       <span className="toast-icon">{icon}</span>
@@ -28,6 +29,6 @@ export function StackedBanner({ className, title, detail, icon, actions, dismiss
       </div>
       {dismiss}
     </div>,
-    bodyContainer("notice-stack"),
+    noticeContainer(),
   );
 }

@@ -11,6 +11,7 @@ import { usePageBoot } from "../../../foundation/use-page-boot";
 import { useAfterFirstPaint } from "../../../foundation/use-after-first-paint";
 import { markBootStep } from "../../../foundation/boot-marks";
 import { Notice } from "../../../foundation/controls/notice/Notice";
+import { noticeLane } from "../../../foundation/controls/notice/notice-lane";
 import { ReminderBanner, StartupScreen } from "../../../foundation/components";
 import { loadAccount, loadPreferences } from "../../../foundation/stores";
 import { usePageEvents } from "../../page-events/use-page-events";
@@ -174,6 +175,8 @@ function Layout({ tab, lastSection }: { tab: string; lastSection: string }) {
           {isSettingsSection(tab) && <SectionStrip sections={sections} active={tab} />}
           <TabPanel key={tab} tab={tab} />
         </div>
+        {/* The page's notices take this room above the status bar: none stands over the content. */}
+        <div className="notice-stack notice-lane" ref={noticeLane.set} />
         <StatusBar config={config} />
       </main>
       {painted && (
