@@ -5,6 +5,7 @@ import { useEffect, useState, type CSSProperties } from "react";
 import { insideDesktop } from "../../foundation/bridge/desktop";
 import { type ResizeDirection, resizeDirections } from "../../foundation/bridge/bridge";
 import { currentWindow } from "../../foundation/client/window";
+import { noticeLane } from "../../foundation/controls/notice/notice-lane";
 import { Notice } from "../../foundation/controls/notice/Notice";
 import { useTranslator } from "../../foundation/dictionary/translator";
 import { t as message } from "../../foundation/i18n/translate";
@@ -150,6 +151,8 @@ export function OverlayFrame() {
         {quickSettings && <QuickSettings onClose={() => setQuickSettings(false)} />}
         <StealthWarning />
         <Content />
+        {/* The notices take this room under the content: none stands over a control. */}
+        <div className="notice-stack notice-lane" ref={noticeLane.set} />
         <PrivateCursor />
         <PreflightDialog />
         {GuideCoach && <GuideCoach />}
