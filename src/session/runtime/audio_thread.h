@@ -1,4 +1,4 @@
-// The session's audio thread "mirto-audio": it turns the system-audio stream
+// The session's audio thread "parlune-audio": it turns the system-audio stream
 // (and the microphone's, when enabled) into speech segments in the session's
 // audio queue, meters both sources (its meter publisher emits the events),
 // damps the microphone while the other party talks, follows default devices,
@@ -123,7 +123,7 @@ class AudioLoop {
   std::chrono::steady_clock::time_point last_device_check_;
 };
 
-// Starts "mirto-audio" detached (the end of main waits for it); the system's text when no thread can be made.
+// Starts "parlune-audio" detached (the end of main waits for it); the system's text when no thread can be made.
 Result<void, std::string> spawn_audio_thread(AudioThreadContext context);
 
 }  // namespace parlune::session

@@ -7,7 +7,7 @@ import {
 import { createPortal } from "react-dom";
 import { useLocale, pick } from "../../i18n/use-locale";
 import { plainText } from "../plain-text";
-import { noticeContainer, noticeLane } from "./notice-lane";
+import { useNoticeContainer } from "./notice-lane";
 import { noticeRegistry } from "./registry";
 
 const successDismissMs = 5_000;
@@ -46,7 +46,7 @@ export function Notice({ children, className, role, onDismiss, dismissLabel, ...
   const kind = noticeKind(role, className);
   const { locale } = useLocale();
   useSyncExternalStore(noticeRegistry.subscribe, noticeRegistry.version);
-  useSyncExternalStore(noticeLane.subscribe, noticeLane.current);
+  const container = useNoticeContainer();
 
   useLayoutEffect(() => {
     noticeRegistry.join(key, id);
@@ -81,6 +81,6 @@ export function Notice({ children, className, role, onDismiss, dismissLabel, ...
         <X size={16} aria-hidden="true" />
       </button>
     </div>,
-    noticeContainer(),
+    container(),
   );
 }

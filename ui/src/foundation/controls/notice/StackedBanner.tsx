@@ -1,8 +1,8 @@
 // A banner that stays until the user acts on it, shown in the page's notice
 // stack: its arrival moves nothing the user is reading or about to click.
-import { useSyncExternalStore, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { noticeContainer, noticeLane } from "./notice-lane";
+import { useNoticeContainer } from "./notice-lane";
 
 export interface StackedBannerProps {
   className: string;
@@ -18,7 +18,7 @@ export interface StackedBannerProps {
 }
 
 export function StackedBanner({ className, title, detail, icon, actions, dismiss }: StackedBannerProps) {
-  useSyncExternalStore(noticeLane.subscribe, noticeLane.current);
+  const container = useNoticeContainer();
   return createPortal(
     <div role="status" className={`toast-item toast-info stacked-banner ${className}`}>
       <span className="toast-icon">{icon}</span>
@@ -29,6 +29,6 @@ export function StackedBanner({ className, title, detail, icon, actions, dismiss
       </div>
       {dismiss}
     </div>,
-    noticeContainer(),
+    container(),
   );
 }

@@ -2,6 +2,7 @@
 // corner; a page that lays out a lane of its own for them (the settings frame,
 // between its content and its status bar) registers it, and its notices then
 // take that room instead of standing over the page's controls.
+import { useSyncExternalStore } from "react";
 import { bodyContainer } from "../body-container";
 
 let lane: HTMLElement | null = null;
@@ -22,6 +23,12 @@ export const noticeLane = {
 };
 
 /** The element the notices are drawn in now. */
-export function noticeContainer(): HTMLElement {
+function noticeContainer(): HTMLElement {
   return lane?.isConnected ? lane : bodyContainer("notice-stack");
+}
+
+/** Redraws the caller when the page's lane comes or goes; gives where to draw. */
+export function useNoticeContainer(): () => HTMLElement {
+  useSyncExternalStore(noticeLane.subscribe, noticeLane.current);
+  return noticeContainer;
 }
